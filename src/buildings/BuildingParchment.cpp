@@ -174,6 +174,23 @@ bool CBuildingParchment::PictureSize(int picture, int frame, int& width, int& he
 
 void CBuildingParchment::DrawPaper(Point3 at) const { DrawPicture(kPaperPicture, 0, at.x, at.y); }
 
+void CBuildingParchment::DrawLedger(const Rect& area) {
+    int texture = 0;
+    FrameRect r;
+    if (!g_ResourceTable.GetFrame(kLedgerPicture, 0, &texture, r)) return;
+    // The page's top-left part, then its own right and bottom edges and
+    // corner, so that the rule closes round a sheet of any smaller size.
+    constexpr int kEdge = 4;
+    const int w = std::min(area.right - area.left, r.width), h = std::min(area.bottom - area.top, r.height);
+    if (w <= kEdge || h <= kEdge) return;
+    IParchmentPainter& painter = ParchmentPainter();
+    painter.Picture(texture, r.x, r.y, area.left, area.top, w - kEdge, h - kEdge, kOpaqueWhite);
+    painter.Picture(texture, r.x + r.width - kEdge, r.y, area.left + w - kEdge, area.top, kEdge, h - kEdge, kOpaqueWhite);
+    painter.Picture(texture, r.x, r.y + r.height - kEdge, area.left, area.top + h - kEdge, w - kEdge, kEdge, kOpaqueWhite);
+    painter.Picture(texture, r.x + r.width - kEdge, r.y + r.height - kEdge, area.left + w - kEdge, area.top + h - kEdge,
+                    kEdge, kEdge, kOpaqueWhite);
+}
+
 void CBuildingParchment::DrawCaption(const std::string& caption) const { DrawCaptionWithShadow(caption, *this); }
 
 } // namespace velmora

@@ -46,6 +46,9 @@ public:
     // picture is the sheet every window lies on.
     static constexpr int kTextureList = 32000;
     static constexpr int kPaperPicture = 32001;
+    // A ledger's page of that list: the calm ground a window's table is
+    // written on, cut to the table's size.
+    static constexpr int kLedgerPicture = 32060;
 
     CBuildingParchment();
     explicit CBuildingParchment(const char* className);
@@ -132,6 +135,10 @@ protected:
     static void DrawPicture(int picture, int frame, int x, int y, uint32_t colour = kOpaqueWhite);
     static bool PictureSize(int picture, int frame, int& width, int& height);
     void DrawPaper(Point3 at) const;
+    // A ledger sheet over `area` (screen pixels), its rule round the edge:
+    // the rows written on it read on one even ground, whatever the room
+    // under the window's veil shows there.
+    static void DrawLedger(const Rect& area);
     void DrawCaption(const std::string& caption) const;
     void DrawRating(int x, int y, int32_t armament) const {
         if (m_ratingPainter) m_ratingPainter(x, y, armament);

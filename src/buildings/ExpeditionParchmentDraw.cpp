@@ -107,6 +107,10 @@ int CExpeditionParchment::CreateDiscoveryTexture(const CDiscoveryRecord& view, c
     if (worldView) *worldView = zoomed;
     const int texture = rdx_CreateMemoryTexture(kChartWidth, kChartHeight, kRdxFormatArgb32);
     if (texture == 0) return 0;
+    // The fog is drawn with its alpha: the chart's sea and coasts show under
+    // it, clear round the places found. Without the flag its colour covered
+    // the whole chart.
+    rdx_ChangeTextureFlags(texture, rdx_ChangeTextureFlags(texture, 0) | kRdxFlagAlpha);
     RdxLockInfo out{};
     if (!rdx_LockTexture(texture, &out, kRdxLockRead | kRdxLockWrite)) return texture;
     for (int y = 0; y < kChartHeight && y < out.height; ++y) {

@@ -182,6 +182,7 @@ void CMarketHallParchment::Draw(RenderTarget frame, Point3 origin) {
     if (m_page < 0 || m_page >= kPages) return;
     const int previous = frame ? rdx_SetRenderDest(frame) : 0;
     const uint32_t colour = rdx_GetConstantColor();
+    DrawLedger(Rect{x + kLedgerLeft, y + kLedgerTop, x + kLedgerRight, y + LedgerBottom(m_page)});
     for (int g = 0; g < kRows; ++g)
         painter.Text(kHallRowFont, kHallAlignRight, x + kNameRight, y + kRowsTop + g * kRowStep, GoodName(g), kHallInk);
     DrawPage(x, y);
@@ -226,8 +227,9 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
     }
     if (m_page == 2) {
         CFormattedText note;
-        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kNoteLeft, y + NoteTop(),
-                  GetWidth() - 2 * kNoteLeft, kHallNoteLineHeight, kHallInk);
+        // One line across the ledger, so that it ends inside the window.
+        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kLedgerLeft + kNoteInset,
+                  y + NoteTop(), kLedgerRight - kLedgerLeft - 2 * kNoteInset, kHallNoteLineHeight, kHallInk);
     }
 }
 

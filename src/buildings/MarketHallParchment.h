@@ -30,12 +30,22 @@ public:
     static constexpr int kRowStep = 20;
     // A changed figure repaints the table from here rightward.
     static constexpr int kFiguresLeft = 60;
-    static constexpr int kNoteLeft = 65;
     static constexpr int kNoteGap = 30;
     // The consumption page's note stands that gap below the last row's top,
     // so that its line ends inside the parchment.
     static constexpr int NoteTop() { return kRowsTop + (kRows - 1) * kRowStep + kNoteGap; }
     static constexpr int kSymbolGap = 2;
+    // The ledger sheet the table is written on: from the longest good's
+    // name to the last column's symbol, from the headings to the last row,
+    // or to the consumption page's note.
+    static constexpr int kLedgerLeft = 16;
+    static constexpr int kLedgerRight = 368;
+    static constexpr int kLedgerTop = kHeadingTop - 6;
+    // The consumption page's note keeps this far inside the ledger's sides.
+    static constexpr int kNoteInset = 4;
+    static constexpr int LedgerBottom(int page) {
+        return page == 2 ? NoteTop() + 26 : kRowsTop + kRows * kRowStep + 6;
+    }
     static constexpr int kDaysInWeek = 7;
 
     // The figures of one page, a row per good.

@@ -293,7 +293,8 @@ void COfficeParchment::RemoveControl(CDrawable& control) const {
     if (CScreen* screen = g_ScreenList.GetTopScreen()) screen->RemoveChild(&control);
 }
 
-void COfficeParchment::SetVeil(int line) const {
+void COfficeParchment::SetVeil(int line) {
+    m_veil = line;
     if (!FindWindow<CInteriorPanel>()) return;
     FindWindow<CInteriorPanel>()->SetCoverOffset(static_cast<uint16_t>(line));
     FindWindow<CInteriorPanel>()->ShowCover();
@@ -481,6 +482,8 @@ void COfficeParchment::Draw(RenderTarget frame, Point3 origin) {
     static const std::array<std::string_view, kPages> captions = {
         "Balance"_cp, "Mercancías"_cp, "Inventario de armas"_cp, "Almacén"_cp, "Oficina comercial"_cp,
         "Personal"_cp, "Traslado"_cp};
+    DrawLedger(Rect{x + kLedgerInset, y + m_veil - kLedgerAbove, x + GetWidth() - kLedgerInset,
+                    y + GetHeight() - kLedgerInset});
     DrawCaptionWithShadow(captions[static_cast<size_t>(m_page)], *this);
     switch (m_page) {
     case kBalancePage: DrawBalancePage(x, y); break;

@@ -54,6 +54,10 @@ public:
     // administrator shows only its hint, low on the page.
     static constexpr std::array<int, kPages> kVeilLines = {110, 50, 230, 270, 50, 60, 348};
     static constexpr int kVeilWithoutAdministrator = 440;
+    // Below the veil line each page is written on a ledger sheet this far
+    // inside the window's sides and foot, its top just above the line.
+    static constexpr int kLedgerInset = 14;
+    static constexpr int kLedgerAbove = 6;
     // Mode of a standing order, as its row shows it.
     enum OrderMode : int { kNoOrder = 0, kBuyOrder = 1, kSellOrder = 2 };
 
@@ -167,7 +171,7 @@ private:
     template <CommandStruct C> void Queue(const C& command) const { Queue(ToCommand(command)); }
     void AddControl(CDrawable& control) const;
     void RemoveControl(CDrawable& control) const;
-    void SetVeil(int line) const;
+    void SetVeil(int line);
 
     // Pages 0..3 (OfficeParchment.cpp), 4 (OfficeOrders.cpp), 5 and 6
     // (OfficePersonal.cpp).
@@ -204,6 +208,8 @@ private:
     bool m_listsLoaded = false;
     int m_town = 0;
     bool m_question = false;
+    // The line the interior's veil begins at on this page.
+    int m_veil = 0;
 
     BalanceFigures m_balance;
     GoodsFigures m_goods;

@@ -149,8 +149,11 @@ void CShipyardParchment::Open() {
     const int w = GetWidth(), h = GetHeight();
     PlaceControl(m_previous, 12, 154);
     PlaceControl(m_next, 374, 154);
-    PlaceControl(m_minus, w / 2 - m_minus.GetWidth() - 30, h / 2);
-    PlaceControl(m_plus, w / 2 + 30, h / 2);
+    // The upgrade's level steps stand just above the materials table, whose
+    // headings take the middle row: between them the level is written.
+    const int stepsTop = h / 2 - m_minus.GetHeight() - kStepsAboveTable;
+    PlaceControl(m_minus, w / 2 - m_minus.GetWidth() - 30, stepsTop);
+    PlaceControl(m_plus, w / 2 + 30, stepsTop);
     PlaceControl(m_action, m_settings.actionPos[0], m_settings.actionPos[1]);
     PlaceControl(m_nameBox, w / 2 - m_nameBox.GetWidth() / 3, 3 * h / 5);
     m_chart.SetPosition({GetX() + 70, GetY() + h / 2, kDepth});

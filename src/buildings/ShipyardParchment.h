@@ -59,6 +59,8 @@ public:
     static constexpr int kCaptionY = 65;
     // The carved border round the ship picture.
     static constexpr int kPictureBorder = 6;
+    // The level steps stand this far above the materials table's headings.
+    static constexpr int kStepsAboveTable = 6;
     // The ship classes' speed in knots and crew.
     static constexpr std::array<int, kShipClassCount> kClassKnots = {6, 6, 5, 5};
     static constexpr std::array<int, kShipClassCount> kClassCrew = {5, 8, 10, 12};

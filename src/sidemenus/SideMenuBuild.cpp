@@ -463,6 +463,7 @@ void CSideMenu_Build::UpdateCategories() {
 
 void CSideMenu_Build::LeaveDetail(bool allGuns) {
     m_detail = false;
+    m_noSite = false;
     HideActions();
     ShowKindButtons(allGuns);
     ClearHighlight();
@@ -617,8 +618,15 @@ void CSideMenu_Build::SelectKind(int32_t kind) {
             Highlight(kind, PlacementParameter(kind));
         }
     }
+    m_noSite = FindsNoSite(*town);
     FormatCosts();
     m_detail = true;
+}
+
+bool CSideMenu_Build::FindsNoSite(const CTown& town) const {
+    if (m_selectedKind == kStreetKind || m_selectedKind == kWellKind || m_selectedKind >= kWallKind) return false;
+    const std::vector<uint8_t> sites = GetBuildingInfo(town.index);
+    return std::none_of(sites.begin(), sites.end(), [](uint8_t site) { return site != 0; });
 }
 
 bool CSideMenu_Build::Refresh() {
@@ -660,7 +668,11 @@ bool CSideMenu_Build::Refresh() {
     } else if (!m_highlight) {
         Highlight(m_selectedKind, m_selectedKind == kOfficeKind ? 0 : kAnyLook);
     }
-    const bool same = copy.need == m_order.need && copy.have == m_order.have && copy.shortfall == m_order.shortfall &&
+    // A plot may be taken or freed by anyone's building.
+    const bool noSite = FindsNoSite(*town);
+    const bool sameSites = noSite == m_noSite;
+    m_noSite = noSite;
+    const bool same = sameSites && copy.need == m_order.need && copy.have == m_order.have && copy.shortfall == m_order.shortfall &&
                       copy.materialsCost == m_order.materialsCost && copy.total == m_order.total &&
                       copy.days == m_order.days && copy.kind == m_order.kind && copy.owner == m_order.owner &&
                       copy.affordable == m_order.affordable && copy.available == m_order.available &&

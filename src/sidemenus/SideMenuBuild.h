@@ -110,6 +110,10 @@ public:
     bool HasHighlight() const { return m_highlight; }
     bool HasPreview() const { return m_preview; }
     bool ReputationTooLow() const { return m_reputation; }
+    // The selected kind is placed on the town's ground and no cell of it
+    // takes one: the detail says so instead of leaving the player to
+    // search the town for a plot.
+    bool NoSiteLeft() const { return m_noSite; }
     bool ButtonsAdded() const { return m_buttonsAdded; }
     CKestrelButton& GetCategoryButton(int i) { return m_categoryButtons[static_cast<size_t>(i)]; }
     CKestrelButton& GetKindButton(int i) { return m_kindButtons[static_cast<size_t>(i)]; }
@@ -144,6 +148,9 @@ private:
     void ClearHighlight();
     void ClearPreview();
     void LeaveDetail(bool allGuns);
+    // Whether the selected kind is placed by the town view and the town's
+    // ground has no site left for it.
+    bool FindsNoSite(const CTown& town) const;
     // The town view's placement object of the kind.
     void Highlight(int32_t kind, uint32_t parameter);
     uint32_t PlacementParameter(int32_t kind) const;
@@ -172,6 +179,7 @@ private:
     bool m_highlight = false;
     bool m_preview = false;
     bool m_reputation = false;
+    bool m_noSite = false;
     int m_coinTexture = 0;
     int32_t m_selectedKind = kNoKind;
     uint16_t m_wallPiece = 0xFFFF;

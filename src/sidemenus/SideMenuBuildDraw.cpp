@@ -17,6 +17,7 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <climits>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -92,6 +93,7 @@ std::vector<std::string> CSideMenu_Build::StatusLines() const {
     if (std::any_of(m_short.begin(), m_short.end(), [](uint8_t s) { return s != 0; }))
         return {std::string("¡No tienes materiales suficientes!"_cp)};
     if (!m_money) return {std::string("¡No tienes dinero suficiente!"_cp)};
+    if (m_noSite) return {"No queda sitio para este edificio."};
     const CTown* town = ShownTown();
     if (!town) return {};
     if (m_selectedKind == kWellKind)
@@ -205,14 +207,29 @@ void CSideMenu_Build::DrawDetails(int left, int top, int right) {
         }
         y += m_lineHeight;
     }
-    y += m_lineHeight;
+    // The goods' cost stands a blank line under the materials and the notice
+    // two lines under it. On a low screen the buttons rise towards the
+    // table: those blank lines give way, the one under the cost first, so
+    // that the notice ends above the highest button shown.
+    const std::vector<std::string> status = StatusLines();
+    int before = m_lineHeight, after = 2 * m_lineHeight;
+    int buttonsTop = INT_MAX;
+    for (const CKestrelButton& b : m_actions)
+        if (b.IsVisible()) buttonsTop = std::min(buttonsTop, top + b.GetY() - GetY());
+    if (buttonsTop != INT_MAX && !status.empty()) {
+        int over = y + before + after + static_cast<int>(status.size()) * metrics.FontHeight(kBuildTextFont) - buttonsTop;
+        const int fromAfter = std::clamp(over, 0, m_lineHeight);
+        after -= fromAfter;
+        over -= fromAfter;
+        before -= std::clamp(over, 0, m_lineHeight);
+    }
+    y += before;
     painter.Text(kBuildTextFont, kBuildLeftMode, textX, y, std::string("Coste de las mercancías:"_cp),
                  m_money ? kInk : kShortInk);
     painter.Text(kBuildTextFont, kBuildRightMode, column3 - kBuildNumberGap, y, m_goodsCost, kInk);
     DrawSymbol(kMoneySymbolId, column3, y);
-    y += 2 * m_lineHeight;
+    y += after;
 
-    const std::vector<std::string> status = StatusLines();
     const bool share = m_state == kBuildPossible && m_office && m_money && status.size() == 2 &&
                        (m_selectedKind == kWellKind || m_selectedKind == kStreetKind);
     if (share) {

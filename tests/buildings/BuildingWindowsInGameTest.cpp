@@ -17,6 +17,7 @@
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
+#include "buildings/OfficeParchment.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
@@ -26,6 +27,7 @@
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/DrawnTexts.h"
 #include "kit/SmallGame.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -37,6 +39,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <functional>
@@ -102,6 +105,53 @@ protected:
         std::filesystem::create_directories(folder);
         rdx_GrabScreen(0, (folder / name).c_str());
     }
+    // How evenly the ground of a window's table lies: the spread of the
+    // lightness of the pixels between the texts drawn from `top` (window
+    // rows) down, over the box that holds them all; each text's box, the
+    // unit symbol that may follow it and the controls shown on the window
+    // left out.
+    double TableGroundSpread(const CDrawable& w, int top) {
+        constexpr int kSymbolRoom = 20;
+        std::vector<RdxRect> controls;
+        if (CScreen* screen = g_ScreenList.GetTopScreen())
+            for (int i = 0; i < screen->GetChildCount(); ++i) {
+                const CDrawable* c = screen->GetChild(i);
+                if (c && c != &w && c->IsVisible() && test::Inside(test::AreaOf(*c), test::AreaOf(w)))
+                    controls.push_back(test::AreaOf(*c));
+            }
+        std::vector<DrawnText> texts;
+        std::vector<uint32_t> pixels;
+        {
+            test::DrawnTextRecorder recorder;
+            pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+            for (const DrawnText& t : recorder.texts)
+                if (t.box.right > t.box.left && t.box.top >= w.GetY() + top && test::Inside(t.box, test::AreaOf(w)) &&
+                    std::none_of(controls.begin(), controls.end(), [&](const RdxRect& r) { return test::Inside(t.box, r); }))
+                    texts.push_back(t);
+        }
+        if (texts.empty()) return -1;
+        RdxRect table = texts.front().box;
+        for (const DrawnText& t : texts)
+            table = {std::min(table.left, t.box.left), std::min(table.top, t.box.top), std::max(table.right, t.box.right),
+                     std::max(table.bottom, t.box.bottom)};
+        double sum = 0, squares = 0, n = 0;
+        for (int y = table.top; y < table.bottom; ++y)
+            for (int x = table.left; x < table.right; ++x) {
+                const bool written = std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
+                    return x >= t.box.left - 1 && x < t.box.right + kSymbolRoom && y >= t.box.top - 1 && y <= t.box.bottom;
+                });
+                const bool control = std::any_of(controls.begin(), controls.end(), [&](const RdxRect& r) {
+                    return x >= r.left - 1 && x <= r.right && y >= r.top - 1 && y <= r.bottom;
+                });
+                if (written || control) continue;
+                const uint32_t p = pixels[size_t((y - w.GetY()) * w.GetWidth() + (x - w.GetX()))];
+                const double light = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000.0;
+                sum += light, squares += light * light, ++n;
+            }
+        if (n == 0) return -1;
+        const double mean = sum / n;
+        return std::sqrt(std::max(0.0, squares / n - mean * mean));
+    }
     // Pixels of a rectangle of the last frame that are dark as ink.
     static int Ink(const std::vector<uint32_t>& pixels) {
         int n = 0;
@@ -158,6 +208,15 @@ TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
     EXPECT_GT(Ink(column(after, 30, 100)), Ink(column(before, 30, 100)) + 300);
     for (int g = 0; g < kTradeGoodsCount; ++g) EXPECT_EQ(table.GetFigures().a[size_t(g)], g % 7 + 1) << g;
     EXPECT_GT(table.GetFigures().b[0], 0);
+    // Each page's table lies on a ledger of its own: between the rows no
+    // stall, arch or sack of the veiled hall shows.
+    for (int page = 0; page < CMarketHallParchment::kPages; ++page) {
+        table.SetPage(page);
+        EXPECT_TRUE(FramesUntil([&] { return table.GetPage() == page; }));
+        const double spread = TableGroundSpread(table, CMarketHallParchment::kLedgerTop);
+        EXPECT_GE(spread, 0) << "page " << page << " shows its table";
+        EXPECT_LT(spread, 4.0) << "page " << page;
+    }
     // The close button rolls the menu up and takes the inside away.
     table.Close();
     ASSERT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>()->GetSlideState() == CMenuBase::kClosed; }));
@@ -208,6 +267,28 @@ TEST_F(BuildingWindowsInGame, TheHomeTownsOfficeUnrollsItsMenuAndStays) {
     EXPECT_EQ(FindWindow<COfficeMenu>()->GetSlideState(), CMenuBase::kOpen);
     FindWindow<CLightningView>()->ClickAt(*office, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kClosed; }));
+}
+
+// The office's goods and books are written on a ledger over its veiled
+// counting room: between the rows no shelf, panel or strongbox shows.
+TEST_F(BuildingWindowsInGame, TheOfficesTablesLieOnAnEvenGround) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::optional<Point3> office = FindBuilding(44);
+    ASSERT_TRUE(office) << "no office of the player in the home town's view";
+    FindWindow<CLightningView>()->ClickAt(*office, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    COfficeParchment& w = *FindWindow<COfficeParchment>();
+    for (int page : {int(COfficeParchment::kBalancePage), int(COfficeParchment::kGoodsPage),
+                     int(COfficeParchment::kWeaponsPage), int(COfficeParchment::kWarehousePage)}) {
+        Press(FindWindow<COfficeMenu>()->GetButton(page));
+        ASSERT_TRUE(FramesUntil([&] { return w.IsShown() && w.GetPage() == page; })) << page;
+        EXPECT_TRUE(FindWindow<CInteriorPanel>()->IsVisible());
+        const double spread = TableGroundSpread(w, COfficeParchment::kVeilLines[size_t(page)]);
+        EXPECT_GE(spread, 0) << "page " << page << " shows its table";
+        EXPECT_LT(spread, 4.0) << "page " << page;
+        Grab("office-page" + std::to_string(page) + ".png");
+    }
 }
 
 // The home town's money lender: a click opens him; the player takes the
@@ -403,6 +484,37 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     Grab("townhall-patrol.png");
     EXPECT_EQ(w.GetCandidateShips(), std::vector<uint16_t>{candidate});
     EXPECT_GT(Ink(patrol), 300);
+    // The mayor's page is written over the hall's inside, under the cover:
+    // the ground under each of its lines is even, with no table edge,
+    // candle or clerk of the room striking through the words.
+    w.SetPage(CTownHallParchment::kMayorPage);
+    ASSERT_EQ(w.GetPage(), CTownHallParchment::kMayorPage);
+    // The lines below the cover's line (the caption has its own banner).
+    const int written = w.GetY() + FindWindow<CInteriorPanel>()->GetCoverOffset();
+    std::vector<DrawnText> lines;
+    {
+        test::DrawnTextRecorder recorder;
+        FramePixels(0, 0, 1, 1);
+        for (const DrawnText& t : recorder.texts)
+            if (t.box.right > t.box.left && t.box.top >= written && test::Inside(t.box, test::AreaOf(w)))
+                lines.push_back(t);
+    }
+    Grab("townhall-mayor.png");
+    ASSERT_FALSE(lines.empty()) << "the page names the town's mayor";
+    w.SetVisible(false);
+    const auto ground = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+    w.SetVisible(true);
+    for (const DrawnText& t : lines) {
+        double sum = 0, squares = 0, n = 0;
+        for (int y = t.box.top; y < t.box.bottom; ++y)
+            for (int x = t.box.left; x < t.box.right; ++x) {
+                const uint32_t p = ground[size_t((y - w.GetY()) * w.GetWidth() + (x - w.GetX()))];
+                const double light = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000.0;
+                sum += light, squares += light * light, ++n;
+            }
+        const double mean = sum / n;
+        EXPECT_LT(std::sqrt(squares / n - mean * mean), 5.0) << "under \"" << t.text << "\" " << test::Describe(t.box);
+    }
     FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(w.IsShown()) << "a second click closes the hall";

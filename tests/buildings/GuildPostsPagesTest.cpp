@@ -5,8 +5,11 @@
 // the day's trade removes leaving the page at once.
 #include "buildings/GuildWindowKit.h"
 
+#include "buildings/ExpeditionParchment.h"
+
 #include "common/Cp1252.h"
 #include "kit/ConvoyKit.h"
+#include "kit/DrawnTexts.h"
 #include "kit/SmallGame.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
@@ -137,6 +140,31 @@ TEST_F(GuildPostsPagesTest, TheContractsPageListsHisContractsAndLosesOneTheDayRe
     EXPECT_EQ(window().GetContracts().size(), 1u);
     Frame();
     EXPECT_FALSE(Shows("por unidad comprada.")) << AllTexts();
+}
+
+// The chart of the south is the map under a thin fog, clearer round the
+// posts the player knows: its sea and coasts show, not a dark box.
+TEST_F(GuildPostsPagesTest, TheChartShowsTheSeaAndCoastsUnderItsFog) {
+    Post(0, 3);
+    OpenOn(GuildPage::kMapPage);
+    window().Update();
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+    rdx_SetConstantColor(test::kSea);
+    rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
+    window().Draw(0, Point3{});
+    const Point3 map = window().MapOrigin();
+    int sea = 0, land = 0;
+    for (int y = map.y; y < map.y + CExpeditionParchment::kChartHeight; y += 2)
+        for (int x = map.x; x < map.x + CExpeditionParchment::kChartWidth; x += 2) {
+            const uint32_t p = test::BackBufferRgb(x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            sea += g > r + 3;
+            land += r > b + 30 && r > 100;
+        }
+    const int samples = CExpeditionParchment::kChartWidth * CExpeditionParchment::kChartHeight / 4;
+    EXPECT_GT(sea, samples / 5) << "the sea";
+    EXPECT_GT(land, samples / 10) << "the coasts";
 }
 
 TEST_F(GuildPostsPagesTest, TheChartAndTheConvoysLookAsKept) {

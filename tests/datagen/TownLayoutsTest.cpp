@@ -75,3 +75,28 @@ TEST(GeneratedTownLayouts, EveryTownLayoutPlansFourWallRingsEachThroughAGate) {
         }
     }
 }
+
+// A merchant's workshop may stand inside the walls as well as outside them:
+// while a town is besieged only ground inside its walls takes a business.
+// Every town's inner ring keeps whole workshop sites besides the houses'.
+TEST(GeneratedTownLayouts, EveryTownKeepsWorkshopSitesInsideItsInnerRing) {
+    InDataFolder here;
+    constexpr int kWorkshopKinds[] = {6, 13, 20};
+    for (uint32_t layout = 0; layout < 40; ++layout) {
+        SCOPED_TRACE(layout);
+        CTownGrid g;
+        ASSERT_TRUE(g.LoadTow(layout));
+        // The cells reachable from the entry without crossing the planned
+        // inner ring are those inside it.
+        g.FloodFromEntry();
+        for (int kind : kWorkshopKinds) {
+            int inside = 0;
+            for (int r = 0; r < g.rows; ++r)
+                for (int c = 0; c < g.cols; ++c)
+                    if ((g.Cell(r, c) & grid::kOccupied) && g.IsSiteOf(r, c, kind, 0)) ++inside;
+            EXPECT_GT(inside, 0) << "no site of kind " << kind << " inside the inner ring";
+            uint8_t r = g.entry.row, c = g.entry.col;
+            EXPECT_TRUE(g.FindNearestSite(r, c, kind, 0, true)) << "a besieged town finds none for kind " << kind;
+        }
+    }
+}

@@ -19,14 +19,7 @@ protected:
         screenWidth = GetParam().first;
         screenHeight = GetParam().second;
     }
-    // The texts of one window drawn alone, and those that do not fit it.
-    std::string Misfits(CDrawable& window) {
-        test::DrawnTextRecorder recorder;
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-        window.Draw(kRdxBackBuffer, Point3{});
-        return test::TextsThatDoNotFit(recorder.texts, test::AreaOf(window)) + test::TextsThatOverlap(recorder.texts);
-    }
+    std::string Misfits(CDrawable& window) { return test::WindowMisfits(window, screenWidth, screenHeight); }
 };
 
 // The chart and the town view scroll under their edges: a label there is

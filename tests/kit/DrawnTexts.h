@@ -132,6 +132,17 @@ inline RdxRect AreaOf(const CDrawable& window) {
     return RdxRect{window.GetX(), window.GetY(), window.GetX() + window.GetWidth(), window.GetY() + window.GetHeight()};
 }
 
+// The texts a window draws alone on the back buffer of a screen of the
+// given size, and those of them that leave it, are cut or print over
+// each other; empty when every text fits.
+inline std::string WindowMisfits(CDrawable& window, int screenWidth, int screenHeight) {
+    DrawnTextRecorder recorder;
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+    window.Draw(kRdxBackBuffer, Point3{});
+    return TextsThatDoNotFit(recorder.texts, AreaOf(window)) + TextsThatOverlap(recorder.texts);
+}
+
 // One line per text that runs onto a control shown on the window.
 inline std::string TextsOver(const std::vector<DrawnText>& texts, const CDrawable& control) {
     const RdxRect area = AreaOf(control);

@@ -543,12 +543,6 @@ TEST_P(SideMenuBuildSizes, TheBackButtonLiesOnTheScreenClearOfThePrices) {
             EXPECT_TRUE(b->IsVisible());
             EXPECT_LE(b->GetY() + b->GetHeight(), screenHeight) << b->GetText() << " runs off the screen";
         }
-        // A street's detail adds its order button and share line: at 800 x 600
-        // its last line still reaches the back button.
-        if (kind == 2 && screenHeight < 768) {
-            Click(Menu().GetAction(CSideMenu_Build::kBackButton));
-            continue;
-        }
         const CKestrelButton& back = *shown.front();
         for (const DrawnText& t : recorder.texts)
             EXPECT_TRUE(t.box.bottom <= back.GetY() || t.box.top >= back.GetY() + back.GetHeight())
@@ -583,6 +577,52 @@ TEST_P(SideMenuBuildSizes, ThePriceTableReadsWholeInsideTheMenu) {
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("Almacén"_cp)), drawn.end());
     EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
     EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(Menu())), "");
+    Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+}
+
+// A house chosen in a town whose ground has no plot left for it: the
+// detail says so in one line of the menu's notices, inside the menu and
+// clear of its back button. (Where plots are left the home town's test
+// below finds no notice.)
+TEST_P(SideMenuBuildSizes, AHouseWithNoPlotLeftSaysSoOnOneLine) {
+    Supply(trading);
+    Show(trading);
+    if (Menu().GetSlideState() != CMenuBase::kOpen) {
+        ASSERT_NO_FATAL_FAILURE(Open());
+    }
+    CTownGrid& ground = Town(trading).grid;
+    const std::vector<uint8_t> kept = ground.cells;
+    std::fill(ground.cells.begin(), ground.cells.end(), uint8_t{0});
+    constexpr int32_t kHouse = 21;
+    Menu().SelectKind(kHouse);
+    ASSERT_TRUE(Menu().InDetail());
+    EXPECT_TRUE(Menu().NoSiteLeft());
+    const std::string notice = "No queda sitio para este edificio.";
+    EXPECT_EQ(Menu().StatusLines(), std::vector<std::string>{notice});
+    {
+        test::DrawnTextRecorder recorder;
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        Menu().Draw(kRdxBackBuffer, Point3{});
+        const auto shown = std::find_if(recorder.texts.begin(), recorder.texts.end(),
+                                        [&](const DrawnText& t) { return t.text == notice; });
+        ASSERT_NE(shown, recorder.texts.end()) << "the notice is drawn whole on one line";
+        EXPECT_EQ(test::TextsThatDoNotFit({*shown}, test::AreaOf(Menu())), "");
+        EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
+    }
+    // The notice keeps clear of the back button under it.
+    const CKestrelButton& back = Menu().GetAction(CSideMenu_Build::kBackButton);
+    ASSERT_TRUE(back.IsVisible());
+    {
+        test::DrawnTextRecorder recorder;
+        Menu().Draw(kRdxBackBuffer, Point3{});
+        for (const DrawnText& t : recorder.texts) {
+            if (t.text != notice) continue;
+            EXPECT_TRUE(t.box.bottom <= back.GetY() || t.box.top >= back.GetY() + back.GetHeight())
+                << test::Describe(t.box) << " under the back button at " << back.GetY();
+        }
+    }
+    ground.cells = kept;
     Click(Menu().GetAction(CSideMenu_Build::kBackButton));
 }
 
@@ -638,6 +678,22 @@ TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickG
         // houses left over.
         EXPECT_GE(sitesOf(kind).size(), 20u) << "the town's new ground keeps plots for a merchant's house";
         EXPECT_TRUE(Menu().StatusLines().empty()) << "nothing stands in the way";
+    }
+
+    // A workshop may stand inside the walls as well as outside them (a
+    // besieged town takes businesses only inside): the new town keeps
+    // workshop sites within its first ring.
+    for (int32_t kind : {6, 13, 20}) {
+        SCOPED_TRACE(kind);
+        Menu().SelectKind(kind);
+        const std::vector<uint8_t> map = Menu().GetBuildingInfo(home);
+        int inside = 0;
+        for (int c = 0; c < g.cols; ++c)
+            for (int r = 0; r < g.rows; ++r)
+                if (map[static_cast<size_t>(c) * static_cast<size_t>(g.rows) + static_cast<size_t>(r)] &&
+                    (g.Cell(r, c) & 0x80) != 0)
+                    ++inside;
+        EXPECT_GT(inside, 0) << "workshop sites inside the walls";
     }
 
     // A wooden house: the ghost follows the pointer to a plot, and a click

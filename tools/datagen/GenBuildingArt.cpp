@@ -9,7 +9,8 @@
 //   ("Rahmen"), its chain and the paper of its cover, and the bars round
 //   the tavern's and church's scenes (31013, 31014).
 // - "scripts/BuildingParchment.ini": texture list 32000 of the building
-//   windows (the unit symbols their tables draw).
+//   windows (the unit symbols their tables draw, and the ledger sheet that
+//   the market hall's and the office's tables are written on).
 // - "scripts/sidemenu.ini": the heading font of the building menus.
 #include "DataGen.h"
 #include "Image.h"
@@ -41,6 +42,9 @@ constexpr int kSideBarsId = 31014;
 // The looping scenes of set s start at this id plus 10 s.
 constexpr int kRoomLoopId = 36200;
 constexpr int kHeadingFont = 2;
+// The ledger sheet of the building windows' tables, in list 32000.
+constexpr int kLedgerId = 32060;
+constexpr const char* kLedgerFile = "textures/buildings/ledger.png";
 
 std::string Rect(int x, int y, int w, int h) {
     return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
@@ -203,6 +207,21 @@ Image OfficeInterior() {
     return img;
 }
 
+// A ledger's page as large as a building window: a calm, even paper with a
+// thin brown rule round it. A window cuts from it a sheet the size of its
+// table (the corners and edges from this page's own), so that the rows lie
+// on one ground whatever room shows under the window's veil.
+Image Ledger() {
+    Image img(kW, kH, Rgba{238, 228, 198, 255});
+    img.Noise(0, 0, kW, kH, 0.015f, 3, 733);
+    const Rgba rule{120, 88, 56, 255};
+    img.Fill(0, 0, kW, 2, rule);
+    img.Fill(0, kH - 2, kW, 2, rule);
+    img.Fill(0, 0, 2, kH, rule);
+    img.Fill(kW - 2, 0, 2, kH, rule);
+    return img;
+}
+
 // The market hall's small scenes, each a strip of frames side by side.
 struct Scene {
     int x, y, w, h, frames, ms;
@@ -346,7 +365,9 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     // The unit symbols of the tables; the pictures are the interface's.
     // The shipyard art's list 32000 names them with the other building
     // windows' pictures.
-    std::string building = "; The market hall's unit symbols.\r\n";
+    if (!datagen::WritePng(ctx, kLedgerFile, Ledger())) return false;
+    std::string building = "; The market hall's unit symbols and the tables' ledger sheet.\r\n";
+    building += datagen::TextureSection(kLedgerId, kLedgerFile, {Rect(0, 0, kW, kH)}, false);
     building += datagen::TextureSection(16014, "textures/interface/symbolmoney.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16030, "textures/interface/symbolbarrel.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);

@@ -59,10 +59,11 @@ std::vector<LoopPlace> LoopsOf(int set) {
     // The lender counts at his desk's edge and his clerk writes, above the
     // register that the window's text lies on.
     case 4: return {{LoopArt::Coins, {146, 150, 44, 30, 4, 2000}}, {LoopArt::Quill, {300, 140, 44, 40, 4, 1600}}};
-    // The guild's hall: the clerk's candle; two scribes and two money
-    // changers who answer each other in pairs (1 and 2, 3 and 4); the fire
-    // and the chandelier's candle that burn while the menu is open.
-    case 6: return {{LoopArt::Candle, {118, 272, 10, 26, 3, 900}},
+    // The guild's hall: the clerk's candle on the table; two scribes and two
+    // money changers who answer each other in pairs (1 and 2, 3 and 4); the
+    // sconce's fire and the chandelier's candle that burn while the menu is
+    // open. Each flame stands on what carries it, clear of the banners.
+    case 6: return {{LoopArt::Candle, {118, 284, 10, 26, 3, 900}},
                     {LoopArt::Quill, {236, 280, 44, 40, 4, 1600}},
                     {LoopArt::Coins, {300, 292, 44, 30, 4, 2000}},
                     {LoopArt::Quill, {52, 284, 44, 40, 4, 1400}},
@@ -70,12 +71,14 @@ std::vector<LoopPlace> LoopsOf(int set) {
                     {LoopArt::Flame, {376, 96, 12, 20, 3, 600}},
                     {LoopArt::Candle, {206, 64, 10, 26, 3, 1000}}};
     // The town hall's clerks' candles, the scribe's two strokes and the
-    // bell that rings now and then above the council's table.
-    case 7: return {{LoopArt::Candle, {96, 262, 10, 26, 3, 900}},
-                    {LoopArt::Candle, {318, 262, 10, 26, 3, 1000}},
-                    {LoopArt::Quill, {190, 284, 44, 40, 4, 1600}},
-                    {LoopArt::Quill, {260, 284, 44, 40, 4, 1400}},
-                    {LoopArt::Bell, {128, 172, 48, 64, 6, 1500}}};
+    // bell that rings now and then above the council's table: all of them
+    // at the table's far edge, above the council's book that the hall's
+    // pages are written on.
+    case 7: return {{LoopArt::Candle, {66, 112, 10, 26, 3, 900}},
+                    {LoopArt::Candle, {350, 112, 10, 26, 3, 1000}},
+                    {LoopArt::Quill, {120, 98, 44, 40, 4, 1600}},
+                    {LoopArt::Quill, {262, 98, 44, 40, 4, 1400}},
+                    {LoopArt::Bell, {188, 14, 48, 64, 6, 1500}}};
     case 8: return {{LoopArt::Steam, {150, 250, 124, 60, 4, 2000}},
                     {LoopArt::Ripple, {150, 350, 124, 20, 3, 1500}},
                     {LoopArt::Bathers, {150, 320, 124, 40, 4, 2400}},
@@ -330,6 +333,22 @@ void CoinPile(Image& img, float x, float y, int coins) {
         img.Fill(static_cast<int>(x) - 7 + (k % 2), static_cast<int>(y) - 3 - 3 * k, 14, 3, k % 2 ? Rgba{236, 200, 80, 255} : Rgba{204, 164, 56, 255});
 }
 
+// An open book or register lying on a desk, seen from above: a light,
+// even sheet with a soft shadow at its edges. A window that writes over a
+// room writes on such a sheet, so that under the panel's half-clear cover
+// the words read and nothing of the room strikes through them.
+void WritingSheet(Image& img, int left, int top, int right, int bottom, uint32_t seed) {
+    img.Fill(left - 4, top - 3, right - left + 8, bottom - top + 6, Rgba{70, 44, 24, 255});
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const float edge = std::min({static_cast<float>(x - left), static_cast<float>(right - 1 - x),
+                                         static_cast<float>(y - top), static_cast<float>(bottom - 1 - y)});
+            const float grain = 0.5f * ValueNoise(x / 30.0f, y / 30.0f, seed) + 0.5f * ValueNoise(x / 6.0f, y / 6.0f, seed + 1);
+            img.Set(x, y, Mix(Rgba{240, 226, 192, 255}, Rgba{222, 202, 160, 255},
+                              std::clamp(0.3f * grain + 0.5f * std::exp(-edge / 10.0f), 0.0f, 1.0f)));
+        }
+}
+
 // A leaded window with the day outside.
 void LeadedWindow(Image& img, int x, int y, int w, int h) {
     img.Fill(x - 6, y - 6, w + 12, h + 12, Rgba{60, 44, 30, 255});
@@ -519,33 +538,58 @@ Image InteriorRoom(int set) {
         // The desk top, and the register open on it.
         img.VerticalGradient(0, 194, kW, kH - 194, Rgba{104, 66, 34, 255}, Rgba{86, 54, 28, 255});
         img.Noise(0, 194, kW, kH - 194, 0.06f, 3, seed + 3);
-        img.Fill(22, 197, 386, 306, Rgba{70, 44, 24, 255});
-        for (int y = 200; y < 500; ++y)
-            for (int x = 26; x < 404; ++x) {
-                const float edge = std::min({x - 26.0f, 403.0f - x, y - 200.0f, 499.0f - y});
-                const float grain = 0.5f * ValueNoise(x / 30.0f, y / 30.0f, seed + 4) + 0.5f * ValueNoise(x / 6.0f, y / 6.0f, seed + 5);
-                Rgba c = Mix(Rgba{240, 226, 192, 255}, Rgba{222, 202, 160, 255}, std::clamp(0.3f * grain + 0.5f * std::exp(-edge / 10.0f), 0.0f, 1.0f));
-                img.Set(x, y, c);
-            }
+        WritingSheet(img, 26, 200, 404, 500, seed + 4);
         // The quill and the inkwell beside the register, the clerk's candle.
         img.Disc(415.0f, 240.0f, 6.0f, Rgba{30, 30, 40, 255});
         img.Line(411.0f, 262.0f, 421.0f, 228.0f, 2.0f, Rgba{250, 250, 244, 255});
         Glow(img, 212.0f, 50.0f, 200.0f, Rgba{255, 240, 200, 255}, 0.25f);
         break;
     }
-    case 6:  // The guild hall: a long table under the banners.
-    case 7:  // The town hall: the council's table under the arms.
-        Courses(img, 0, 0, kW, kFloorTop, set == 6 ? Rgba{140, 120, 90, 255} : Rgba{150, 140, 120, 255}, 18, seed);
-        for (int k = 0; k < 3; ++k) {
-            const Rgba banner = set == 6 ? Rgba{150, 30, 30, 255} : Rgba{30, 60, 140, 255};
+    case 6:  // The guild hall: a long table under the banners, the chandelier and the sconce.
+        Courses(img, 0, 0, kW, kFloorTop, Rgba{140, 120, 90, 255}, 18, seed);
+        // Two banners either side of the chandelier, which hangs clear of them.
+        for (int k : {0, 2}) {
             img.Polygon({{60.0f + k * 130, 40.0f}, {110.0f + k * 130, 40.0f}, {110.0f + k * 130, 170.0f}, {85.0f + k * 130, 150.0f},
                          {60.0f + k * 130, 170.0f}},
-                        banner);
+                        Rgba{150, 30, 30, 255});
             img.Disc(85.0f + k * 130, 90.0f, 12.0f, Rgba{220, 190, 70, 255});
         }
+        // The chandelier: its chain from the ceiling, the iron ring and the
+        // cup that holds its candle (the loop at 206, 64 stands in it).
+        img.Line(211.0f, 0.0f, 211.0f, 84.0f, 1.5f, Rgba{40, 36, 30, 255});
+        img.Fill(186, 90, 50, 6, Rgba{50, 44, 36, 255});
+        img.Line(188.0f, 92.0f, 211.0f, 84.0f, 1.5f, Rgba{40, 36, 30, 255});
+        img.Line(234.0f, 92.0f, 211.0f, 84.0f, 1.5f, Rgba{40, 36, 30, 255});
+        img.Fill(203, 86, 16, 5, Rgba{60, 52, 40, 255});
+        // The sconce on the wall right of the banners, under its fire.
+        img.Fill(372, 116, 20, 5, Rgba{50, 44, 36, 255});
+        img.Line(382.0f, 121.0f, 392.0f, 134.0f, 2.0f, Rgba{40, 36, 30, 255});
+        Glow(img, 382.0f, 104.0f, 60.0f, Rgba{255, 230, 180, 255}, 0.2f);
         FloorBoards(img, Rgba{120, 96, 70, 255}, seed + 1);
         Table(img, 50, 310, 325, Rgba{110, 70, 36, 255});
         for (int k = 0; k < 4; ++k) Figure(img, 80.0f + k * 88, 440.0f, k % 2 ? Rgba{90, 60, 30, 255} : Rgba{50, 70, 50, 255});
+        break;
+    case 7:  // The town hall: the arms on the wall, the council's table with its book open.
+        // The hall's pages are written from row 160 down: there the table
+        // carries the council's book, a light, even sheet, and the clerks,
+        // their candles and the bell keep above it.
+        Courses(img, 0, 0, kW, 140, Rgba{150, 140, 120, 255}, 18, seed);
+        for (int k : {0, 2}) {
+            img.Polygon({{60.0f + k * 130, 20.0f}, {110.0f + k * 130, 20.0f}, {110.0f + k * 130, 104.0f}, {85.0f + k * 130, 92.0f},
+                         {60.0f + k * 130, 104.0f}},
+                        Rgba{30, 60, 140, 255});
+            img.Disc(85.0f + k * 130, 56.0f, 12.0f, Rgba{220, 190, 70, 255});
+        }
+        img.Line(212.0f, 0.0f, 212.0f, 16.0f, 2.0f, Rgba{40, 36, 30, 255});  // the bell's rope
+        Figure(img, 110.0f, 140.0f, Rgba{50, 70, 50, 255});
+        Figure(img, 316.0f, 140.0f, Rgba{90, 60, 30, 255});
+        Glow(img, 212.0f, 60.0f, 200.0f, Rgba{255, 240, 200, 255}, 0.2f);
+        // The table's far edge, then its top and the book.
+        img.Fill(0, 136, kW, 14, Rgba{110, 70, 36, 255});
+        img.Bevel(0, 136, kW, 14, 2, 0.35f, 0.4f);
+        img.VerticalGradient(0, 150, kW, kH - 150, Rgba{104, 66, 34, 255}, Rgba{86, 54, 28, 255});
+        img.Noise(0, 150, kW, kH - 150, 0.06f, 3, seed + 3);
+        WritingSheet(img, 26, 154, 404, 504, seed + 4);
         break;
     case 8:  // The bath: tiled walls and a great tub.
         Courses(img, 0, 0, kW, kFloorTop, Rgba{150, 170, 170, 255}, 12, seed);
