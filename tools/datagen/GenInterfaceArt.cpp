@@ -102,10 +102,12 @@ Image MakeWood(int w, int h, uint32_t seed) {
 constexpr int kButtonWidth = 128;
 constexpr int kButtonHeight = 32;
 
-Image MakeButtonFace(float brightness, bool sunk, bool gilded, bool grey) {
-    Image img = MakeWood(kButtonWidth, kButtonHeight, 31);
-    for (int y = 0; y < kButtonHeight; ++y)
-        for (int x = 0; x < kButtonWidth; ++x) {
+// A wooden plaque lit to `brightness`, greyed for a look that cannot be
+// used, its bevel raised or sunk.
+Image WoodenPlaque(int width, int height, uint32_t seed, float brightness, bool sunk, bool grey) {
+    Image img = MakeWood(width, height, seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             Rgba c = datagen::Scale(img.Get(x, y), brightness);
             if (grey) {
                 auto l = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10);
@@ -113,8 +115,13 @@ Image MakeButtonFace(float brightness, bool sunk, bool gilded, bool grey) {
             }
             img.Set(x, y, c);
         }
-    if (sunk) img.Bevel(0, 0, kButtonWidth, kButtonHeight, 2, 0.55f, 1.25f);
-    else img.Bevel(0, 0, kButtonWidth, kButtonHeight, 2, 1.35f, 0.55f);
+    if (sunk) img.Bevel(0, 0, width, height, 2, 0.55f, 1.25f);
+    else img.Bevel(0, 0, width, height, 2, 1.35f, 0.55f);
+    return img;
+}
+
+Image MakeButtonFace(float brightness, bool sunk, bool gilded, bool grey) {
+    Image img = WoodenPlaque(kButtonWidth, kButtonHeight, 31, brightness, sunk, grey);
     if (gilded) {
         for (int x = 2; x < kButtonWidth - 2; ++x) {
             img.Blend(x, 2, kGold, 0.8f);
@@ -166,18 +173,7 @@ void DrawField(Image& img) {
 
 void DrawDropButton(Image& img, int ox, float brightness, bool sunk, bool gilded, bool grey) {
     const int oy = kFieldHeight;
-    Image face = MakeWood(kDropSize, kDropSize, 41);
-    for (int y = 0; y < kDropSize; ++y)
-        for (int x = 0; x < kDropSize; ++x) {
-            Rgba c = datagen::Scale(face.Get(x, y), brightness);
-            if (grey) {
-                auto l = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10);
-                c = {l, l, l, 255};
-            }
-            face.Set(x, y, c);
-        }
-    if (sunk) face.Bevel(0, 0, kDropSize, kDropSize, 2, 0.55f, 1.25f);
-    else face.Bevel(0, 0, kDropSize, kDropSize, 2, 1.35f, 0.55f);
+    Image face = WoodenPlaque(kDropSize, kDropSize, 41, brightness, sunk, grey);
     const float shift = sunk ? 1.0f : 0.0f;
     const Rgba arrow = grey ? Rgba{170, 170, 170, 255} : gilded ? kGoldLight : kGold;
     face.Polygon({{5 + shift, 7 + shift}, {15 + shift, 7 + shift}, {10 + shift, 14 + shift}}, kInk);
