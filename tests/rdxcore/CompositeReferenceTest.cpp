@@ -457,22 +457,24 @@ TEST_F(CompositeReference, FillsMatchPixelForPixel) {
 
 TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
     // The town's pictures: long runs of a key-coloured index around and
-    // inside solid parts, rows of every length, cut by the clip anywhere.
-    for (int round = 0; round < 120 && !HasFailure(); ++round) {
+    // inside solid parts, rows of every length, cut by the clip anywhere;
+    // copied, and multiplied as the houses' shadows are, keyed or not.
+    for (int round = 0; round < 240 && !HasFailure(); ++round) {
+        const int mode = round % 2 ? kRdxBlendMultiply : kRdxBlendTexture;
         const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
         const int h = Between(1, 12);
         Picture pic;
-        const int tex = MakePicture(pic, w, h, 8, kRdxFlagColorKey);
+        const int tex = MakePicture(pic, w, h, 8, round % 6 == 5 ? 0 : kRdxFlagColorKey);
         SeeThroughRuns(pic, tex);
         RandomScreen();
         const RdxRect clip = RandomClip();
         const int dx = Between(-w / 2, kW - 1), dy = Between(-h / 2, kH - 1);
         rdx_SetRenderSource(tex);
         rdx_SetConstantColor(0xFFFFFFFF);
-        rdx_SetBlendMode(kRdxBlendTexture);
+        rdx_SetBlendMode(mode);
         rdx_DrawBitmapRect(0, 0, dx, dy, w, h);
-        RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, kRdxBlendTexture, 0xFFFFFFFF), clip, nullptr);
-        ExpectScreen(Describe("keyed runs", pic, kRdxBlendTexture, 0xFFFFFFFF, w));
+        RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, mode, 0xFFFFFFFF), clip, nullptr);
+        ExpectScreen(Describe("keyed runs", pic, mode, 0xFFFFFFFF, w));
         rdx_FreeMemoryTexture(tex);
     }
 }

@@ -79,6 +79,12 @@ int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rule
             Store(d + i, sv);
             continue;
         }
+        // Solid shadows (all of them but soft edges) are the product alone:
+        // the step toward it at alpha 255 lands on it exactly.
+        if (Blend == kRdxBlendMultiply && SolidLanes(sv) == kAllLanes) {
+            Store(d + i, MulPixels(Load(d + i), sv));
+            continue;
+        }
         Store(d + i, BlendPixels<Blend>(Load(d + i), sv));
     }
     return i;

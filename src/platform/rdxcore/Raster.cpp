@@ -217,13 +217,43 @@ void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int 
     }
 }
 
+// The row's colours from srcX on, n of them, multiplied onto d: keyed, only
+// the runs, for a key pixel leaves the destination as it is anyway.
+void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
+    const uint32_t* row = runs.colours.data() + size_t(srcY) * size_t(width);
+    SourceRules solid;
+    solid.force = 0xFF000000u;
+    if (!keyed) {
+        ComposeRow(d, row + srcX, n, kRdxBlendMultiply, solid);
+        return;
+    }
+    const int end = srcX + n;
+    const uint16_t* k =
+        runs.runs.data() + runs.blockStart[size_t(srcY) * size_t(runs.blocksPerRow) + size_t(srcX / IndexedRuns::kBlock)];
+    const uint16_t* last = runs.runs.data() + runs.rowStart[size_t(srcY) + 1];
+    for (; k != last; k += 2) {
+        int b = k[0], e = k[1];
+        if (e <= srcX) continue;
+        if (b >= end) break;
+        b = std::max(b, srcX);
+        e = std::min(e, end);
+        ComposeRow(d + (b - srcX), row + b, e - b, kRdxBlendMultiply, solid);
+    }
+}
+
+// Whether a blit of an 8-bit picture by `op` can go by its runs: untinted,
+// alpha ignored, copied or multiplied (the shadows of the town's houses).
+bool RunsServe(const PixelOp& op) {
+    return op.tint == 0xFFFFFFFF && !op.useAlpha && (op.blend == kRdxBlendNormal || op.blend == kRdxBlendMultiply);
+}
+
 } // namespace
 
 void PrepareRuns(Surface& src, const PixelOp& op) {
     if (src.bitsPerPixel != 8 || src.locked || src.Empty() || RunsFit(src, op)) return;
     const size_t n = size_t(src.width) * size_t(src.height);
     if (n > kMaxRunsPixels || src.indexed.size() < n) return;
-    if (op.tint != 0xFFFFFFFF || op.useAlpha || op.blend != kRdxBlendNormal) return;
+    if (!RunsServe(op)) return;
     auto r = std::make_shared<IndexedRuns>();
     r->key = op.key & 0xFFFFFF;
     std::array<bool, 256> isKey{};
@@ -292,7 +322,8 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const bool opaque = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 32;
     const bool opaqueIndexed = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 8;
     const RowRules rules = RowRulesFor(op);
-    const IndexedRuns* runs = opaqueIndexed && RunsFit(src, op) ? src.runs.get() : nullptr;
+    const bool multiplied = !mask && src.bitsPerPixel == 8 && RunsServe(op) && op.blend == kRdxBlendMultiply;
+    const IndexedRuns* runs = (opaqueIndexed || multiplied) && RunsFit(src, op) ? src.runs.get() : nullptr;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -304,6 +335,10 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
+                if (runs && multiplied) {
+                    MultiplyRunsRow(d, *runs, src.width, srcX, srcY, n, op.keyed);
+                    continue;
+                }
                 if (runs) {
                     CopyRunsRow(d, *runs, src.width, srcX, srcY, n, op.keyed);
                     continue;

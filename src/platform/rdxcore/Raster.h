@@ -80,7 +80,7 @@ struct PixelOp {
     bool useAlpha = false;
 };
 
-// Works out `src.runs` for an opaque copy of an 8-bit picture by `op`
+// Works out `src.runs` for an opaque or multiplied copy of an 8-bit picture by `op`
 // (kept while the picture and the key stay the same). Pictures that are
 // locked, or too large to keep twice, are drawn without.
 void PrepareRuns(Surface& src, const PixelOp& op);
