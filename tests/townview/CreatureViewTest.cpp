@@ -7,12 +7,15 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/CreatureClasses.h"
+#include "creatures/ShipFlag.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "townview/CreatureKit.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -66,6 +69,7 @@ protected:
         view.Reset();
         if (detect) rdx_FreeMemoryTexture(detect);
         TestWalker::Variants().Release();
+        CFahne::ClassData().Release();
         g_ScriptCache.Clear();
     }
     // A figure whose feet stand at the middle of a tile.
@@ -84,6 +88,18 @@ protected:
              c = c->NextInTileChain(cursor))
             order.push_back(c->GetSlot());
         return order;
+    }
+    // The ship flag's class: eight directions of four frames at 10 frames a
+    // second (100 ms a frame), made through the maker its class entered.
+    CFahne* AddFlag(CFlagHolder* holder) {
+        textures.available.push_back("flag.tga");
+        ICreatureFileReader reader;
+        if (!CFahne::ClassData().Load(datagen::WriteLcr(test::WalkerFile(8, 4, "flag.tga")), "flag.lcr", 0, reader,
+                                      textures.Source()))
+            return nullptr;
+        RegisterCreatureClasses();
+        if (!holder) return dynamic_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, nullptr));
+        return static_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, new CFahne(holder)));
     }
     static Rect Unite(const Rect& a, const Rect& b) {
         return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -144,6 +160,80 @@ TEST_F(CreatureViewTest, AFigureIsMadeByItsCodeOnceItsClassEnteredItsMaker) {
     for (int type : {12, 37, -1}) EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(type)), nullptr) << type;
     SetCreatureMaker(0, nullptr);
     EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(0)), nullptr);
+}
+
+// A flag waves once a frame duration in calm, twice as often at strength 10
+// and at every frame at 20; each new frame turns it to the wind.
+TEST_F(CreatureViewTest, AShipFlagWavesFasterInStrongerWindAndTurnsWithIt) {
+    struct Case {
+        uint8_t strength;
+        uint32_t wait;
+    };
+    for (const Case c : {Case{0, 100}, Case{10, 50}, Case{20, 0}}) {
+        view.SetWind(32, c.strength);
+        CFahne* flag = AddFlag(nullptr);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_FALSE(flag->IsPickable());
+        EXPECT_EQ(flag->direction, 32) << "a new flag blows with the wind";
+        ASSERT_LT(flag->GetNextFrameTime(), g_FrameClock.gameClock + 100);
+        const uint8_t first = flag->frame;
+        view.SetWind(160, c.strength);
+        g_FrameClock.gameClock = flag->GetNextFrameTime();
+        view.rects.clear();
+        EXPECT_TRUE(flag->Update());
+        EXPECT_EQ(flag->frame, (first + 1) % 4);
+        EXPECT_EQ(flag->direction, 160);
+        EXPECT_EQ(flag->GetNextFrameTime(), g_FrameClock.gameClock + c.wait) << int(c.strength);
+        EXPECT_EQ(view.rects.size(), 1u) << "one rectangle over the old and new picture";
+        // Before its time the flag keeps its frame.
+        if (c.wait) {
+            const uint8_t now = flag->frame;
+            g_FrameClock.gameClock += c.wait - 1;
+            flag->Update();
+            EXPECT_EQ(flag->frame, now);
+        }
+        flag->Reposition(120 << 16, 90 << 16, 0);
+        EXPECT_EQ(flag->WholeX(), 120);
+        EXPECT_EQ(flag->WholeY(), 90);
+        view.GetCreatures().RemoveAt(flag->GetSlot());
+        CFahne::ClassData().Release();
+    }
+}
+
+// A flag blowing away from the viewer (the wind from just off 64 round to
+// just off 192 by the top) lets its ship redraw the mast over it.
+TEST_F(CreatureViewTest, AFlagBlowingAwayFromTheViewerHasTheMastRedrawnOverIt) {
+    struct Holder : CFlagHolder {
+        void RedrawOverFlag(int32_t dx, int32_t dy, int32_t w, int32_t h) override {
+            strips.push_back({dx, dy, w, h});
+        }
+        std::vector<std::array<int32_t, 4>> strips;
+    };
+    struct Case {
+        uint8_t wind;
+        bool strip;
+    };
+    for (const Case c : {Case{63, true}, Case{64, false}, Case{128, false}, Case{192, false}, Case{193, true},
+                         Case{0, true}}) {
+        Holder holder;
+        view.SetWind(c.wind, 0);
+        CFahne* flag = AddFlag(&holder);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(flag->GetHolder(), &holder);
+        flag->Draw(0);
+        if (c.strip)
+            EXPECT_EQ(holder.strips, (std::vector<std::array<int32_t, 4>>{{-1, 0, 3, 9}})) << int(c.wind);
+        else
+            EXPECT_TRUE(holder.strips.empty()) << int(c.wind);
+        view.GetCreatures().RemoveAt(flag->GetSlot());
+        CFahne::ClassData().Release();
+    }
+    // Without a holder the flag draws alone.
+    view.SetWind(0, 0);
+    CFahne* alone = AddFlag(nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetHolder(), nullptr);
+    alone->Draw(0);
 }
 
 } // namespace
