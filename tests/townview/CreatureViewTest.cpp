@@ -7,6 +7,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/CourseArrow.h"
 #include "creatures/CreatureClasses.h"
 #include "creatures/ShipFlag.h"
 #include "kit/GraphicsLibrary.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -234,6 +236,53 @@ TEST_F(CreatureViewTest, AFlagBlowingAwayFromTheViewerHasTheMastRedrawnOverIt) {
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->GetHolder(), nullptr);
     alone->Draw(0);
+}
+
+// A course arrow's outline for drags each way: a shaft 20 wide up to a head
+// 40 wide and 20 long whose tip is the drag's end (the head alone for a drag
+// shorter than it); a drag of no length has no direction and no arrow.
+TEST_F(CreatureViewTest, ACourseArrowPointsFromTheShipToTheDragsEnd) {
+    using P = CCourseArrow::Point;
+    struct Case {
+        const char* name;
+        CCourseArrow::WorldPoint to;
+        std::array<P, 7> points;
+    };
+    const Case cases[] = {
+        {"right", {100, 0}, {{{0, -10}, {80, -10}, {80, -20}, {100, 0}, {80, 20}, {80, 10}, {0, 10}}}},
+        {"down", {0, 100}, {{{10, 0}, {10, 80}, {20, 80}, {0, 100}, {-20, 80}, {-10, 80}, {-10, 0}}}},
+        {"left", {-100, 0}, {{{0, 10}, {-80, 10}, {-80, 20}, {-100, 0}, {-80, -20}, {-80, -10}, {0, -10}}}},
+        {"down right", {30, 40}, {{{8, -6}, {26, 18}, {34, 12}, {30, 40}, {2, 36}, {10, 30}, {-8, 6}}}},
+        {"down left", {-30, 40}, {{{8, 6}, {-10, 30}, {-2, 36}, {-30, 40}, {-34, 12}, {-26, 18}, {-8, -6}}}},
+        {"up right", {30, -40}, {{{-8, -6}, {10, -30}, {2, -36}, {30, -40}, {34, -12}, {26, -18}, {8, 6}}}},
+        {"short up", {0, -10}, {{{-10, 0}, {-10, 0}, {-20, 0}, {0, -20}, {20, 0}, {10, 0}, {10, 0}}}},
+    };
+    const CCourseArrow::WorldPoint from{50, 60};
+    for (const Case& c : cases) {
+        CCourseArrow arrow;
+        arrow.Set(from, {from.x + c.to.x, from.y + c.to.y});
+        ASSERT_FALSE(arrow.IsEmpty()) << c.name;
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_NEAR(arrow.Points()[i].x, from.x + c.points[i].x, 1e-3) << c.name << " point " << i;
+            EXPECT_NEAR(arrow.Points()[i].y, from.y + c.points[i].y, 1e-3) << c.name << " point " << i;
+        }
+    }
+    // Its dirty rectangle holds the whole outline, one pixel more right and down.
+    CCourseArrow right;
+    right.Set(from, {150, 60});
+    view.rects.clear();
+    right.Invalidate(view);
+    const int32_t ox = view.GetX() - view.GetScrollX(), oy = view.GetY() - view.GetScrollY();
+    EXPECT_EQ(view.rects, (std::vector<Rect>{{50 + ox, 40 + oy, 151 + ox, 81 + oy}}));
+
+    CCourseArrow none;
+    none.Set(from, from);
+    EXPECT_TRUE(none.IsEmpty());
+    for (const P& p : none.Points()) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    view.rects.clear();
+    none.Invalidate(view);
+    none.Draw(view);
+    EXPECT_TRUE(view.rects.empty());
 }
 
 } // namespace
