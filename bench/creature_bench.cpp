@@ -6,6 +6,7 @@
 #include "BenchTown.h"
 
 #include "2DLib/FrameClock.h"
+#include "creatures/CreatureClasses.h"
 #include "townview/CreatureKit.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@ constexpr uint32_t kFrameMs = 16;
 struct FigureTown {
     bench::BenchTown town;
     bool Build() {
+        RegisterCreatureClasses();
         if (!bench::OpenBenchScreen(kW, kH) || !town.Build(kW, kH)) return false;
         ICreatureFileReader reader;
         if (!test::TestWalker::Variants().Add().LoadFile("iso/creatures/buerger_arm.lcr", 0, reader)) return false;

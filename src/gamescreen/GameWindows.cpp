@@ -4,6 +4,7 @@
 #include "ui/FrontEnd.h"
 #include "ui/Session.h"
 #include "buildings/ArsenalDialog.h"
+#include "creatures/CreatureClasses.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
@@ -105,6 +106,8 @@ void LoadOtherFirstGroupWindows() {
     // The view goes on the screen before its data, so that the trouble
     // icons it puts there for the top right are drawn over its edge.
     screen->AddChild(&view);
+    // The figure classes enter their makers before the view loads their files.
+    RegisterCreatureClasses();
     view.LoadIsoData();
     LoadMapsAndListWindows();
     // A new game opens on the local player's home town.

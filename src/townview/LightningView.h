@@ -445,6 +445,14 @@ public:
     int32_t GetScrollDeltaX() const { return m_ScrollDeltaX; }
     int32_t GetScrollDeltaY() const { return m_ScrollDeltaY; }
     uint32_t GetFlagColour() const { return m_FlagColour; }
+    // The wind the flags wave in: a direction byte and a strength 0..20.
+    // A shown battle sets it every frame; the harbour keeps the last one.
+    uint8_t GetWindDir() const { return m_WindDir; }
+    uint8_t GetWindStrength() const { return m_WindStrength; }
+    void SetWind(uint8_t direction, uint8_t strength) {
+        m_WindDir = direction;
+        m_WindStrength = strength;
+    }
     uint8_t GetTownFlag() const { return m_TownFlag; }
     bool GetFogMode() const { return m_FogMode != 0; }
     bool GetWaterEnabled() const { return m_WaterEnabled != 0; }

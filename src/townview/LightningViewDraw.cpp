@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentBase.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/StdObj.h"
 #include "world/Random.h"
 
@@ -477,16 +478,24 @@ void CLightningView::DrawDragRect() {
 // --- What the other figures of the view draw ---------------------------------------------------
 
 void CLightningView::DrawShipHulls() {
-    // TODO: every harbour ship figure draws its hull on the water.
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawHull();
 }
 void CLightningView::RenderWaterRipples(const RdxLockInfo&) {
     // TODO: the water ripples refract the picture inside the view.
 }
 void CLightningView::DrawShipTargetArrows() {
-    // TODO: every harbour ship figure draws the arrow to where it sails.
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawTargetArrow();
 }
 void CLightningView::DrawShipFlags() {
-    // TODO: every harbour ship figure with a flag flies it in the ship's colour.
+    // Each flag flies in its ship's colour; the towers' flags after them in
+    // the view's own.
+    const uint32_t own = m_FlagColour;
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip())
+        if (CCreature* flag = s->GetFlag()) {
+            m_FlagColour = s->GetOwnerColour();
+            flag->Draw(0);
+        }
+    m_FlagColour = own;
 }
 void CLightningView::DrawTowerFlags(uint32_t) {
     // TODO: every harbour defence tower flies its flag in the colour given.
@@ -507,7 +516,7 @@ void CLightningView::DrawWeatherParticles() {
     // TODO: the rain or snow falls.
 }
 void CLightningView::DrawShipStateOverlays() {
-    // TODO: every harbour ship figure shows its state.
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawStateOverlay();
 }
 void CLightningView::DrawTowerTargetMarkers() {
     // TODO: every harbour defence tower marks its target.
@@ -516,7 +525,7 @@ void CLightningView::DrawBattleOverlays() {
     // TODO: the shown battle draws its markers over the harbour.
 }
 void CLightningView::DrawShipNameLabels() {
-    // TODO: every harbour ship figure shows its name.
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawNameLabel();
 }
 void CLightningView::DrawWarningSigns() {
     // TODO: every warning sign draws itself.

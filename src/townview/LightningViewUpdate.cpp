@@ -2,6 +2,7 @@
 // bells, the water's catch-up, and the many steps of what lives in the view;
 // the scroll that moves the picture on the screen instead of redrawing it;
 // the detail settings, tooltips, size and the figures drawn last.
+#include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
 
@@ -538,7 +539,9 @@ void CLightningView::UpdateHarbourTraffic() {
     // TODO: the harbour's ships take their frame step.
 }
 void CLightningView::SyncHarbourShips() {
-    // TODO: harbour ship figures follow the ship menu's selection and their markers animate.
+    const CHarbourShipFigure::ClassSteps& steps = CHarbourShipFigure::Steps();
+    if (steps.animateMarkers) steps.animateMarkers();
+    if (steps.syncSelection) steps.syncSelection();
 }
 void CLightningView::UpdateBesiegingArmy() {
     // TODO: an army besieging the town takes its frame step in the view.
@@ -555,8 +558,10 @@ void CLightningView::RemoveAmbientCreatures() {
 void CLightningView::SetScenerySwitches(bool, bool) {
     // TODO: the animated scenery and the wall cross-fade follow the detail level.
 }
-void CLightningView::SetShipDetail(bool) {
-    // TODO: harbour ship figures draw their details from detail level 2 on.
+void CLightningView::SetShipDetail(bool on) {
+    // From detail level 2 on a damaged ship shows damaged sprites, below it
+    // only a darker hull.
+    if (const auto set = CHarbourShipFigure::Steps().setDamageSprites) set(on);
 }
 void CLightningView::InvalidateScreenControlsAfterScroll(int dx, int dy) {
     // The windows drawn after the view lie over it: the copy took their

@@ -7,12 +7,17 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/CourseArrow.h"
+#include "creatures/CreatureClasses.h"
+#include "creatures/ShipFlag.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "townview/CreatureKit.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -66,6 +71,7 @@ protected:
         view.Reset();
         if (detect) rdx_FreeMemoryTexture(detect);
         TestWalker::Variants().Release();
+        CFahne::ClassData().Release();
         g_ScriptCache.Clear();
     }
     // A figure whose feet stand at the middle of a tile.
@@ -84,6 +90,18 @@ protected:
              c = c->NextInTileChain(cursor))
             order.push_back(c->GetSlot());
         return order;
+    }
+    // The ship flag's class: eight directions of four frames at 10 frames a
+    // second (100 ms a frame), made through the maker its class entered.
+    CFahne* AddFlag(CFlagHolder* holder) {
+        textures.available.push_back("flag.tga");
+        ICreatureFileReader reader;
+        if (!CFahne::ClassData().Load(datagen::WriteLcr(test::WalkerFile(8, 4, "flag.tga")), "flag.lcr", 0, reader,
+                                      textures.Source()))
+            return nullptr;
+        RegisterCreatureClasses();
+        if (!holder) return dynamic_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, nullptr));
+        return static_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, new CFahne(holder)));
     }
     static Rect Unite(const Rect& a, const Rect& b) {
         return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -144,6 +162,127 @@ TEST_F(CreatureViewTest, AFigureIsMadeByItsCodeOnceItsClassEnteredItsMaker) {
     for (int type : {12, 37, -1}) EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(type)), nullptr) << type;
     SetCreatureMaker(0, nullptr);
     EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(0)), nullptr);
+}
+
+// A flag waves once a frame duration in calm, twice as often at strength 10
+// and at every frame at 20; each new frame turns it to the wind.
+TEST_F(CreatureViewTest, AShipFlagWavesFasterInStrongerWindAndTurnsWithIt) {
+    struct Case {
+        uint8_t strength;
+        uint32_t wait;
+    };
+    for (const Case c : {Case{0, 100}, Case{10, 50}, Case{20, 0}}) {
+        view.SetWind(32, c.strength);
+        CFahne* flag = AddFlag(nullptr);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_FALSE(flag->IsPickable());
+        EXPECT_EQ(flag->direction, 32) << "a new flag blows with the wind";
+        ASSERT_LT(flag->GetNextFrameTime(), g_FrameClock.gameClock + 100);
+        const uint8_t first = flag->frame;
+        view.SetWind(160, c.strength);
+        g_FrameClock.gameClock = flag->GetNextFrameTime();
+        view.rects.clear();
+        EXPECT_TRUE(flag->Update());
+        EXPECT_EQ(flag->frame, (first + 1) % 4);
+        EXPECT_EQ(flag->direction, 160);
+        EXPECT_EQ(flag->GetNextFrameTime(), g_FrameClock.gameClock + c.wait) << int(c.strength);
+        EXPECT_EQ(view.rects.size(), 1u) << "one rectangle over the old and new picture";
+        // Before its time the flag keeps its frame.
+        if (c.wait) {
+            const uint8_t now = flag->frame;
+            g_FrameClock.gameClock += c.wait - 1;
+            flag->Update();
+            EXPECT_EQ(flag->frame, now);
+        }
+        flag->Reposition(120 << 16, 90 << 16, 0);
+        EXPECT_EQ(flag->WholeX(), 120);
+        EXPECT_EQ(flag->WholeY(), 90);
+        view.GetCreatures().RemoveAt(flag->GetSlot());
+        CFahne::ClassData().Release();
+    }
+}
+
+// A flag blowing away from the viewer (the wind from just off 64 round to
+// just off 192 by the top) lets its ship redraw the mast over it.
+TEST_F(CreatureViewTest, AFlagBlowingAwayFromTheViewerHasTheMastRedrawnOverIt) {
+    struct Holder : CFlagHolder {
+        void RedrawOverFlag(int32_t dx, int32_t dy, int32_t w, int32_t h) override {
+            strips.push_back({dx, dy, w, h});
+        }
+        std::vector<std::array<int32_t, 4>> strips;
+    };
+    struct Case {
+        uint8_t wind;
+        bool strip;
+    };
+    for (const Case c : {Case{63, true}, Case{64, false}, Case{128, false}, Case{192, false}, Case{193, true},
+                         Case{0, true}}) {
+        Holder holder;
+        view.SetWind(c.wind, 0);
+        CFahne* flag = AddFlag(&holder);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(flag->GetHolder(), &holder);
+        flag->Draw(0);
+        if (c.strip)
+            EXPECT_EQ(holder.strips, (std::vector<std::array<int32_t, 4>>{{-1, 0, 3, 9}})) << int(c.wind);
+        else
+            EXPECT_TRUE(holder.strips.empty()) << int(c.wind);
+        view.GetCreatures().RemoveAt(flag->GetSlot());
+        CFahne::ClassData().Release();
+    }
+    // Without a holder the flag draws alone.
+    view.SetWind(0, 0);
+    CFahne* alone = AddFlag(nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetHolder(), nullptr);
+    alone->Draw(0);
+}
+
+// A course arrow's outline for drags each way: a shaft 20 wide up to a head
+// 40 wide and 20 long whose tip is the drag's end (the head alone for a drag
+// shorter than it); a drag of no length has no direction and no arrow.
+TEST_F(CreatureViewTest, ACourseArrowPointsFromTheShipToTheDragsEnd) {
+    using P = CCourseArrow::Point;
+    struct Case {
+        const char* name;
+        CCourseArrow::WorldPoint to;
+        std::array<P, 7> points;
+    };
+    const Case cases[] = {
+        {"right", {100, 0}, {{{0, -10}, {80, -10}, {80, -20}, {100, 0}, {80, 20}, {80, 10}, {0, 10}}}},
+        {"down", {0, 100}, {{{10, 0}, {10, 80}, {20, 80}, {0, 100}, {-20, 80}, {-10, 80}, {-10, 0}}}},
+        {"left", {-100, 0}, {{{0, 10}, {-80, 10}, {-80, 20}, {-100, 0}, {-80, -20}, {-80, -10}, {0, -10}}}},
+        {"down right", {30, 40}, {{{8, -6}, {26, 18}, {34, 12}, {30, 40}, {2, 36}, {10, 30}, {-8, 6}}}},
+        {"down left", {-30, 40}, {{{8, 6}, {-10, 30}, {-2, 36}, {-30, 40}, {-34, 12}, {-26, 18}, {-8, -6}}}},
+        {"up right", {30, -40}, {{{-8, -6}, {10, -30}, {2, -36}, {30, -40}, {34, -12}, {26, -18}, {8, 6}}}},
+        {"short up", {0, -10}, {{{-10, 0}, {-10, 0}, {-20, 0}, {0, -20}, {20, 0}, {10, 0}, {10, 0}}}},
+    };
+    const CCourseArrow::WorldPoint from{50, 60};
+    for (const Case& c : cases) {
+        CCourseArrow arrow;
+        arrow.Set(from, {from.x + c.to.x, from.y + c.to.y});
+        ASSERT_FALSE(arrow.IsEmpty()) << c.name;
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_NEAR(arrow.Points()[i].x, from.x + c.points[i].x, 1e-3) << c.name << " point " << i;
+            EXPECT_NEAR(arrow.Points()[i].y, from.y + c.points[i].y, 1e-3) << c.name << " point " << i;
+        }
+    }
+    // Its dirty rectangle holds the whole outline, one pixel more right and down.
+    CCourseArrow right;
+    right.Set(from, {150, 60});
+    view.rects.clear();
+    right.Invalidate(view);
+    const int32_t ox = view.GetX() - view.GetScrollX(), oy = view.GetY() - view.GetScrollY();
+    EXPECT_EQ(view.rects, (std::vector<Rect>{{50 + ox, 40 + oy, 151 + ox, 81 + oy}}));
+
+    CCourseArrow none;
+    none.Set(from, from);
+    EXPECT_TRUE(none.IsEmpty());
+    for (const P& p : none.Points()) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    view.rects.clear();
+    none.Invalidate(view);
+    none.Draw(view);
+    EXPECT_TRUE(view.rects.empty());
 }
 
 } // namespace

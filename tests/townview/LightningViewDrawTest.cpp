@@ -15,6 +15,7 @@
 #include "kit/TempDir.h"
 #include "parchments/ParchmentBase.h"
 #include "townview/CreatureKit.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/StaticObjects.h"
 #include "world/Random.h"
 
@@ -468,6 +469,59 @@ TEST_F(ViewDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
     EXPECT_EQ(ViewHash(), first) << "every shadow is due again in the next frame";
     view.GetCreatures().DestroyAll();
     test::TestWalker::Variants().Release();
+}
+
+// The view reaches the harbour ships through their chain: each pass calls
+// every ship, and each ship's flag flies in its owner's colour while the
+// towers' flags keep the view's own.
+TEST_F(ViewDrawTest, HarbourShipsAreDrawnPassByPassWithTheirFlagsInTheirColours) {
+    struct Log {
+        std::vector<std::string> calls;
+    } log;
+    struct Flag : CCreature {
+        Log* log = nullptr;
+        void Draw(int) override { log->calls.push_back("flag " + std::to_string(GetView()->GetFlagColour())); }
+    };
+    struct Ship : CCreature, CHarbourShipFigure {
+        Log* log = nullptr;
+        std::string name;
+        CCreature* flag = nullptr;
+        uint32_t colour = 0;
+        void Note(const char* pass) { log->calls.push_back(std::string(pass) + " " + name); }
+        void DrawHull() override { Note("hull"); }
+        void DrawTargetArrow() override { Note("arrow"); }
+        void DrawStateOverlay() override { Note("overlay"); }
+        void DrawNameLabel() override { Note("label"); }
+        Rect GetFrameRect() const override { return {}; }
+        void FlashMarker() override {}
+        CCreature* GetFlag() const override { return flag; }
+        uint32_t GetOwnerColour() const override { return colour; }
+    };
+    auto* flag = new Flag;
+    flag->log = &log;
+    ASSERT_TRUE(view.GetCreatures().SetAt(flag, view.GetCreatures().FindFreeSlot()));
+    Ship own, rival;
+    own.log = rival.log = &log;
+    own.name = "own";
+    own.flag = flag;
+    own.colour = 0xFF0000FF;
+    rival.name = "rival";
+    rival.LinkShip();
+    own.LinkShip();
+    ASSERT_EQ(CHarbourShipFigure::ChainHead(), &own);
+    const uint32_t viewColour = view.GetFlagColour();
+    DrawFrame();
+    std::vector<std::string> shipCalls;
+    for (const std::string& c : log.calls)
+        if (c.rfind("hull", 0) != 0) shipCalls.push_back(c);
+    EXPECT_EQ(shipCalls, (std::vector<std::string>{"arrow own", "arrow rival", "flag " + std::to_string(0xFF0000FFu),
+                                                   "overlay own", "overlay rival", "label own", "label rival"}));
+    EXPECT_EQ(view.GetFlagColour(), viewColour);
+    // A ship leaving the chain is drawn no more; the chain is empty after.
+    own.UnlinkShip();
+    EXPECT_EQ(CHarbourShipFigure::ChainHead(), &rival);
+    CHarbourShipFigure::ClearChain();
+    EXPECT_EQ(CHarbourShipFigure::ChainHead(), nullptr);
 }
 
 } // namespace

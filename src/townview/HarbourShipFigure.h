@@ -1,0 +1,55 @@
+#pragma once
+// What the town view asks of a harbour ship's figure. The figure class
+// lives above the view (src/creatures); the view reaches every live harbour
+// ship through the chain this class keeps, draws them in its passes, picks
+// them by their frames and steps their shared marker animation and
+// selection through the steps the class enters here.
+
+#include "2DLib/Geometry.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+class CCreature;
+
+class CHarbourShipFigure {
+public:
+    virtual ~CHarbourShipFigure();
+
+    // The view's passes, in the order it calls them.
+    virtual void DrawHull() = 0;
+    virtual void DrawTargetArrow() = 0;
+    virtual void DrawStateOverlay() = 0;
+    virtual void DrawNameLabel() = 0;
+    // The world rectangle of the current frame, without sway.
+    virtual Rect GetFrameRect() const = 0;
+    // The short flash of the marker a click on the ship shows.
+    virtual void FlashMarker() = 0;
+    // The ship's flag figure, or none, and the colour it flies in.
+    virtual CCreature* GetFlag() const = 0;
+    virtual uint32_t GetOwnerColour() const = 0;
+
+    // The chain of all live harbour ships, the newest first.
+    static CHarbourShipFigure* ChainHead();
+    CHarbourShipFigure* NextShip() const { return m_nextShip; }
+    void LinkShip();
+    void UnlinkShip();
+    // Forgets the whole chain (the figures themselves are the table's).
+    static void ClearChain();
+
+    // The steps the ship class runs once a frame and when the detail level
+    // changes; none until the class enters them.
+    struct ClassSteps {
+        void (*animateMarkers)() = nullptr;
+        void (*syncSelection)() = nullptr;
+        void (*setDamageSprites)(bool on) = nullptr;
+    };
+    static void SetClassSteps(const ClassSteps& steps);
+    static const ClassSteps& Steps();
+
+private:
+    CHarbourShipFigure* m_nextShip = nullptr;
+};
+
+} // namespace velmora
