@@ -237,6 +237,26 @@ public:
         int second = -1;
     };
     static StatusIcons TownStatusIcons(uint32_t flags);
+    // The kinds of the town icons' tooltips: a town flag of the situation
+    // row, or one of these.
+    static constexpr uint32_t kShortageTip = 0x20000;
+    static constexpr uint32_t kHumanShipTip = 0x40000;
+    static constexpr uint32_t kRivalShipTip = 0x80000;
+    static constexpr uint32_t kHumanConvoyTip = 0x200000;
+    static constexpr uint32_t kRivalConvoyTip = 0x400000;
+    // Who else lies in a town, one mark per presence row: 0 nobody, 1 the
+    // local player (no icon), 2 another human player, 3 a computer merchant.
+    struct TownPresence {
+        uint8_t ship = 0, convoy = 0;
+    };
+    static std::vector<TownPresence> WorkOutPresence(const CGameState& state);
+    // The tooltip of an icon kind at a town.
+    static std::string TownIconText(const CGameState& state, uint32_t kind, uint32_t town);
+    // Sets the tooltip when the mouse lies on the icon's 20 x 20 box at a
+    // chart position; never with tooltips off or under a parchment.
+    bool GetTownSituationText(Point3 icon, uint32_t kind, uint32_t town);
+    void UpdateSituationIcons();
+    void UpdatePresenceIcons();
     // A harbour label's ship count as shown.
     static int ShownCount(int ships) { return ships > kMaxShownCount ? kMaxShownCount : ships; }
 
@@ -363,6 +383,8 @@ private:
     int32_t m_TravelFromX = 0, m_TravelFromY = 0;
     uint8_t m_TravelTipShown = 0;
     uint8_t m_RouteColourChanged = 0;
+    // The good of the last shortage tip: another good refreshes the tip.
+    int32_t m_ShortGood = -1;
     float m_MoverX = 0.0f, m_MoverY = 0.0f;
     int16_t m_ScrollX = kStartScrollX, m_ScrollY = kStartScrollY;
     std::array<uint32_t, kWeatherSlots> m_WeatherTurnTime{}, m_WeatherFrameTime{};

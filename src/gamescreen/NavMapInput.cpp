@@ -110,10 +110,6 @@ bool OverviewBeingDragged() {
     return false;
 }
 
-void UpdateTownIcons() {
-    // TODO: works out the town situation and presence icons and their tooltips.
-}
-
 void UpdateAmbience() {
     // TODO: moves the chart's ambient figures and steps the weather slots.
 }
@@ -475,7 +471,8 @@ void CNavMap::Update() {
         m_HoverTown = kNoTown;
     }
     HoverTown(now);
-    UpdateTownIcons();
+    UpdateSituationIcons();
+    UpdatePresenceIcons();
     BuildVisibleShips();
     if (m_RouteDragging && now - m_LastRouteDragTime > kRouteDragMs) {
         UpdateRouteDrag();

@@ -6,6 +6,8 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
 #include "common/Cp1252.h"
+#include "common/Goods.h"
+#include "ui/FrontEnd.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "rules/Founding.h"
@@ -730,6 +732,69 @@ TEST_F(NavMapTest, AFlashRisesAndFallsInEighteenStepsOf35Ms) {
     EXPECT_EQ(chart->GetFlashLevel(), 0);
     EXPECT_EQ(chart->GetFlashShip(), state.ships.ShipCount());
     SetGameView(previous);
+}
+
+TEST_F(NavMapTest, TownIconsTellTheirSituationAndWhoLiesInPort) {
+    CGameState& state = Session().MutableState();
+    TownTableEntry& e = Entry(0);
+    e.eventX = 100;
+    e.eventY = 100;
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    auto tipAt = [&](int x, int y) {
+        g_MouseX = x;
+        g_MouseY = y;
+        chart->Update();
+        return chart->GetToolTipText();
+    };
+    // Famine, grain run out and a siege, as the local player knows it.
+    using namespace TownSituation;
+    const uint32_t shortage = kShortage | 2u << kShortageGoodShift;
+    state.world.GetTown(0)->situation = kFamine | 0x10 | shortage;
+    state.world.history.MarkTownVisited(state.world, 0, 0);
+    state.world.history.DailyStep(state.world);
+    EXPECT_EQ(tipAt(105, 105), std::string("Hay hambruna en la ciudad"_cp));
+    EXPECT_EQ(tipAt(125, 119), std::string("La ciudad está siendo asediada."_cp));
+    EXPECT_EQ(tipAt(300, 300), "");
+    state.world.GetTown(0)->situation = shortage;
+    state.world.history.DailyStep(state.world);
+    EXPECT_EQ(tipAt(119, 105), std::string(GoodName(2)) + std::string(" : reservas agotadas"_cp));
+    EXPECT_EQ(tipAt(125, 105), "") << "no second icon";
+    g_GameOptions.tooltips = 0;
+    EXPECT_EQ(tipAt(105, 105), "");
+    g_GameOptions.tooltips = 1;
+
+    // Two ships of a computer merchant lie in the local player's office
+    // town; then one of another human player comes last and decides.
+    ASSERT_TRUE(chart->IsOfficeTown(0));
+    ASSERT_TRUE(state.world.GetMerchant(1)->IsComputer());
+    CMerchant& rival = *state.world.GetMerchant(1);
+    rival.firstShip = 2;
+    for (uint16_t i : {2, 3}) {
+        CShip& ship = *state.ships.GetShip(i);
+        ship.owner = 1;
+        ship.state = kShipIdle;
+        ship.town = 0;
+        ship.convoy = 0xFFFF;
+        ship.nextOfOwner = i == 2 ? 3 : 0xFFFF;
+    }
+    EXPECT_EQ(tipAt(105, 125), std::string("2 barcos de la competencia están fondeados en el puerto."_cp));
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[0].ship, 3);
+    state.ships.GetShip(3)->state = kShipAtSea;
+    EXPECT_EQ(tipAt(105, 125), std::string("El barco de un competidor está fondeado en el puerto."_cp));
+    state.world.GetMerchant(2)->computerFlags = 0;
+    state.world.GetMerchant(2)->firstShip = 4;
+    CShip& human = *state.ships.GetShip(4);
+    human.owner = 2;
+    human.state = kShipIdle;
+    human.town = 0;
+    human.convoy = 0xFFFF;
+    human.nextOfOwner = 0xFFFF;
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[0].ship, 2);
+    EXPECT_EQ(tipAt(105, 125), std::string("El barco de otro jugador está anclado en el puerto."_cp));
+    // In a town without the player's office or ship nobody is marked.
+    human.town = 3;
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[3].ship, 0);
 }
 
 } // namespace
