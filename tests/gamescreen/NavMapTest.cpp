@@ -10,6 +10,7 @@
 #include "ui/FrontEnd.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/DialogParchment.h"
 #include "rules/Founding.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -795,6 +796,16 @@ TEST_F(NavMapTest, TownIconsTellTheirSituationAndWhoLiesInPort) {
     // In a town without the player's office or ship nobody is marked.
     human.town = 3;
     EXPECT_EQ(CNavMap::WorkOutPresence(state)[3].ship, 0);
+
+    // Under a parchment no icon speaks.
+    Start();
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
+    CParchmentDesc notice;
+    notice.text = "Aviso";
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(notice)));
+    ASSERT_TRUE(CParchmentBase::IsAnyOpen());
+    EXPECT_EQ(tipAt(105, 105), "");
+    FindWindow<CDialogParchment>()->Close();
 }
 
 } // namespace
