@@ -51,6 +51,8 @@ public:
     static constexpr int kStartScrollX = 810;
     static constexpr int kStartScrollY = 950;
     static constexpr int kRestingBob = 10;
+    // A flashing ship's marker steps by 30 at most every 35 ms of game clock.
+    static constexpr uint32_t kFlashStepMs = 35;
     static constexpr uint32_t kScrollTimeMs = 1500;
     static constexpr int kMaxScrollStep = 128;
     // A left drag shorter than this (squared: 400) still ends as a click.
@@ -164,6 +166,16 @@ public:
     void Update() override;
     // Scrolling by the arrow keys and the screen edges, `now` in frame time.
     void ScrollByInput(uint32_t now);
+    // The travel time of the one selected own ship to the town under a
+    // point local to the chart, as the chart's tooltip.
+    void UpdateTravelTime(Point3 local);
+    // After a scroll by (dx, dy): moves the drawn chart inside the back
+    // buffer so that only the strips coming into view are drawn anew.
+    void ScrollImage(int dx, int dy);
+    int GetTravelDays() const { return m_TravelDays; }
+    bool IsTravelTipShown() const { return m_TravelTipShown != 0; }
+    // A ship flashes (the target of an attack): its marker fades in and out.
+    uint8_t GetFlashLevel() const { return m_FlashLevel; }
     // What a left click on a town does: shows it in the town view when the
     // local player has a ship lying there or an office, else opens its
     // information window.
@@ -225,6 +237,26 @@ public:
         int second = -1;
     };
     static StatusIcons TownStatusIcons(uint32_t flags);
+    // The kinds of the town icons' tooltips: a town flag of the situation
+    // row, or one of these.
+    static constexpr uint32_t kShortageTip = 0x20000;
+    static constexpr uint32_t kHumanShipTip = 0x40000;
+    static constexpr uint32_t kRivalShipTip = 0x80000;
+    static constexpr uint32_t kHumanConvoyTip = 0x200000;
+    static constexpr uint32_t kRivalConvoyTip = 0x400000;
+    // Who else lies in a town, one mark per presence row: 0 nobody, 1 the
+    // local player (no icon), 2 another human player, 3 a computer merchant.
+    struct TownPresence {
+        uint8_t ship = 0, convoy = 0;
+    };
+    static std::vector<TownPresence> WorkOutPresence(const CGameState& state);
+    // The tooltip of an icon kind at a town.
+    static std::string TownIconText(const CGameState& state, uint32_t kind, uint32_t town);
+    // Sets the tooltip when the mouse lies on the icon's 20 x 20 box at a
+    // chart position; never with tooltips off or under a parchment.
+    bool GetTownSituationText(Point3 icon, uint32_t kind, uint32_t town);
+    void UpdateSituationIcons();
+    void UpdatePresenceIcons();
     // A harbour label's ship count as shown.
     static int ShownCount(int ships) { return ships > kMaxShownCount ? kMaxShownCount : ships; }
 
@@ -272,6 +304,11 @@ private:
     void ReleaseLeftButton(Point3 chart);
     void HoverTown(uint32_t now);
     void UpdateBobbing(uint32_t now);
+    void UpdateFlash();
+    // Invalidates the seen ships' boxes, wide enough for their badges.
+    void InvalidateSeenShips();
+    // The travel tip goes off when the mouse leaves a town or the chart.
+    void ResetTravelTip();
     // The single selected ship, or null (a convoy stands as its lead).
     const CShip* SingleSelectedShip(uint16_t* index) const;
     // The ship that a ship in sight or a convoy member stands as.
@@ -341,6 +378,13 @@ private:
     int32_t m_WaypointCount = 0;
     uint32_t m_RouteColour = kRouteColour;
     int32_t m_TravelDays = -1;
+    // Where the ship stood when its travel time was last searched: the
+    // search runs again only once it has sailed 50 pixels on.
+    int32_t m_TravelFromX = 0, m_TravelFromY = 0;
+    uint8_t m_TravelTipShown = 0;
+    uint8_t m_RouteColourChanged = 0;
+    // The good of the last shortage tip: another good refreshes the tip.
+    int32_t m_ShortGood = -1;
     float m_MoverX = 0.0f, m_MoverY = 0.0f;
     int16_t m_ScrollX = kStartScrollX, m_ScrollY = kStartScrollY;
     std::array<uint32_t, kWeatherSlots> m_WeatherTurnTime{}, m_WeatherFrameTime{};

@@ -11,6 +11,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "common/Cp1252.h"
 #include "rules/SailCommands.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
@@ -100,21 +101,13 @@ void HideViewFrame() {
     // TODO: takes the view frame off the sea overview map.
 }
 
+void InvalidateTutorialAfterScroll(int /*dx*/, int /*dy*/) {
+    // TODO: the in-game tutorial window is drawn again where it is and where the chart's copy left it.
+}
+
 bool OverviewBeingDragged() {
     // TODO: whether the sea overview map's frame is being dragged.
     return false;
-}
-
-void UpdateTravelTime(Point3 /*local*/) {
-    // TODO: shows the travel time of the selected ship to the town under the mouse.
-}
-
-void ScrollImage(int /*dx*/, int /*dy*/) {
-    // TODO: moves the drawn chart inside the back buffer instead of drawing it again.
-}
-
-void UpdateTownIcons() {
-    // TODO: works out the town situation and presence icons and their tooltips.
 }
 
 void UpdateAmbience() {
@@ -141,6 +134,13 @@ template <class Fn> void ForOwnShips(const CGameState& state, Fn fn) {
         s = ship->nextOfOwner;
     }
 }
+
+Rect Overlap(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+Rect Shifted(const Rect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 constexpr float kOverviewX = 9.23077f;
 constexpr float kOverviewY = 7.92952f;
@@ -293,7 +293,8 @@ void CNavMap::ScrollByInput(uint32_t now) {
     UpdateTravelTime(mouse);
     if (dx != 0 || dy != 0) {
         InvalidateChart();
-        if (m_UserScrolled && m_RouteColour == kRouteColour) ScrollImage(dx, dy);
+        // A route drawn in another colour this frame must be drawn anew, not moved.
+        if (m_UserScrolled && !m_RouteColourChanged) ScrollImage(dx, dy);
         m_ScrolledX = dx != 0 ? 1 : 0;
         m_UserScrolled = 1;
         CenterOn(GetWidth() / 2 + m_ScrollX, GetHeight() / 2 + m_ScrollY);
@@ -309,11 +310,120 @@ void CNavMap::ScrollByInput(uint32_t now) {
     if (m_SelRectLeft >= 0) UpdateRubberBand(mouse);
 }
 
+// --- Travel time ---
+
+void CNavMap::ResetTravelTip() {
+    if (m_TravelDays == -1) return;
+    m_TravelDays = -1;
+    m_TravelTipShown = 0;
+    SetToolTipChanged(true);
+}
+
+void CNavMap::UpdateTravelTime(Point3 local) {
+    const Point3 at = ToChart(local);
+    const CGameState& state = TheSession().State();
+    const std::span<const uint16_t> sel = Selection();
+    const CShip* ship = sel.size() == 1 ? state.ships.GetShip(sel[0]) : nullptr;
+    if (!ship || ship->owner != state.seat.localMerchant) return;
+    if (local.x < 0 || local.y < 0 || local.x >= GetWidth() || local.y >= GetHeight()) {
+        ResetTravelTip();
+        return;
+    }
+    const uint16_t town = TownAt(state, at.x, at.y);
+    if (town > kSettlementTown || (ship->state != kShipAtSea && ship->state != kShipIdle)) {
+        ResetTravelTip();
+        return;
+    }
+    if (!CanClassReach(*ship, at.x, at.y)) return;
+    if (ship->state == kShipIdle && ship->town == town) {
+        // Lying in the town: there is no voyage to time.
+        ResetTravelTip();
+        return;
+    }
+    if (ship->destTown != town) {
+        const int dx = ship->ChartX() - m_TravelFromX, dy = ship->ChartY() - m_TravelFromY;
+        if (dx * dx + dy * dy > 2500 || m_TravelDays == -1) {
+            m_TravelFromX = ship->ChartX();
+            m_TravelFromY = ship->ChartY();
+            const std::vector<ChartPoint> input = {{ship->ChartX(), ship->ChartY()},
+                                                   {m_HoverApproachX, m_HoverApproachY}};
+            SeaRoutePtr route;
+            // A route that cannot be found shows as no days rather than none.
+            state.navigator.FindRoute(state.world, state.townTable, input, route);
+            m_TravelDays = static_cast<int32_t>(ship->GetTravelTicks(route.get()) / kTicksPerDay);
+        }
+    } else {
+        const int64_t dayStart = state.world.tick / kTicksPerDay * kTicksPerDay;
+        m_TravelDays = ship->arrivalTick > dayStart ? static_cast<int32_t>((ship->arrivalTick - dayStart) / kTicksPerDay) : 0;
+    }
+    if (m_TravelDays == 1)
+        m_ToolTipText = "Duración del viaje: un día"_cp;
+    else
+        m_ToolTipText = std::string("Duración del viaje: "_cp) + std::to_string(m_TravelDays) + std::string(" días"_cp);
+    SetToolTipChanged(true);
+    m_TravelTipShown = 1;
+}
+
+// --- The fast scroll ---
+
+void CNavMap::ScrollImage(int dx, int dy) {
+    // A stale back buffer (a parchment or the tutorial lay over the chart,
+    // a drag drew its band into it) cannot be moved: the update draws the
+    // whole chart instead, and the next scroll may move that picture.
+    if (m_DragMoved || m_FullRedraw || !m_Background || !m_ScreenValid) {
+        m_ScreenValid = 1;
+        return;
+    }
+    if (dx == 0 && dy == 0) return;
+    const Rect view = ScreenArea();
+    const Rect source = Overlap(Shifted(view, dx, dy), view);
+    if (source.IsEmpty()) return;
+    const RdxRect from{source.left, source.top, source.right, source.bottom};
+    const int previousSource = rdx_SetRenderSource(kRdxBackBuffer);
+    const int previousDest = rdx_SetRenderDest(kRdxBackBuffer);
+    const int copied = rdx_Blt(&from, source.left - dx, source.top - dy);
+    rdx_SetRenderSource(kRdxScreen);
+    rdx_SetRenderDest(kRdxScreen);
+    const int shown = copied && rdx_Blt(&from, source.left - dx, source.top - dy);
+    rdx_SetRenderSource(previousSource);
+    rdx_SetRenderDest(previousDest);
+    if (!copied) return;
+    if (shown) g_ScreenList.ValidateRect(Shifted(source, -dx, -dy));
+
+    // What lies over the chart was copied along with it: drawn again where
+    // it is and where the copy left its picture.
+    auto both = [&](const Rect& r) {
+        for (const Rect& at : {r, Shifted(r, -dx, -dy)}) {
+            const Rect part = Overlap(at, view);
+            if (!part.IsEmpty()) g_ScreenList.InvalidateRect(part);
+        }
+    };
+    auto boxOf = [](const CDrawable& d, Point3 origin) {
+        return Rect{origin.x + d.GetX(), origin.y + d.GetY(), origin.x + d.GetX() + d.GetWidth(),
+                    origin.y + d.GetY() + d.GetHeight()};
+    };
+    CScreen* top = g_ScreenList.GetTopScreen();
+    if (top && top->GetChildCount() > 0 && top->GetChild(0) && top->GetChild(0) != this) {
+        Point3 origin{};
+        top->GetPos3(origin);
+        both(boxOf(*top->GetChild(0), origin));
+    }
+    InvalidateTutorialAfterScroll(dx, dy);
+    if (const CGameScreen* screen = GetGameScreen()) {
+        Point3 origin{};
+        screen->GetPos3(origin);
+        for (int i = 0; i < screen->GetNewsCount(); ++i) both(boxOf(screen->GetNewsLine(i), origin));
+        for (int i = 0; i < screen->GetTickerCount(); ++i) both(boxOf(screen->GetTickerLine(i), origin));
+    }
+    if (top && top->IsToolTipShown()) both(top->GetToolTipRect());
+}
+
 // --- The per-frame update ---
 
 void CNavMap::Update() {
     CDrawable::Update();
     const uint32_t now = g_FrameClock.frameTime;
+    m_TravelTipShown = 0;
     m_ScrolledX = 0;
     for (const Rect& r : m_PendingDirty) g_ScreenList.InvalidateRect(r);
     m_PendingDirty.clear();
@@ -330,6 +440,7 @@ void CNavMap::Update() {
         m_RoutesShown = 0;
     }
     m_InputEnabled = !CKestrelEditBox::s_hasFocus && !CParchmentBase::IsAnyOpen() ? 1 : 0;
+    m_RouteColourChanged = 0;
     if (m_InputEnabled && !OverviewBeingDragged()) {
         uint16_t index = 0;
         if (const CShip* ship = SingleSelectedShip(&index)) {
@@ -347,7 +458,10 @@ void CNavMap::Update() {
                                                   ship->pathIndex, ship->ChartX(), ship->ChartY()))
                     m_RouteColour = kRouteHighlight;
             }
-            if (m_RouteColour != before) InvalidateChart();
+            if (m_RouteColour != before) {
+                InvalidateChart();
+                m_RouteColourChanged = 1;
+            }
         }
         CommitWaypoints();
         ScrollByInput(now);
@@ -357,7 +471,8 @@ void CNavMap::Update() {
         m_HoverTown = kNoTown;
     }
     HoverTown(now);
-    UpdateTownIcons();
+    UpdateSituationIcons();
+    UpdatePresenceIcons();
     BuildVisibleShips();
     if (m_RouteDragging && now - m_LastRouteDragTime > kRouteDragMs) {
         UpdateRouteDrag();
@@ -385,12 +500,57 @@ void CNavMap::Update() {
         const Rect box = ToScreen(e.landShipX, e.landShipY, e.landShipX + kLabelWidth, e.landShipY + kLabelHeight);
         if (ChartRectVisible(box)) InvalidateTwice(box);
     }
+    InvalidateSeenShips();
     if (m_FullRedraw) {
         InvalidateChart();
         m_FullRedraw = 0;
     }
     m_LastUpdateTime = now;
     UpdateBobbing(now);
+    UpdateFlash();
+}
+
+void CNavMap::InvalidateSeenShips() {
+    const CGameState& state = TheSession().State();
+    int texture = 0;
+    for (uint16_t s : m_SeenShips) {
+        const CShip* ship = state.ships.GetShip(s);
+        FrameRect icon;
+        if (!ship || !ShipIcon(*ship, &texture, icon)) continue;
+        const int left = ship->ChartX() - icon.width / 2, top = ship->ChartY() - icon.height / 2;
+        const Rect box = ToScreen(left - 20, top - 20, left + icon.width + 20, top + icon.height + 20);
+        if (ChartRectVisible(box)) InvalidateTwice(box);
+    }
+}
+
+void CNavMap::UpdateFlash() {
+    const CGameState& state = TheSession().State();
+    const CShip* ship = state.ships.GetShip(m_FlashShip);
+    if (!ship) return;
+    int texture = 0;
+    FrameRect icon, m;
+    CPackedTexture* marker = g_ResourceTable.FindByID(kSelectionTex);
+    if (marker && marker->GetFrame(0, &texture, m) && ShipIcon(*ship, &texture, icon)) {
+        const int left = ship->ChartX() - m.width / 2, bottom = ship->ChartY() - icon.height / 2;
+        const Rect box = ToScreen(left - 2, bottom - m.height - 2, left + m.width + 2, bottom + 2);
+        if (ChartRectVisible(box)) InvalidateTwice(box);
+    }
+    const uint32_t clock = GetGameClock();
+    if (clock <= m_NextFlashTime) return;
+    // At most one step a frame; a clock far ahead is caught up with at once
+    // rather than by a burst of steps.
+    m_NextFlashTime = std::max(m_NextFlashTime + kFlashStepMs, clock);
+    const int level = m_FlashLevel + m_FlashStep;
+    if (level > 255) {
+        m_FlashLevel = 255;
+        m_FlashStep = static_cast<int8_t>(-m_FlashStep);
+    } else if (level < 0) {
+        m_FlashLevel = 0;
+        m_FlashStep = static_cast<int8_t>(-m_FlashStep);
+        m_FlashShip = static_cast<uint16_t>(state.ships.ShipCount());
+    } else {
+        m_FlashLevel = static_cast<uint8_t>(level);
+    }
 }
 
 void CNavMap::UpdateBobbing(uint32_t now) {

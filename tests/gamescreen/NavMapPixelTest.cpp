@@ -109,6 +109,52 @@ TEST_F(NavMapPixelTest, CoastsHomeTownAndTheShipLyingAtHome) {
     EXPECT_GT(changed, 40) << "no harbour label";
 }
 
+// Scrolling moves the drawn chart inside the back buffer: what stays in view
+// equals a full drawing at the new place; a picture gone stale (a parchment
+// lay over it) is not moved, so that the whole chart is drawn instead.
+TEST_F(NavMapPixelTest, AScrollMovesTheDrawnChartUnlessItsPictureIsStale) {
+    CNavMap chart;
+    chart.SetPos(0, kTop);
+    chart.SetSize(kScreenW, kScreenH - kTop, 0);
+    ASSERT_TRUE(chart.Load(CNavMap::kScript, 0));
+    chart.InitTownArrays();
+    chart.SetVisible(true);
+    chart.SetScroll(900, 700);
+    constexpr int dx = 37, dy = 23;
+    auto grab = [](int right, int bottom) {
+        std::vector<uint32_t> pixels;
+        for (int y = kTop; y < bottom; ++y)
+            for (int x = 0; x < right; ++x) pixels.push_back(test::PixelAt(x, y));
+        return pixels;
+    };
+    auto scroll = [&chart](int x, int y) {
+        chart.SetScroll(chart.GetScrollX() + x, chart.GetScrollY() + y);
+        chart.ScrollImage(x, y);
+    };
+
+    // Just shown, the picture behind it is not the chart's: left alone.
+    DrawChart(chart);
+    const std::vector<uint32_t> drawn = grab(kScreenW, kScreenH);
+    scroll(dx, dy);
+    EXPECT_TRUE(grab(kScreenW, kScreenH) == drawn) << "a stale picture was moved";
+
+    // Drawn and scrolled: the moved picture is the chart at its new place.
+    chart.SetScroll(900, 700);
+    DrawChart(chart);
+    const std::vector<uint32_t> unmoved = grab(kScreenW - dx, kScreenH - dy);
+    scroll(dx, dy);
+    const std::vector<uint32_t> moved = grab(kScreenW - dx, kScreenH - dy);
+    EXPECT_FALSE(moved == unmoved) << "nothing moved";
+    DrawChart(chart);
+    EXPECT_TRUE(moved == grab(kScreenW - dx, kScreenH - dy)) << "the moved chart differs from a fresh drawing";
+
+    // A parchment closed over it: the next scroll draws everything anew.
+    const std::vector<uint32_t> fresh = grab(kScreenW, kScreenH);
+    chart.ClearDragFlag();
+    scroll(-dx, -dy);
+    EXPECT_TRUE(grab(kScreenW, kScreenH) == fresh) << "moved after a parchment closed";
+}
+
 // A ship without sailors enough cannot sail: the order is refused and the
 // data set's text parchment tells why, drawn over the game.
 TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {

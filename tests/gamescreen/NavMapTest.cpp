@@ -5,8 +5,12 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
+#include "common/Cp1252.h"
+#include "common/Goods.h"
+#include "ui/FrontEnd.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/DialogParchment.h"
 #include "rules/Founding.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -66,6 +70,11 @@ protected:
         a.heading = 0;
         a.SetChartPos(x, y);
         return a;
+    }
+    // Open water over the whole navigation grid.
+    static void OpenSea() {
+        std::vector<uint8_t> sea(640 * 472, 0);
+        ASSERT_TRUE(Session().MutableState().navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
     }
     static TownTableEntry& Entry(uint32_t town) {
         CGameState& state = Session().MutableState();
@@ -405,10 +414,7 @@ public:
 };
 
 TEST_F(NavMapTest, DraggingARoutePointSendsTheShipThroughIt) {
-    CGameState& state = Session().MutableState();
-    // Open water everywhere.
-    std::vector<uint8_t> sea(640 * 472, 0);
-    ASSERT_TRUE(state.navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
+    OpenSea();
     CShip& ship = OwnShipAtSea(500, 500);
     ship.path = std::make_shared<SeaRoute>(SeaRoute{{{500, 500}, {900, 500}}});
     ship.pathIndex = 0;
@@ -587,6 +593,219 @@ TEST_F(NavMapTest, ShipsOutOfSightStayAWhileWhereOthersSailApart) {
         }
         screen.EndGame();
     }
+}
+
+TEST_F(NavMapTest, TheTravelTipTimesTheOneSelectedShipsVoyage) {
+    CGameState& state = Session().MutableState();
+    OpenSea();
+    // Town 0's symbol lies in view at (300, 200); its approach point far
+    // east, on a row of the grid that no fixed coast crosses from 850 on.
+    constexpr int kRow = 1129, kEast = 1700;
+    TownTableEntry& far = Entry(0);
+    far.symbolX = 300;
+    far.symbolY = 200;
+    far.approachX = kEast;
+    far.approachY = kRow;
+    const Point3 onTown{310, 210, 0}, onSea{100, 350, 0};
+    CShip& ship = OwnShipAtSea(0, kRow);
+    ship.destTown = 4;
+    // Laden and battered, the ship sails slowly enough for three days on it.
+    ship.capacity = ship.load = 100;
+    ship.maxHull = 100;
+    ship.hull = 0;
+    const int speed = static_cast<int>(ship.GetSpeed());
+    ASSERT_GT(speed, 0);
+    ASSERT_LT(7 * speed, kEast - 850);
+    SelectionView view;
+    view.ships = {0};
+    IGameView* previous = SetGameView(&view);
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    auto hover = [&](Point3 at) {
+        chart->SetToolTipChanged(false);
+        chart->UpdateTravelTime(at);
+    };
+
+    // A day's sailing is 256 ticks of 128 ticks a pixel per speed unit: half
+    // a day more than whole days keeps the search's corners from tipping it.
+    const struct {
+        int pixelsPerSpeed;
+        const char* tip;
+    } voyages[] = {{7, "Duración del viaje: 3 días"}, {3, "Duración del viaje: un día"}};
+    for (const auto& v : voyages) {
+        SCOPED_TRACE(v.tip);
+        hover(onSea);
+        ship.SetChartPos(kEast - v.pixelsPerSpeed * speed, kRow);
+        hover(onTown);
+        EXPECT_TRUE(chart->IsTravelTipShown());
+        EXPECT_TRUE(chart->IsToolTipChanged());
+        EXPECT_EQ(chart->GetToolTipText(), Utf8ToCp1252(v.tip));
+    }
+    // Leaving the town puts the tip off once.
+    hover(onSea);
+    EXPECT_EQ(chart->GetTravelDays(), -1);
+    EXPECT_TRUE(chart->IsToolTipChanged());
+    hover(onSea);
+    EXPECT_FALSE(chart->IsToolTipChanged());
+
+    // No new search until the ship has sailed 50 pixels: the town's approach
+    // moved far off changes nothing before that.
+    ship.SetChartPos(kEast - 7 * speed, kRow);
+    hover(onTown);
+    ASSERT_EQ(chart->GetTravelDays(), 3);
+    far.approachY = 300;
+    ship.SetChartPos(kEast - 7 * speed + 40, kRow);
+    hover(onTown);
+    EXPECT_EQ(chart->GetTravelDays(), 3);
+    ship.SetChartPos(kEast - 7 * speed + 40, kRow + 40);
+    hover(onTown);
+    EXPECT_GT(chart->GetTravelDays(), 3);
+    far.approachY = kRow;
+
+    // Bound for the town: the days left from the start of today.
+    hover(onSea);
+    ship.destTown = 0;
+    state.world.tick = 5 * kTicksPerDay + 50;
+    ship.arrivalTick = 7 * kTicksPerDay + 100;
+    hover(onTown);
+    EXPECT_EQ(chart->GetToolTipText(), std::string("Duración del viaje: 2 días"_cp));
+    ship.arrivalTick = 5 * kTicksPerDay - 1;
+    hover(onTown);
+    EXPECT_EQ(chart->GetTravelDays(), 0);
+
+    // Lying in the town itself, two ships selected, or a class the town's
+    // river does not take: no tip.
+    ship.state = kShipIdle;
+    ship.town = 0;
+    hover(onTown);
+    EXPECT_FALSE(chart->IsTravelTipShown());
+    EXPECT_EQ(chart->GetTravelDays(), -1);
+    ship.state = kShipAtSea;
+    ship.town = 255;
+    ship.destTown = 4;
+    view.ships = {0, 1};
+    hover(onTown);
+    EXPECT_EQ(chart->GetTravelDays(), -1);
+    view.ships = {0};
+    far.approachX = 500;
+    far.approachY = 1600;
+    far.onRiver = 1;
+    ship.shipClass = kFirstRiverlessClass;
+    hover(onTown);
+    EXPECT_EQ(chart->GetTravelDays(), -1);
+    EXPECT_FALSE(chart->IsToolTipChanged());
+    SetGameView(previous);
+}
+
+TEST_F(NavMapTest, AFlashRisesAndFallsInEighteenStepsOf35Ms) {
+    CGameState& state = Session().MutableState();
+    CShip& own = OwnShipAtSea(500, 500);
+    CShip& pirate = *state.ships.GetShip(1);
+    pirate.owner = 1;
+    pirate.shipClass = 0;
+    pirate.heading = 0;
+    pirate.state = kShipPirate;
+    pirate.SetChartPos(600, 500);
+    own.contacts[0] = 1;
+    SelectionView view;
+    view.ships = {0};
+    IGameView* previous = SetGameView(&view);
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    chart->SetInputEnabled(true);
+    chart->HandleMouseEvent({600, 500, 0}, kMouseRightUp);
+    Session().outgoing.Reset();
+    ASSERT_EQ(chart->GetFlashShip(), 1);
+
+    g_FrameClock.gameClock = 1000;
+    int steps = 0, highest = 0;
+    for (; steps < 40 && chart->GetFlashShip() == 1; ++steps) {
+        g_FrameClock.gameClock += CNavMap::kFlashStepMs;
+        chart->Update();
+        highest = std::max<int>(highest, chart->GetFlashLevel());
+        // A second frame at the same clock takes no step.
+        const uint8_t level = chart->GetFlashLevel();
+        chart->Update();
+        EXPECT_EQ(chart->GetFlashLevel(), level);
+    }
+    EXPECT_EQ(steps, 18);
+    EXPECT_EQ(highest, 255);
+    EXPECT_EQ(chart->GetFlashLevel(), 0);
+    EXPECT_EQ(chart->GetFlashShip(), state.ships.ShipCount());
+    SetGameView(previous);
+}
+
+TEST_F(NavMapTest, TownIconsTellTheirSituationAndWhoLiesInPort) {
+    CGameState& state = Session().MutableState();
+    TownTableEntry& e = Entry(0);
+    e.eventX = 100;
+    e.eventY = 100;
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    auto tipAt = [&](int x, int y) {
+        g_MouseX = x;
+        g_MouseY = y;
+        chart->Update();
+        return chart->GetToolTipText();
+    };
+    // Famine, grain run out and a siege, as the local player knows it.
+    using namespace TownSituation;
+    const uint32_t shortage = kShortage | 2u << kShortageGoodShift;
+    state.world.GetTown(0)->situation = kFamine | 0x10 | shortage;
+    state.world.history.MarkTownVisited(state.world, 0, 0);
+    state.world.history.DailyStep(state.world);
+    EXPECT_EQ(tipAt(105, 105), std::string("Hay hambruna en la ciudad"_cp));
+    EXPECT_EQ(tipAt(125, 119), std::string("La ciudad está siendo asediada."_cp));
+    EXPECT_EQ(tipAt(300, 300), "");
+    state.world.GetTown(0)->situation = shortage;
+    state.world.history.DailyStep(state.world);
+    EXPECT_EQ(tipAt(119, 105), std::string(GoodName(2)) + std::string(" : reservas agotadas"_cp));
+    EXPECT_EQ(tipAt(125, 105), "") << "no second icon";
+    g_GameOptions.tooltips = 0;
+    EXPECT_EQ(tipAt(105, 105), "");
+    g_GameOptions.tooltips = 1;
+
+    // Two ships of a computer merchant lie in the local player's office
+    // town; then one of another human player comes last and decides.
+    ASSERT_TRUE(chart->IsOfficeTown(0));
+    ASSERT_TRUE(state.world.GetMerchant(1)->IsComputer());
+    CMerchant& rival = *state.world.GetMerchant(1);
+    rival.firstShip = 2;
+    for (uint16_t i : {2, 3}) {
+        CShip& ship = *state.ships.GetShip(i);
+        ship.owner = 1;
+        ship.state = kShipIdle;
+        ship.town = 0;
+        ship.convoy = 0xFFFF;
+        ship.nextOfOwner = i == 2 ? 3 : 0xFFFF;
+    }
+    EXPECT_EQ(tipAt(105, 125), std::string("2 barcos de la competencia están fondeados en el puerto."_cp));
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[0].ship, 3);
+    state.ships.GetShip(3)->state = kShipAtSea;
+    EXPECT_EQ(tipAt(105, 125), std::string("El barco de un competidor está fondeado en el puerto."_cp));
+    state.world.GetMerchant(2)->computerFlags = 0;
+    state.world.GetMerchant(2)->firstShip = 4;
+    CShip& human = *state.ships.GetShip(4);
+    human.owner = 2;
+    human.state = kShipIdle;
+    human.town = 0;
+    human.convoy = 0xFFFF;
+    human.nextOfOwner = 0xFFFF;
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[0].ship, 2);
+    EXPECT_EQ(tipAt(105, 125), std::string("El barco de otro jugador está anclado en el puerto."_cp));
+    // In a town without the player's office or ship nobody is marked.
+    human.town = 3;
+    EXPECT_EQ(CNavMap::WorkOutPresence(state)[3].ship, 0);
+
+    // Under a parchment no icon speaks.
+    Start();
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
+    CParchmentDesc notice;
+    notice.text = "Aviso";
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(notice)));
+    ASSERT_TRUE(CParchmentBase::IsAnyOpen());
+    EXPECT_EQ(tipAt(105, 105), "");
+    FindWindow<CDialogParchment>()->Close();
 }
 
 } // namespace
