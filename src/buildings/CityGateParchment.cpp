@@ -3,6 +3,8 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "battles/TownGuard.h"
+#include "buildings/BuildingMenu.h"
+#include "rules/PrinceCommands.h"
 #include "common/Cp1252.h"
 #include "parchments/MenuBase.h"
 #include "parchments/ParchmentPainter.h"
@@ -101,6 +103,11 @@ void CCityGateParchment::ReleaseControls() {
 
 const CTownGuard* CCityGateParchment::Guard() const {
     return GetTown() >= 0 ? State().world.GetTownGuard(static_cast<uint32_t>(GetTown())) : nullptr;
+}
+
+bool CCityGateParchment::LocalIsMayor() const {
+    const CTown* town = GetTown() >= 0 ? State().world.GetTown(static_cast<uint32_t>(GetTown())) : nullptr;
+    return town && town->mayor == LocalMerchant();
 }
 
 bool CCityGateParchment::BlockingSiege() const {
@@ -283,9 +290,6 @@ void CCityGateParchment::DriveInterior() {
 
 // ---- The pages ---------------------------------------------------------------------
 
-void CCityGateParchment::OnPresentAmount() {
-    // TODO: the present's amount, its steps and "Dar" for the town's mayor.
-}
 void CCityGateParchment::OnGoodsForPrince() {
     // TODO: the stock of each wanted good and its sell button.
 }
@@ -306,9 +310,6 @@ void CCityGateParchment::OnSurrender() {
 }
 void CCityGateParchment::OnRansom() {
     // TODO: the mayor offers the besieging army a ransom from the treasury.
-}
-void CCityGateParchment::DrawPresents() {
-    // TODO: the prince's goodwill and, for the mayor, the present's controls.
 }
 void CCityGateParchment::DrawGoodsSale() {
     // TODO: the wanted goods with their stock and the prince's prices.
@@ -339,6 +340,12 @@ std::string CCityGateParchment::Caption() const {
     return info ? std::string(info->caption) : std::string();
 }
 
+std::vector<std::string> CCityGateParchment::PageTexts() const {
+    if (!IsShown() || !Info(m_page)) return {};
+    if (m_page == kPresentsPage) return PresentTexts();
+    return {};
+}
+
 void CCityGateParchment::DrawPage() {
     switch (m_page) {
     case kPresentsPage: DrawPresents(); break;
@@ -363,6 +370,101 @@ void CCityGateParchment::Draw(RenderTarget frame, Point3 origin) {
     DrawPage();
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);
+}
+
+// ---- The presents page: the prince's mood and the mayor's present ----
+
+namespace {
+
+// ---- The presents page ----
+
+constexpr uint16_t kGoodwillPerLevel = 4096;
+constexpr uint16_t kTopGoodwill = 0x4000;
+constexpr int kTopLevel = 4;
+constexpr int kPresentsTop = 300;
+constexpr int kPresentsAskTop = 388;
+constexpr int kPageTextLeft = 50;
+constexpr int kPageLineHeight = 16;
+
+constexpr std::array<std::string_view, kTopLevel + 1> kGoodwillTexts = {
+    "\\f1_El Príncipe se encuentra muy descontento con la actitud tan reservada de esta ciudad. Nada le va a hacer "
+    "cambiar de parecer."_cp,
+    "\\f1_El Príncipe está muy disgustado con esta ciudad, pues ya hace tiempo que sus peticiones están siendo "
+    "ignoradas. Si esto no cambia pronto, los ciudadanos deberán prepararse para lo peor."_cp,
+    "\\f1_Aunque el Príncipe no está en absoluto contento con la actitud de esta ciudad, todavía consigue controlar "
+    "su ira."_cp,
+    "\\f1_El Príncipe está contento con las entregas de esta ciudad."_cp,
+    "\\f1_El Príncipe está absolutamente encantado con esta ciudad y sus honrados ciudadanos."_cp,
+};
+constexpr std::string_view kNudgeLevel2 = "\\f1_¿Qué tal si hacemos un pequeño regalo para animar al Príncipe?"_cp;
+constexpr std::string_view kNudgeLevel3 = "\\f1_Estoy seguro de que nadie se opondría a hacerle un pequeño regalo."_cp;
+constexpr std::string_view kAskAmount = "\\f1_¿Cuánto te gustaría ofrecer al Príncipe?"_cp;
+constexpr std::string_view kInsultAnswer =
+    "\\f1_El emisario del Príncipe no puede permitir que le insulten de ese modo."_cp;
+constexpr std::string_view kThanksAnswer = "\\f1_El emisario del Príncipe agradece tu generoso presente."_cp;
+
+} // namespace
+
+int CCityGateParchment::GoodwillLevel(uint16_t goodwill) {
+    return goodwill >= kTopGoodwill ? kTopLevel : goodwill / kGoodwillPerLevel;
+}
+
+std::vector<std::string> CCityGateParchment::PresentTexts() const {
+    if (IsAnswered()) return {std::string(m_answer == kInsulted ? kInsultAnswer : kThanksAnswer)};
+    const CTownGuard* guard = Guard();
+    if (!guard) return {};
+    const int level = GoodwillLevel(guard->goodwill);
+    std::vector<std::string> texts{std::string(kGoodwillTexts[static_cast<size_t>(level)])};
+    if (!LocalIsMayor()) return texts;
+    if (level == 2) texts.emplace_back(kNudgeLevel2);
+    if (level == 3) texts.emplace_back(kNudgeLevel3);
+    texts.emplace_back(kAskAmount);
+    return texts;
+}
+
+void CCityGateParchment::OnPresentAmount() {
+    const bool siege = BlockingSiege();
+    const bool shown = LocalIsMayor() && !IsAnswered();
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(shown);
+    if (!shown) {
+        if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+        return;
+    }
+    // The treasury's bound (set before the page ran), never above what one
+    // present may be; a typed amount outside it comes back inside.
+    const int bound = std::clamp(m_amount.m_maximum, 0, kMostPresent);
+    m_amount.SetMaximum(bound);
+    const int value = std::clamp(m_amount.m_value, 0, bound);
+    if (value != m_amount.m_value) m_amount.SetValue(value);
+    m_amount.Enable(!siege);
+    m_action.Enable(value > 0 && !siege);
+    m_minus.Enable(value > 0 && !siege);
+    m_plus.Enable(value < bound && !siege);
+    if (siege) return;
+    if (m_action.WasClicked() && value > 0) {
+        Repaint();
+        if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+        Queue(cmd::GivePresent{GetTown(), value});
+        m_answer = value == 1 ? kInsulted : kThanked;
+        m_result = kAnswered;
+        for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(false);
+        if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+        return;
+    }
+    if (m_minus.WasClicked()) m_amount.SetValue(std::max(value - kPresentStep, 0));
+    if (m_plus.WasClicked()) m_amount.SetValue(std::min(value + kPresentStep, bound));
+}
+
+void CCityGateParchment::DrawPresents() {
+    const std::vector<std::string> texts = PresentTexts();
+    const int x = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kPresentsTop;
+    const bool asks = !IsAnswered() && LocalIsMayor();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The question stands just above the amount.
+        if (asks && i + 1 == texts.size()) y = std::max(y, GetY() + kPresentsAskTop);
+        y = m_text.Draw(texts[i], x, y, width, kPageLineHeight, kInk);
+    }
 }
 
 } // namespace velmora

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -105,7 +106,25 @@ public:
     CNumericEditBox& GetAmountBox() { return m_amount; }
     uint32_t GetNextIdleScene() const { return m_nextAnimation; }
 
+    // ---- The presents page ----
+    // The emissary's answers to a present.
+    static constexpr uint8_t kInsulted = 0;
+    static constexpr uint8_t kThanked = 1;
+    // A present is offered in thousands, never above this.
+    static constexpr int kMostPresent = 999'999;
+    static constexpr int kPresentStep = 1000;
+    // The prince's mood: the goodwill in levels of 4,096, the top level
+    // from 0x4000 on (0..4).
+    static int GoodwillLevel(uint16_t goodwill);
+    // The texts the page shows, as a player reads them (markup included).
+    std::vector<std::string> PageTexts() const;
+    bool IsAnswered() const { return (m_result & kAnswered) != 0; }
+    uint8_t GetAnswer() const { return m_answer; }
+
 protected:
+    static constexpr uint8_t kAnswered = 1;
+    // The local merchant is the shown town's mayor.
+    bool LocalIsMayor() const;
     // The town guard of the shown town (null without one).
     const CTownGuard* Guard() const;
     // An army that is not withdrawing lies before the town.
@@ -122,6 +141,7 @@ private:
     void DrawPage();
     void DriveInterior();
 
+    std::vector<std::string> PresentTexts() const;
     // The pages' input and drawing.
     void OnPresentAmount();
     void OnGoodsForPrince();
@@ -153,6 +173,7 @@ private:
     int m_step = 1;
     uint32_t m_nextAnimation = 0;
     uint8_t m_result = 0;
+    uint8_t m_answer = kThanked;
     bool m_townGaveIn = false;
     bool m_loaded = false;
 };

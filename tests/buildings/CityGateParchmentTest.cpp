@@ -13,6 +13,9 @@
 #include "sim/GameState.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"
+#include "rules/PrinceCommands.h"
+#include "sim/CommandFields.h"
+#include "world/Town.h"
 #include "world/World.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
@@ -171,6 +174,109 @@ TEST_F(CityGateParchmentTest, TheGateIdlesUntilAnArmyComesThenShowsThePortcullis
     for (int scene : {CCityGateParchment::kLanternScene, CCityGateParchment::kWatchmanScene,
                       CCityGateParchment::kBannerScene})
         EXPECT_FALSE(panel.IsAnimationRunning(scene)) << scene;
+}
+
+TEST(CityGateGoodwill, LevelsGoByFourThousandNinetySixAndTopOutAtFour) {
+    struct Row {
+        uint16_t goodwill;
+        int level;
+    };
+    const Row rows[] = {{0, 0}, {4095, 0}, {4096, 1}, {8191, 1}, {8192, 2}, {0x3FFF, 3}, {0x4000, 4}, {0xFFFF, 4}};
+    for (const Row& r : rows) EXPECT_EQ(CCityGateParchment::GoodwillLevel(r.goodwill), r.level) << r.goodwill;
+}
+
+TEST_F(CityGateParchmentTest, TheMayorsPresentGoesInThousandsWithinTheTreasuryAndOneIsAnInsult) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = TheSession().MutableState();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = TheSession().localMerchant;
+    home.treasury = 5'000'000;
+    state.world.GetTownGuard(town)->goodwill = 0x2000;
+    test::TakeSentCommands();
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<std::string> texts = window.PageTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[1].find("regalo para animar"), std::string::npos);
+    EXPECT_TRUE(window.GetAmountBox().IsVisible());
+    EXPECT_TRUE(window.GetAction().IsVisible());
+    // A typed amount outside 0..min(treasury, 999,999) comes back inside
+    // before anything is sent.
+    struct Typed {
+        int32_t treasury;
+        int typed;
+        int kept;
+    };
+    const Typed typed[] = {{5'000'000, 5'000'000, 999'999}, {5'000'000, -5, 0}, {2500, 4000, 2500}, {-10, 7, 0}};
+    for (const Typed& t : typed) {
+        home.treasury = t.treasury;
+        window.GetAmountBox().SetValue(t.typed);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, t.kept) << t.typed;
+    }
+    EXPECT_TRUE(test::TakeSentCommands().empty());
+    home.treasury = 2500;
+    window.GetAmountBox().SetValue(0);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetPlus());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAmountBox().m_value, 1000);
+    for (int i = 0; i < 3; ++i) {
+        test::ClickControl(window.GetPlus());
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    EXPECT_EQ(window.GetAmountBox().m_value, 2500);
+    test::ClickControl(window.GetMinus());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAmountBox().m_value, 1500);
+    // One coin is an insult, sent all the same.
+    window.GetAmountBox().SetValue(1);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> sent = test::TakeSentCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CommandAs<cmd::GivePresent>(sent[0]), (cmd::GivePresent{static_cast<int32_t>(town), 1}));
+    EXPECT_TRUE(window.IsAnswered());
+    EXPECT_EQ(window.GetAnswer(), CCityGateParchment::kInsulted);
+    EXPECT_FALSE(window.GetAmountBox().IsVisible());
+    // The page chosen again asks afresh; any other amount is thanked.
+    window.SetPage(CCityGateParchment::kPresentsPage);
+    window.GetAmountBox().SetValue(2000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAnswer(), CCityGateParchment::kThanked);
+    EXPECT_EQ(test::TakeSentCommands().size(), 1u);
+}
+
+TEST_F(CityGateParchmentTest, OthersSeeOnlyThePrincesMoodAndASiegeShutsTheMayorsPresent) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = TheSession().MutableState();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = TheSession().localMerchant + 1;
+    home.treasury = 50'000;
+    state.world.GetTownGuard(town)->goodwill = 0x3000;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_FALSE(window.GetAmountBox().IsVisible());
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    home.mayor = TheSession().localMerchant;
+    window.GetAmountBox().SetValue(3000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(window.GetAction().IsEnabled());
+    StartSiegeArmy(state, town, 0, 100, true);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&window.GetAmountBox(), &window.GetAction(), &window.GetMinus(),
+                                                          &window.GetPlus()})
+        EXPECT_FALSE(c->IsEnabled());
+    test::TakeSentCommands();
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    for (const CGameCommand& c : test::TakeSentCommands()) EXPECT_NE(c.id, kGivePresent);
 }
 
 } // namespace
