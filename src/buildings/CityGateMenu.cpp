@@ -132,6 +132,8 @@ void CCityGateMenu::ToggleSelf(Opener opener) {
 void CCityGateMenu::SlideIn() {
     UpdateSiegeButtons();
     CBuildingMenu::SlideIn();
+    // The gate opens on the prince's mood.
+    if (m_parchment && m_parchment->IsShown()) m_parchment->SetPage(kPresents);
 }
 
 void CCityGateMenu::OnOpened() {

@@ -14,6 +14,7 @@
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/CityGateMenu.h"
+#include "buildings/CityGateParchment.h"
 #include "buildings/GuildMenu.h"
 #include "buildings/GuildParchment.h"
 #include "buildings/ExpeditionParchment.h"
@@ -317,11 +318,12 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
         if (auto* arsenalDialog = FindWindow<CArsenalDialog>()) arsenalDialog->Open();
     });
-    // The tavern's, the town hall's and the guild's menus: their page
-    // buttons turn the building's window.
+    // The tavern's, the town hall's, the guild's and the city gate's menus:
+    // their page buttons turn the building's window.
     view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu<CTavernMenu>());
     view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu<CTownHallMenu>());
     view.SetWindowOpener(Window::Guild, ToggleBuildingMenu<CGuildMenu>());
+    view.SetWindowOpener(Window::CityGate, ToggleBuildingMenu<CCityGateMenu>());
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
@@ -437,6 +439,11 @@ void CreateBuildingWindows() {
     guild.SetMenu(FindWindow<CGuildMenu>());
     // The public convoys' strength shows as the ship menu's rating icons.
     guild.SetRatingPainter(DrawShipMenuRating);
+    // The city gate's window, driven by its menu's page buttons.
+    CCityGateParchment& gate = Windows().Make<CCityGateParchment>(WindowId::CityGateParchment);
+    gate.Init(kBuildingParchmentScript, 0);
+    if (auto* gateMenu = FindWindow<CCityGateMenu>()) gateMenu->SetParchment(&gate);
+    gate.SetMenu(FindWindow<CCityGateMenu>());
 }
 
 void ReleaseBuildingWindows() {
@@ -461,6 +468,7 @@ void ReleaseBuildingWindows() {
     if (auto* tavernParchment = FindWindow<CTavernParchment>()) tavernParchment->ReleaseControls();
     if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->ReleaseControls();
     if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->ReleaseControls();
+    if (auto* gateParchment = FindWindow<CCityGateParchment>()) gateParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              FindWindow<CWellDialog>(), FindWindow<CChurchInfoDialog>(), FindWindow<CHospitalDialog>(), FindWindow<CMintDialog>(), FindWindow<CUniversityDialog>()})
         if (dialog) dialog->ReleaseControls();

@@ -58,21 +58,33 @@ CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
 
 } // namespace
 
-int64_t PrinceTopPrice(int good, int64_t tenths) {
+int64_t PrinceGateWorth(int good) {
     if (!IsValidGood(good) || IsWeaponGood(good)) return 0;
-    return static_cast<int64_t>(GoodTradeUnit(good) * static_cast<double>(GoodBasePrice(good)) * tenths / 10.0);
+    // Single precision, as the base prices are: salt comes to 28.5 exactly
+    // and rounds up.
+    return std::llround(kGoodBasePrice[static_cast<size_t>(good)] * static_cast<float>(GoodTradeUnit(good)));
+}
+
+int64_t PrinceTopPrice(int good, int64_t tenths) { return PrinceGateWorth(good) * tenths / 10; }
+
+int64_t PrinceGateOffer(int64_t worth, int64_t turn, PrinceDeal deal) {
+    if (worth <= 0) return 0;
+    const int64_t floor = deal == PrinceDeal::Sale ? worth : worth + worth / 10;
+    const int64_t spread = deal == PrinceDeal::Sale ? worth * kSaleSpreadTenths / 10 : worth / 10;
+    const int64_t t = turn < 0 ? -turn : turn;
+    return floor + (spread > 0 ? t % spread : 0);
+}
+
+int32_t PrinceGatePrice(const CGameState& state, uint32_t town, int good, PrinceDeal deal) {
+    const int64_t turn = (int64_t{state.world.month} + town) * state.world.year;
+    return static_cast<int32_t>(PrinceGateOffer(PrinceGateWorth(good), turn, deal));
 }
 
 int32_t PrinceSalePrice(const CGameState& state, uint32_t town, int good) {
     const CTownGuard* guard = state.world.GetTownGuard(town);
     if (!guard || !IsValidGood(good) || IsWeaponGood(good)) return 0;
     if (std::find(guard->wantedGoods.begin(), guard->wantedGoods.end(), good) == guard->wantedGoods.end()) return 0;
-    // Single precision, as the base prices are: salt comes to 28.5 exactly
-    // and rounds up.
-    const int64_t worth = std::llround(kGoodBasePrice[good] * static_cast<float>(GoodTradeUnit(good)));
-    const int64_t spread = worth * kSaleSpreadTenths / 10;
-    const int64_t turn = (int64_t{state.world.month} + town) * state.world.year;
-    return static_cast<int32_t>(worth + (spread > 0 ? turn % spread : 0));
+    return PrinceGatePrice(state, town, good, PrinceDeal::Sale);
 }
 
 void GivePresent(CGameState& state, uint32_t town, int32_t amount) {

@@ -10,14 +10,28 @@ namespace velmora {
 
 class CGameState;
 
+// What the city gate counts a load or barrel of a good worth: its base price
+// times the units, rounded to the nearest once. Every price of the gate
+// starts from this one figure, so the window's offers and the checks of
+// their commands agree on every machine. 0 for a weapon.
+int64_t PrinceGateWorth(int good);
 // The prince's top price for a load or barrel of the good, in tenths of its
-// base price: what the city gate offers at most for a request.
+// worth: what the city gate offers at most for a request.
 inline constexpr int64_t kRequestTopTenths = 12;
 int64_t PrinceTopPrice(int good, int64_t tenths);
+
+// The emissary's two offers: a sale at the gate pays the worth and up to
+// three tenths more; a delivery contract a tenth more and up to another
+// tenth, both turning with the town and the date.
+enum class PrinceDeal : uint8_t { Sale, Contract };
+// The offer for a worth and the turn (month + town) x year. A worth too
+// small to have a tenth to turn in pays no turn.
+int64_t PrinceGateOffer(int64_t worth, int64_t turn, PrinceDeal deal);
+// The gate's price this month in the town for a load or barrel of the good,
+// from the date, the town and the records only; 0 for a weapon.
+int32_t PrinceGatePrice(const CGameState& state, uint32_t town, int good, PrinceDeal deal);
 // What the emissary at the town's gate pays this month for a load or barrel
-// of a good the prince wants: the good's worth at its base price and up to
-// three tenths more, turning with the town and the date. 0 for a good he
-// does not want.
+// of a good the prince wants; 0 for a good he does not want.
 int32_t PrinceSalePrice(const CGameState& state, uint32_t town, int good);
 
 // The town's present from its treasury (cut to what it holds). A present of

@@ -87,11 +87,9 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house, stables, arsenal, tavern, guild, town hall and the
-// harbour master's fleet list open through the game screen's openers.
-void ToggleCityGateMenu() {
-    // TODO: the town gate's menu prepares itself and opens or closes.
-}
+// master, bath house, stables, arsenal, tavern, guild, town hall, city gate
+// and the harbour master's fleet list open through the game screen's
+// openers.
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.
 }
@@ -223,11 +221,11 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Tavern:
     case Window::Guild:
     case Window::TownHall:
+    case Window::CityGate:
     case Window::HarbourMaster: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection(ShipMenu());
         break;
-    case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:
         if (auto* townInfoDialog = FindWindow<CTownInfoDialog>()) townInfoDialog->OpenFor(m_Town, false);
         break;

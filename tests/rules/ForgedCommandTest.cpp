@@ -747,8 +747,9 @@ protected:
                  c = ToCommand(cmd::SellGoodsToPrince{5, price, kBeer, kMine, kMyTown});
              }},
             {ToCommand(cmd::AddRequest{5, 30, kBeer, kMine, kMyTown, 1}), kSlot,
-             {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
-              merchant(B(3, 1)), town(B(3, 2))}},
+             {amount(A(1)),
+              Part{"price", A(2), Kind::Index, static_cast<int32_t>(PrinceTopPrice(kBeer, kRequestTopTenths) + 1)},
+              Part{"good", B(3, 0), Kind::Index, kGoodsCount}, merchant(B(3, 1)), town(B(3, 2))}},
             {ToCommand(cmd::AcceptContract{kMyTown, kMine, kOtherTown, myLetter}), kSlot, {town(A(1)), merchant(A(2))},
              contract(false)},
             {ToCommand(cmd::DeliverContract{kMyTown, kMine, kOtherTown, (now + 11000) / 256 * 256}), kSlot,

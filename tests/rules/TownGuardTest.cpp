@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,6 +335,71 @@ TEST(TownGuard, TheEmissaryPaysTheGoodsWorthTurnedByTownAndMonth) {
         world.month = c.month;
         world.year = c.year;
         EXPECT_EQ(PrinceSalePrice(*s, c.town, c.good), c.price) << c.good << " in " << c.town;
+    }
+}
+
+TEST(TownGuard, GateOffersTurnWithinTheirTenthsAndNeverDivideByNothing) {
+    // Grain: worth 110; a sale pays 110..142, a contract 121..131.
+    EXPECT_EQ(PrinceGateWorth(kGrain), 110);
+    int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {0, 0};
+    for (int64_t turn = 0; turn < 2000; ++turn)
+        for (PrinceDeal d : {PrinceDeal::Sale, PrinceDeal::Contract}) {
+            const int64_t p = PrinceGateOffer(110, turn, d);
+            const auto i = static_cast<size_t>(d);
+            lo[i] = std::min(lo[i], p);
+            hi[i] = std::max(hi[i], p);
+        }
+    EXPECT_EQ(lo[0], 110);
+    EXPECT_EQ(hi[0], 142);
+    EXPECT_EQ(lo[1], 121);
+    EXPECT_EQ(hi[1], 131);
+    // A worth with no whole tenth to turn in pays no turn, and nothing for
+    // nothing.
+    struct Row {
+        int64_t worth;
+        PrinceDeal deal;
+        int64_t price;
+    };
+    const Row rows[] = {{0, PrinceDeal::Sale, 0},      {1, PrinceDeal::Sale, 1},      {3, PrinceDeal::Sale, 3},
+                        {4, PrinceDeal::Sale, 4},      {9, PrinceDeal::Contract, 9},  {10, PrinceDeal::Contract, 11},
+                        {0, PrinceDeal::Contract, 0},  {-5, PrinceDeal::Sale, 0},     {20, PrinceDeal::Contract, 23}};
+    for (const Row& r : rows)
+        EXPECT_EQ(PrinceGateOffer(r.worth, 2601, r.deal), r.price) << r.worth << " " << int(r.deal);
+}
+
+TEST(TownGuard, EveryGateOfferOfAGameIsOneItsCommandsAccept) {
+    auto s = PrinceWorld(kMaxTowns);
+    CWorld& world = s->world;
+    s->slotMerchant.fill(kNoSlotMerchant);
+    s->slotMerchant[0] = kHuman;
+    // Each good's dearest offer of either kind, over every town, month and
+    // year a game reaches, and the check of the command that carries it.
+    for (int good = 0; good < kFirstWeaponGood; ++good) {
+        for (PrinceDeal deal : {PrinceDeal::Sale, PrinceDeal::Contract}) {
+            int32_t best = -1;
+            uint32_t bestTown = 0;
+            uint8_t bestMonth = 0;
+            uint16_t bestYear = 0;
+            for (uint32_t town = 0; town < world.GetTownCount(); ++town)
+                for (uint8_t month = 0; month < 12; ++month)
+                    for (uint16_t year = 1300; year <= 2200; ++year) {
+                        world.month = month;
+                        world.year = year;
+                        const int32_t p = PrinceGatePrice(*s, town, good, deal);
+                        if (p > best) best = p, bestTown = town, bestMonth = month, bestYear = year;
+                    }
+            ASSERT_GT(best, 0) << good;
+            world.month = bestMonth;
+            world.year = bestYear;
+            const auto town = static_cast<uint8_t>(bestTown);
+            world.GetTownGuard(bestTown)->wantedGoods = {static_cast<uint8_t>(good), kNoWantedGood, kNoWantedGood,
+                                                         kNoWantedGood};
+            const C c = deal == PrinceDeal::Sale
+                            ? ToCommand(cmd::SellGoodsToPrince{1, best, static_cast<uint8_t>(good), kHuman, town})
+                            : ToCommand(cmd::AddRequest{10, best, static_cast<uint8_t>(good), kHuman, town, 0});
+            EXPECT_TRUE(GameCommandTable().Accepts(*s, From(c, 0)))
+                << "good " << good << " deal " << int(deal) << " at " << best;
+        }
     }
 }
 

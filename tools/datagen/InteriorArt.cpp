@@ -13,7 +13,9 @@ constexpr int kW = kInteriorW;
 constexpr int kH = kInteriorH;
 constexpr int kFloorTop = 330;
 
-enum class LoopArt { Flame, Candle, Mug, Quill, Coins, Steam, Ripple, Bathers, Bubble, Forge, Bell, Hammer, Saw };
+enum class LoopArt {
+    Flame, Candle, Mug, Quill, Coins, Steam, Ripple, Bathers, Bubble, Forge, Bell, Hammer, Saw, Watchman, Banner, Portcullis
+};
 
 struct LoopPlace {
     LoopArt art;
@@ -85,7 +87,13 @@ std::vector<LoopPlace> LoopsOf(int set) {
                     {LoopArt::Bubble, {120, 240, 40, 30, 2, 1600}},
                     {LoopArt::Bubble, {266, 240, 40, 30, 2, 1600}}};
     case 9: return {{LoopArt::Forge, {48, 288, 70, 44, 4, 800}}};
-    case 10: return {{LoopArt::Flame, {206, 74, 12, 20, 3, 600}}};
+    // The city gate: the lantern; the watchman who walks across the arch
+    // and the prince's banner that stirs now and then; the portcullis that
+    // comes down while an army lies before the town.
+    case 10: return {{LoopArt::Flame, {206, 74, 12, 20, 3, 600}},
+                     {LoopArt::Watchman, {140, 240, 40, 90, 4, 1800}},
+                     {LoopArt::Banner, {330, 60, 50, 70, 4, 1600}},
+                     {LoopArt::Portcullis, {126, 112, 172, 216, 3, 900}}};
     case 11: return {{LoopArt::Flame, {330, 116, 12, 20, 3, 600}}};
     default: return {};
     }
@@ -196,6 +204,36 @@ Image LoopFrame(LoopArt art, int f, int w, int h) {
         img.Fill(0, h - 10, w, 10, Rgba{50, 40, 36, 255});
         for (int k = 0; k < 4; ++k) FlameAt(img, 12.0f + k * 15, fh - 10, 14.0f + ((k + f) % 3) * 6, f + k);
         break;
+    case LoopArt::Watchman: {
+        // A guard in his coat steps along with his pike over the shoulder.
+        const float step = static_cast<float>((f < 2 ? f : 4 - f) * 4);
+        const Rgba coat{90, 90, 110, 255};
+        img.Fill(static_cast<int>(12 + step), h - 70, 16, 44, coat);
+        img.Disc(20.0f + step, fh - 78, 7.0f, Rgba{224, 184, 144, 255});
+        img.Line(14.0f + step, fh - 26, 10.0f + step + (f % 2) * 4, fh - 2, 3.0f, Scale(coat, 0.7f));
+        img.Line(26.0f + step, fh - 26, 30.0f + step - (f % 2) * 4, fh - 2, 3.0f, Scale(coat, 0.7f));
+        img.Line(26.0f + step, fh - 60, 34.0f + step, 2.0f, 2.0f, Rgba{150, 110, 70, 255});
+        break;
+    }
+    case LoopArt::Banner: {
+        // The prince's banner on its pole, its tail lifting in the wind.
+        img.Fill(2, 0, 3, h, Rgba{90, 64, 40, 255});
+        const float lift = static_cast<float>((f < 2 ? f : 4 - f) * 5);
+        const Rgba red{170, 30, 36, 255};
+        img.Polygon({{5.0f, 4.0f}, {fw - 2, 8.0f - lift}, {fw - 8, 28.0f - lift}, {fw - 2, 44.0f - lift}, {5.0f, 40.0f}}, red);
+        img.Disc(22.0f, 22.0f - lift / 2, 6.0f, Rgba{230, 196, 70, 255});
+        break;
+    }
+    case LoopArt::Portcullis: {
+        // The iron grid comes down the arch and stays down.
+        const int down = h * (f + 1) / 3;
+        const Rgba iron{56, 56, 62, 255};
+        for (int x = 6; x < w; x += 20) img.Fill(x, 0, 5, down, iron);
+        for (int y = 10; y < down; y += 24) img.Fill(0, y, w, 4, iron);
+        for (int x = 6; x < w; x += 20) img.Polygon({{x - 1.0f, static_cast<float>(down)}, {x + 6.0f, static_cast<float>(down)},
+                                                     {x + 2.5f, down + 8.0f}}, iron);
+        break;
+    }
     }
     return img;
 }

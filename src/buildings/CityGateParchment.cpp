@@ -1,0 +1,470 @@
+#include "buildings/CityGateParchment.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "battles/TownGuard.h"
+#include "buildings/BuildingMenu.h"
+#include "rules/PrinceCommands.h"
+#include "common/Cp1252.h"
+#include "parchments/MenuBase.h"
+#include "parchments/ParchmentPainter.h"
+#include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
+#include "ui/FrontEnd.h"
+#include "ui/WindowRegistry.h"
+#include "world/Random.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::array<CCityGateParchment::PageInfo, CCityGateParchment::kPages> kGatePages = {{
+    {"Presentes", 300, "Dar"},
+    {"Venta de mercancías"_cp, 300, "Confirmar"},
+    {"Contratos de entrega", 252, "Confirmar"},
+    {"Préstamo"_cp, 268, "Mercancía entregada"_cp},
+    {"Ruta terrestre", 220, "Confirmar"},
+    {"Atacar", 364, "Ordenar un ataque"},
+    {"Rendirse", 364, "Rendirse"},
+    {"Comprar libertad", 332, "Comprar libertad"},
+}};
+
+// The controls' places in the window.
+constexpr int kActionTop = 450;
+constexpr int kAmountTop = 410;
+constexpr int kMinusGap = 2;
+constexpr int kPlusGap = 26;
+constexpr int kStockTop = 352;
+constexpr int kSellTop = 354;
+constexpr int kDeliverTop = 334;
+constexpr int kRowStep = 20;
+constexpr int kRowGap = 4;
+constexpr int kStepsRight = 56;
+constexpr int kStepGap = 2;
+constexpr int kStepsTop = 450;
+constexpr std::array<int, CCityGateParchment::kSteps> kStepStyles = {
+    CBuildingParchment::kStepStyle, CBuildingParchment::kStepStyle, CBuildingParchment::kStepStyle,
+    CCityGateParchment::kRowStyle};
+
+} // namespace
+
+const CCityGateParchment::PageInfo* CCityGateParchment::Info(int page) {
+    return page >= 0 && page < kPages ? &kGatePages[static_cast<size_t>(page)] : nullptr;
+}
+
+CCityGateParchment::CCityGateParchment() : CBuildingParchment("CParchmentBase") {
+    m_amount.SetValue(&m_amountValue);
+    for (size_t i = 0; i < m_stock.size(); ++i) m_stock[i].SetValue(&m_stockValues[i]);
+}
+
+CCityGateParchment::~CCityGateParchment() { DetachControls(); }
+
+// ---- Loading -------------------------------------------------------------------
+
+bool CCityGateParchment::Init(const std::string& file, int) {
+    // The window's own section holds nothing it reads.
+    m_amount.Load(file, kAmountBox);
+    m_amount.SetValue(&m_amountValue);
+    m_amount.SetCursorColor(kInk);
+    m_amount.SetMinimum(0);
+    m_amount.SetMaximum(0);
+    for (size_t i = 0; i < m_stock.size(); ++i) {
+        m_stock[i].Load(file, kStockBox);
+        m_stock[i].SetFont(0);
+        m_stock[i].SetValue(&m_stockValues[i]);
+    }
+    SetSize(kWidth, kHeight, 0);
+    SetVisible(false);
+    m_loaded = true;
+    return true;
+}
+
+void CCityGateParchment::ReleaseControls() {
+    CBuildingParchment::ReleaseControls();
+    for (CKestrelButton* b : {&m_action, &m_minus, &m_plus}) b->Reset();
+    for (auto* row : {&m_sell, &m_deliver, &m_steps})
+        for (CKestrelButton& b : *row) b.Reset();
+    for (CListValue& v : m_stepValues) v.Clear();
+    m_amount.Reset();
+    m_amountValue.Clear();
+    for (size_t i = 0; i < m_stock.size(); ++i) {
+        m_stock[i].Reset();
+        m_stockValues[i].Clear();
+    }
+    m_page = kNoPage;
+    m_townGaveIn = false;
+}
+
+// ---- Reading the game ------------------------------------------------------------
+
+const CTownGuard* CCityGateParchment::Guard() const {
+    return GetTown() >= 0 ? State().world.GetTownGuard(static_cast<uint32_t>(GetTown())) : nullptr;
+}
+
+bool CCityGateParchment::LocalIsMayor() const {
+    const CTown* town = GetTown() >= 0 ? State().world.GetTown(static_cast<uint32_t>(GetTown())) : nullptr;
+    return town && town->mayor == LocalMerchant();
+}
+
+bool CCityGateParchment::BlockingSiege() const {
+    const CTownGuard* guard = Guard();
+    return guard && guard->IsSiegeActive() && guard->GetArmyLeaveCounter(0) == 0;
+}
+
+// ---- Opening, pages and closing ------------------------------------------------------
+
+void CCityGateParchment::Open() {
+    if (!m_loaded || IsShown()) return;
+    CBuildingParchment::Open();
+    CopyButton(m_action, kActionStyle);
+    m_action.SetText("Fehler!");
+    CopyButton(m_minus, kStepStyle);
+    m_minus.SetText("-");
+    m_minus.SetType(CKestrelButton::kPermanent);
+    CopyButton(m_plus, kStepStyle);
+    m_plus.SetText("+");
+    m_plus.SetType(CKestrelButton::kPermanent);
+    for (size_t i = 0; i < kRows; ++i) {
+        CopyButton(m_sell[i], kRowStyle);
+        m_sell[i].SetText("xxx");
+        m_sell[i].SetType(CKestrelButton::kPermanent);
+        CopyButton(m_deliver[i], kRowStyle);
+        m_deliver[i].SetText("->");
+        m_deliver[i].SetType(CKestrelButton::kPermanent);
+        AddControl(m_stock[i]);
+    }
+    static const std::array<std::string, kSteps> kStepTexts = {"1", "5", "50", std::string("Máx."_cp)};
+    for (size_t i = 0; i < kSteps; ++i) {
+        CopyButton(m_steps[i], kStepStyles[i]);
+        m_steps[i].SetText(kStepTexts[i]);
+        m_steps[i].SetCheckText(kStepTexts[i]);
+        m_steps[i].SetType(CKestrelButton::kCheck);
+        m_steps[i].BindValue(&m_stepValues[i]);
+        m_steps[i].SetChecked(i == 0);
+    }
+    AddControl(m_amount);
+    PlaceControls();
+    HideControls();
+    const CTown* town = GetTown() >= 0 ? State().world.GetTown(static_cast<uint32_t>(GetTown())) : nullptr;
+    m_amount.SetMaximum(town ? std::max(town->treasury, 0) : 0);
+    m_amount.SetValue(0);
+    m_step = 1;
+    m_result = 0;
+    m_nextAnimation = GetGameClock() + kFirstIdleMs + static_cast<uint32_t>(InterfaceRand().Next()) % kIdleSpreadMs;
+    m_townGaveIn = false;
+}
+
+void CCityGateParchment::PlaceControls() {
+    const int w = GetWidth();
+    PlaceControl(m_action, (w - m_action.GetWidth()) / 2, kActionTop);
+    const int amountX = w / 2 - m_amount.GetWidth() / 2;
+    PlaceControl(m_amount, amountX, kAmountTop);
+    PlaceControl(m_minus, amountX - m_minus.GetWidth() - kMinusGap, kAmountTop);
+    PlaceControl(m_plus, amountX + m_amount.GetWidth() + kPlusGap, kAmountTop);
+    for (size_t i = 0; i < kRows; ++i) {
+        const int row = static_cast<int>(i) * kRowStep;
+        const int stockX = w / 2 - m_stock[i].GetWidth() / 2;
+        PlaceControl(m_stock[i], stockX, kStockTop + row);
+        PlaceControl(m_sell[i], stockX + m_stock[i].GetWidth() + kRowGap, kSellTop + row);
+        PlaceControl(m_deliver[i], w / 2 + w / 8 - m_deliver[i].GetWidth() / 2, kDeliverTop + row);
+    }
+    // Right-aligned in one row.
+    int right = w - kStepsRight;
+    for (size_t i = kSteps; i-- > 0;) {
+        right -= m_steps[i].GetWidth();
+        PlaceControl(m_steps[i], right, kStepsTop);
+        right -= kStepGap;
+    }
+}
+
+void CCityGateParchment::HideControls() {
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_action, &m_amount, &m_minus, &m_plus}) c->SetVisible(false);
+    for (size_t i = 0; i < kRows; ++i)
+        for (CDrawable* c : std::initializer_list<CDrawable*>{&m_stock[i], &m_sell[i], &m_deliver[i], &m_steps[i]})
+            c->SetVisible(false);
+    if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+}
+
+void CCityGateParchment::SetPage(int page) {
+    if (!IsShown()) return;
+    GetCloseButton().SetVisible(true);
+    HideControls();
+    m_amount.SetValue(0);
+    m_result = 0;
+    const PageInfo* info = Info(page);
+    if (!info) {
+        CBuildingParchment::SetPage(kNoPage);
+        return;
+    }
+    if (CInteriorPanel* panel = FindWindow<CInteriorPanel>()) {
+        panel->SetCoverOffset(info->veil);
+        panel->ShowCover();
+    }
+    m_action.SetText(std::string(info->action));
+    if (page == kSalePage) {
+        // TODO: the prince's wanted goods and their prices fill the rows.
+        for (CKestrelButton& b : m_steps) b.SetVisible(true);
+    } else if (page == kContractPage) {
+        // TODO: the contract's good and price are reckoned.
+    } else if (page == kLandRoutePage) {
+        for (size_t i = 0; i < kRows; ++i) {
+            m_deliver[i].SetVisible(true);
+            m_steps[i].SetVisible(true);
+        }
+    }
+    CBuildingParchment::SetPage(page);
+}
+
+void CCityGateParchment::Close() {
+    if (!IsShown()) return;
+    if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+    m_townGaveIn = false;
+    CBuildingParchment::Close();
+}
+
+// ---- Every frame -------------------------------------------------------------------
+
+void CCityGateParchment::FollowTreasury() {
+    const CTown* town = GetTown() >= 0 ? State().world.GetTown(static_cast<uint32_t>(GetTown())) : nullptr;
+    const int bound = town ? std::max(town->treasury, 0) : 0;
+    m_amount.SetMaximum(bound);
+    if (m_amount.m_value > bound) m_amount.SetValue(bound);
+}
+
+void CCityGateParchment::UpdateSteps() {
+    for (size_t i = 0; i < kSteps; ++i) {
+        if (m_steps[i].IsChecked() && kStepValues[i] != m_step) {
+            m_step = kStepValues[i];
+            break;
+        }
+    }
+    for (size_t i = 0; i < kSteps; ++i) m_steps[i].SetChecked(kStepValues[i] == m_step);
+}
+
+void CCityGateParchment::RunPage() {
+    switch (m_page) {
+    case kPresentsPage: OnPresentAmount(); break;
+    case kSalePage: OnGoodsForPrince(); break;
+    case kContractPage: OnDeliveryContract(); break;
+    case kLoanPage: OnLoan(); break;
+    case kLandRoutePage: OnLandRoute(); break;
+    case kAttackPage: OnAttackOrder(); break;
+    case kSurrenderPage: OnSurrender(); break;
+    case kRansomPage: OnRansom(); break;
+    default: break;
+    }
+}
+
+void CCityGateParchment::Update() {
+    if (!IsShown()) return;
+    if (m_page == kPresentsPage || m_page == kRansomPage) FollowTreasury();
+    if (m_page == kSalePage || m_page == kLandRoutePage) UpdateSteps();
+    RunPage();
+    CBuildingParchment::Update();
+    if (!IsShown()) return;
+    DriveInterior();
+}
+
+void CCityGateParchment::DriveInterior() {
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
+    if (!panel) return;
+    if (BlockingSiege() || m_townGaveIn) {
+        for (int scene : {kLanternScene, kWatchmanScene, kBannerScene}) panel->StopAnimation(scene);
+        panel->StartAnimation(kPortcullisScene, false);
+        return;
+    }
+    const uint32_t now = GetGameClock();
+    if (g_GameOptions.details != 0 && static_cast<int32_t>(now - m_nextAnimation) > 0) {
+        const int scene = (InterfaceRand().Next() & 1) != 0 ? kBannerScene : kWatchmanScene;
+        panel->StartAnimation(scene, false);
+        panel->StopAfterLoop(scene);
+        m_nextAnimation = now + kIdleMs + static_cast<uint32_t>(InterfaceRand().Next()) % kIdleSpreadMs;
+    }
+    panel->StartAnimation(kLanternScene, false);
+    panel->StopAnimation(kPortcullisScene);
+}
+
+// ---- The pages ---------------------------------------------------------------------
+
+void CCityGateParchment::OnGoodsForPrince() {
+    // TODO: the stock of each wanted good and its sell button.
+}
+void CCityGateParchment::OnDeliveryContract() {
+    // TODO: the amount per delivery and "Confirmar" for the offered contract.
+}
+void CCityGateParchment::OnLoan() {
+    // TODO: "Mercancía entregada" once the office holds the requested goods.
+}
+void CCityGateParchment::OnLandRoute() {
+    // TODO: the land route's materials delivered from the office and ships.
+}
+void CCityGateParchment::OnAttackOrder() {
+    // TODO: the mayor orders the town's guard against the besieging army.
+}
+void CCityGateParchment::OnSurrender() {
+    // TODO: the mayor surrenders the besieged town.
+}
+void CCityGateParchment::OnRansom() {
+    // TODO: the mayor offers the besieging army a ransom from the treasury.
+}
+void CCityGateParchment::DrawGoodsSale() {
+    // TODO: the wanted goods with their stock and the prince's prices.
+}
+void CCityGateParchment::DrawDeliveryContract() {
+    // TODO: the merchant's contract, the offer or the prince's refusal.
+}
+void CCityGateParchment::DrawLoans() {
+    // TODO: the prince's open loan request, or the loans given him.
+}
+void CCityGateParchment::DrawLandRoute() {
+    // TODO: the land route's materials still owed and its progress.
+}
+void CCityGateParchment::DrawAttack() {
+    // TODO: the town's and the army's strengths before an attack.
+}
+void CCityGateParchment::DrawSurrender() {
+    // TODO: what a surrender costs the town.
+}
+void CCityGateParchment::DrawRansom() {
+    // TODO: the army's demand and the town's offer.
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+std::string CCityGateParchment::Caption() const {
+    const PageInfo* info = IsShown() ? Info(m_page) : nullptr;
+    return info ? std::string(info->caption) : std::string();
+}
+
+std::vector<std::string> CCityGateParchment::PageTexts() const {
+    if (!IsShown() || !Info(m_page)) return {};
+    if (m_page == kPresentsPage) return PresentTexts();
+    return {};
+}
+
+void CCityGateParchment::DrawPage() {
+    switch (m_page) {
+    case kPresentsPage: DrawPresents(); break;
+    case kSalePage: DrawGoodsSale(); break;
+    case kContractPage: DrawDeliveryContract(); break;
+    case kLoanPage: DrawLoans(); break;
+    case kLandRoutePage: DrawLandRoute(); break;
+    case kAttackPage: DrawAttack(); break;
+    case kSurrenderPage: DrawSurrender(); break;
+    case kRansomPage: DrawRansom(); break;
+    default: break;
+    }
+}
+
+void CCityGateParchment::Draw(RenderTarget frame, Point3 origin) {
+    if (!IsShown() || !IsVisible() || !Info(m_page)) return;
+    const int x = GetX() + origin.x, y = GetY() + origin.y;
+    if (!ParchmentPainter().IsInClip(Rect{x, y, x + GetWidth(), y + GetHeight()})) return;
+    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
+    const uint32_t colour = rdx_GetConstantColor();
+    DrawCaption(Caption());
+    DrawPage();
+    rdx_SetConstantColor(colour);
+    if (previous) rdx_SetRenderDest(previous);
+}
+
+// ---- The presents page: the prince's mood and the mayor's present ----
+
+namespace {
+
+// ---- The presents page ----
+
+constexpr uint16_t kGoodwillPerLevel = 4096;
+constexpr uint16_t kTopGoodwill = 0x4000;
+constexpr int kTopLevel = 4;
+constexpr int kPresentsTop = 300;
+constexpr int kPresentsAskTop = 388;
+constexpr int kPageTextLeft = 50;
+constexpr int kPageLineHeight = 16;
+
+constexpr std::array<std::string_view, kTopLevel + 1> kGoodwillTexts = {
+    "\\f1_El Príncipe se encuentra muy descontento con la actitud tan reservada de esta ciudad. Nada le va a hacer "
+    "cambiar de parecer."_cp,
+    "\\f1_El Príncipe está muy disgustado con esta ciudad, pues ya hace tiempo que sus peticiones están siendo "
+    "ignoradas. Si esto no cambia pronto, los ciudadanos deberán prepararse para lo peor."_cp,
+    "\\f1_Aunque el Príncipe no está en absoluto contento con la actitud de esta ciudad, todavía consigue controlar "
+    "su ira."_cp,
+    "\\f1_El Príncipe está contento con las entregas de esta ciudad."_cp,
+    "\\f1_El Príncipe está absolutamente encantado con esta ciudad y sus honrados ciudadanos."_cp,
+};
+constexpr std::string_view kNudgeLevel2 = "\\f1_¿Qué tal si hacemos un pequeño regalo para animar al Príncipe?"_cp;
+constexpr std::string_view kNudgeLevel3 = "\\f1_Estoy seguro de que nadie se opondría a hacerle un pequeño regalo."_cp;
+constexpr std::string_view kAskAmount = "\\f1_¿Cuánto te gustaría ofrecer al Príncipe?"_cp;
+constexpr std::string_view kInsultAnswer =
+    "\\f1_El emisario del Príncipe no puede permitir que le insulten de ese modo."_cp;
+constexpr std::string_view kThanksAnswer = "\\f1_El emisario del Príncipe agradece tu generoso presente."_cp;
+
+} // namespace
+
+int CCityGateParchment::GoodwillLevel(uint16_t goodwill) {
+    return goodwill >= kTopGoodwill ? kTopLevel : goodwill / kGoodwillPerLevel;
+}
+
+std::vector<std::string> CCityGateParchment::PresentTexts() const {
+    if (IsAnswered()) return {std::string(m_answer == kInsulted ? kInsultAnswer : kThanksAnswer)};
+    const CTownGuard* guard = Guard();
+    if (!guard) return {};
+    const int level = GoodwillLevel(guard->goodwill);
+    std::vector<std::string> texts{std::string(kGoodwillTexts[static_cast<size_t>(level)])};
+    if (!LocalIsMayor()) return texts;
+    if (level == 2) texts.emplace_back(kNudgeLevel2);
+    if (level == 3) texts.emplace_back(kNudgeLevel3);
+    texts.emplace_back(kAskAmount);
+    return texts;
+}
+
+void CCityGateParchment::OnPresentAmount() {
+    const bool siege = BlockingSiege();
+    const bool shown = LocalIsMayor() && !IsAnswered();
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(shown);
+    if (!shown) {
+        if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+        return;
+    }
+    // The treasury's bound (set before the page ran), never above what one
+    // present may be; a typed amount outside it comes back inside.
+    const int bound = std::clamp(m_amount.m_maximum, 0, kMostPresent);
+    m_amount.SetMaximum(bound);
+    const int value = std::clamp(m_amount.m_value, 0, bound);
+    if (value != m_amount.m_value) m_amount.SetValue(value);
+    m_amount.Enable(!siege);
+    m_action.Enable(value > 0 && !siege);
+    m_minus.Enable(value > 0 && !siege);
+    m_plus.Enable(value < bound && !siege);
+    if (siege) return;
+    if (m_action.WasClicked() && value > 0) {
+        Repaint();
+        if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+        Queue(cmd::GivePresent{GetTown(), value});
+        m_answer = value == 1 ? kInsulted : kThanked;
+        m_result = kAnswered;
+        for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(false);
+        if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+        return;
+    }
+    if (m_minus.WasClicked()) m_amount.SetValue(std::max(value - kPresentStep, 0));
+    if (m_plus.WasClicked()) m_amount.SetValue(std::min(value + kPresentStep, bound));
+}
+
+void CCityGateParchment::DrawPresents() {
+    const std::vector<std::string> texts = PresentTexts();
+    const int x = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kPresentsTop;
+    const bool asks = !IsAnswered() && LocalIsMayor();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The question stands just above the amount.
+        if (asks && i + 1 == texts.size()) y = std::max(y, GetY() + kPresentsAskTop);
+        y = m_text.Draw(texts[i], x, y, width, kPageLineHeight, kInk);
+    }
+}
+
+} // namespace velmora

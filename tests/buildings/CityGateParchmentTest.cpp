@@ -1,0 +1,283 @@
+// The city gate's window in a one-player game on the generated data set
+// with the null video, reached as a player reaches it: a click on the home
+// town's gate in the town view, then the menu's pages.
+#include "2DLib/Screen.h"
+#include "buildings/CityGateMenu.h"
+#include "buildings/CityGateParchment.h"
+#include "buildings/WindowKit.h"
+#include "common/Cp1252.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "rules/TownGuardDay.h"
+#include "battles/TownGuard.h"
+#include "sim/GameState.h"
+#include "ui/Session.h"
+#include "session/GameSession.h"
+#include "rules/PrinceCommands.h"
+#include "sim/CommandFields.h"
+#include "world/Town.h"
+#include "world/World.h"
+#include "townview/InteriorPanel.h"
+#include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
+
+#include <string>
+
+namespace velmora {
+namespace {
+
+// The town view's click on an object, as a test reaches it.
+struct GateViewClicks : CLightningView {
+    using CLightningView::OnClickObject;
+};
+
+class CityGateParchmentTest : public test::DataSetGameFixture {
+protected:
+    static constexpr int32_t kCityGateType = 47;
+    // Starts the game and clicks the home town's gate; true once its menu
+    // has unrolled.
+    bool ClickTheGate() {
+        if (!screen.Init() || g_ScreenList.RunFrame() != kScreenContinue) return false;
+        CLightningView& view = *FindWindow<CLightningView>();
+        // A gate is raised on free ground where the generated town has none.
+        for (int32_t c = 4; c < 60 && !test::FindViewObject(view, kCityGateType, m_gate); c += 3)
+            for (int32_t r = 4; r < 60 && !view.PlaceObject(c, r, kCityGateType, 0, 255); r += 3) {}
+        if (!test::FindViewObject(view, kCityGateType, m_gate)) {
+            ADD_FAILURE() << "no gate in the shown town";
+            return false;
+        }
+        ClickGateTile();
+        return test::RunFramesUntil([] { return FindWindow<CCityGateMenu>()->GetSlideState() == CMenuBase::kOpen; });
+    }
+    void ClickGateTile() {
+        auto click = &GateViewClicks::OnClickObject;
+        (FindWindow<CLightningView>()->*click)(Point3{}, m_gate, true, kMouseLeftUp);
+    }
+    static CCityGateParchment& Window() { return *FindWindow<CCityGateParchment>(); }
+    IsoTile m_gate{};
+};
+
+TEST_F(CityGateParchmentTest, AClickOnTheHomeTownsGateUnrollsItsMenuOverTheFirstPage) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    EXPECT_EQ(FindWindow<CCityGateMenu>()->GetParchment(), &window);
+    EXPECT_TRUE(window.IsShown());
+    EXPECT_EQ(window.GetPage(), CCityGateParchment::kPresentsPage);
+    EXPECT_EQ(window.Caption(), "Presentes");
+    EXPECT_EQ(window.GetTown(), FindWindow<CLightningView>()->GetTown());
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CCityGateMenu::kInteriorSet);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), 300);
+    // The close button shuts the window and rolls the menu up.
+    test::ClickControl(window.GetCloseButton());
+    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CCityGateMenu>()->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_FALSE(window.IsShown());
+    EXPECT_EQ(window.GetPage(), CCityGateParchment::kNoPage);
+    // A second click on the gate opens it again on the first page.
+    ClickGateTile();
+    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CCityGateMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_EQ(window.GetPage(), CCityGateParchment::kPresentsPage);
+}
+
+TEST_F(CityGateParchmentTest, EachPageVeilsTheGateAndNamesItsActionAnyOtherShowsOnlyTheCloseButton) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    struct Row {
+        int page;
+        const char* caption;
+        int veil;
+        const char* action;
+        bool rows, steps;
+    };
+    const Row rows[] = {
+        {0, "Presentes", 300, "Dar", false, false},
+        {1, "Venta de mercancías", 300, "Confirmar", false, true},
+        {2, "Contratos de entrega", 252, "Confirmar", false, false},
+        {3, "Préstamo", 268, "Mercancía entregada", false, false},
+        {4, "Ruta terrestre", 220, "Confirmar", true, true},
+        {5, "Atacar", 364, "Ordenar un ataque", false, false},
+        {6, "Rendirse", 364, "Rendirse", false, false},
+        {7, "Comprar libertad", 332, "Comprar libertad", false, false},
+    };
+    for (const Row& r : rows) {
+        window.SetPage(r.page);
+        EXPECT_EQ(window.GetPage(), r.page);
+        EXPECT_EQ(window.Caption(), Utf8ToCp1252(r.caption)) << r.page;
+        EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), r.veil) << r.page;
+        EXPECT_EQ(window.GetAction().GetText(), Utf8ToCp1252(r.action)) << r.page;
+        for (int i = 0; i < CCityGateParchment::kRows; ++i) {
+            EXPECT_EQ(window.GetDeliverButton(i).IsVisible(), r.rows) << r.page;
+            EXPECT_EQ(window.GetStepButton(i).IsVisible(), r.steps) << r.page;
+        }
+    }
+    for (int page : {-1, 8, 200}) {
+        window.SetPage(page);
+        EXPECT_EQ(window.GetPage(), CCityGateParchment::kNoPage) << page;
+        EXPECT_TRUE(window.Caption().empty()) << page;
+        EXPECT_TRUE(window.GetCloseButton().IsVisible()) << page;
+        EXPECT_FALSE(window.GetAction().IsVisible()) << page;
+        EXPECT_FALSE(window.GetAmountBox().IsVisible()) << page;
+        for (int i = 0; i < CCityGateParchment::kRows; ++i) {
+            EXPECT_FALSE(window.GetSellButton(i).IsVisible()) << page;
+            EXPECT_FALSE(window.GetDeliverButton(i).IsVisible()) << page;
+            EXPECT_FALSE(window.GetStepButton(i).IsVisible()) << page;
+        }
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_TRUE(window.IsShown()) << "no page still leaves the window open";
+    }
+}
+
+TEST_F(CityGateParchmentTest, TheStepButtonsAreOneChoice) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetStep(), 1);
+    constexpr int kFive = 1, kAll = 3;
+    test::ClickControl(window.GetStepButton(kAll));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetStep(), CCityGateParchment::kAllStep);
+    test::ClickControl(window.GetStepButton(kFive));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetStep(), 5);
+    for (int i = 0; i < CCityGateParchment::kSteps; ++i)
+        EXPECT_EQ(window.GetStepButton(i).IsChecked(), i == kFive) << i;
+    // A click on the checked button keeps it the choice.
+    test::ClickControl(window.GetStepButton(kFive));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetStep(), 5);
+    EXPECT_TRUE(window.GetStepButton(kFive).IsChecked());
+}
+
+TEST_F(CityGateParchmentTest, TheGateIdlesUntilAnArmyComesThenShowsThePortcullisWhateverThePage) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CInteriorPanel& panel = *FindWindow<CInteriorPanel>();
+    ASSERT_EQ(panel.GetCurrentSet(), CCityGateMenu::kInteriorSet);
+    // In peace the lantern burns, and within the first idle wait the
+    // watchman or the banner stirs.
+    ASSERT_TRUE(test::RunFramesUntil([&] {
+        return panel.IsAnimationRunning(CCityGateParchment::kWatchmanScene) ||
+               panel.IsAnimationRunning(CCityGateParchment::kBannerScene);
+    }));
+    EXPECT_TRUE(panel.IsAnimationRunning(CCityGateParchment::kLanternScene));
+    EXPECT_FALSE(panel.IsAnimationRunning(CCityGateParchment::kPortcullisScene));
+    window.SetPage(CCityGateParchment::kLoanPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // An army comes before the town: the very next frame shows the
+    // portcullis down and nothing else moving.
+    CGameState& state = TheSession().MutableState();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    StartSiegeArmy(state, town, 0, 100, true);
+    ASSERT_TRUE(state.world.GetTownGuard(town)->IsSiegeActive());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(panel.IsAnimationRunning(CCityGateParchment::kPortcullisScene));
+    for (int scene : {CCityGateParchment::kLanternScene, CCityGateParchment::kWatchmanScene,
+                      CCityGateParchment::kBannerScene})
+        EXPECT_FALSE(panel.IsAnimationRunning(scene)) << scene;
+}
+
+TEST(CityGateGoodwill, LevelsGoByFourThousandNinetySixAndTopOutAtFour) {
+    struct Row {
+        uint16_t goodwill;
+        int level;
+    };
+    const Row rows[] = {{0, 0}, {4095, 0}, {4096, 1}, {8191, 1}, {8192, 2}, {0x3FFF, 3}, {0x4000, 4}, {0xFFFF, 4}};
+    for (const Row& r : rows) EXPECT_EQ(CCityGateParchment::GoodwillLevel(r.goodwill), r.level) << r.goodwill;
+}
+
+TEST_F(CityGateParchmentTest, TheMayorsPresentGoesInThousandsWithinTheTreasuryAndOneIsAnInsult) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = TheSession().MutableState();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = TheSession().localMerchant;
+    home.treasury = 5'000'000;
+    state.world.GetTownGuard(town)->goodwill = 0x2000;
+    test::TakeSentCommands();
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<std::string> texts = window.PageTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[1].find("regalo para animar"), std::string::npos);
+    EXPECT_TRUE(window.GetAmountBox().IsVisible());
+    EXPECT_TRUE(window.GetAction().IsVisible());
+    // A typed amount outside 0..min(treasury, 999,999) comes back inside
+    // before anything is sent.
+    struct Typed {
+        int32_t treasury;
+        int typed;
+        int kept;
+    };
+    const Typed typed[] = {{5'000'000, 5'000'000, 999'999}, {5'000'000, -5, 0}, {2500, 4000, 2500}, {-10, 7, 0}};
+    for (const Typed& t : typed) {
+        home.treasury = t.treasury;
+        window.GetAmountBox().SetValue(t.typed);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, t.kept) << t.typed;
+    }
+    EXPECT_TRUE(test::TakeSentCommands().empty());
+    home.treasury = 2500;
+    window.GetAmountBox().SetValue(0);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetPlus());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAmountBox().m_value, 1000);
+    for (int i = 0; i < 3; ++i) {
+        test::ClickControl(window.GetPlus());
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    EXPECT_EQ(window.GetAmountBox().m_value, 2500);
+    test::ClickControl(window.GetMinus());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAmountBox().m_value, 1500);
+    // One coin is an insult, sent all the same.
+    window.GetAmountBox().SetValue(1);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> sent = test::TakeSentCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CommandAs<cmd::GivePresent>(sent[0]), (cmd::GivePresent{static_cast<int32_t>(town), 1}));
+    EXPECT_TRUE(window.IsAnswered());
+    EXPECT_EQ(window.GetAnswer(), CCityGateParchment::kInsulted);
+    EXPECT_FALSE(window.GetAmountBox().IsVisible());
+    // The page chosen again asks afresh; any other amount is thanked.
+    window.SetPage(CCityGateParchment::kPresentsPage);
+    window.GetAmountBox().SetValue(2000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetAnswer(), CCityGateParchment::kThanked);
+    EXPECT_EQ(test::TakeSentCommands().size(), 1u);
+}
+
+TEST_F(CityGateParchmentTest, OthersSeeOnlyThePrincesMoodAndASiegeShutsTheMayorsPresent) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = TheSession().MutableState();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = TheSession().localMerchant + 1;
+    home.treasury = 50'000;
+    state.world.GetTownGuard(town)->goodwill = 0x3000;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_FALSE(window.GetAmountBox().IsVisible());
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    home.mayor = TheSession().localMerchant;
+    window.GetAmountBox().SetValue(3000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(window.GetAction().IsEnabled());
+    StartSiegeArmy(state, town, 0, 100, true);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&window.GetAmountBox(), &window.GetAction(), &window.GetMinus(),
+                                                          &window.GetPlus()})
+        EXPECT_FALSE(c->IsEnabled());
+    test::TakeSentCommands();
+    test::ClickControl(window.GetAction());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    for (const CGameCommand& c : test::TakeSentCommands()) EXPECT_NE(c.id, kGivePresent);
+}
+
+} // namespace
+} // namespace velmora
