@@ -3,8 +3,8 @@
 // menu with the hall's inside and its table of goods; a well's dialog
 // names its donor. Each leaves a grab in the tests' output folder. A click
 // on the shipyard, cathedral, money lender, weapons master, bath house or
-// stables unrolls that building's menu; the shipyard's, the money lender's,
-// the weapons master's and the stables' open their windows.
+// stables unrolls that building's menu; the shipyard's, the cathedral's, the
+// money lender's, the weapons master's and the stables' open their windows.
 #include "2DLib/RDXWnd.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
@@ -14,6 +14,7 @@
 #include "buildings/BathMenu.h"
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
+#include "buildings/ChurchParchment.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr int kMarketHallType = 0;
 constexpr int kWellType = 82;
 constexpr int kBankType = 5;
+constexpr int kChurchType = 4;
 constexpr int kBathType = 9;
 constexpr int kArsenalType = 11;
 constexpr int kTownHallType = 3;
@@ -543,9 +545,11 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
-    // The money lender's, the bath house's, the weapons master's and the
-    // stables' menus open their windows; a second click rolls both up.
-    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
+    // The cathedral's, the money lender's, the bath house's, the weapons
+    // master's and the stables' menus open their windows; a second click
+    // rolls both up.
+    CBuildingParchment* window = GetParam().type == kChurchType ? static_cast<CBuildingParchment*>(FindWindow<CChurchParchment>())
+                                 : GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
                                  : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(FindWindow<CBathParchment>())
                                  : GetParam().type == 8       ? static_cast<CBuildingParchment*>(FindWindow<CSmithyParchment>())
                                  : GetParam().type == 51      ? static_cast<CBuildingParchment*>(FindWindow<CBarnParchment>())
