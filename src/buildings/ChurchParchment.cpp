@@ -523,7 +523,8 @@ void CChurchParchment::Draw(RenderTarget frame, Point3 origin) {
     int y = at.y + GetHeight() / 2 - kChurchTextAbove;
     for (const std::string& line : lines) {
         const int left = centred ? at.x : at.x + kChurchTextLeft;
-        const int width = centred ? GetWidth() : GetWidth() - 2 * kChurchTextLeft;
+        // The lines are written to fit; the width only keeps them inside the sheet.
+        const int width = centred ? GetWidth() : GetWidth() - kChurchTextLeft - kChurchStepGap;
         m_text.Draw(centred ? "\\c" + line : line, left, y, width, 0, kInk);
         y += kChurchLineHeight;
     }
