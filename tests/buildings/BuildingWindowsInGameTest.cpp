@@ -3,8 +3,8 @@
 // menu with the hall's inside and its table of goods; a well's dialog
 // names its donor. Each leaves a grab in the tests' output folder. A click
 // on the shipyard, cathedral, money lender, weapons master, bath house or
-// stables unrolls that building's menu; the shipyard's, the money lender's,
-// the weapons master's and the stables' open their windows.
+// stables unrolls that building's menu; the shipyard's, the cathedral's, the
+// money lender's, the weapons master's and the stables' open their windows.
 #include "2DLib/RDXWnd.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
@@ -14,6 +14,7 @@
 #include "buildings/BathMenu.h"
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
+#include "buildings/ChurchParchment.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr int kMarketHallType = 0;
 constexpr int kWellType = 82;
 constexpr int kBankType = 5;
+constexpr int kChurchType = 4;
 constexpr int kBathType = 9;
 constexpr int kArsenalType = 11;
 constexpr int kTownHallType = 3;
@@ -348,6 +350,41 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     EXPECT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
+// The home town's cathedral: its menu's food button shows the food rows;
+// two loads of grain from the office reach the poor with the session's
+// next pass, and the thanks show. The grab shows the food page.
+TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CGameState& state = TheSession().MutableState();
+    const auto player = uint16_t(state.seat.localMerchant);
+    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
+    // An open market that wants the food: a gift of it is worth something.
+    home.buildingFlags |= TownBuildings::kMarketOpen;
+    for (int good : church::kRowGoods) home.thresholds[good] = {20000, 40000, 60000, 80000};
+    CKontor* office = state.world.FindKontor(player, home.index, true);
+    ASSERT_NE(office, nullptr);
+    office->stock[0] = 6000;
+    const std::optional<Point3> at = FindBuilding(kChurchType);
+    ASSERT_TRUE(at) << "no cathedral in the home town's view";
+    FindWindow<CLightningView>()->ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CChurchMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    CChurchParchment& church = *FindWindow<CChurchParchment>();
+    ASSERT_TRUE(church.IsShown());
+    Press(FindWindow<CChurchMenu>()->GetButton(CChurchMenu::kFoodButton));
+    ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedPage; }));
+    EXPECT_TRUE(church.GetFoodBox(0).IsVisible());
+    EXPECT_EQ(church.Available()[0], 3);
+    FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight());
+    Grab("church-food.png");
+    church.GetFoodBox(0).SetValue(2);
+    ASSERT_TRUE(FramesUntil([&] { return church.GetDonateButton().IsEnabled(); }));
+    Press(church.GetDonateButton());
+    ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedThanksPage; }));
+    EXPECT_TRUE(FramesUntil([&] { return office->stock[0] == 2000; })) << office->stock[0];
+    EXPECT_FALSE(church.PageLines().empty());
+}
+
 // The home town's bath house with every councillor bathing: the player
 // takes a bath, then turns to a councillor, whose page shows the amount
 // field with the currency symbol beside it; the grab shows that page.
@@ -543,9 +580,11 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
-    // The money lender's, the bath house's, the weapons master's and the
-    // stables' menus open their windows; a second click rolls both up.
-    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
+    // The cathedral's, the money lender's, the bath house's, the weapons
+    // master's and the stables' menus open their windows; a second click
+    // rolls both up.
+    CBuildingParchment* window = GetParam().type == kChurchType ? static_cast<CBuildingParchment*>(FindWindow<CChurchParchment>())
+                                 : GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
                                  : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(FindWindow<CBathParchment>())
                                  : GetParam().type == 8       ? static_cast<CBuildingParchment*>(FindWindow<CSmithyParchment>())
                                  : GetParam().type == 51      ? static_cast<CBuildingParchment*>(FindWindow<CBarnParchment>())
