@@ -1,4 +1,5 @@
 #include "buildings/BuildingInfoDialog.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint32_t kInfoInk = 0xFF000000;
 
-constexpr std::array<std::string_view, 15> kDonorAdjectives = {
-    "inexperto"_cp, "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
-    "eminente"_cp,  "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
-    "ambicioso"_cp, "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp};
 constexpr std::array<std::string_view, 8> kDonorTitles = {"Mercader",  "Maestro mercader", "Patrono", "Notable",
                                                           "Consejero", "Tamberio",         "Alcalde", "Gobernador"};
 constexpr std::array<std::string_view, 8> kDonorTitlesLower = {"mercader",  "maestro mercader", "patrono", "notable",
@@ -62,10 +59,9 @@ CBuildingInfoDialog::~CBuildingInfoDialog() {
 std::string CBuildingInfoDialog::DonorText(const CGameState& state, const CMerchant& donor, const char* format,
                                            const char* femaleArticle, const char* maleArticle, bool lowerCaseTitle) {
     const bool male = (donor.isMale & 1) != 0;
-    const size_t rank = std::min<size_t>(donor.GetRankValue(), kDonorAdjectives.size() - 1);
     const size_t title = std::min<size_t>(donor.GetHomeTownLevel(), kDonorTitles.size() - 1);
     const std::string_view titleWord = (male && !lowerCaseTitle) ? kDonorTitles[title] : kDonorTitlesLower[title];
-    return InfoPrintf(format, male ? maleArticle : femaleArticle, std::string(kDonorAdjectives[rank]).c_str(),
+    return InfoPrintf(format, male ? maleArticle : femaleArticle, std::string(StandingAdjective(donor.GetRankValue())).c_str(),
                   std::string(titleWord).c_str(), std::string(donor.GetFirstName(state.names)).c_str(),
                   std::string(donor.GetFamilyName(state.names)).c_str());
 }

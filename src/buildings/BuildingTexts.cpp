@@ -1,4 +1,5 @@
 #include "buildings/BuildingTexts.h"
+#include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
 #include "world/World.h"
@@ -23,9 +24,6 @@ constexpr std::array<std::string_view, 4> kTextsClassDefinite = {"la goleta"_cp,
                                                             "el galeón"_cp};
 constexpr std::array<std::string_view, 4> kTextsClassIndefinite = {"una goleta"_cp, "una carabela"_cp, "una nao"_cp,
                                                               "un galeón"_cp};
-constexpr std::array<std::string_view, 12> kTextsStandingMale = {
-    "inexperto"_cp, "emprendedor"_cp, "competente"_cp,     "experimentado"_cp, "distinguido"_cp, "eminente"_cp,
-    "ilustre"_cp,   "extraordinario"_cp, "osado"_cp,       "astuto"_cp,        "ambicioso"_cp,   "codicioso"_cp};
 constexpr std::array<std::string_view, 12> kTextsStandingFemale = {
     "inexperta"_cp, "emprendedora"_cp, "competente"_cp,    "experimentada"_cp, "distinguida"_cp, "eminente"_cp,
     "ilustre"_cp,   "extraordinaria"_cp, "osada"_cp,       "astuta"_cp,        "ambiciosa"_cp,   "codiciosa"_cp};
@@ -70,7 +68,7 @@ std::string_view ShipClassWithArticle(int shipClass, bool definite) {
 
 std::string_view StandingWord(int standing, bool male) {
     const size_t i = static_cast<size_t>(std::clamp(standing, 0, 11));
-    return male ? kTextsStandingMale[i] : kTextsStandingFemale[i];
+    return male ? kStandingAdjectives[i] : kTextsStandingFemale[i];
 }
 
 std::string_view RankTitle(int rank, bool male) {

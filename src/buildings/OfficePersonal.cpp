@@ -3,6 +3,7 @@
 // sees him and his family (page 5), and the move of his home to this town
 // for a price (page 6).
 #include "buildings/OfficeParchment.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/ResourceTable.h"
@@ -45,9 +46,6 @@ struct PromotionStep {
 constexpr std::array<PromotionStep, 5> kPromotionSteps = {
     {{5.0f, 100'000}, {7.5f, 200'000}, {10.0f, 300'000}, {15.0f, 500'000}, {25.0f, 900'000}}};
 
-constexpr std::array<std::string_view, 15> kEpithets = {
-    "inexperto", "emprendedor", "competente", "experimentado", "distinguido", "eminente", "ilustre", "extraordinario",
-    "osado",     "astuto",      "ambicioso",  "codicioso",     "arrogante",   "siniestro", "despiadado"};
 constexpr std::array<std::string_view, 4> kSpousePopularity = {"es desconocida", "es conocida", "es apreciada",
                                                                "es extremadamente popular"};
 constexpr std::array<std::string_view, 4> kSpouseCouncil = {
@@ -116,7 +114,7 @@ void COfficeParchment::DrawPersonalPage(int x, int y) {
 
     heading("Nombre");
     top += kPersonalLine;
-    const std::string epithet(kEpithets[std::min<size_t>(me->GetRankValue(), kEpithets.size() - 1)]);
+    const std::string epithet(StandingAdjective(me->GetRankValue()));
     const std::string first(me->GetFirstName(state.names)), family(me->GetFamilyName(state.names));
     const std::string title(RankTitle(me->GetHomeTownLevel(), male));
     top = text.Draw(OfficeText("\\f1_%s %s (%s %s)", first.c_str(), family.c_str(), epithet.c_str(), title.c_str()),

@@ -1,5 +1,6 @@
 // Another merchant's trading office: the town's merchants and the offer letter.
 #include "buildings/RivalOfficeParchment.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/ResourceTable.h"
@@ -42,9 +43,7 @@ namespace {
 constexpr int kRivalAlignLeft = 1, kRivalAlignRight = 2, kRivalAlignCentre = 3;
 // Where the choice list's section number is kept in the parchment script.
 constexpr const char* kRivalChoiceSection = "SIDEMENU_STATISTIK";
-const std::string kRivalNoOfficeWarning(
-    "\\f1_\n\nDeja el barco en el puerto mientras la oferta no sea aceptada. De lo contrario, podrías perder las "
-    "mercancías, ya que no tienes una oficina comercial en esta ciudad."_cp);
+const std::string kRivalNoOfficeWarning(kOfferTexts[10]);
 
 std::string RivalLowerCase(std::string_view s) {
     std::string out(s);
@@ -70,10 +69,10 @@ bool CRivalOfficeParchment::Load(std::string file, int) {
     g_ResourceTable.LoadTexList(file, kTextureList);
     m_close.Load(CButtonTemplates::kScript, kCloseTemplate);
     m_send.Load(CButtonTemplates::kScript, kWideTemplate);
-    m_send.SetText("Enviar oferta");
+    m_send.SetText(std::string(kOfferTexts[0]));
     m_send.SetColor(0, kDisabledText);
     m_item.Load(CButtonTemplates::kScript, kWideTemplate);
-    m_item.SetText("Oferta");
+    m_item.SetText(std::string(kOfferTexts[9]));
     for (CKestrelButton* b : {&m_askedMinus, &m_offeredMinus, &m_askedPlus, &m_offeredPlus}) {
         b->Load(CButtonTemplates::kScript, kSmallTemplate);
         b->SetType(CKestrelButton::kPermanent);
@@ -132,7 +131,7 @@ std::string CRivalOfficeParchment::DateLine() const {
     std::string line;
     if (m_town >= 0 && static_cast<uint32_t>(m_town) < state.world.GetTownCount())
         line = std::string(state.names.GetTownName(static_cast<uint32_t>(m_town)));
-    return line + ", " + "la" + " " + ShortDateText(m_offerTick);
+    return line + ", " + std::string(kOfferTexts[5]) + " " + ShortDateText(m_offerTick);
 }
 
 void CRivalOfficeParchment::SortMerchants() {
@@ -191,7 +190,7 @@ void CRivalOfficeParchment::Open() {
     const int x = GetPaperX(), y = GetY(), w = GetPaperWidth(), h = GetHeight();
     m_close.SetPos(x + w - 60, y + h - 60, 0);
     m_close.SetVisible(true);
-    m_send.SetText("Enviar oferta");
+    m_send.SetText(std::string(kOfferTexts[0]));
     m_send.SetPos(x + (w - m_send.GetWidth()) / 2, y + h - 80, 0);
     m_send.SetVisible(true);
     m_send.Enable(false);
@@ -232,7 +231,7 @@ void CRivalOfficeParchment::Open() {
     m_goldChosen = m_barrelChosen = m_loadChosen = m_itemChosenBefore = false;
     m_picked = PickedItem{};
     m_kind = kNoItem;
-    m_item.SetText("Oferta");
+    m_item.SetText(std::string(kOfferTexts[9]));
 }
 
 void CRivalOfficeParchment::PressRow(int row) {
@@ -272,7 +271,7 @@ void CRivalOfficeParchment::OpenLetter() {
     CParchmentBase::Open();
     const int x = GetPaperX(), y = GetY(), w = GetPaperWidth(), h = GetHeight();
     m_close.SetPos(x + w - 60, y + h - 60, 0);
-    m_send.SetText("Enviar oferta");
+    m_send.SetText(std::string(kOfferTexts[0]));
     m_send.SetPos(x + (w - m_send.GetWidth()) / 2, y + h - 80, 0);
     m_send.Enable(false);
     m_page = 1;
@@ -431,7 +430,7 @@ void CRivalOfficeParchment::ApplyChosenItem() {
     if (m_choiceResult > 0) TakeChoice();
     const CGameState& state = State();
     const CMerchant* me = state.world.GetMerchant(LocalMerchant());
-    std::string caption = "Oferta";
+    std::string caption(kOfferTexts[9]);
     int maximum = 0;
     int16_t kind = kNoItem;
     m_goldChosen = m_barrelChosen = m_loadChosen = false;
@@ -534,11 +533,11 @@ void CRivalOfficeParchment::Draw(RenderTarget, Point3 origin) {
     const CGameState& state = State();
     const int w = GetPaperWidth();
     if (m_page == 0) {
-        const std::string_view title = "Mercaderes en esta ciudad";
+        const std::string_view title = kOfferTexts[1];
         painter.Text(kTitleFont, kRivalAlignCentre, p.x + w / 2 + 1, p.y + 31, title, kCaptionHighlight);
         painter.Text(kTitleFont, kRivalAlignCentre, p.x + w / 2, p.y + 30, title, kCaptionText);
-        painter.Text(kHeadingFont, kRivalAlignLeft, p.x + kListLeft, p.y + 80, "Nombre", kCaptionText);
-        painter.Text(kHeadingFont, kRivalAlignLeft, p.x + kNameRight, p.y + 80, "Edificios", kCaptionText);
+        painter.Text(kHeadingFont, kRivalAlignLeft, p.x + kListLeft, p.y + 80, kOfferTexts[2], kCaptionText);
+        painter.Text(kHeadingFont, kRivalAlignLeft, p.x + kNameRight, p.y + 80, kOfferTexts[3], kCaptionText);
         const CPackedTexture* icons = m_iconId > 0 ? g_ResourceTable.FindByID(m_iconId) : nullptr;
         const int first = m_scroll.IsBarShown() ? std::max(m_scroll.GetFirstRow(), 0) : 0;
         for (int i = first; i < std::min(first + kListRows, GetMerchantCount()); ++i) {
@@ -567,13 +566,13 @@ void CRivalOfficeParchment::Draw(RenderTarget, Point3 origin) {
         return;
     }
     painter.Text(kTextFont, kRivalAlignRight, p.x + w - kLetterMargin, p.y + 60, DateLine(), kCaptionText);
-    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 60, "A", kCaptionText);
+    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 60, kOfferTexts[4], kCaptionText);
     if (const CMerchant* to = state.world.GetMerchant(m_addressee))
         painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 80,
                      std::string(to->GetFirstName(state.names)) + " " + std::string(to->GetFamilyName(state.names)),
                      kCaptionText);
-    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 100, "Me gustaría hacerte una oferta:"_cp, kCaptionText);
-    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 160, "Como contraprestación me gustaría recibir:"_cp,
+    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 100, kOfferTexts[6], kCaptionText);
+    painter.Text(kTextFont, kRivalAlignLeft, p.x + kLetterMargin, p.y + 160, kOfferTexts[7],
                  kCaptionText);
     auto symbol = [&](int id, const CDrawable& field) {
         int texture = 0;

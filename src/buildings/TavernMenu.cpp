@@ -1,4 +1,5 @@
 #include "buildings/TavernMenu.h"
+#include "common/InterfaceTexts.h"
 
 #include "ui/Session.h"
 #include "buildings/BuildingParchment.h"
@@ -20,9 +21,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, CTavernMenu::kPersons> kTavernCaptions = {
-    "",        "Comerciante",         "Marineros", "Capitán"_cp, "Soplón"_cp,
-    "Viajero", "Traficante de armas", "Ladrón"_cp, "Pirata",     "Trastienda"};
+static_assert(kTavernPersonTexts.size() == CTavernMenu::kPersons);
 constexpr std::array<int, 5> kTavernOpeningScenes = {0, 1, 2, 6, 10};
 // The supply contact's names sit in bytes 2 and 3 of the contract.
 constexpr size_t kContactFamilyByte = 3;
@@ -44,7 +43,7 @@ CTavernMenu::CTavernMenu() : CBuildingMenu(kPersons, true, true) {}
 std::string CTavernMenu::GetTitle() const { return std::string(State().names.GetTavernName(static_cast<uint32_t>(m_town))); }
 
 std::string CTavernMenu::GetCaption(int button) const {
-    return button >= 0 && button < kPersons ? std::string(kTavernCaptions[static_cast<size_t>(button)]) : std::string();
+    return button >= 0 && button < kPersons ? std::string(kTavernPersonTexts[static_cast<size_t>(button)]) : std::string();
 }
 
 uint32_t CTavernMenu::LocalMerchant() const { return State().seat.localMerchant; }

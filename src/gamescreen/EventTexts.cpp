@@ -1,4 +1,5 @@
 #include "gamescreen/EventTexts.h"
+#include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
@@ -19,11 +20,6 @@ constexpr std::array<std::string_view, 8> kEventTitles = {
     "consejero"_cp, "prohombre"_cp, "alcalde"_cp, "gobernador"_cp,
 };
 
-constexpr std::array<std::string_view, 15> kEventAdjectives = {
-    "inexperto"_cp, "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
-    "eminente"_cp,  "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
-    "ambicioso"_cp, "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp,
-};
 
 constexpr std::string_view kEventHeadingMark = "\\c\\f4_";
 constexpr std::string_view kEventBodyMark = "\\c\\f1_";
@@ -59,7 +55,7 @@ EventMerchantFacts EventMerchantWords(const CGameState& state, uint32_t index) {
     w.known = true;
     w.male = m->isMale != 0;
     w.article = w.male ? "El" : "La";
-    w.adjective = std::string(kEventAdjectives[std::min<size_t>(m->GetRankValue(), kEventAdjectives.size() - 1)]);
+    w.adjective = std::string(StandingAdjective(m->GetRankValue()));
     w.title = std::string(kEventTitles[std::min<size_t>(m->GetHomeTownLevel(), kEventTitles.size() - 1)]);
     w.first = std::string(m->GetFirstName(state.names));
     w.family = std::string(m->GetFamilyName(state.names));

@@ -3,6 +3,7 @@
 // periods, the page switch with the common scaling, and the refresh when the
 // history gains samples.
 #include "parchments/StatisticsParchment.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
@@ -28,36 +29,6 @@ namespace velmora {
 
 namespace {
 
-constexpr StatisticsPageName kStatisticsPages[kStatisticsPageNames] = {
-    {"Habitantes", "Población de la ciudad de "_cp},
-    {"Demanda", "Demanda en "},
-    {"Nivel de vida", "Nivel de vida en "},
-    {"Exportaciones", "Balance de exportaciones en "},
-    {"Producción"_cp, "Producción en "_cp},
-    {"Existencias", "Existencias en "},
-    {"Población"_cp, "Población total por ciudades "_cp},
-    {"Habitantes", "Número de habitantes"_cp},
-    {"Tráfico naval"_cp, "Tráfico naval"_cp},
-    {"Producción"_cp, "Producción de mercancías: "_cp},
-    {"Existencias", "Existencias de mercancías: "_cp},
-    {"Balance", "Balance"},
-    {"Riqueza", "Valor de la compañía"_cp},
-    {"Barcos", "Capacidad de carga"},
-    {"Producción"_cp, "Producción total de mercancías"_cp},
-    {"Suministro ", "Suministro de mercancías en %s"_cp},
-    {"Compañías"_cp, "Valor de las compañías mercantes"_cp},
-    {"Capacidad de carga", "Capacidad de carga de los barcos"},
-    {"Popularidad", "Popularidad de los mercaderes"},
-    {"Consumo", "Mercancías consumidas en "_cp},
-    {"Vista general de mercancías"_cp, "Vista general de mercancías para "_cp},
-    {"Consumo", "Consumo de mercancías "_cp},
-    {"Número de trabajadores"_cp, "Número de trabajadores activos"_cp},
-    {"Marineros", "Número de marineros"_cp},
-    {"Barcos", "Número de barcos"_cp},
-    {"Fábrica"_cp, "Número de fábricas en funcionamiento"_cp},
-    {"Casas", "Número de casas"_cp},
-    {"Estatus social", "Estatus social en "},
-};
 
 constexpr CStatisticsParchment::AxisKind kStatisticsKinds[CStatisticsParchment::kPageCount] = {
     CStatisticsParchment::kPeople,  CStatisticsParchment::kShifted, CStatisticsParchment::kShifted,
@@ -87,7 +58,8 @@ bool StatisticsChartPage(int page) { return CStatisticsParchment::KindOf(page) !
 const std::array<StatisticsPageName, kStatisticsPageNames>& StatisticsPageNames() {
     static const std::array<StatisticsPageName, kStatisticsPageNames> names = [] {
         std::array<StatisticsPageName, kStatisticsPageNames> a{};
-        std::copy(std::begin(kStatisticsPages), std::end(kStatisticsPages), a.begin());
+        std::transform(kStatisticsTitles.begin(), kStatisticsTitles.end(), a.begin(),
+                       [](const StatisticsTitle& t) { return StatisticsPageName{t.shortTitle, t.caption}; });
         return a;
     }();
     return names;

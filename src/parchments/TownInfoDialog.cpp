@@ -1,4 +1,5 @@
 #include "parchments/TownInfoDialog.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
@@ -34,11 +35,6 @@ constexpr int kAlignCentre = 3;
 constexpr int kHeaderFont = 0;
 constexpr uint32_t kBlack = 0xFF000000;
 
-constexpr std::array<std::string_view, 15> kRankAdjective = {
-    "inexperto"_cp, "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
-    "eminente"_cp,  "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
-    "ambicioso"_cp, "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp,
-};
 
 const std::string kHighHeader("\\f0_Producción (alta)"_cp);
 const std::string kMediumHeader("\\f0_Producción (media)"_cp);
@@ -49,7 +45,7 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 
-std::string_view Adjective(int rank) { return kRankAdjective[static_cast<size_t>(std::clamp(rank, 0, 14))]; }
+std::string_view Adjective(int rank) { return StandingAdjective(rank); }
 
 // The settlement (0 to 4) at a place of the chart (its table entry); the
 // first settlement when none lies there.

@@ -2,6 +2,7 @@
 // office and ships, and goods taken from a merchant's ships in a town.
 
 #include "rules/MerchantDecide.h"
+#include "common/InterfaceTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -233,10 +234,6 @@ constexpr uint32_t kSeizedShipLongestWait = 1792;
 // and 2, the first chosen by the town and the day.
 constexpr std::array<int, 12> kTownsmanGoods = {0, 2, 11, 3, 1, 14, 7, 9, 8, 6, 9, 5};
 
-constexpr std::array<std::string_view, 15> kSeizureAdjectives = {
-    "inexperto"_cp,  "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
-    "eminente"_cp,   "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
-    "ambicioso"_cp,  "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp};
 constexpr std::array<std::string_view, 8> kSeizureTitles = {"mercader"_cp,  "maestro mercader"_cp, "patrono"_cp,
                                                             "notable"_cp,   "consejero"_cp,        "prohombre"_cp,
                                                             "alcalde"_cp,   "gobernador"_cp};
@@ -292,7 +289,7 @@ void SeizeLoan(CGameState& state, uint16_t loan) {
     const std::string townName(names.GetTownName(town));
 
     std::string text = "Honorable ";
-    text += kSeizureAdjectives[std::min<size_t>(creditor->GetRankValue(), kSeizureAdjectives.size() - 1)];
+    text += StandingAdjective(creditor->GetRankValue());
     text += ' ';
     text += SeizureTitle(creditor->homeTown < kMaxTowns ? creditor->townRank[creditor->homeTown] : 0);
     text += ' ';

@@ -6,6 +6,7 @@
 // line and the view belong to the machine whose merchant is concerned.
 
 #include "common/Cp1252.h"
+#include "common/InterfaceTexts.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -74,11 +75,6 @@ struct NewsSubject {
 };
 
 constexpr std::string_view kClassArticle[4] = {"La goleta"_cp, "La carabela"_cp, "La nao"_cp, "El galeón"_cp};
-constexpr std::string_view kStanding[15] = {
-    "inexperto"_cp,  "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
-    "eminente"_cp,   "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
-    "ambicioso"_cp,  "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp,
-};
 constexpr std::string_view kTitle[8] = {"mercader"_cp, "maestro mercader"_cp, "patrono"_cp,  "notable"_cp,
                                         "consejero"_cp, "prohombre"_cp,        "alcalde"_cp, "gobernador"_cp};
 
@@ -262,7 +258,7 @@ std::string CGameSession::TurnText(const CGameState& state, uint16_t merchant) {
     std::string text("\\c\\f0_\nEs el turno de:\n\n\\f1_"_cp);
     text += m->isMale ? "El" : "La";
     text += ' ';
-    text += kStanding[std::min<uint8_t>(m->GetRankValue(), 14)];
+    text += StandingAdjective(m->GetRankValue());
     text += ' ';
     text += kTitle[m->homeTown < kMaxTowns ? std::min<uint8_t>(m->townRank[m->homeTown], 7) : 0];
     text += ' ';

@@ -7,6 +7,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
+#include "common/ListField.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
@@ -51,15 +52,7 @@ const CMerchant* LocalLetterMerchant() {
 
 LetterSettings LetterSettings::FromOptions(std::string_view options, int sound) {
     std::array<int, 8> fields{};
-    size_t at = 0;
-    for (int& field : fields) {
-        if (at > options.size()) break;
-        const size_t bar = options.find('|', at);
-        const std::string_view piece =
-            options.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at);
-        field = IniLeadingInt(TrimIni(piece));
-        at = bar == std::string_view::npos ? options.size() + 1 : bar + 1;
-    }
+    for (size_t k = 0; k < fields.size(); ++k) fields[k] = GetListFieldInt(options, static_cast<int>(k) + 1);
     LetterSettings s;
     for (int k = 0; k < kCategories; ++k)
         s.keep[static_cast<size_t>(k)] = ClampedSettingsByte(fields[static_cast<size_t>(k)], kMostKeep);

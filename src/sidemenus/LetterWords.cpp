@@ -1,4 +1,5 @@
 #include "sidemenus/LetterWords.h"
+#include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
 #include "common/Goods.h"
@@ -28,9 +29,6 @@ constexpr std::array<uint32_t, 12> kLetterMonthLengths = {31, 28, 31, 30, 31, 30
 
 constexpr std::array<std::string_view, 8> kLetterRanks = {"mercader",  "maestro mercader", "patrono", "notable",
                                                           "consejero", "tamberio",         "alcalde", "gobernador"};
-constexpr std::array<std::string_view, 15> kLetterGrades = {
-    "inexperto", "emprendedor", "competente", "experimentado", "distinguido", "eminente",  "ilustre",   "extraordinario",
-    "osado",     "astuto",      "ambicioso",  "codicioso",     "arrogante",   "siniestro", "despiadado"};
 
 constexpr std::array<std::string_view, 57> kLetterBuildings = {
     "Arsenal",
@@ -169,7 +167,7 @@ std::string_view CLetterWords::ClassLower(uint32_t c) { return LetterWordAt(kLet
 std::string_view CLetterWords::Month(uint32_t m) { return LetterWordAt(kLetterMonths, m); }
 std::string_view CLetterWords::Mon(uint32_t m) { return LetterWordAt(kLetterMonthAbbreviations, m); }
 std::string_view CLetterWords::Rank(uint32_t r) { return LetterWordAt(kLetterRanks, r); }
-std::string_view CLetterWords::Grade(uint32_t g) { return LetterWordAt(kLetterGrades, g); }
+std::string_view CLetterWords::Grade(uint32_t g) { return LetterWordAt(kStandingAdjectives, g); }
 std::string_view CLetterWords::Building(uint32_t k) { return LetterWordAt(kLetterBuildings, k); }
 
 uint32_t CLetterWords::MonthLength(uint32_t month) { return kLetterMonthLengths[month % 12]; }

@@ -1,6 +1,7 @@
 // The fleet list: what it lists, in which order, how it is laid out over the
 // town view, and what its rows and buttons do.
 #include "sidemenus/ShipList.h"
+#include "common/InterfaceTexts.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
@@ -104,8 +105,8 @@ void SwapIndexEntries(size_t i, size_t j, std::span<uint16_t> array) {
 
 const std::array<std::string, CShipList::kSortKeyCount>& CShipList::SortCaptions() {
     static const std::array<std::string, kSortKeyCount> captions = {
-        std::string("Convoy"), std::string("Nombre"), std::string("Tipo"), std::string("Armamento"),
-        std::string("Condición"_cp)};
+        std::string(kConvoyColumnTexts[0]), std::string(kConvoyColumnTexts[1]), std::string(kConvoyColumnTexts[2]),
+        std::string(kConvoyColumnTexts[3]), std::string(kConvoyColumnTexts[4])};
     return captions;
 }
 
