@@ -735,7 +735,10 @@ TEST(NetworkRuns, ClientsOfAKilledHostLeaveWithTheirCode) {
     ASSERT_FALSE(hostDays.empty());
     EXPECT_GE(hostDays.rbegin()->first, 15u);
     ASSERT_TRUE(run.AllEnded());
-    EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(2) + std::chrono::milliseconds(500));
+    // The clients see the closed connection at once; a client that missed it
+    // would sit out its step wait of minutes. The bound leaves room for a
+    // loaded machine running sanitized builds.
+    EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(10));
     for (auto& c : run.clients) {
         EXPECT_EQ(c->Code(), 3) << c->Errors();
         EXPECT_EQ(c->LinesContaining("connection lost"), 1u);
