@@ -28,6 +28,7 @@ struct ShipClassData {
     uint8_t bob = 0, bobRising = 1;
     uint32_t nextBob = 0;
     std::vector<uint16_t> lastSelection;
+    CIsoShip::SelectionSource selection;
     bool damageSprites = true;
 };
 
@@ -196,8 +197,29 @@ void CIsoShip::AnimateMarkers() {
         }
 }
 
+void CIsoShip::SetSelectionSource(SelectionSource source) { ShipShared().selection = std::move(source); }
+
 void CIsoShip::SyncSelection() {
-    // TODO: mark the ships the ship menu selects, once the game screen hands the selection in
+    ShipClassData& data = ShipShared();
+    std::vector<uint16_t> chosen = data.selection ? data.selection() : std::vector<uint16_t>{};
+    if (chosen == data.lastSelection) return;
+    data.lastSelection = std::move(chosen);
+    for (CHarbourShipFigure* f = ChainHead(); f; f = f->NextShip()) {
+        auto* s = dynamic_cast<CIsoShip*>(f);
+        if (!s) continue;
+        const bool in = std::find(data.lastSelection.begin(), data.lastSelection.end(), s->m_ship) !=
+                        data.lastSelection.end();
+        if (in != s->m_selected) s->MarkSelected(in);
+    }
+}
+
+void CIsoShip::MarkSelected(bool selected) {
+    InvalidateMarker();
+    m_selected = selected;
+    m_markerState = selected ? 1 : 0;
+    if (selected) m_ownerColour = OwnerColour();
+    m_markerAlpha = 255;
+    InvalidateMarker();
 }
 
 // --- The figure ---------------------------------------------------------------------------------
@@ -289,7 +311,17 @@ bool CIsoShip::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32
     index = slot;
     AnchorAndInvalidate(GetClassData(), nullptr);
     LinkShip();
-    // TODO: take the ship's part in the shown battle and its place in the ship menu's selection
+    // A ship the menu has chosen already shows its marker.
+    if (const SelectionSource& chosen = ShipShared().selection; chosen) {
+        const std::vector<uint16_t> ships = chosen();
+        if (std::find(ships.begin(), ships.end(), m_ship) != ships.end()) {
+            m_selected = true;
+            m_markerState = 1;
+            m_markerAlpha = 255;
+            InvalidateMarker();
+        }
+    }
+    // TODO: take the ship's part in the battle the view shows
     MakeFlag();
     UpdateDamageLook();
     return true;

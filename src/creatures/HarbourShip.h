@@ -15,10 +15,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -56,7 +58,12 @@ public:
     // Turning the damage pictures on or off (the detail level).
     static void SetDamageSprites(bool on);
     static bool DamageSprites();
-    // The view's per-frame steps for all ships.
+    // The ships the ship menu has chosen, every member of a chosen convoy
+    // included; the game screen hands the source in (none: nothing chosen).
+    using SelectionSource = std::function<std::vector<uint16_t>()>;
+    static void SetSelectionSource(SelectionSource source);
+    // The view's per-frame steps for all ships; the selection's step acts
+    // only when the menu's choice changed since the last one.
     static void AnimateMarkers();
     static void SyncSelection();
     static uint8_t MarkerBob();
@@ -103,6 +110,7 @@ private:
     uint32_t OwnerColour() const;
     Rect MarkerRect() const;
     void InvalidateMarker() const;
+    void MarkSelected(bool selected);
     void UpdateDamageLook();
     void MakeFlag();
     void DropFlag();
@@ -112,6 +120,7 @@ private:
     uint16_t m_ship = 0xFFFF;
     uint32_t m_spriteIndex = 0;
     uint32_t m_ownerColour = 0xFFFFFFFF;
+    bool m_selected = false;
     uint8_t m_markerState = 0;
     uint8_t m_markerAlpha = 0;
     uint8_t m_brightness = 4;

@@ -405,6 +405,35 @@ TEST_F(CreatureViewTest, AClickedShipsMarkerFlashesUpAndDown) {
     EXPECT_EQ(ship->GetMarkerState(), 0);
 }
 
+// The ship menu's choice marks its ships: a ship chosen before it is made
+// shows its marker at once; the selection's step acts only on a change.
+TEST_F(CreatureViewTest, ShipsChosenInTheShipMenuCarryTheirMarkers) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    const uint8_t own = uint8_t(state.seat.localMerchant);
+    const uint16_t a = test::AddFleetShip(state, own, 0, "Ana", 0), b = test::AddFleetShip(state, own, 0, "Berta", 0);
+    std::vector<uint16_t> chosen{a};
+    CIsoShip::SetSelectionSource([&chosen] { return chosen; });
+    CIsoShip* shipA = AddShip(a, 0, 0);
+    CIsoShip* shipB = AddShip(b, 0, 0);
+    ASSERT_TRUE(shipA && shipB);
+    EXPECT_EQ(shipA->GetMarkerState(), 1);
+    EXPECT_EQ(shipA->GetMarkerAlpha(), 255);
+    EXPECT_EQ(shipB->GetMarkerState(), 0);
+    CIsoShip::SyncSelection();
+    EXPECT_EQ(shipA->GetMarkerState(), 1);
+    view.rects.clear();
+    CIsoShip::SyncSelection();
+    EXPECT_TRUE(view.rects.empty()) << "an unchanged choice marks nothing dirty";
+    chosen = {b};
+    CIsoShip::SyncSelection();
+    EXPECT_EQ(shipA->GetMarkerState(), 0);
+    EXPECT_EQ(shipB->GetMarkerState(), 1);
+    EXPECT_EQ(shipB->GetMarkerAlpha(), 255);
+    EXPECT_FALSE(view.rects.empty());
+    CIsoShip::SetSelectionSource(nullptr);
+}
+
 // Ship pictures of no class, pose or damage look, or with fewer flag points
 // than directions, are refused by name; the good ones load.
 TEST_F(CreatureViewTest, ShipPicturesOutOfRangeAreRefusedByName) {
