@@ -9,6 +9,8 @@
 #include "townview/LightningView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace velmora {
@@ -394,7 +396,10 @@ bool CIsoShip::Update() {
         }
         if (m_markerState) InvalidateMarker();
     }
-    // TODO: sway on the swell and leave a wake through the view's water
+    if (const CShip* s = Record(); s && m_timer <= now) switch (s->state) {
+        case 0: case 1: case 6: case 7: case 8: case 9: case 12: Sway(now); break;
+        default: break;
+        }
     if (m_arrowAlpha && m_arrowFades && m_arrowStep < now) {
         const uint32_t fade = ((now - m_arrowStep) / 40 + 1) * 10;
         m_arrowAlpha = uint16_t(m_arrowAlpha > fade ? m_arrowAlpha - fade : 0);
@@ -403,6 +408,43 @@ bool CIsoShip::Update() {
     }
     // A ship stays until its scene takes it away.
     return false;
+}
+
+void CIsoShip::Sway(uint32_t now) {
+    CLightningView* view = GetView();
+    if (!view) return;
+    const CCreatureVars* vars = GetClassData();
+    auto swayed = [this](Rect r) {
+        if (!r.IsEmpty()) r = {r.left + m_swayX, r.top + m_swayY, r.right + m_swayX, r.bottom + m_swayY};
+        return r;
+    };
+    const Rect oldPicture = swayed(PictureRectOnScreen(vars));
+    const Rect oldMarker = m_markerState ? MarkerRect() : Rect{};
+    UnanchorFromTiles(vars);
+    m_swayX = std::clamp<int32_t>(m_swayX + int32_t(CreatureRandBelow(3)) - 1, -2, 2);
+    m_swayY = std::clamp<int32_t>(m_swayY + int32_t(CreatureRandBelow(3)) - 1, -1, 1);
+    AnchorToTiles(vars);
+    if (const Rect r = ShipUnite(oldPicture, swayed(PictureRectOnScreen(vars))); !r.IsEmpty()) view->InvalidateRect(r);
+    if (m_markerState) view->InvalidateRect(ShipUnite(oldMarker, MarkerRect()));
+    if (m_flag) {
+        int32_t fx = 0, fy = 0;
+        FlagPosition(fx, fy);
+        m_flag->Reposition(fx, fy, 0);
+    }
+    // The wake: a point beside or behind the hull, by the ship's heading.
+    static constexpr uint32_t kWakeReach[kClasses] = {52, 60, 40, 46};
+    const uint32_t r = CreatureRandBelow(0x8000);
+    const double d = double(r % kWakeReach[ShipClass()]);
+    const auto swell = [](uint32_t a) { return 65536.0 * std::sin(double(a & 0xFF) * std::numbers::pi / 128.0); };
+    const TileShape& shape = view->GetTileShape();
+    const double aspect = shape.tileW ? double(shape.tileH + 1) / double(shape.tileW) : 0.0;
+    const int32_t a = int32_t(swell(direction) * d * 0.8 / -65536.0);
+    const int32_t b = int32_t(r % 10) - a - 5;
+    const int32_t c = int32_t(swell(direction + 64u) * d * aspect * 0.8 / 65536.0);
+    const bool odd = now & 1;
+    const int32_t wx = WholeX() + (odd ? b : -b) + m_swayX, wy = WholeY() + m_swayY + (odd ? -c : c);
+    if (wx >= 0 && wy >= 0 && wx <= 0xFFFF && wy <= 0xFFFF) view->DisturbWaterAt(uint16_t(wx), uint16_t(wy));
+    m_timer = now + CreatureRandBelow(4000);
 }
 
 void CIsoShip::ShowTargetArrow(CCourseArrow::WorldPoint from, CCourseArrow::WorldPoint to, uint8_t fades) {

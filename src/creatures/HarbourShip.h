@@ -97,6 +97,8 @@ public:
     uint8_t GetMarkerAlpha() const { return m_markerAlpha; }
     uint8_t GetBrightness() const { return m_brightness; }
     uint16_t GetArrowAlpha() const { return m_arrowAlpha; }
+    int32_t GetSwayX() const { return m_swayX; }
+    int32_t GetSwayY() const { return m_swayY; }
     const CCourseArrow& GetArrow() const { return m_arrow; }
     // The hull's condition in percent for the damage look, 0 .. 99.
     static uint32_t Condition(const CShip& ship);
@@ -111,6 +113,8 @@ private:
     Rect MarkerRect() const;
     void InvalidateMarker() const;
     void MarkSelected(bool selected);
+    // The ship rocks on the swell and leaves a wake on the water.
+    void Sway(uint32_t now);
     void UpdateDamageLook();
     void MakeFlag();
     void DropFlag();

@@ -434,6 +434,38 @@ TEST_F(CreatureViewTest, ShipsChosenInTheShipMenuCarryTheirMarkers) {
     CIsoShip::SetSelectionSource(nullptr);
 }
 
+// A ship lying idle rocks on the swell a pixel at a time, never more than
+// two across and one up or down, and its flag rocks with it; a sinking
+// ship does not rock.
+TEST_F(CreatureViewTest, AnIdleShipRocksWithinItsSwayAndItsFlagFollows) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    const uint8_t own = uint8_t(state.seat.localMerchant);
+    const uint16_t idle = test::AddFleetShip(state, own, 0, "Ana", 0);
+    const uint16_t sinking = test::AddFleetShip(state, own, 0, "Berta", 13);
+    CIsoShip* rocking = AddShip(idle, 0, 0);
+    CIsoShip* still = AddShip(sinking, 0, 0);
+    ASSERT_TRUE(rocking && still && rocking->GetFlag());
+    const int32_t flagX = rocking->GetFlag()->WholeX(), flagY = rocking->GetFlag()->WholeY();
+    bool moved = false;
+    for (int step = 0; step < 40; ++step) {
+        const int32_t x = rocking->GetSwayX(), y = rocking->GetSwayY();
+        g_FrameClock.gameClock += 4000;
+        rocking->Update();
+        still->Update();
+        EXPECT_LE(std::abs(rocking->GetSwayX() - x), 1);
+        EXPECT_LE(std::abs(rocking->GetSwayY() - y), 1);
+        EXPECT_LE(std::abs(rocking->GetSwayX()), 2);
+        EXPECT_LE(std::abs(rocking->GetSwayY()), 1);
+        EXPECT_EQ(rocking->GetFlag()->WholeX(), flagX + rocking->GetSwayX());
+        EXPECT_EQ(rocking->GetFlag()->WholeY(), flagY + rocking->GetSwayY());
+        moved = moved || rocking->GetSwayX() != 0 || rocking->GetSwayY() != 0;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(still->GetSwayX(), 0);
+    EXPECT_EQ(still->GetSwayY(), 0);
+}
+
 // Ship pictures of no class, pose or damage look, or with fewer flag points
 // than directions, are refused by name; the good ones load.
 TEST_F(CreatureViewTest, ShipPicturesOutOfRangeAreRefusedByName) {
