@@ -323,7 +323,7 @@ bool CIsoShip::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32
             InvalidateMarker();
         }
     }
-    // TODO: take the ship's part in the battle the view shows
+    TakeBattleActor();
     MakeFlag();
     UpdateDamageLook();
     return true;
@@ -508,8 +508,16 @@ void CIsoShip::DrawTargetArrow() {
     rdx_SetConstantColor(previous);
 }
 
+void CIsoShip::TakeBattleActor() {
+    // TODO: find this ship's actor in the battle the view shows, through a callback the game screen installs
+}
+
+void CIsoShip::DrawOverlayAndInfoBox() {
+    // TODO: draw the state picture over the ship and, in a battle, its information box
+}
+
 void CIsoShip::DrawStateOverlay() {
-    // TODO: draw the state picture over the ship and its information box in a battle
+    DrawOverlayAndInfoBox();
     const CLightningView* view = GetView();
     const CSpritePartTable& marker = ShipShared().pictures[kMarker];
     const SpriteFrame* f = marker.Frame(0);

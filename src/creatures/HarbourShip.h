@@ -113,6 +113,8 @@ private:
     Rect MarkerRect() const;
     void InvalidateMarker() const;
     void MarkSelected(bool selected);
+    void TakeBattleActor();
+    void DrawOverlayAndInfoBox();
     // The ship rocks on the swell and leaves a wake on the water.
     void Sway(uint32_t now);
     void UpdateDamageLook();
