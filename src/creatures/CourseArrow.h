@@ -6,6 +6,7 @@
 #include "2DLib/Geometry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace velmora {

@@ -1,5 +1,6 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "townview/Creature.h"
 
@@ -14,6 +15,10 @@ CCreature* Make() {
 
 } // namespace
 
-void RegisterCreatureClasses() { SetCreatureMaker(CFahne::kTypeCode, &Make<CFahne>); }
+void RegisterCreatureClasses() {
+    SetCreatureMaker(CIsoShip::kTypeCode, &Make<CIsoShip>);
+    SetCreatureMaker(CFahne::kTypeCode, &Make<CFahne>);
+    CIsoShip::EnterClassSteps();
+}
 
 } // namespace velmora

@@ -46,8 +46,9 @@ bool CFahne::Spawn(int32_t px, int32_t py, uint32_t, uint16_t slot, uint32_t) {
 }
 
 bool CFahne::Update() {
+    // A flag is never finished by itself: its ship takes it away.
     const uint32_t now = GetGameClock();
-    if (now < m_nextFrameTime) return true;
+    if (now < m_nextFrameTime) return false;
     const CCreatureVars& vars = ClassData();
     const Rect old = FrameRectOnScreen(&vars);
     const uint32_t frames = vars.FrameCount(direction);
@@ -59,7 +60,7 @@ bool CFahne::Update() {
     const uint32_t strength = view ? view->GetWindStrength() : 0;
     // A wind of 20 waves the flag at every frame.
     m_nextFrameTime = now + vars.frameDuration - strength * vars.frameDuration / 20;
-    return true;
+    return false;
 }
 
 void CFahne::Reposition(int32_t px, int32_t py, uint8_t) {

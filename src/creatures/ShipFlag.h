@@ -38,7 +38,8 @@ public:
     // Starts at a random frame at (x, y), 16.16; the direction comes from
     // the wind, not from the caller.
     bool Spawn(int32_t x, int32_t y, uint32_t first, uint16_t slot, uint32_t second) override;
-    // Waves: the next frame once its time has come, turned to the wind.
+    // Waves: the next frame once its time has come, turned to the wind;
+    // never finished by itself.
     bool Update() override;
     void Draw(int slot) override;
     void OnRemove() override;

@@ -19,6 +19,8 @@
 #include "session/ShipGroups.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/Creature.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Town.h"
@@ -119,7 +121,15 @@ void CentreTownViewOnShip(uint16_t ship) {
         FindWindow<CLightningView>()->RedrawAll(true);
         return;
     }
-    // TODO: centre the town view on the ship's figure in its harbour.
+    // A ship in the shown harbour: the view turns to its figure.
+    const CHarbourShipFigure* figure = CHarbourShipFigure::FindShip(ship);
+    const auto* creature = dynamic_cast<const CCreature*>(figure);
+    CLightningView* view = FindWindow<CLightningView>();
+    if (!creature || !view) return;
+    IsoTile tile{};
+    view->PixelToTile(creature->WholeX(), creature->WholeY(), &tile);
+    view->CenterOnTile(tile.col, tile.row);
+    view->RedrawAll(true);
 }
 
 // The yard of the shown town in the middle of the town view; the town grid

@@ -5,6 +5,7 @@
 #include "ui/Session.h"
 #include "buildings/ArsenalDialog.h"
 #include "creatures/CreatureClasses.h"
+#include "creatures/HarbourShip.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
@@ -110,6 +111,12 @@ void LoadOtherFirstGroupWindows() {
     screen->AddChild(&view);
     // The figure classes enter their makers before the view loads their files.
     RegisterCreatureClasses();
+    // The harbour ships mark what the ship menu has chosen, convoys whole.
+    CIsoShip::SetSelectionSource([] {
+        const CSideMenu_Ship* menu = FindWindow<CSideMenu_Ship>();
+        const std::span<const uint16_t> ships = menu ? menu->GetSelectedShips(nullptr, true) : std::span<const uint16_t>{};
+        return std::vector<uint16_t>(ships.begin(), ships.end());
+    });
     view.LoadIsoData();
     LoadMapsAndListWindows();
     // A new game opens on the local player's home town.

@@ -1,5 +1,7 @@
 #include "townview/HarbourShipFigure.h"
 
+#include "townview/Creature.h"
+
 namespace velmora {
 
 namespace {
@@ -40,6 +42,18 @@ void CHarbourShipFigure::UnlinkShip() {
 
 void CHarbourShipFigure::ClearChain() {
     while (CHarbourShipFigure* head = Head()) head->UnlinkShip();
+}
+
+uint16_t CHarbourShipFigure::GetShipIndex() const {
+    // Every ship figure is also a creature of the view's table.
+    const auto* c = dynamic_cast<const CCreature*>(this);
+    return c ? c->GetId() : 0xFFFF;
+}
+
+CHarbourShipFigure* CHarbourShipFigure::FindShip(uint16_t ship) {
+    for (CHarbourShipFigure* f = Head(); f; f = f->m_nextShip)
+        if (f->GetShipIndex() == ship) return f;
+    return nullptr;
 }
 
 void CHarbourShipFigure::SetClassSteps(const ClassSteps& steps) { StepsStore() = steps; }

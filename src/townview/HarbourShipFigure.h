@@ -37,6 +37,10 @@ public:
     void UnlinkShip();
     // Forgets the whole chain (the figures themselves are the table's).
     static void ClearChain();
+    // The chain's figure of a ship record, or none.
+    static CHarbourShipFigure* FindShip(uint16_t ship);
+    // The ship record the figure shows (its creature's id).
+    uint16_t GetShipIndex() const;
 
     // The steps the ship class runs once a frame and when the detail level
     // changes; none until the class enters them.

@@ -382,6 +382,9 @@ public:
     void SetWeatherCount(uint32_t count) { m_WeatherCount = count; }
     // The running game the view reads its towns and merchants from.
     void SetGameState(const CGameState* state) { m_State = state; }
+    const CGameState* GetGameState() const { return m_State; }
+    // The merchant who plays at this screen.
+    uint32_t GetLocalPlayer() const { return LocalPlayer(); }
     // Figures painted over the whole scene.
     void AddLateDrawCreature(CCreature* creature);
     // The position it had; the count when it was not listed.

@@ -22,6 +22,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "sim/GameState.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
 #include "world/Random.h"
@@ -361,6 +362,8 @@ void CLightningView::ClickShipFigure(uint16_t ship, int type) {
             if (current.size() == 1) OpenCrewExchange(current[0], ship);
         } else if (IsBattleShown()) {
             OrderAttackShip(m_BattleControl, *m_State, ship);
+            // The target's marker flashes once to show the order was taken.
+            if (CHarbourShipFigure* f = CHarbourShipFigure::FindShip(ship)) f->FlashMarker();
             PlaySelectSound();
         }
     }
@@ -372,19 +375,12 @@ void CLightningView::SelectShipsInDragRect() {
     const Rect r{std::min(m_DragRect.left, m_DragRect.right), std::min(m_DragRect.top, m_DragRect.bottom),
                  std::max(m_DragRect.left, m_DragRect.right), std::max(m_DragRect.top, m_DragRect.bottom)};
     ShipSelection picked;
-    for (uint32_t i = 1; i < m_Creatures.GetCapacity(); ++i) {
-        const CCreature* c = m_Creatures.GetAt(uint16_t(i));
-        if (!c || c->GetClassFlags() != kHarbourShip) continue;
-        const uint16_t ship = c->GetId();
+    for (const CHarbourShipFigure* f = CHarbourShipFigure::ChainHead(); f; f = f->NextShip()) {
+        const uint16_t ship = f->GetShipIndex();
         const CShip* s = m_State->ships.GetShip(ship);
         if (!s || IsUnselectableState(s->state) || uint32_t(s->owner) != LocalPlayer()) continue;
-        CreatureFrame f;
-        if (!c->GetCurrentFrame(f)) continue;
-        int32_t x = 0, y = 0;
-        c->GetPosition(x, y);
-        const int32_t left = x + f.offsetX, top = y + f.offsetY;
-        if (left < r.right && r.left < left + int32_t(f.source.width) && top < r.bottom &&
-            r.top < top + int32_t(f.source.height))
+        const Rect fr = f->GetFrameRect();
+        if (fr.left < r.right && r.left < fr.right && fr.top < r.bottom && r.top < fr.bottom)
             picked.ships.push_back(ship);
     }
     // The local player's ships of the shown battle, by their hulls.

@@ -15,6 +15,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "ui/FrontEnd.h"
 #include "app/OptionsScreen.h"
+#include "creatures/HarbourShip.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreenKit.h"
 #include "gamescreen/GameScreen.h"
@@ -152,6 +153,32 @@ TEST_F(RunningGameTest, ChoosingAShipShowsItsTownOrItsPlaceOnTheChart) {
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
     EXPECT_NEAR(FindWindow<CNavMap>()->GetScrollX() + FindWindow<CNavMap>()->GetWidth() / 2, 1200, 1);
     EXPECT_NEAR(FindWindow<CNavMap>()->GetScrollY() + FindWindow<CNavMap>()->GetHeight() / 2, 900, 1);
+}
+
+// A ship whose figure lies in the shown harbour: choosing it turns the
+// view to the figure, not to the town's middle.
+TEST_F(RunningGameTest, ChoosingAShipInTheShownHarbourCentresTheViewOnItsFigure) {
+    ASSERT_TRUE(screen.Init());
+    CLightningView& view = *FindWindow<CLightningView>();
+    const uint8_t away = Elsewhere();
+    const uint16_t ship = OwnShip(away, "Santa Ana");
+    GotoShip(ship, true);
+    ASSERT_EQ(view.GetTown(), away);
+    const int32_t top = view.GetTopRow(), left = view.GetLeftCol();
+    // The figure lies some tiles down and right of the middle.
+    const IsoTile berth{left + view.GetVisibleColumns() / 2 + 6, top + view.GetVisibleRows() / 2 + 10};
+    int32_t x = 0, y = 0;
+    view.TileToPixel(&berth, &x, &y);
+    ASSERT_NE(view.AddCreature(x << 16, y << 16, CIsoShip::kTypeCode, CIsoShip::SpawnParam(ship, 1, 0), 64, 0, nullptr),
+              nullptr);
+    GotoShip(ship, true);
+    const int32_t shipTop = view.GetTopRow(), shipLeft = view.GetLeftCol();
+    EXPECT_TRUE(shipTop != top || shipLeft != left);
+    IsoTile under{};
+    view.PixelToTile(x, y, &under);
+    view.CenterOnTile(under.col, under.row);
+    EXPECT_EQ(shipTop, view.GetTopRow());
+    EXPECT_EQ(shipLeft, view.GetLeftCol());
 }
 
 // A ship still on the slipway shows its town's yard.

@@ -9,9 +9,16 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/CourseArrow.h"
 #include "creatures/CreatureClasses.h"
+#include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
+#include "kit/TestSession.h"
+#include "session/GameSession.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "townview/CreatureKit.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +79,11 @@ protected:
         if (detect) rdx_FreeMemoryTexture(detect);
         TestWalker::Variants().Release();
         CFahne::ClassData().Release();
+        CIsoShip().ReleaseClassData();
+        if (game) {
+            view.SetGameState(nullptr);
+            test::EndSmallGame(TestSession());
+        }
         g_ScriptCache.Clear();
     }
     // A figure whose feet stand at the middle of a tile.
@@ -103,12 +115,43 @@ protected:
         if (!holder) return dynamic_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, nullptr));
         return static_cast<CFahne*>(view.AddCreature(100 << 16, 100 << 16, CFahne::kTypeCode, 0, 64, 0, new CFahne(holder)));
     }
+    // The harbour ship's class: the twenty pictures of `shipClass` (top
+    // offset 30), read through a prototype the view's table keeps, so that
+    // clearing the table releases them; and the flag's class.
+    void LoadShipClass(uint32_t shipClass) {
+        textures.available.insert(textures.available.end(), {"ship.tga", "flag.tga"});
+        auto* prototype = new CIsoShip;
+        view.GetCreatures().AddClassData(prototype);
+        for (uint32_t group = 0; group < CIsoShip::kGroups; ++group)
+            for (uint32_t pose = 0; pose < CIsoShip::kPoses; ++pose)
+                ASSERT_TRUE(prototype->LoadImage(datagen::WriteLcr(test::ShipFile({shipClass, pose, 30, group})),
+                                                 "ship.lcr", textures.Source()));
+        ICreatureFileReader reader;
+        ASSERT_TRUE(CFahne::ClassData().Load(datagen::WriteLcr(test::WalkerFile(8, 4, "flag.tga")), "flag.lcr", 0,
+                                             reader, textures.Source()));
+        RegisterCreatureClasses();
+    }
+    // The view's game, made at the first call: a ship record of the local
+    // player for the harbour ships to show.
+    CGameState& Game() {
+        if (!game) {
+            test::MakeSmallGame(TestSession());
+            game = true;
+            view.SetGameState(&TestSession().MutableState());
+        }
+        return TestSession().MutableState();
+    }
+    CIsoShip* AddShip(uint16_t ship, uint8_t shipClass, uint8_t pose) {
+        return dynamic_cast<CIsoShip*>(view.AddCreature(200 << 16, 150 << 16, CIsoShip::kTypeCode,
+                                                        CIsoShip::SpawnParam(ship, shipClass, pose), 64, 0, nullptr));
+    }
     static Rect Unite(const Rect& a, const Rect& b) {
         return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
     }
     test::TempDir dir;
     int detect = 0;
+    bool game = false;
     RecordingView view;
     test::FakeCreatureTextures textures;
 };
@@ -182,7 +225,7 @@ TEST_F(CreatureViewTest, AShipFlagWavesFasterInStrongerWindAndTurnsWithIt) {
         view.SetWind(160, c.strength);
         g_FrameClock.gameClock = flag->GetNextFrameTime();
         view.rects.clear();
-        EXPECT_TRUE(flag->Update());
+        EXPECT_FALSE(flag->Update()) << "a flag is never finished by itself";
         EXPECT_EQ(flag->frame, (first + 1) % 4);
         EXPECT_EQ(flag->direction, 160);
         EXPECT_EQ(flag->GetNextFrameTime(), g_FrameClock.gameClock + c.wait) << int(c.strength);
@@ -194,6 +237,8 @@ TEST_F(CreatureViewTest, AShipFlagWavesFasterInStrongerWindAndTurnsWithIt) {
             flag->Update();
             EXPECT_EQ(flag->frame, now);
         }
+        view.GetCreatures().UpdateAll();
+        ASSERT_EQ(view.GetCreatures().GetAt(flag->GetSlot()), flag) << "the table's step keeps the flag";
         flag->Reposition(120 << 16, 90 << 16, 0);
         EXPECT_EQ(flag->WholeX(), 120);
         EXPECT_EQ(flag->WholeY(), 90);
@@ -283,6 +328,191 @@ TEST_F(CreatureViewTest, ACourseArrowPointsFromTheShipToTheDragsEnd) {
     none.Invalidate(view);
     none.Draw(view);
     EXPECT_TRUE(view.rects.empty());
+}
+
+// A ship shows the picture of its class, sails and damage look: the look
+// follows the hull (a quarter left is the last look, without a flag) with
+// the damage pictures on, the ship only greys with them off; a hull of no
+// maximum counts as wrecked rather than dividing by zero.
+TEST_F(CreatureViewTest, AHarbourShipShowsItsClassSailsAndDamage) {
+    LoadShipClass(2);
+    CGameState& state = Game();
+    const uint16_t id = test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", 0, 2);
+    CShip& record = *state.ships.GetShip(id);
+    record.maxHull = 100;
+    record.hull = 100;
+    CIsoShip* ship = AddShip(id, 2, 3);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->GetSpriteIndex(), 2u * 20 + 3);
+    EXPECT_EQ(CHarbourShipFigure::ChainHead(), ship);
+    EXPECT_EQ(ship->GetOwnerColour(), 0xFF0000FFu);
+    ASSERT_NE(ship->GetFlag(), nullptr);
+    // Nothing changes, nothing is drawn again.
+    view.rects.clear();
+    ship->SetPose(200, 150, 64, 3);
+    EXPECT_TRUE(view.rects.empty());
+    ship->SetPose(204, 150, 64, 4);
+    EXPECT_EQ(ship->GetSpriteIndex(), 2u * 20 + 4);
+    // The flag moves with the ship, to the flag point of direction 64 (the
+    // third of eight): (2, 2) from the frame's corner.
+    const CreatureSpriteRecord* frame = CIsoShip::Variant(ship->GetSpriteIndex())->Frame(64, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ship->GetFlag()->WholeX(), 204 + 2 + frame->dx - frame->left);
+    EXPECT_EQ(ship->GetFlag()->WholeY(), 150 + 2 + frame->dy - frame->top);
+    struct Case {
+        bool damageSprites;
+        int32_t hull, maxHull;
+        uint32_t group, brightness;
+        bool flag;
+    } cases[] = {
+        {true, 100, 100, 0, 4, true}, {true, 25, 100, 3, 4, false}, {true, 26, 100, 2, 4, true},
+        {true, 80, 0, 3, 4, false},   {false, 25, 100, 0, 2, true}, {false, 35, 100, 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hull " << c.hull << " of " << c.maxHull << " pictures " << c.damageSprites);
+        CIsoShip::SetDamageSprites(c.damageSprites);
+        record.hull = c.hull;
+        record.maxHull = c.maxHull;
+        ship->Update();
+        EXPECT_EQ(ship->GetSpriteIndex(), CIsoShip::SpriteIndex(2, c.group, 4));
+        EXPECT_EQ(ship->GetBrightness(), c.brightness);
+        EXPECT_EQ(ship->GetFlag() != nullptr, c.flag);
+    }
+    CIsoShip::SetDamageSprites(true);
+    // A removed ship leaves the chain and takes its flag along.
+    const uint16_t flagSlot = ship->GetFlag()->GetSlot();
+    view.GetCreatures().RemoveAt(ship->GetSlot());
+    EXPECT_EQ(CHarbourShipFigure::ChainHead(), nullptr);
+    EXPECT_EQ(view.GetCreatures().GetAt(flagSlot), nullptr);
+}
+
+// A click flashes a ship's marker up from 50 to 170 and down to 20 in nine
+// steps of 20 ms, and leaves an unselected ship without a marker.
+TEST_F(CreatureViewTest, AClickedShipsMarkerFlashesUpAndDown) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    CIsoShip* ship = AddShip(test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", 0), 0, 0);
+    ASSERT_NE(ship, nullptr);
+    ship->FlashMarker();
+    EXPECT_EQ(ship->GetMarkerAlpha(), 50);
+    std::vector<int> alphas;
+    for (int step = 0; step < 9; ++step) {
+        g_FrameClock.gameClock += 21;
+        ship->Update();
+        alphas.push_back(ship->GetMarkerAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{80, 110, 140, 170, 140, 110, 80, 50, 20}));
+    EXPECT_EQ(ship->GetMarkerState(), 0);
+}
+
+// The ship menu's choice marks its ships: a ship chosen before it is made
+// shows its marker at once; the selection's step acts only on a change.
+TEST_F(CreatureViewTest, ShipsChosenInTheShipMenuCarryTheirMarkers) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    const uint8_t own = uint8_t(state.seat.localMerchant);
+    const uint16_t a = test::AddFleetShip(state, own, 0, "Ana", 0), b = test::AddFleetShip(state, own, 0, "Berta", 0);
+    std::vector<uint16_t> chosen{a};
+    CIsoShip::SetSelectionSource([&chosen] { return chosen; });
+    CIsoShip* shipA = AddShip(a, 0, 0);
+    CIsoShip* shipB = AddShip(b, 0, 0);
+    ASSERT_TRUE(shipA && shipB);
+    EXPECT_EQ(shipA->GetMarkerState(), 1);
+    EXPECT_EQ(shipA->GetMarkerAlpha(), 255);
+    EXPECT_EQ(shipB->GetMarkerState(), 0);
+    CIsoShip::SyncSelection();
+    EXPECT_EQ(shipA->GetMarkerState(), 1);
+    view.rects.clear();
+    CIsoShip::SyncSelection();
+    EXPECT_TRUE(view.rects.empty()) << "an unchanged choice marks nothing dirty";
+    chosen = {b};
+    CIsoShip::SyncSelection();
+    EXPECT_EQ(shipA->GetMarkerState(), 0);
+    EXPECT_EQ(shipB->GetMarkerState(), 1);
+    EXPECT_EQ(shipB->GetMarkerAlpha(), 255);
+    EXPECT_FALSE(view.rects.empty());
+    CIsoShip::SetSelectionSource(nullptr);
+}
+
+// A ship lying idle rocks on the swell a pixel at a time, never more than
+// two across and one up or down, and its flag rocks with it; a sinking
+// ship does not rock.
+TEST_F(CreatureViewTest, AnIdleShipRocksWithinItsSwayAndItsFlagFollows) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    const uint8_t own = uint8_t(state.seat.localMerchant);
+    const uint16_t idle = test::AddFleetShip(state, own, 0, "Ana", 0);
+    const uint16_t sinking = test::AddFleetShip(state, own, 0, "Berta", 13);
+    CIsoShip* rocking = AddShip(idle, 0, 0);
+    CIsoShip* still = AddShip(sinking, 0, 0);
+    ASSERT_TRUE(rocking && still && rocking->GetFlag());
+    const int32_t flagX = rocking->GetFlag()->WholeX(), flagY = rocking->GetFlag()->WholeY();
+    bool moved = false;
+    for (int step = 0; step < 40; ++step) {
+        const int32_t x = rocking->GetSwayX(), y = rocking->GetSwayY();
+        g_FrameClock.gameClock += 4000;
+        rocking->Update();
+        still->Update();
+        EXPECT_LE(std::abs(rocking->GetSwayX() - x), 1);
+        EXPECT_LE(std::abs(rocking->GetSwayY() - y), 1);
+        EXPECT_LE(std::abs(rocking->GetSwayX()), 2);
+        EXPECT_LE(std::abs(rocking->GetSwayY()), 1);
+        EXPECT_EQ(rocking->GetFlag()->WholeX(), flagX + rocking->GetSwayX());
+        EXPECT_EQ(rocking->GetFlag()->WholeY(), flagY + rocking->GetSwayY());
+        moved = moved || rocking->GetSwayX() != 0 || rocking->GetSwayY() != 0;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(still->GetSwayX(), 0);
+    EXPECT_EQ(still->GetSwayY(), 0);
+}
+
+// Ship pictures of no class, pose or damage look, or with fewer flag points
+// than directions, are refused by name; the good ones load.
+TEST_F(CreatureViewTest, ShipPicturesOutOfRangeAreRefusedByName) {
+    textures.available.push_back("ship.tga");
+    CIsoShip prototype;
+    test::MessageBoxRecorder boxes;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        uint32_t flagPoints;
+        bool loads;
+    } cases[] = {
+        {"good", {1, 2, 30, 3}, 8, true},       {"no damage look word", {1, 2, 30}, 8, true},
+        {"class 4", {4, 0, 30, 0}, 8, false},   {"pose 5", {0, 5, 30, 0}, 8, false},
+        {"look 4", {0, 0, 30, 4}, 8, false},    {"two words", {0, 0}, 8, false},
+        {"7 flag points", {0, 0, 30, 0}, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.texts.clear();
+        const std::string name = std::string(c.what) + ".lcr";
+        EXPECT_EQ(prototype.LoadImage(datagen::WriteLcr(test::ShipFile(c.words, c.flagPoints)), name,
+                                      textures.Source()),
+                  c.loads);
+        ASSERT_EQ(boxes.texts.size(), c.loads ? 0u : 1u);
+        if (!c.loads) {
+            EXPECT_NE(boxes.texts[0].find(name), std::string::npos);
+        }
+    }
+    EXPECT_NE(CIsoShip::Variant(CIsoShip::SpriteIndex(1, 3, 2)), nullptr);
+    EXPECT_NE(CIsoShip::Variant(CIsoShip::SpriteIndex(1, 0, 2)), nullptr);
+    EXPECT_EQ(CIsoShip::Variant(CIsoShip::SpriteIndex(0, 0, 0)), nullptr) << "a refused file fills no picture";
+}
+
+// The ships' shared state ends with the view's table: a second game in the
+// process starts with no chain, no marker bob and no pictures.
+TEST_F(CreatureViewTest, ClearingTheViewsTableForgetsTheShipsSharedState) {
+    LoadShipClass(1);
+    CGameState& state = Game();
+    ASSERT_NE(AddShip(test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", 0, 1), 1, 0), nullptr);
+    g_FrameClock.gameClock += 1000;
+    CIsoShip::AnimateMarkers();
+    EXPECT_EQ(CIsoShip::MarkerBob(), 1);
+    view.GetCreatures().Clear();
+    EXPECT_EQ(CHarbourShipFigure::ChainHead(), nullptr);
+    EXPECT_EQ(CIsoShip::MarkerBob(), 0);
+    EXPECT_EQ(CIsoShip::Variant(CIsoShip::SpriteIndex(1, 0, 0)), nullptr);
 }
 
 } // namespace

@@ -46,7 +46,34 @@ struct LcrFile {
     std::string texture;
     // Trailer items, each a count of blocks the figures skip (written empty).
     uint32_t trailerItems = 0;
+    // Further trailer items as their bytes, written after the empty ones.
+    std::vector<std::vector<uint8_t>> trailer;
 };
+
+// A trailer item of a class that reads picture tables: its kind, then one
+// sprite-part table (parameters, offset, frames, no texture name: the
+// file's own texture).
+struct LcrPicture {
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+};
+inline std::vector<uint8_t> LcrPictureItem(uint32_t kind, const std::vector<uint32_t>& params,
+                                           const std::vector<LcrPicture>& frames) {
+    velmora::ByteWriter w;
+    w.U32(kind);
+    w.U32(uint32_t(params.size()));
+    for (uint32_t p : params) w.U32(p);
+    w.U32(0);
+    w.U32(0);
+    w.U32(uint32_t(frames.size()));
+    for (const LcrPicture& f : frames) {
+        w.U32(f.x);
+        w.U32(f.y);
+        w.U32(f.width);
+        w.U32(f.height);
+    }
+    w.I32(0);
+    return w.Take();
+}
 
 inline std::vector<uint8_t> WriteLcr(const LcrFile& f) {
     velmora::ByteWriter w;
@@ -105,8 +132,9 @@ inline std::vector<uint8_t> WriteLcr(const LcrFile& f) {
         }
     }
     name(f.texture);
-    w.U32(f.trailerItems);
+    w.U32(f.trailerItems + uint32_t(f.trailer.size()));
     for (uint32_t i = 0; i < f.trailerItems; ++i) w.U32(0);
+    for (const std::vector<uint8_t>& item : f.trailer) w.Bytes(item);
     return w.Take();
 }
 
