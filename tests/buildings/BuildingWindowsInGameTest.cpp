@@ -15,6 +15,7 @@
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/ChurchParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -33,6 +34,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -352,7 +354,7 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
 
 // The home town's cathedral: its menu's food button shows the food rows;
 // two loads of grain from the office reach the poor with the session's
-// next pass, and the thanks show. The grab shows the food page.
+// next pass, and the thanks show. The food page is kept as a picture.
 TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
@@ -375,8 +377,16 @@ TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
     ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedPage; }));
     EXPECT_TRUE(church.GetFoodBox(0).IsVisible());
     EXPECT_EQ(church.Available()[0], 3);
-    FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight());
-    Grab("church-food.png");
+    {
+        // The nave as a still picture, so that the grab does not hang on
+        // which of the priest's frames is up.
+        const int details = g_GameOptions.details;
+        g_GameOptions.details = 0;
+        test::ExpectLikeGolden(test::PictureOf(FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight()),
+                                               church.GetWidth()),
+                               "church_food.png");
+        g_GameOptions.details = details;
+    }
     church.GetFoodBox(0).SetValue(2);
     ASSERT_TRUE(FramesUntil([&] { return church.GetDonateButton().IsEnabled(); }));
     Press(church.GetDonateButton());
