@@ -569,6 +569,41 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
 }
 
 // A building of the town view's type and the menu its click slides in.
+// A new game on the standard map: every town has its cathedral from the
+// start, and the home town's view shows it where the town stands it, whole
+// and clear of the wall ring; a click on it unrolls the church's menu with
+// its window.
+class CathedralOfANewGame : public BuildingWindowsInGame {
+protected:
+    CathedralOfANewGame() { standardGame = true; }
+    static const CTownBuilding* CathedralOf(const CTown& t) {
+        for (uint16_t i = t.publicHead; i < t.Capacity(); i = t.buildings[i].next)
+            if (t.buildings[i].kind == kKindCathedral) return &t.buildings[i];
+        return nullptr;
+    }
+};
+
+TEST_F(CathedralOfANewGame, EveryTownHasItsCathedralAndTheHomeTownShowsIt) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const CGameState& state = TheSession().State();
+    for (uint32_t i = 0; i < state.world.GetTownCount(); ++i) {
+        const CTown& t = *state.world.GetTown(i);
+        EXPECT_NE(CathedralOf(t), nullptr) << "town " << i;
+        EXPECT_TRUE(t.buildingFlags & TownBuildings::kCathedral) << "town " << i;
+    }
+    CLightningView& view = *FindWindow<CLightningView>();
+    const CTownBuilding* cathedral = CathedralOf(*state.world.GetTown(uint32_t(view.GetTown())));
+    ASSERT_NE(cathedral, nullptr);
+    view.CenterOnTile(cathedral->row + view.GetGridOriginX(), cathedral->col + view.GetGridOriginY());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::optional<Point3> at = ScanView(kChurchType);
+    ASSERT_TRUE(at) << "the home town's cathedral does not show in its view";
+    view.ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CChurchMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(FindWindow<CChurchParchment>()->IsShown());
+}
+
 struct MenuOfBuilding {
     const char* name;
     int type;
