@@ -15,6 +15,7 @@
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/ChurchParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -33,6 +34,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -352,7 +354,7 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
 
 // The home town's cathedral: its menu's food button shows the food rows;
 // two loads of grain from the office reach the poor with the session's
-// next pass, and the thanks show. The grab shows the food page.
+// next pass, and the thanks show. The food page is kept as a picture.
 TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
@@ -375,8 +377,16 @@ TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
     ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedPage; }));
     EXPECT_TRUE(church.GetFoodBox(0).IsVisible());
     EXPECT_EQ(church.Available()[0], 3);
-    FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight());
-    Grab("church-food.png");
+    {
+        // The nave as a still picture, so that the grab does not hang on
+        // which of the priest's frames is up.
+        const int details = g_GameOptions.details;
+        g_GameOptions.details = 0;
+        test::ExpectLikeGolden(test::PictureOf(FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight()),
+                                               church.GetWidth()),
+                               "church_food.png");
+        g_GameOptions.details = details;
+    }
     church.GetFoodBox(0).SetValue(2);
     ASSERT_TRUE(FramesUntil([&] { return church.GetDonateButton().IsEnabled(); }));
     Press(church.GetDonateButton());
@@ -559,6 +569,41 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
 }
 
 // A building of the town view's type and the menu its click slides in.
+// A new game on the standard map: every town has its cathedral from the
+// start, and the home town's view shows it where the town stands it, whole
+// and clear of the wall ring; a click on it unrolls the church's menu with
+// its window.
+class CathedralOfANewGame : public BuildingWindowsInGame {
+protected:
+    CathedralOfANewGame() { standardGame = true; }
+    static const CTownBuilding* CathedralOf(const CTown& t) {
+        for (uint16_t i = t.publicHead; i < t.Capacity(); i = t.buildings[i].next)
+            if (t.buildings[i].kind == kKindCathedral) return &t.buildings[i];
+        return nullptr;
+    }
+};
+
+TEST_F(CathedralOfANewGame, EveryTownHasItsCathedralAndTheHomeTownShowsIt) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const CGameState& state = TheSession().State();
+    for (uint32_t i = 0; i < state.world.GetTownCount(); ++i) {
+        const CTown& t = *state.world.GetTown(i);
+        EXPECT_NE(CathedralOf(t), nullptr) << "town " << i;
+        EXPECT_TRUE(t.buildingFlags & TownBuildings::kCathedral) << "town " << i;
+    }
+    CLightningView& view = *FindWindow<CLightningView>();
+    const CTownBuilding* cathedral = CathedralOf(*state.world.GetTown(uint32_t(view.GetTown())));
+    ASSERT_NE(cathedral, nullptr);
+    view.CenterOnTile(cathedral->row + view.GetGridOriginX(), cathedral->col + view.GetGridOriginY());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::optional<Point3> at = ScanView(kChurchType);
+    ASSERT_TRUE(at) << "the home town's cathedral does not show in its view";
+    view.ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CChurchMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(FindWindow<CChurchParchment>()->IsShown());
+}
+
 struct MenuOfBuilding {
     const char* name;
     int type;

@@ -4,12 +4,14 @@
 // decorations following the donation level. Every command the window queues
 // is read back from the session and run through the game's own handlers.
 #include "2DLib/FrameClock.h"
+#include "2DLib/ResourceTable.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/ChurchParchment.h"
 #include "buildings/WindowKit.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/GraphicsLibrary.h"
 #include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
@@ -235,6 +237,42 @@ TEST_F(ChurchParchmentTest, TheDecorationsFollowTheDonationLevelAndThePriestOnly
     g_GameOptions.details = 3;
     OpenOn(CChurchParchment::kRedecorationPage);
     EXPECT_EQ(priest.GetCurrentKind(), CChurchParchment::kPriestWaits);
+}
+
+// The nave picture as drawn: without details it shows whole, every pixel
+// its own; with them the priest's frames take the hole they stand in.
+TEST_F(ChurchParchmentTest, WithoutDetailsTheNaveShowsWholeAndWithThemThePriestTakesItsHole) {
+    town->project = CTownProject{};
+    int texture = 0;
+    FrameRect r;
+    ASSERT_TRUE(g_ResourceTable.GetFrame(CChurchParchment::kNavePicture, 0, &texture, r) && texture != 0);
+    // The share of the nave's inner part, clear of the bars round it, that
+    // shows the picture's own pixels.
+    auto ownShare = [&] {
+        constexpr int kBars = 16;
+        const int x = window().GetX() + (window().GetWidth() - r.width) / 2;
+        const int y = window().GetY() + CInteriorAnimation::kSceneTop;
+        const int w = r.width - 2 * kBars, h = r.height - 2 * kBars;
+        const std::vector<uint32_t> shown = FramePixels(x + kBars, y + kBars, w, h);
+        int same = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                same += ((shown[size_t(row * w + col)] ^ test::PixelAt(r.x + kBars + col, r.y + kBars + row, texture)) &
+                         0xFFFFFF) == 0;
+        return double(same) / double(w * h);
+    };
+    const CInteriorAnimation& priest = *FindWindow<CInteriorAnimation>();
+    g_GameOptions.details = 0;
+    OpenOn(CChurchParchment::kFeedPage);
+    EXPECT_GT(ownShare(), 0.99);
+    EXPECT_EQ(priest.GetLoadedFrames(), 0) << "no frames without details";
+
+    g_GameOptions.details = 3;
+    OpenOn(CChurchParchment::kFeedPage);
+    ASSERT_EQ(priest.GetCurrentKind(), CChurchParchment::kPriestWaits);
+    window().Update();
+    ASSERT_GT(priest.GetLoadedFrames(), 0);
+    EXPECT_LT(ownShare(), 0.5) << "the priest's scene covers most of the nave";
 }
 
 TEST_F(ChurchParchmentTest, ThePriestTurnsToThankOnlyFromTheStartOfHisWaitingAndBackAfterwards) {
