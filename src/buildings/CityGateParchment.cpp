@@ -4,7 +4,9 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "battles/TownGuard.h"
 #include "buildings/BuildingMenu.h"
+#include "common/Goods.h"
 #include "rules/PrinceCommands.h"
+#include "rules/PrinceDealings.h"
 #include "common/Cp1252.h"
 #include "parchments/MenuBase.h"
 #include "parchments/ParchmentPainter.h"
@@ -205,8 +207,14 @@ void CCityGateParchment::SetPage(int page) {
         panel->ShowCover();
     }
     m_action.SetText(std::string(info->action));
+    m_rowGoods.fill(kNoRow);
+    m_rowCount = 0;
     if (page == kSalePage) {
-        // TODO: the prince's wanted goods and their prices fill the rows.
+        ReadSaleRows();
+        for (int i = 0; i < m_rowCount; ++i) {
+            m_stock[static_cast<size_t>(i)].SetVisible(true);
+            m_sell[static_cast<size_t>(i)].SetVisible(true);
+        }
         for (CKestrelButton& b : m_steps) b.SetVisible(true);
     } else if (page == kContractPage) {
         // TODO: the contract's good and price are reckoned.
@@ -290,9 +298,6 @@ void CCityGateParchment::DriveInterior() {
 
 // ---- The pages ---------------------------------------------------------------------
 
-void CCityGateParchment::OnGoodsForPrince() {
-    // TODO: the stock of each wanted good and its sell button.
-}
 void CCityGateParchment::OnDeliveryContract() {
     // TODO: the amount per delivery and "Confirmar" for the offered contract.
 }
@@ -310,9 +315,6 @@ void CCityGateParchment::OnSurrender() {
 }
 void CCityGateParchment::OnRansom() {
     // TODO: the mayor offers the besieging army a ransom from the treasury.
-}
-void CCityGateParchment::DrawGoodsSale() {
-    // TODO: the wanted goods with their stock and the prince's prices.
 }
 void CCityGateParchment::DrawDeliveryContract() {
     // TODO: the merchant's contract, the offer or the prince's refusal.
@@ -343,6 +345,7 @@ std::string CCityGateParchment::Caption() const {
 std::vector<std::string> CCityGateParchment::PageTexts() const {
     if (!IsShown() || !Info(m_page)) return {};
     if (m_page == kPresentsPage) return PresentTexts();
+    if (m_page == kSalePage) return SaleTexts();
     return {};
 }
 
@@ -464,6 +467,86 @@ void CCityGateParchment::DrawPresents() {
         // The question stands just above the amount.
         if (asks && i + 1 == texts.size()) y = std::max(y, GetY() + kPresentsAskTop);
         y = m_text.Draw(texts[i], x, y, width, kPageLineHeight, kInk);
+    }
+}
+
+// ---- The sale page: goods the prince buys at his own prices ----
+
+namespace {
+
+constexpr int kGateSaleTop = 300;
+constexpr int kGateColumnsGap = 8;
+constexpr int kGateColumnFont = 0;
+constexpr int kGateAlignLeft = 1;
+constexpr int kGateAlignCentre = 3;
+constexpr int kGateBarrelSymbol = 16030;
+constexpr int kGateLoadSymbol = 16031;
+constexpr int kGateSymbolGap = 2;
+constexpr std::string_view kWantsMany = "\\f1_El Príncipe está interesado en las siguientes mercancías:"_cp;
+constexpr std::string_view kWantsOne = "\\f1_El Príncipe está interesado en lo siguiente:"_cp;
+
+} // namespace
+
+void CCityGateParchment::ReadSaleRows() {
+    m_rowGoods.fill(kNoRow);
+    m_rowPrices.fill(0);
+    m_available.fill(0);
+    m_rowCount = 0;
+    const CTownGuard* guard = Guard();
+    if (!guard) return;
+    const auto town = static_cast<uint32_t>(GetTown());
+    for (uint8_t good : guard->wantedGoods) {
+        if (good == kNoWantedGood || !IsValidGood(good) || IsWeaponGood(good) || m_rowCount >= kRows) continue;
+        const auto row = static_cast<size_t>(m_rowCount++);
+        m_rowGoods[row] = good;
+        m_rowPrices[row] = PrinceGatePrice(State(), town, good, PrinceDeal::Sale);
+        m_available[row] = PrinceSaleUnits(State(), town, static_cast<uint16_t>(LocalMerchant()), good);
+    }
+}
+
+std::vector<std::string> CCityGateParchment::SaleTexts() const {
+    return {std::string(m_rowCount >= 2 ? kWantsMany : kWantsOne)};
+}
+
+void CCityGateParchment::OnGoodsForPrince() {
+    // The rows follow the prince's wishes every frame; a click on a row
+    // whose good changed since the last frame was aimed at another good and
+    // sells nothing.
+    const std::array<uint8_t, kRows> shown = m_rowGoods;
+    ReadSaleRows();
+    const bool siege = BlockingSiege();
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    for (size_t i = 0; i < kRows; ++i) {
+        const bool clicked = m_sell[i].WasClicked();
+        const bool row = static_cast<int>(i) < m_rowCount;
+        m_stock[i].SetVisible(row);
+        m_sell[i].SetVisible(row);
+        if (!row) continue;
+        const int32_t available = m_available[i];
+        m_stock[i].SetText(std::to_string(available));
+        m_sell[i].SetText(std::to_string(m_rowPrices[i]));
+        m_sell[i].Enable(available > 0 && !siege);
+        if (!clicked || siege || available <= 0 || shown[i] != m_rowGoods[i]) continue;
+        const int32_t units = m_step == kAllStep ? available : std::min(m_step, available);
+        Queue(cmd::SellGoodsToPrince{units, m_rowPrices[i], m_rowGoods[i], merchant, static_cast<uint8_t>(GetTown())});
+    }
+}
+
+void CCityGateParchment::DrawGoodsSale() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = m_text.Draw(SaleTexts().front(), left, GetY() + kGateSaleTop, width, kPageLineHeight, kInk);
+    y += kGateColumnsGap;
+    IParchmentPainter& painter = ParchmentPainter();
+    painter.Text(kGateColumnFont, kGateAlignLeft, left, y, "Mercancías"_cp, kInk);
+    painter.Text(kGateColumnFont, kGateAlignCentre, m_stock[0].GetX() + m_stock[0].GetWidth() / 2, y, "Oficina", kInk);
+    painter.Text(kGateColumnFont, kGateAlignCentre, m_sell[0].GetX() + m_sell[0].GetWidth() / 2, y, "  Vender", kInk);
+    for (size_t i = 0; i < static_cast<size_t>(m_rowCount); ++i) {
+        const CKestrelTextBox& box = m_stock[i];
+        const int symbol = IsLoadGood(m_rowGoods[i]) ? kGateLoadSymbol : kGateBarrelSymbol;
+        int w = 0, h = 0;
+        if (PictureSize(symbol, 0, w, h))
+            DrawPicture(symbol, 0, box.GetX() - w - kGateSymbolGap, box.GetY() + (box.GetHeight() - h) / 2);
+        painter.Text(kGateColumnFont, kGateAlignLeft, left, box.GetY(), GoodName(m_rowGoods[i]), kInk);
     }
 }
 

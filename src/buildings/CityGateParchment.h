@@ -119,6 +119,16 @@ public:
     // The texts the page shows, as a player reads them (markup included).
     std::vector<std::string> PageTexts() const;
     bool IsAnswered() const { return (m_result & kAnswered) != 0; }
+
+    // ---- The sale page ----
+    // The rows of the goods the prince wants, as shown this frame: the good
+    // (kNoRow past the last), his price for a load or barrel and what the
+    // local merchant has of it in the town.
+    static constexpr uint8_t kNoRow = 255;
+    int GetRowCount() const { return m_rowCount; }
+    uint8_t GetRowGood(int i) const { return m_rowGoods[static_cast<size_t>(i)]; }
+    int32_t GetRowPrice(int i) const { return m_rowPrices[static_cast<size_t>(i)]; }
+    int32_t GetAvailable(int i) const { return m_available[static_cast<size_t>(i)]; }
     uint8_t GetAnswer() const { return m_answer; }
 
 protected:
@@ -142,6 +152,9 @@ private:
     void DriveInterior();
 
     std::vector<std::string> PresentTexts() const;
+    std::vector<std::string> SaleTexts() const;
+    // Reads the wanted goods, their prices and the merchant's stock afresh.
+    void ReadSaleRows();
     // The pages' input and drawing.
     void OnPresentAmount();
     void OnGoodsForPrince();
@@ -170,6 +183,10 @@ private:
     CNumericEditBox m_amount;
     CListValue m_amountValue;
     mutable CFormattedText m_text;
+    std::array<uint8_t, kRows> m_rowGoods{kNoRow, kNoRow, kNoRow, kNoRow};
+    std::array<int32_t, kRows> m_rowPrices{};
+    std::array<int32_t, kRows> m_available{};
+    int m_rowCount = 0;
     int m_step = 1;
     uint32_t m_nextAnimation = 0;
     uint8_t m_result = 0;

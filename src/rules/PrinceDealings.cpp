@@ -104,6 +104,29 @@ void GivePresent(CGameState& state, uint32_t town, int32_t amount) {
         guard.RaiseGoodwill(int64_t{amount} * 256 / 3125);
 }
 
+namespace {
+
+// A ship of the merchant that a sale at the town's gate may unload.
+bool LiesForSale(const CShip& ship, uint32_t town) {
+    return ship.IsUsed() && ship.town == town && ship.state < kFirstShipStateOffQuay;
+}
+
+} // namespace
+
+int32_t PrinceSaleUnits(const CGameState& state, uint32_t town, uint16_t merchant, int good) {
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || !IsValidGood(good) || IsWeaponGood(good)) return 0;
+    const int32_t unit = GoodTradeUnit(good);
+    int64_t units = 0;
+    if (const CKontor* office = state.world.FindKontor(merchant, static_cast<uint16_t>(town)))
+        units += std::max(office->stock[good], 0) / unit;
+    state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& ship) {
+        if (LiesForSale(ship, town)) units += std::max(ship.cargo[good], 0) / unit;
+        return Walk::Next;
+    });
+    return static_cast<int32_t>(std::min<int64_t>(units, INT32_MAX));
+}
+
 int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price) {
     CWorld& world = state.world;
     CMerchant* m = world.GetMerchant(merchant);
@@ -117,7 +140,7 @@ int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, i
     }
     state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
         if (delivered >= units) return Walk::Stop;
-        if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
+        if (!LiesForSale(ship, town)) return Walk::Next;
         const int32_t given = std::min(std::max(ship.cargo[good], 0) / unit, units - delivered);
         if (given <= 0) return Walk::Next;
         ship.cargo[good] -= given * unit;

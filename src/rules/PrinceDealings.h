@@ -41,6 +41,10 @@ void GivePresent(CGameState& state, uint32_t town, int32_t amount);
 // `units` loads or barrels of the good; he is paid `price` for each.
 // Returns the units delivered.
 int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price);
+// The whole loads or barrels of the good that a sale could take now: the
+// office's, then each ship's lying in the town, each cut to whole units on
+// its own. 0 for a weapon.
+int32_t PrinceSaleUnits(const CGameState& state, uint32_t town, uint16_t merchant, int good);
 
 // The contract of the merchant for the besieged town, in his home town's
 // guard: offered, accepted, delivered.

@@ -13,7 +13,14 @@
 #include "sim/GameState.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"
+#include "kit/CommandRun.h"
+#include "kit/SmallGame.h"
 #include "rules/PrinceCommands.h"
+#include "rules/PrinceDealings.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "sim/CommandFields.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -54,6 +61,28 @@ protected:
         (FindWindow<CLightningView>()->*click)(Point3{}, m_gate, true, kMouseLeftUp);
     }
     static CCityGateParchment& Window() { return *FindWindow<CCityGateParchment>(); }
+    static CGameState& State() { return TheSession().MutableState(); }
+    static uint16_t Me() { return static_cast<uint16_t>(TheSession().localMerchant); }
+    // The prince of the shown town wants these goods, in slot order.
+    static CTownGuard& Wants(std::initializer_list<uint8_t> goods) {
+        CTownGuard& guard = *State().world.GetTownGuard(static_cast<uint32_t>(Window().GetTown()));
+        guard.wantedGoods.fill(kNoWantedGood);
+        size_t slot = 0;
+        for (uint8_t g : goods) guard.wantedGoods[slot++] = g;
+        return guard;
+    }
+    // A new ship of the local merchant, lying at the shown town's quay.
+    static CShip& ShipInTown() {
+        const auto town = static_cast<uint8_t>(Window().GetTown());
+        return *State().ships.GetShip(test::AddFleetShip(State(), static_cast<uint8_t>(Me()), town, "Prinzessin", kShipIdle));
+    }
+    // Clicks a button and lets a frame run; the commands it queued.
+    static std::vector<CGameCommand> ClickAndRun(CKestrelButton& button) {
+        test::TakeSentCommands();
+        test::ClickControl(button);
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        return test::TakeSentCommands();
+    }
     IsoTile m_gate{};
 };
 
@@ -277,6 +306,102 @@ TEST_F(CityGateParchmentTest, OthersSeeOnlyThePrincesMoodAndASiegeShutsTheMayors
     test::ClickControl(window.GetAction());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     for (const CGameCommand& c : test::TakeSentCommands()) EXPECT_NE(c.id, kGivePresent);
+}
+
+constexpr uint8_t kGrain = 0; // in loads
+constexpr uint8_t kBeer = 3;  // in barrels
+
+TEST_F(CityGateParchmentTest, TheSaleSellsWhatTheOfficeAndShipsHoldInStepsAtThePrincesPrice) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    Wants({kNoWantedGood, kGrain, kBeer});
+    // Whole units only, the office's cut on its own: 7 + 3 loads of grain,
+    // 0 + 2 barrels of beer.
+    CKontor& office = *state.world.FindKontor(Me(), static_cast<uint16_t>(town), true);
+    office.stock[kGrain] = 7 * kLoadUnits + 1999;
+    office.stock[kBeer] = 199;
+    CShip& ship = ShipInTown();
+    ship.cargo[kGrain] = 3 * kLoadUnits;
+    ship.cargo[kBeer] = 2 * kBarrelUnits;
+    ship.RecountCargo();
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    EXPECT_NE(window.PageTexts().front().find("siguientes"), std::string::npos);
+    const int32_t grainPrice = PrinceGatePrice(state, town, kGrain, PrinceDeal::Sale);
+    EXPECT_EQ(window.GetRowGood(0), kGrain);
+    EXPECT_EQ(window.GetSellButton(0).GetText(), std::to_string(grainPrice));
+    EXPECT_EQ(window.GetRowGood(1), kBeer);
+    EXPECT_EQ(window.GetStockBox(0).GetText(), "10");
+    EXPECT_EQ(window.GetStockBox(1).GetText(), "2");
+    EXPECT_FALSE(window.GetSellButton(2).IsVisible());
+    // Each step sells at most what is left; every sale goes through the
+    // game's own check and is paid at the prince's price.
+    struct Sale {
+        int stepButton;
+        int32_t units;
+        const char* left;
+    };
+    const Sale sales[] = {{0, 1, "9"}, {1, 5, "4"}, {2, 4, "0"}};
+    const int32_t cashBefore = state.world.GetMerchant(Me())->cash;
+    for (const Sale& sale : sales) {
+        test::ClickControl(window.GetStepButton(sale.stepButton));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        const std::vector<CGameCommand> sent = ClickAndRun(window.GetSellButton(0));
+        ASSERT_EQ(sent.size(), 1u) << sale.stepButton;
+        EXPECT_EQ(CommandAs<cmd::SellGoodsToPrince>(sent[0]),
+                  (cmd::SellGoodsToPrince{sale.units, grainPrice, kGrain, static_cast<uint8_t>(Me()),
+                                          static_cast<uint8_t>(town)}));
+        EXPECT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetStockBox(0).GetText(), sale.left) << sale.stepButton;
+    }
+    EXPECT_EQ(state.world.GetMerchant(Me())->cash, cashBefore + 10 * grainPrice);
+    EXPECT_EQ(office.stock[kGrain], 1999);
+    EXPECT_EQ(ship.cargo[kGrain], 0);
+    // Nothing left of grain: its button is shut and sends nothing.
+    EXPECT_FALSE(window.GetSellButton(0).IsEnabled());
+    EXPECT_TRUE(ClickAndRun(window.GetSellButton(0)).empty());
+    // "Máx." sells all the beer there is.
+    test::ClickControl(window.GetStepButton(3));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> beer = ClickAndRun(window.GetSellButton(1));
+    ASSERT_EQ(beer.size(), 1u);
+    EXPECT_EQ(CommandAs<cmd::SellGoodsToPrince>(beer[0]).units, 2);
+    EXPECT_TRUE(test::RunCommandFrom(state, beer[0], TheSession().ownSlot));
+    EXPECT_EQ(ship.cargo[kBeer], 0);
+    EXPECT_EQ(office.stock[kBeer], 199);
+}
+
+TEST_F(CityGateParchmentTest, AGoodThePrinceNoLongerWantsLeavesTheListAndSellsNothing) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTownGuard& guard = Wants({kGrain, kBeer});
+    CKontor& office = *State().world.FindKontor(Me(), town, true);
+    office.stock[kGrain] = 5 * kLoadUnits;
+    office.stock[kBeer] = 5 * kBarrelUnits;
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    // The click on the grain's row lands as the prince drops grain: the
+    // beer moves up into that row, and neither good is sold.
+    test::TakeSentCommands();
+    test::ClickControl(window.GetSellButton(0));
+    guard.wantedGoods[0] = kNoWantedGood;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(test::TakeSentCommands().empty());
+    ASSERT_EQ(window.GetRowCount(), 1);
+    EXPECT_EQ(window.GetRowGood(0), kBeer);
+    EXPECT_FALSE(window.GetSellButton(1).IsVisible());
+    EXPECT_NE(window.PageTexts().front().find("lo siguiente"), std::string::npos);
+    // A siege shuts the sale.
+    StartSiegeArmy(State(), town, 0, 100, true);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_FALSE(window.GetSellButton(0).IsEnabled());
+    for (const CGameCommand& c : ClickAndRun(window.GetSellButton(0))) EXPECT_NE(c.id, kSellGoodsToPrince);
 }
 
 } // namespace
