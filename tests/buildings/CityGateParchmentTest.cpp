@@ -63,12 +63,17 @@ protected:
     static CCityGateParchment& Window() { return *FindWindow<CCityGateParchment>(); }
     static CGameState& State() { return TheSession().MutableState(); }
     static uint16_t Me() { return static_cast<uint16_t>(TheSession().localMerchant); }
-    // The prince of the shown town wants these goods, in slot order.
+    // The prince of the shown town wants these goods, in slot order, each
+    // as much as he can (a contract may be offered for any of them).
     static CTownGuard& Wants(std::initializer_list<uint8_t> goods) {
         CTownGuard& guard = *State().world.GetTownGuard(static_cast<uint32_t>(Window().GetTown()));
         guard.wantedGoods.fill(kNoWantedGood);
+        guard.wantLevels.fill(0);
         size_t slot = 0;
-        for (uint8_t g : goods) guard.wantedGoods[slot++] = g;
+        for (uint8_t g : goods) {
+            guard.wantLevels[slot] = kMaxWantLevel;
+            guard.wantedGoods[slot++] = g;
+        }
         return guard;
     }
     // A new ship of the local merchant, lying at the shown town's quay.
@@ -402,6 +407,106 @@ TEST_F(CityGateParchmentTest, AGoodThePrinceNoLongerWantsLeavesTheListAndSellsNo
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_FALSE(window.GetSellButton(0).IsEnabled());
     for (const CGameCommand& c : ClickAndRun(window.GetSellButton(0))) EXPECT_NE(c.id, kSellGoodsToPrince);
+}
+
+using Day = CCityGateParchment::DeliveryDay;
+
+TEST(CityGateDeliveryDays, DeliveriesFallOnTheSeventhAndTwentyFirstAndAnOfferNamesTheSlotTenDaysOn) {
+    constexpr uint16_t kYear = 1305;
+    struct Row {
+        int day, month; // month 1..12
+        Day slot, firstOfOffer;
+    };
+    const Row rows[] = {
+        {1, 1, {7, 1}, {21, 1}},    {7, 3, {7, 3}, {21, 3}},    {8, 3, {21, 3}, {21, 3}},
+        {21, 6, {21, 6}, {7, 7}},   {22, 6, {7, 7}, {7, 7}},    {28, 5, {7, 6}, {7, 6}},
+        {15, 12, {21, 12}, {7, 1}}, {31, 12, {7, 1}, {21, 1}},
+    };
+    for (const Row& r : rows) {
+        // Any hour of the day counts as the day.
+        const uint32_t tick = DateToTicks(static_cast<uint8_t>(r.day), static_cast<uint8_t>(r.month - 1), kYear) + 200;
+        EXPECT_EQ(CCityGateParchment::DeliverySlot(tick), r.slot) << r.day << "." << r.month;
+        EXPECT_EQ(CCityGateParchment::FirstDelivery(tick), r.firstOfOffer) << r.day << "." << r.month;
+    }
+    EXPECT_EQ(CCityGateParchment::NextSlot({7, 4}), (Day{21, 4}));
+    EXPECT_EQ(CCityGateParchment::NextSlot({21, 12}), (Day{7, 1}));
+}
+
+TEST_F(CityGateParchmentTest, AContractOfferedInMidDecemberStartsInJanuaryAndTheGameTakesIt) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    state.world.SetDate(DateToTicks(15, 11, 1310) / kTicksPerDay % kDaysPerYear, 1310);
+    ASSERT_EQ(state.world.month, 11);
+    // Without a good wanted at the top, no offer and no controls.
+    CTownGuard& guard = Wants({kGrain});
+    guard.wantLevels[0] = 1;
+    window.SetPage(CCityGateParchment::kContractPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_NE(window.PageTexts()[0].find("no est"), std::string::npos);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    // Barrels go up to 500 in fifties, loads up to 100 in tens; a typed
+    // amount comes back inside before anything is sent.
+    struct Bound {
+        uint8_t good;
+        int most, step;
+    };
+    for (const Bound& b : {Bound{kBeer, 500, 50}, Bound{kGrain, 100, 10}}) {
+        Wants({b.good});
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        window.GetAmountBox().SetValue(99'999);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, b.most) << int(b.good);
+        EXPECT_FALSE(window.GetPlus().IsEnabled());
+        EXPECT_TRUE(ClickAndRun(window.GetMinus()).empty());
+        EXPECT_EQ(window.GetAmountBox().m_value, b.most - b.step) << int(b.good);
+        window.GetAmountBox().SetValue(-7);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, 0);
+        EXPECT_FALSE(window.GetAction().IsEnabled());
+        EXPECT_TRUE(ClickAndRun(window.GetPlus()).empty());
+        EXPECT_EQ(window.GetAmountBox().m_value, b.step) << int(b.good);
+    }
+    // Grain: the price within its tenth, the first delivery the 7th of
+    // January, and today's slot (the 21st) is not that one.
+    const int32_t price = window.GetContractPrice();
+    EXPECT_EQ(price, PrinceGatePrice(state, town, kGrain, PrinceDeal::Contract));
+    EXPECT_GE(price, 121);
+    EXPECT_LE(price, 131);
+    EXPECT_EQ(window.GetFirstDelivery(), (Day{7, 1}));
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "el 7 de ene.")) << test::JoinTexts(window.PageTexts());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> sent = ClickAndRun(window.GetAction());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto me = static_cast<uint8_t>(Me());
+    EXPECT_EQ(CommandAs<cmd::AddRequest>(sent[0]),
+              (cmd::AddRequest{10, price, kGrain, me, static_cast<uint8_t>(town), 1}));
+    EXPECT_TRUE(window.IsAnswered());
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "quedan 6 entregas"));
+    // The game takes it; the page then reads the running contract: the
+    // first serving passed over, the next delivery is a slot later.
+    ASSERT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CPrinceRequest& running = *guard.FindRequest(me);
+    EXPECT_EQ(window.GetNextDelivery(), (Day{7, 1}));
+    EXPECT_NE(window.PageTexts()[0].find("larga y fruct"), std::string::npos);
+    // The mood follows the deliveries made against those missed.
+    struct Mood {
+        uint8_t left, made;
+        const char* words;
+    };
+    for (const Mood& m : {Mood{3, 3, "buena relaci"}, Mood{3, 2, "enfadado"}, Mood{5, 1, "buena relaci"}}) {
+        running.servingsLeft = m.left;
+        running.deliveries = m.made;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_NE(window.PageTexts()[0].find(m.words), std::string::npos) << int(m.left) << "/" << int(m.made);
+        EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "quedan " + std::to_string(m.left) + " entregas"));
+    }
+    // Once a delivery was made the next one is today's slot.
+    EXPECT_EQ(window.GetNextDelivery(), (Day{21, 12}));
 }
 
 } // namespace
