@@ -12,6 +12,7 @@
 #include "parchments/MenuBase.h"
 #include "parchments/ParchmentPainter.h"
 #include "sim/GameState.h"
+#include "world/Kontor.h"
 #include "townview/InteriorPanel.h"
 #include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
@@ -302,9 +303,6 @@ void CCityGateParchment::DriveInterior() {
 
 // ---- The pages ---------------------------------------------------------------------
 
-void CCityGateParchment::OnLoan() {
-    // TODO: "Mercancía entregada" once the office holds the requested goods.
-}
 void CCityGateParchment::OnLandRoute() {
     // TODO: the land route's materials delivered from the office and ships.
 }
@@ -316,9 +314,6 @@ void CCityGateParchment::OnSurrender() {
 }
 void CCityGateParchment::OnRansom() {
     // TODO: the mayor offers the besieging army a ransom from the treasury.
-}
-void CCityGateParchment::DrawLoans() {
-    // TODO: the prince's open loan request, or the loans given him.
 }
 void CCityGateParchment::DrawLandRoute() {
     // TODO: the land route's materials still owed and its progress.
@@ -345,6 +340,7 @@ std::vector<std::string> CCityGateParchment::PageTexts() const {
     if (m_page == kPresentsPage) return PresentTexts();
     if (m_page == kSalePage) return SaleTexts();
     if (m_page == kContractPage) return ContractTexts();
+    if (m_page == kLoanPage) return LoanTexts();
     return {};
 }
 
@@ -712,6 +708,84 @@ void CCityGateParchment::DrawDeliveryContract() {
     if (PictureSize(symbol, 0, w, h))
         DrawPicture(symbol, 0, m_amount.GetX() + m_amount.GetWidth() + kGateSymbolGap,
                     m_amount.GetY() + (m_amount.GetHeight() - h) / 2);
+}
+
+// ---- The loan page: goods lent to the prince in hard times ----
+
+namespace {
+
+constexpr int kLoanTop = 268;
+constexpr std::string_view kLoansGiven = "\\f1_Has ofrecido los siguientes préstamos al Príncipe:"_cp;
+constexpr std::string_view kNoLoans = "\\f1_No has concedido ningún préstamo al Príncipe"_cp;
+constexpr std::string_view kNotDeposited =
+    "\\f1_Todavía no has depositado todas las mercancías solicitadas en tu oficina comercial."_cp;
+
+std::string LoanGoods(const CSupplyContract& c) {
+    return FormatGoodsAmountList(c.beer, c.tools, c.timber, c.pitch, c.grain);
+}
+
+} // namespace
+
+uint32_t CCityGateParchment::LoanSettlement(uint32_t tick, uint32_t spread) {
+    return (tick + kLoanLeastTicks + spread % kLoanSpreadTicks) & ~(kTicksPerDay - 1);
+}
+
+const CSupplyContract* CCityGateParchment::OpenLoan() const {
+    const CTownGuard* guard = Guard();
+    return guard ? guard->FindActiveContract(static_cast<uint8_t>(LocalMerchant())) : nullptr;
+}
+
+bool CCityGateParchment::OfficeHoldsLoan(const CSupplyContract& loan) const {
+    const CKontor* office = State().world.FindKontor(static_cast<uint16_t>(LocalMerchant()),
+                                                     static_cast<uint16_t>(GetTown()));
+    return office && OfficeHoldsSupply(*office, loan);
+}
+
+std::vector<std::string> CCityGateParchment::LoanTexts() const {
+    const CSupplyContract* open = OpenLoan();
+    if (open && m_result != kAnswered) {
+        uint8_t day = 0, month = 0;
+        uint16_t year = 0;
+        TicksToDate(open->dueTick, &day, &month, &year);
+        // The month's short name ends in its own dot.
+        std::vector<std::string> texts{
+            std::string("\\f1_Nuestro reino sufre actualmente enormes problemas de suministro. Estaríamos muy "
+                        "agradecidos si pudieras prestarnos "_cp) +
+                LoanGoods(*open) + " durante un par de semanas.",
+            "\\f1_La entrega debe hacerse el " + std::to_string(day) + " de " + std::string(ShortMonthName(month)) +
+                std::string(" y el precio de devolución será el total de la mercancía más la mitad de esta."_cp)};
+        if (!OfficeHoldsLoan(*open)) texts.emplace_back(kNotDeposited);
+        return texts;
+    }
+    const CTownGuard* guard = Guard();
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    const CSupplyContract* loan = guard ? guard->NextContract(merchant, nullptr) : nullptr;
+    if (!loan) return {std::string(kNoLoans)};
+    std::vector<std::string> texts{std::string(kLoansGiven)};
+    for (; loan; loan = guard->NextContract(merchant, loan))
+        texts.push_back(std::string("\\f1_Préstamo por "_cp) + LoanGoods(*loan) + ".");
+    return texts;
+}
+
+void CCityGateParchment::OnLoan() {
+    const CSupplyContract* open = OpenLoan();
+    const bool offered = open && m_result != kAnswered;
+    m_action.SetVisible(offered);
+    m_action.Enable(offered && OfficeHoldsLoan(*open));
+    if (!m_action.WasClicked() || !offered) return;
+    Repaint();
+    if (OfficeHoldsLoan(*open)) {
+        const uint32_t due = LoanSettlement(State().world.tick, static_cast<uint32_t>(InterfaceRand().Next()));
+        Queue(cmd::DeliverContract{GetTown(), static_cast<int32_t>(LocalMerchant()), open->besiegedTown, due});
+    }
+    m_result = kAnswered;
+    m_action.SetVisible(false);
+}
+
+void CCityGateParchment::DrawLoans() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kLoanTop;
+    for (const std::string& text : LoanTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
 }
 
 } // namespace velmora

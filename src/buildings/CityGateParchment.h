@@ -28,6 +28,7 @@
 namespace velmora {
 
 class CTownGuard;
+struct CSupplyContract;
 
 class CCityGateParchment : public CBuildingParchment {
 public:
@@ -154,6 +155,13 @@ public:
     int32_t GetContractPrice() const { return m_contractPrice; }
     DeliveryDay GetFirstDelivery() const { return m_first; }
     DeliveryDay GetNextDelivery() const { return m_next; }
+
+    // ---- The loan page ----
+    // A loan is settled at the start of a day six to ten weeks on.
+    static constexpr uint32_t kLoanLeastTicks = 10752;
+    static constexpr uint32_t kLoanSpreadTicks = 7168;
+    // The settlement of goods lent at the tick, `spread` a random number.
+    static uint32_t LoanSettlement(uint32_t tick, uint32_t spread);
     uint8_t GetAnswer() const { return m_answer; }
 
 protected:
@@ -179,6 +187,11 @@ private:
     std::vector<std::string> PresentTexts() const;
     std::vector<std::string> SaleTexts() const;
     std::vector<std::string> ContractTexts() const;
+    std::vector<std::string> LoanTexts() const;
+    // The prince's open request of the local merchant (null none) and
+    // whether his office here holds all of it.
+    const CSupplyContract* OpenLoan() const;
+    bool OfficeHoldsLoan(const CSupplyContract& loan) const;
     void ShowAmountControls(bool shown);
     // Reads the wanted goods, their prices and the merchant's stock afresh.
     void ReadSaleRows();

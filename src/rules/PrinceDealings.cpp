@@ -17,8 +17,10 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -189,6 +191,25 @@ void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t
     if (l && l->type == kContractOfferLetter) l->SetU8At(kOfferAnswerAt, kOfferAnswered);
 }
 
+namespace {
+
+// The units of each good a supply contract asks for.
+std::array<std::pair<int, int32_t>, 5> SupplyNeeds(const CSupplyContract& c) {
+    return {{{3, c.beer * kBarrelUnits},
+             {12, c.tools * kBarrelUnits},
+             {11, c.timber * kLoadUnits},
+             {15, c.pitch * kBarrelUnits},
+             {0, c.grain * kLoadUnits}}};
+}
+
+} // namespace
+
+bool OfficeHoldsSupply(const CKontor& office, const CSupplyContract& contract) {
+    for (const auto& [good, amount] : SupplyNeeds(contract))
+        if (office.stock[good] < amount) return false;
+    return true;
+}
+
 bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick) {
     CWorld& world = state.world;
     CTownGuard& guard = *world.GetTownGuard(home);
@@ -196,15 +217,8 @@ bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_
         return c.merchant == merchant && c.besiegedTown == besieged && c.accepted && !c.delivered;
     });
     CKontor* office = world.FindKontor(merchant, static_cast<uint16_t>(home), false);
-    if (it == guard.contracts.end() || !office) return false;
-    const std::pair<int, int32_t> needs[] = {{3, it->beer * kBarrelUnits},
-                                             {12, it->tools * kBarrelUnits},
-                                             {11, it->timber * kLoadUnits},
-                                             {15, it->pitch * kBarrelUnits},
-                                             {0, it->grain * kLoadUnits}};
-    for (const auto& [good, amount] : needs)
-        if (office->stock[good] < amount) return false;
-    for (const auto& [good, amount] : needs) office->stock[good] -= amount;
+    if (it == guard.contracts.end() || !office || !OfficeHoldsSupply(*office, *it)) return false;
+    for (const auto& [good, amount] : SupplyNeeds(*it)) office->stock[good] -= amount;
     CSupplyContract c = *it;
     guard.contracts.erase(it);
     c.dueTick = settlementTick;

@@ -9,6 +9,8 @@
 namespace velmora {
 
 class CGameState;
+class CKontor;
+struct CSupplyContract;
 
 // What the city gate counts a load or barrel of a good worth: its base price
 // times the units, rounded to the nearest once. Every price of the gate
@@ -52,6 +54,8 @@ void AddContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t be
                  uint32_t dueTick);
 void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, int32_t letter);
 bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick);
+// Whether the office holds every good the contract asks for.
+bool OfficeHoldsSupply(const CKontor& office, const CSupplyContract& contract);
 
 // A besieged town's answers to the army.
 void PayRansom(CGameState& state, uint32_t town, int32_t amount);

@@ -509,5 +509,59 @@ TEST_F(CityGateParchmentTest, AContractOfferedInMidDecemberStartsInJanuaryAndThe
     EXPECT_EQ(window.GetNextDelivery(), (Day{21, 12}));
 }
 
+TEST_F(CityGateParchmentTest, GoodsAreLentOnlyFromAFullOfficeAndSettledSixToTenWeeksOn) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    window.SetPage(CCityGateParchment::kLoanPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_NE(window.PageTexts()[0].find("No has concedido"), std::string::npos);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    // The prince asks for 20 loads of timber and 40 barrels of beer.
+    CSupplyContract asked;
+    asked.timber = 20;
+    asked.beer = 40;
+    asked.merchant = static_cast<uint8_t>(Me());
+    asked.besiegedTown = static_cast<uint8_t>((town + 1) % state.world.GetTownCount());
+    asked.accepted = 1;
+    asked.dueTick = state.world.tick + 3 * kTicksPerWeek;
+    ASSERT_TRUE(guard.InsertContract(asked));
+    CKontor& office = *state.world.FindKontor(Me(), town, true);
+    office.stock[11] = 20 * kLoadUnits;
+    office.stock[kBeer] = 40 * kBarrelUnits - 1;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "prestarnos 40\\B cerveza y 20\\L madera"))
+        << test::JoinTexts(window.PageTexts());
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "Todav"));
+    EXPECT_TRUE(window.GetAction().IsVisible());
+    EXPECT_FALSE(window.GetAction().IsEnabled());
+    EXPECT_TRUE(ClickAndRun(window.GetAction()).empty());
+    // One barrel more and the goods may go.
+    office.stock[kBeer] += 1;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_FALSE(test::AnyTextHolds(window.PageTexts(), "Todav"));
+    ASSERT_TRUE(window.GetAction().IsEnabled());
+    const uint32_t now = state.world.tick;
+    const std::vector<CGameCommand> sent = ClickAndRun(window.GetAction());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto lent = CommandAs<cmd::DeliverContract>(sent[0]);
+    EXPECT_EQ(lent.home, town);
+    EXPECT_EQ(lent.merchant, Me());
+    EXPECT_EQ(lent.besieged, asked.besiegedTown);
+    EXPECT_EQ(lent.settleTick % kTicksPerDay, 0u);
+    EXPECT_GE(lent.settleTick + kTicksPerDay, now + 42 * kTicksPerDay);
+    EXPECT_LE(lent.settleTick, now + 70 * kTicksPerDay);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    ASSERT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+    EXPECT_EQ(office.stock[11], 0);
+    EXPECT_EQ(office.stock[kBeer], 0);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_NE(window.PageTexts()[0].find("siguientes pr"), std::string::npos);
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "por 40\\B cerveza y 20\\L madera."));
+}
+
 } // namespace
 } // namespace velmora
