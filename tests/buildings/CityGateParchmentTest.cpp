@@ -4,6 +4,7 @@
 #include "2DLib/Screen.h"
 #include "buildings/CityGateMenu.h"
 #include "buildings/CityGateParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/WindowKit.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -561,6 +562,38 @@ TEST_F(CityGateParchmentTest, GoodsAreLentOnlyFromAFullOfficeAndSettledSixToTenW
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_NE(window.PageTexts()[0].find("siguientes pr"), std::string::npos);
     EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "por 40\\B cerveza y 20\\L madera."));
+}
+
+// The mayor's presents page and a sale of two goods on the null video,
+// as the kept pictures of the window (the gate's lantern flickers within
+// the shades a grab may differ by).
+TEST_F(CityGateParchmentTest, ThePresentAndTheSaleLookAsStored) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = Me();
+    home.treasury = 50'000;
+    state.world.GetTownGuard(town)->goodwill = 0x2000;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    window.GetAmountBox().SetValue(3000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetAmountBox().m_value, 3000);
+    const auto grab = [&] {
+        const int x = window.GetX(), y = window.GetY(), w = window.GetWidth(), h = window.GetHeight();
+        const std::vector<uint32_t> pixels = FramePixels(x, y, w, h);
+        return test::PictureOf(pixels, w);
+    };
+    test::ExpectLikeGolden(grab(), "citygate_presents.png");
+    Wants({kGrain, kBeer});
+    CKontor& office = *state.world.FindKontor(Me(), town, true);
+    office.stock[kGrain] = 12 * kLoadUnits;
+    office.stock[kBeer] = 0;
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    test::ExpectLikeGolden(grab(), "citygate_sale.png");
 }
 
 } // namespace
