@@ -47,7 +47,9 @@ protected:
     bool ClickTheGate() {
         if (!screen.Init() || g_ScreenList.RunFrame() != kScreenContinue) return false;
         CLightningView& view = *FindWindow<CLightningView>();
-        // A gate is raised on free ground where the generated town has none.
+        // The small game's towns stand without walls: a gate is raised on
+        // free ground there.
+        m_raised = !test::FindViewObject(view, kCityGateType, m_gate);
         for (int32_t c = 4; c < 60 && !test::FindViewObject(view, kCityGateType, m_gate); c += 3)
             for (int32_t r = 4; r < 60 && !view.PlaceObject(c, r, kCityGateType, 0, 255); r += 3) {}
         if (!test::FindViewObject(view, kCityGateType, m_gate)) {
@@ -90,15 +92,26 @@ protected:
         return test::TakeSentCommands();
     }
     IsoTile m_gate{};
+    bool m_raised = false;
 };
 
-TEST_F(CityGateParchmentTest, AClickOnTheHomeTownsGateUnrollsItsMenuOverTheFirstPage) {
+// A new game on the standard map: its towns were founded with their first
+// wall ring and its gate.
+class CityGateOnStandardMap : public CityGateParchmentTest {
+protected:
+    CityGateOnStandardMap() { standardGame = true; }
+};
+
+TEST_F(CityGateOnStandardMap, AClickOnTheHomeTownsGateUnrollsItsMenuOverTheFirstPage) {
     ASSERT_TRUE(ClickTheGate());
+    EXPECT_FALSE(m_raised) << "the home town was founded without its gate";
     CCityGateParchment& window = Window();
     EXPECT_EQ(FindWindow<CCityGateMenu>()->GetParchment(), &window);
     EXPECT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetPage(), CCityGateParchment::kPresentsPage);
     EXPECT_EQ(window.Caption(), "Presentes");
+    ASSERT_FALSE(window.PageTexts().empty());
+    EXPECT_NE(window.PageTexts()[0].find("ncipe"), std::string::npos) << "the prince's mood first";
     EXPECT_EQ(window.GetTown(), FindWindow<CLightningView>()->GetTown());
     EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CCityGateMenu::kInteriorSet);
     EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), 300);
