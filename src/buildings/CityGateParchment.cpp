@@ -423,7 +423,8 @@ std::vector<std::string> CCityGateParchment::PresentTexts() const {
 void CCityGateParchment::OnPresentAmount() {
     const bool siege = BlockingSiege();
     const bool shown = LocalIsMayor() && !IsAnswered();
-    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(shown);
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus})
+        c->SetVisible(shown);
     if (!shown) {
         if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
         return;
@@ -574,11 +575,12 @@ void ContractLines(std::vector<std::string>& texts, int good, int amount, int le
                    CCityGateParchment::DeliveryDay next) {
     const std::string unit = UnitMark(good);
     texts.push_back("\\f1_Las entregas de " + std::string(GoodName(good)) + std::string(" constarán de "_cp) +
-                    std::to_string(amount) + unit + std::string(" por envío: quedan "_cp) + std::to_string(left) + " entregas.");
+                    std::to_string(amount) + unit + std::string(" por envío: quedan "_cp) + std::to_string(left) +
+                    " entregas.");
     texts.push_back(std::string("\\f1_El Príncipe de este reino garantiza un precio de "_cp) + std::to_string(price) +
                     "\\C por cada " + unit + ".");
-    texts.push_back(std::string("\\f1_La próxima entrega debe estar disponible en tu oficina comercial el "_cp) + DateWords(next) +
-                    ".");
+    texts.push_back(std::string("\\f1_La próxima entrega debe estar disponible en tu oficina comercial el "_cp) +
+                    DateWords(next) + ".");
 }
 
 } // namespace
@@ -602,7 +604,8 @@ CCityGateParchment::DeliveryDay CCityGateParchment::FirstDelivery(uint32_t tick)
 }
 
 void CCityGateParchment::ShowAmountControls(bool shown) {
-    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(shown);
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus})
+        c->SetVisible(shown);
     if (!shown && m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
 }
 
@@ -627,10 +630,11 @@ std::vector<std::string> CCityGateParchment::ContractTexts() const {
     if (m_wantedGood == kNoWantedGood) return {std::string(kNoContract)};
     const std::string good(GoodName(m_wantedGood));
     texts.push_back(std::string("\\f1_El Príncipe está dispuesto a librarte de una cierta cantidad de "_cp) + good +
-                    std::string(", pues parece que a la Liga Hanseática le sobra, siempre que el precio le parezca razonable, "
-                    "claro está."_cp));
+                    std::string(", pues parece que a la Liga Hanseática le sobra, siempre que el precio le parezca "
+                                "razonable, claro está."_cp));
     texts.push_back(std::string("\\f1_El Príncipe espera 6 entregas de "_cp) + good +
-                    std::string(", que deberán realizarse en los días 7 y 21 del mes, si llegamos a un acuerdo. El precio será de "_cp) +
+                    std::string(", que deberán realizarse en los días 7 y 21 del mes, si llegamos a un acuerdo. "
+                                "El precio será de "_cp) +
                     std::to_string(m_contractPrice) + "\\C por cada " + UnitMark(m_wantedGood) + ".");
     texts.push_back("\\f1_La primera entrega debe realizarse el " + DateWords(m_first) + ".");
     texts.emplace_back(kAskPerDelivery);

@@ -82,7 +82,8 @@ protected:
     // A new ship of the local merchant, lying at the shown town's quay.
     static CShip& ShipInTown() {
         const auto town = static_cast<uint8_t>(Window().GetTown());
-        return *State().ships.GetShip(test::AddFleetShip(State(), static_cast<uint8_t>(Me()), town, "Prinzessin", kShipIdle));
+        const uint16_t ship = test::AddFleetShip(State(), static_cast<uint8_t>(Me()), town, "Prinzessin", kShipIdle);
+        return *State().ships.GetShip(ship);
     }
     // Clicks a button and lets a frame run; the commands it queued.
     static std::vector<CGameCommand> ClickAndRun(CKestrelButton& button) {
