@@ -4,11 +4,15 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "battles/TownGuard.h"
 #include "buildings/BuildingMenu.h"
+#include "buildings/BuildingTexts.h"
+#include "common/Goods.h"
 #include "rules/PrinceCommands.h"
+#include "rules/PrinceDealings.h"
 #include "common/Cp1252.h"
 #include "parchments/MenuBase.h"
 #include "parchments/ParchmentPainter.h"
 #include "sim/GameState.h"
+#include "world/Kontor.h"
 #include "townview/InteriorPanel.h"
 #include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
@@ -205,11 +209,20 @@ void CCityGateParchment::SetPage(int page) {
         panel->ShowCover();
     }
     m_action.SetText(std::string(info->action));
+    m_rowGoods.fill(kNoRow);
+    m_rowCount = 0;
     if (page == kSalePage) {
-        // TODO: the prince's wanted goods and their prices fill the rows.
+        ReadSaleRows();
+        for (int i = 0; i < m_rowCount; ++i) {
+            m_stock[static_cast<size_t>(i)].SetVisible(true);
+            m_sell[static_cast<size_t>(i)].SetVisible(true);
+        }
         for (CKestrelButton& b : m_steps) b.SetVisible(true);
     } else if (page == kContractPage) {
-        // TODO: the contract's good and price are reckoned.
+        m_wantedGood = kNoWantedGood;
+        m_contractPrice = 0;
+        m_next = {};
+        m_nextLeft = -1;
     } else if (page == kLandRoutePage) {
         for (size_t i = 0; i < kRows; ++i) {
             m_deliver[i].SetVisible(true);
@@ -290,15 +303,6 @@ void CCityGateParchment::DriveInterior() {
 
 // ---- The pages ---------------------------------------------------------------------
 
-void CCityGateParchment::OnGoodsForPrince() {
-    // TODO: the stock of each wanted good and its sell button.
-}
-void CCityGateParchment::OnDeliveryContract() {
-    // TODO: the amount per delivery and "Confirmar" for the offered contract.
-}
-void CCityGateParchment::OnLoan() {
-    // TODO: "Mercancía entregada" once the office holds the requested goods.
-}
 void CCityGateParchment::OnLandRoute() {
     // TODO: the land route's materials delivered from the office and ships.
 }
@@ -310,15 +314,6 @@ void CCityGateParchment::OnSurrender() {
 }
 void CCityGateParchment::OnRansom() {
     // TODO: the mayor offers the besieging army a ransom from the treasury.
-}
-void CCityGateParchment::DrawGoodsSale() {
-    // TODO: the wanted goods with their stock and the prince's prices.
-}
-void CCityGateParchment::DrawDeliveryContract() {
-    // TODO: the merchant's contract, the offer or the prince's refusal.
-}
-void CCityGateParchment::DrawLoans() {
-    // TODO: the prince's open loan request, or the loans given him.
 }
 void CCityGateParchment::DrawLandRoute() {
     // TODO: the land route's materials still owed and its progress.
@@ -343,6 +338,9 @@ std::string CCityGateParchment::Caption() const {
 std::vector<std::string> CCityGateParchment::PageTexts() const {
     if (!IsShown() || !Info(m_page)) return {};
     if (m_page == kPresentsPage) return PresentTexts();
+    if (m_page == kSalePage) return SaleTexts();
+    if (m_page == kContractPage) return ContractTexts();
+    if (m_page == kLoanPage) return LoanTexts();
     return {};
 }
 
@@ -425,7 +423,8 @@ std::vector<std::string> CCityGateParchment::PresentTexts() const {
 void CCityGateParchment::OnPresentAmount() {
     const bool siege = BlockingSiege();
     const bool shown = LocalIsMayor() && !IsAnswered();
-    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus}) c->SetVisible(shown);
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus})
+        c->SetVisible(shown);
     if (!shown) {
         if (m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
         return;
@@ -465,6 +464,332 @@ void CCityGateParchment::DrawPresents() {
         if (asks && i + 1 == texts.size()) y = std::max(y, GetY() + kPresentsAskTop);
         y = m_text.Draw(texts[i], x, y, width, kPageLineHeight, kInk);
     }
+}
+
+// ---- The sale page: goods the prince buys at his own prices ----
+
+namespace {
+
+constexpr int kGateSaleTop = 300;
+constexpr int kGateColumnsGap = 8;
+constexpr int kGateColumnFont = 0;
+constexpr int kGateAlignLeft = 1;
+constexpr int kGateAlignCentre = 3;
+constexpr int kGateBarrelSymbol = 16030;
+constexpr int kGateLoadSymbol = 16031;
+constexpr int kGateSymbolGap = 2;
+constexpr std::string_view kWantsMany = "\\f1_El Príncipe está interesado en las siguientes mercancías:"_cp;
+constexpr std::string_view kWantsOne = "\\f1_El Príncipe está interesado en lo siguiente:"_cp;
+
+} // namespace
+
+void CCityGateParchment::ReadSaleRows() {
+    m_rowGoods.fill(kNoRow);
+    m_rowPrices.fill(0);
+    m_available.fill(0);
+    m_rowCount = 0;
+    const CTownGuard* guard = Guard();
+    if (!guard) return;
+    const auto town = static_cast<uint32_t>(GetTown());
+    for (uint8_t good : guard->wantedGoods) {
+        if (good == kNoWantedGood || !IsValidGood(good) || IsWeaponGood(good) || m_rowCount >= kRows) continue;
+        const auto row = static_cast<size_t>(m_rowCount++);
+        m_rowGoods[row] = good;
+        m_rowPrices[row] = PrinceGatePrice(State(), town, good, PrinceDeal::Sale);
+        m_available[row] = PrinceSaleUnits(State(), town, static_cast<uint16_t>(LocalMerchant()), good);
+    }
+}
+
+std::vector<std::string> CCityGateParchment::SaleTexts() const {
+    return {std::string(m_rowCount >= 2 ? kWantsMany : kWantsOne)};
+}
+
+void CCityGateParchment::OnGoodsForPrince() {
+    // The rows follow the prince's wishes every frame; a click on a row
+    // whose good changed since the last frame was aimed at another good and
+    // sells nothing.
+    const std::array<uint8_t, kRows> shown = m_rowGoods;
+    ReadSaleRows();
+    const bool siege = BlockingSiege();
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    for (size_t i = 0; i < kRows; ++i) {
+        const bool clicked = m_sell[i].WasClicked();
+        const bool row = static_cast<int>(i) < m_rowCount;
+        m_stock[i].SetVisible(row);
+        m_sell[i].SetVisible(row);
+        if (!row) continue;
+        const int32_t available = m_available[i];
+        m_stock[i].SetText(std::to_string(available));
+        m_sell[i].SetText(std::to_string(m_rowPrices[i]));
+        m_sell[i].Enable(available > 0 && !siege);
+        if (!clicked || siege || available <= 0 || shown[i] != m_rowGoods[i]) continue;
+        const int32_t units = m_step == kAllStep ? available : std::min(m_step, available);
+        Queue(cmd::SellGoodsToPrince{units, m_rowPrices[i], m_rowGoods[i], merchant, static_cast<uint8_t>(GetTown())});
+    }
+}
+
+void CCityGateParchment::DrawGoodsSale() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = m_text.Draw(SaleTexts().front(), left, GetY() + kGateSaleTop, width, kPageLineHeight, kInk);
+    y += kGateColumnsGap;
+    IParchmentPainter& painter = ParchmentPainter();
+    painter.Text(kGateColumnFont, kGateAlignLeft, left, y, "Mercancías"_cp, kInk);
+    painter.Text(kGateColumnFont, kGateAlignCentre, m_stock[0].GetX() + m_stock[0].GetWidth() / 2, y, "Oficina", kInk);
+    painter.Text(kGateColumnFont, kGateAlignCentre, m_sell[0].GetX() + m_sell[0].GetWidth() / 2, y, "  Vender", kInk);
+    for (size_t i = 0; i < static_cast<size_t>(m_rowCount); ++i) {
+        const CKestrelTextBox& box = m_stock[i];
+        const int symbol = IsLoadGood(m_rowGoods[i]) ? kGateLoadSymbol : kGateBarrelSymbol;
+        int w = 0, h = 0;
+        if (PictureSize(symbol, 0, w, h))
+            DrawPicture(symbol, 0, box.GetX() - w - kGateSymbolGap, box.GetY() + (box.GetHeight() - h) / 2);
+        painter.Text(kGateColumnFont, kGateAlignLeft, left, box.GetY(), GoodName(m_rowGoods[i]), kInk);
+    }
+}
+
+// ---- The contract page: six deliveries of one good ----
+
+namespace {
+
+constexpr int kContractTop = 252;
+constexpr uint32_t kOfferLeadTicks = 10 * kTicksPerDay;
+constexpr int kFirstSlotDay = 7;
+constexpr int kSecondSlotDay = 21;
+constexpr int kMonths = 12;
+constexpr std::string_view kMoodNew =
+    "\\f1_El Príncipe está satisfecho con el contrato y espera mantener contigo una larga y fructífera relación "
+    "comercial."_cp;
+constexpr std::string_view kMoodKept = "\\f1_El Príncipe está satisfecho con ésta buena relación comercial."_cp;
+constexpr std::string_view kMoodAngry = "\\f1_El Príncipe está enfadado por tu incumplimiento en las entregas."_cp;
+constexpr std::string_view kNoContract =
+    "\\f1_El Príncipe no está interesado por el momento en un acuerdo comercial."_cp;
+constexpr std::string_view kAskPerDelivery = "\\f1_¿Cuánto quieres vender por entrega?"_cp;
+
+std::string UnitMark(int good) { return IsLoadGood(good) ? "\\L" : "\\B"; }
+
+std::string DateWords(CCityGateParchment::DeliveryDay d) {
+    return std::to_string(d.day) + " de " + std::string(ShortMonthName(d.month));
+}
+
+// The three lines of a contract: its deliveries, its price and the date.
+void ContractLines(std::vector<std::string>& texts, int good, int amount, int left, int price,
+                   CCityGateParchment::DeliveryDay next) {
+    const std::string unit = UnitMark(good);
+    texts.push_back("\\f1_Las entregas de " + std::string(GoodName(good)) + std::string(" constarán de "_cp) +
+                    std::to_string(amount) + unit + std::string(" por envío: quedan "_cp) + std::to_string(left) +
+                    " entregas.");
+    texts.push_back(std::string("\\f1_El Príncipe de este reino garantiza un precio de "_cp) + std::to_string(price) +
+                    "\\C por cada " + unit + ".");
+    texts.push_back(std::string("\\f1_La próxima entrega debe estar disponible en tu oficina comercial el "_cp) +
+                    DateWords(next) + ".");
+}
+
+} // namespace
+
+CCityGateParchment::DeliveryDay CCityGateParchment::DeliverySlot(uint32_t tick) {
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(tick, &day, &month, &year);
+    if (day <= kFirstSlotDay) return {kFirstSlotDay, month};
+    if (day <= kSecondSlotDay) return {kSecondSlotDay, month};
+    return {kFirstSlotDay, month % kMonths + 1};
+}
+
+CCityGateParchment::DeliveryDay CCityGateParchment::NextSlot(DeliveryDay slot) {
+    if (slot.day == kFirstSlotDay) return {kSecondSlotDay, slot.month};
+    return {kFirstSlotDay, slot.month % kMonths + 1};
+}
+
+CCityGateParchment::DeliveryDay CCityGateParchment::FirstDelivery(uint32_t tick) {
+    return DeliverySlot(tick / kTicksPerDay * kTicksPerDay + kOfferLeadTicks);
+}
+
+void CCityGateParchment::ShowAmountControls(bool shown) {
+    for (CDrawable* c : std::initializer_list<CDrawable*>{&m_amount, &m_action, &m_minus, &m_plus})
+        c->SetVisible(shown);
+    if (!shown && m_amount.HasKeyFocus()) m_amount.ClearKeyFocus();
+}
+
+std::vector<std::string> CCityGateParchment::ContractTexts() const {
+    const CTownGuard* guard = Guard();
+    if (!guard) return {};
+    std::vector<std::string> texts;
+    if (const CPrinceRequest* running = guard->FindRequest(static_cast<uint8_t>(LocalMerchant()))) {
+        const int left = running->servingsLeft;
+        if (left == kRequestServings)
+            texts.emplace_back(kMoodNew);
+        else
+            texts.emplace_back(60 - 10 * left < 13 * running->deliveries ? kMoodKept : kMoodAngry);
+        ContractLines(texts, running->good, running->amount, left, running->price, m_next);
+        return texts;
+    }
+    if (IsAnswered()) {
+        texts.emplace_back(kMoodNew);
+        ContractLines(texts, m_wantedGood, m_contractAmount, kRequestServings, m_contractPrice, m_first);
+        return texts;
+    }
+    if (m_wantedGood == kNoWantedGood) return {std::string(kNoContract)};
+    const std::string good(GoodName(m_wantedGood));
+    texts.push_back(std::string("\\f1_El Príncipe está dispuesto a librarte de una cierta cantidad de "_cp) + good +
+                    std::string(", pues parece que a la Liga Hanseática le sobra, siempre que el precio le parezca "
+                                "razonable, claro está."_cp));
+    texts.push_back(std::string("\\f1_El Príncipe espera 6 entregas de "_cp) + good +
+                    std::string(", que deberán realizarse en los días 7 y 21 del mes, si llegamos a un acuerdo. "
+                                "El precio será de "_cp) +
+                    std::to_string(m_contractPrice) + "\\C por cada " + UnitMark(m_wantedGood) + ".");
+    texts.push_back("\\f1_La primera entrega debe realizarse el " + DateWords(m_first) + ".");
+    texts.emplace_back(kAskPerDelivery);
+    return texts;
+}
+
+void CCityGateParchment::OnDeliveryContract() {
+    const CTownGuard* guard = Guard();
+    const uint32_t tick = State().world.tick;
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    if (const CPrinceRequest* running = guard ? guard->FindRequest(merchant) : nullptr) {
+        // The next delivery; a contract whose first serving is still to be
+        // passed over delivers a slot later.
+        DeliveryDay next = DeliverySlot(tick);
+        if (running->deliveries == kSkipFirstServing) next = NextSlot(next);
+        if (!(next == m_next) || running->servingsLeft != m_nextLeft) {
+            m_next = next;
+            m_nextLeft = running->servingsLeft;
+            Repaint();
+        }
+        ShowAmountControls(false);
+        return;
+    }
+    if (IsAnswered() || !guard) {
+        ShowAmountControls(false);
+        return;
+    }
+    // The offer turns with the month; a click in the frame the good changed
+    // was made on another offer and is dropped.
+    const uint8_t offered = m_wantedGood;
+    m_wantedGood = guard->PickWantedGood(State().world.month);
+    if (m_wantedGood == kNoWantedGood) {
+        m_contractPrice = 0;
+        ShowAmountControls(false);
+        return;
+    }
+    m_contractPrice = PrinceGatePrice(State(), static_cast<uint32_t>(GetTown()), m_wantedGood, PrinceDeal::Contract);
+    m_first = FirstDelivery(tick);
+    ShowAmountControls(true);
+    const bool loads = IsLoadGood(m_wantedGood);
+    const int bound = loads ? kMostLoads : kMostBarrels;
+    const int step = loads ? kLoadStep : kBarrelStep;
+    m_amount.SetMaximum(bound);
+    const int value = std::clamp(m_amount.m_value, 0, bound);
+    if (value != m_amount.m_value) m_amount.SetValue(value);
+    const bool siege = BlockingSiege();
+    m_amount.Enable(!siege);
+    m_action.Enable(value > 0 && !siege);
+    m_minus.Enable(value > 0 && !siege);
+    m_plus.Enable(value < bound && !siege);
+    const bool confirmed = m_action.WasClicked();
+    const bool minus = m_minus.WasClicked(), plus = m_plus.WasClicked();
+    if (siege || offered != m_wantedGood) return;
+    if (confirmed && value > 0) {
+        const bool shifted = DeliverySlot(tick).day != m_first.day;
+        Queue(cmd::AddRequest{value, m_contractPrice, m_wantedGood, merchant, static_cast<uint8_t>(GetTown()),
+                              static_cast<uint8_t>(shifted ? 1 : 0)});
+        m_contractAmount = value;
+        m_result = kAnswered;
+        ShowAmountControls(false);
+        Repaint();
+        return;
+    }
+    if (minus) m_amount.SetValue(std::max(value - step, 0));
+    if (plus) m_amount.SetValue(std::min(value + step, bound));
+}
+
+void CCityGateParchment::DrawDeliveryContract() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kContractTop;
+    for (const std::string& text : ContractTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
+    if (!m_amount.IsVisible()) return;
+    const int symbol = IsLoadGood(m_wantedGood) ? kGateLoadSymbol : kGateBarrelSymbol;
+    int w = 0, h = 0;
+    if (PictureSize(symbol, 0, w, h))
+        DrawPicture(symbol, 0, m_amount.GetX() + m_amount.GetWidth() + kGateSymbolGap,
+                    m_amount.GetY() + (m_amount.GetHeight() - h) / 2);
+}
+
+// ---- The loan page: goods lent to the prince in hard times ----
+
+namespace {
+
+constexpr int kLoanTop = 268;
+constexpr std::string_view kLoansGiven = "\\f1_Has ofrecido los siguientes préstamos al Príncipe:"_cp;
+constexpr std::string_view kNoLoans = "\\f1_No has concedido ningún préstamo al Príncipe"_cp;
+constexpr std::string_view kNotDeposited =
+    "\\f1_Todavía no has depositado todas las mercancías solicitadas en tu oficina comercial."_cp;
+
+std::string LoanGoods(const CSupplyContract& c) {
+    return FormatGoodsAmountList(c.beer, c.tools, c.timber, c.pitch, c.grain);
+}
+
+} // namespace
+
+uint32_t CCityGateParchment::LoanSettlement(uint32_t tick, uint32_t spread) {
+    return (tick + kLoanLeastTicks + spread % kLoanSpreadTicks) & ~(kTicksPerDay - 1);
+}
+
+const CSupplyContract* CCityGateParchment::OpenLoan() const {
+    const CTownGuard* guard = Guard();
+    return guard ? guard->FindActiveContract(static_cast<uint8_t>(LocalMerchant())) : nullptr;
+}
+
+bool CCityGateParchment::OfficeHoldsLoan(const CSupplyContract& loan) const {
+    const CKontor* office = State().world.FindKontor(static_cast<uint16_t>(LocalMerchant()),
+                                                     static_cast<uint16_t>(GetTown()));
+    return office && OfficeHoldsSupply(*office, loan);
+}
+
+std::vector<std::string> CCityGateParchment::LoanTexts() const {
+    const CSupplyContract* open = OpenLoan();
+    if (open && m_result != kAnswered) {
+        uint8_t day = 0, month = 0;
+        uint16_t year = 0;
+        TicksToDate(open->dueTick, &day, &month, &year);
+        // The month's short name ends in its own dot.
+        std::vector<std::string> texts{
+            std::string("\\f1_Nuestro reino sufre actualmente enormes problemas de suministro. Estaríamos muy "
+                        "agradecidos si pudieras prestarnos "_cp) +
+                LoanGoods(*open) + " durante un par de semanas.",
+            "\\f1_La entrega debe hacerse el " + std::to_string(day) + " de " + std::string(ShortMonthName(month)) +
+                std::string(" y el precio de devolución será el total de la mercancía más la mitad de esta."_cp)};
+        if (!OfficeHoldsLoan(*open)) texts.emplace_back(kNotDeposited);
+        return texts;
+    }
+    const CTownGuard* guard = Guard();
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    const CSupplyContract* loan = guard ? guard->NextContract(merchant, nullptr) : nullptr;
+    if (!loan) return {std::string(kNoLoans)};
+    std::vector<std::string> texts{std::string(kLoansGiven)};
+    for (; loan; loan = guard->NextContract(merchant, loan))
+        texts.push_back(std::string("\\f1_Préstamo por "_cp) + LoanGoods(*loan) + ".");
+    return texts;
+}
+
+void CCityGateParchment::OnLoan() {
+    const CSupplyContract* open = OpenLoan();
+    const bool offered = open && m_result != kAnswered;
+    m_action.SetVisible(offered);
+    m_action.Enable(offered && OfficeHoldsLoan(*open));
+    if (!m_action.WasClicked() || !offered) return;
+    Repaint();
+    if (OfficeHoldsLoan(*open)) {
+        const uint32_t due = LoanSettlement(State().world.tick, static_cast<uint32_t>(InterfaceRand().Next()));
+        Queue(cmd::DeliverContract{GetTown(), static_cast<int32_t>(LocalMerchant()), open->besiegedTown, due});
+    }
+    m_result = kAnswered;
+    m_action.SetVisible(false);
+}
+
+void CCityGateParchment::DrawLoans() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kLoanTop;
+    for (const std::string& text : LoanTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
 }
 
 } // namespace velmora

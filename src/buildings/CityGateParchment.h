@@ -28,6 +28,7 @@
 namespace velmora {
 
 class CTownGuard;
+struct CSupplyContract;
 
 class CCityGateParchment : public CBuildingParchment {
 public:
@@ -119,6 +120,48 @@ public:
     // The texts the page shows, as a player reads them (markup included).
     std::vector<std::string> PageTexts() const;
     bool IsAnswered() const { return (m_result & kAnswered) != 0; }
+
+    // ---- The sale page ----
+    // The rows of the goods the prince wants, as shown this frame: the good
+    // (kNoRow past the last), his price for a load or barrel and what the
+    // local merchant has of it in the town.
+    static constexpr uint8_t kNoRow = 255;
+    int GetRowCount() const { return m_rowCount; }
+    uint8_t GetRowGood(int i) const { return m_rowGoods[static_cast<size_t>(i)]; }
+    int32_t GetRowPrice(int i) const { return m_rowPrices[static_cast<size_t>(i)]; }
+    int32_t GetAvailable(int i) const { return m_available[static_cast<size_t>(i)]; }
+
+    // ---- The contract page ----
+    // A contract's deliveries fall on the 7th and the 21st. The slot of a
+    // tick's date: the 7th up to the 7th, the 21st up to the 21st, else the
+    // 7th of the next month (month 1..12).
+    struct DeliveryDay {
+        int day = 0;
+        int month = 0;
+        bool operator==(const DeliveryDay&) const = default;
+    };
+    static DeliveryDay DeliverySlot(uint32_t tick);
+    // The slot after it.
+    static DeliveryDay NextSlot(DeliveryDay slot);
+    // The first delivery an offer made at the tick names: the slot of the
+    // day ten days on.
+    static DeliveryDay FirstDelivery(uint32_t tick);
+    // A contract's most per delivery and its step: barrels, or loads.
+    static constexpr int kMostBarrels = 500;
+    static constexpr int kMostLoads = 100;
+    static constexpr int kBarrelStep = 50;
+    static constexpr int kLoadStep = 10;
+    uint8_t GetWantedGood() const { return m_wantedGood; }
+    int32_t GetContractPrice() const { return m_contractPrice; }
+    DeliveryDay GetFirstDelivery() const { return m_first; }
+    DeliveryDay GetNextDelivery() const { return m_next; }
+
+    // ---- The loan page ----
+    // A loan is settled at the start of a day six to ten weeks on.
+    static constexpr uint32_t kLoanLeastTicks = 10752;
+    static constexpr uint32_t kLoanSpreadTicks = 7168;
+    // The settlement of goods lent at the tick, `spread` a random number.
+    static uint32_t LoanSettlement(uint32_t tick, uint32_t spread);
     uint8_t GetAnswer() const { return m_answer; }
 
 protected:
@@ -142,6 +185,16 @@ private:
     void DriveInterior();
 
     std::vector<std::string> PresentTexts() const;
+    std::vector<std::string> SaleTexts() const;
+    std::vector<std::string> ContractTexts() const;
+    std::vector<std::string> LoanTexts() const;
+    // The prince's open request of the local merchant (null none) and
+    // whether his office here holds all of it.
+    const CSupplyContract* OpenLoan() const;
+    bool OfficeHoldsLoan(const CSupplyContract& loan) const;
+    void ShowAmountControls(bool shown);
+    // Reads the wanted goods, their prices and the merchant's stock afresh.
+    void ReadSaleRows();
     // The pages' input and drawing.
     void OnPresentAmount();
     void OnGoodsForPrince();
@@ -170,6 +223,16 @@ private:
     CNumericEditBox m_amount;
     CListValue m_amountValue;
     mutable CFormattedText m_text;
+    std::array<uint8_t, kRows> m_rowGoods{kNoRow, kNoRow, kNoRow, kNoRow};
+    std::array<int32_t, kRows> m_rowPrices{};
+    std::array<int32_t, kRows> m_available{};
+    int m_rowCount = 0;
+    uint8_t m_wantedGood = 255;
+    int32_t m_contractPrice = 0;
+    int32_t m_contractAmount = 0;
+    DeliveryDay m_first;
+    DeliveryDay m_next;
+    int m_nextLeft = -1;
     int m_step = 1;
     uint32_t m_nextAnimation = 0;
     uint8_t m_result = 0;

@@ -17,8 +17,10 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -104,6 +106,29 @@ void GivePresent(CGameState& state, uint32_t town, int32_t amount) {
         guard.RaiseGoodwill(int64_t{amount} * 256 / 3125);
 }
 
+namespace {
+
+// A ship of the merchant that a sale at the town's gate may unload.
+bool LiesForSale(const CShip& ship, uint32_t town) {
+    return ship.IsUsed() && ship.town == town && ship.state < kFirstShipStateOffQuay;
+}
+
+} // namespace
+
+int32_t PrinceSaleUnits(const CGameState& state, uint32_t town, uint16_t merchant, int good) {
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || !IsValidGood(good) || IsWeaponGood(good)) return 0;
+    const int32_t unit = GoodTradeUnit(good);
+    int64_t units = 0;
+    if (const CKontor* office = state.world.FindKontor(merchant, static_cast<uint16_t>(town)))
+        units += std::max(office->stock[good], 0) / unit;
+    state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& ship) {
+        if (LiesForSale(ship, town)) units += std::max(ship.cargo[good], 0) / unit;
+        return Walk::Next;
+    });
+    return static_cast<int32_t>(std::min<int64_t>(units, INT32_MAX));
+}
+
 int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price) {
     CWorld& world = state.world;
     CMerchant* m = world.GetMerchant(merchant);
@@ -117,7 +142,7 @@ int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, i
     }
     state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
         if (delivered >= units) return Walk::Stop;
-        if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
+        if (!LiesForSale(ship, town)) return Walk::Next;
         const int32_t given = std::min(std::max(ship.cargo[good], 0) / unit, units - delivered);
         if (given <= 0) return Walk::Next;
         ship.cargo[good] -= given * unit;
@@ -166,6 +191,25 @@ void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t
     if (l && l->type == kContractOfferLetter) l->SetU8At(kOfferAnswerAt, kOfferAnswered);
 }
 
+namespace {
+
+// The units of each good a supply contract asks for.
+std::array<std::pair<int, int32_t>, 5> SupplyNeeds(const CSupplyContract& c) {
+    return {{{3, c.beer * kBarrelUnits},
+             {12, c.tools * kBarrelUnits},
+             {11, c.timber * kLoadUnits},
+             {15, c.pitch * kBarrelUnits},
+             {0, c.grain * kLoadUnits}}};
+}
+
+} // namespace
+
+bool OfficeHoldsSupply(const CKontor& office, const CSupplyContract& contract) {
+    for (const auto& [good, amount] : SupplyNeeds(contract))
+        if (office.stock[good] < amount) return false;
+    return true;
+}
+
 bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick) {
     CWorld& world = state.world;
     CTownGuard& guard = *world.GetTownGuard(home);
@@ -173,15 +217,8 @@ bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_
         return c.merchant == merchant && c.besiegedTown == besieged && c.accepted && !c.delivered;
     });
     CKontor* office = world.FindKontor(merchant, static_cast<uint16_t>(home), false);
-    if (it == guard.contracts.end() || !office) return false;
-    const std::pair<int, int32_t> needs[] = {{3, it->beer * kBarrelUnits},
-                                             {12, it->tools * kBarrelUnits},
-                                             {11, it->timber * kLoadUnits},
-                                             {15, it->pitch * kBarrelUnits},
-                                             {0, it->grain * kLoadUnits}};
-    for (const auto& [good, amount] : needs)
-        if (office->stock[good] < amount) return false;
-    for (const auto& [good, amount] : needs) office->stock[good] -= amount;
+    if (it == guard.contracts.end() || !office || !OfficeHoldsSupply(*office, *it)) return false;
+    for (const auto& [good, amount] : SupplyNeeds(*it)) office->stock[good] -= amount;
     CSupplyContract c = *it;
     guard.contracts.erase(it);
     c.dueTick = settlementTick;

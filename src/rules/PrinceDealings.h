@@ -9,6 +9,8 @@
 namespace velmora {
 
 class CGameState;
+class CKontor;
+struct CSupplyContract;
 
 // What the city gate counts a load or barrel of a good worth: its base price
 // times the units, rounded to the nearest once. Every price of the gate
@@ -41,6 +43,10 @@ void GivePresent(CGameState& state, uint32_t town, int32_t amount);
 // `units` loads or barrels of the good; he is paid `price` for each.
 // Returns the units delivered.
 int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price);
+// The whole loads or barrels of the good that a sale could take now: the
+// office's, then each ship's lying in the town, each cut to whole units on
+// its own. 0 for a weapon.
+int32_t PrinceSaleUnits(const CGameState& state, uint32_t town, uint16_t merchant, int good);
 
 // The contract of the merchant for the besieged town, in his home town's
 // guard: offered, accepted, delivered.
@@ -48,6 +54,8 @@ void AddContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t be
                  uint32_t dueTick);
 void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, int32_t letter);
 bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick);
+// Whether the office holds every good the contract asks for.
+bool OfficeHoldsSupply(const CKontor& office, const CSupplyContract& contract);
 
 // A besieged town's answers to the army.
 void PayRansom(CGameState& state, uint32_t town, int32_t amount);

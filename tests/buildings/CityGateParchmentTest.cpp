@@ -4,6 +4,7 @@
 #include "2DLib/Screen.h"
 #include "buildings/CityGateMenu.h"
 #include "buildings/CityGateParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/WindowKit.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -13,7 +14,14 @@
 #include "sim/GameState.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"
+#include "kit/CommandRun.h"
+#include "kit/SmallGame.h"
 #include "rules/PrinceCommands.h"
+#include "rules/PrinceDealings.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "sim/CommandFields.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -39,7 +47,8 @@ protected:
     bool ClickTheGate() {
         if (!screen.Init() || g_ScreenList.RunFrame() != kScreenContinue) return false;
         CLightningView& view = *FindWindow<CLightningView>();
-        // A gate is raised on free ground where the generated town has none.
+        // The small game's towns stand without walls: a gate is raised on
+        // free ground there (a new game's towns are founded with theirs).
         for (int32_t c = 4; c < 60 && !test::FindViewObject(view, kCityGateType, m_gate); c += 3)
             for (int32_t r = 4; r < 60 && !view.PlaceObject(c, r, kCityGateType, 0, 255); r += 3) {}
         if (!test::FindViewObject(view, kCityGateType, m_gate)) {
@@ -54,6 +63,34 @@ protected:
         (FindWindow<CLightningView>()->*click)(Point3{}, m_gate, true, kMouseLeftUp);
     }
     static CCityGateParchment& Window() { return *FindWindow<CCityGateParchment>(); }
+    static CGameState& State() { return TheSession().MutableState(); }
+    static uint16_t Me() { return static_cast<uint16_t>(TheSession().localMerchant); }
+    // The prince of the shown town wants these goods, in slot order, each
+    // as much as he can (a contract may be offered for any of them).
+    static CTownGuard& Wants(std::initializer_list<uint8_t> goods) {
+        CTownGuard& guard = *State().world.GetTownGuard(static_cast<uint32_t>(Window().GetTown()));
+        guard.wantedGoods.fill(kNoWantedGood);
+        guard.wantLevels.fill(0);
+        size_t slot = 0;
+        for (uint8_t g : goods) {
+            guard.wantLevels[slot] = kMaxWantLevel;
+            guard.wantedGoods[slot++] = g;
+        }
+        return guard;
+    }
+    // A new ship of the local merchant, lying at the shown town's quay.
+    static CShip& ShipInTown() {
+        const auto town = static_cast<uint8_t>(Window().GetTown());
+        const uint16_t ship = test::AddFleetShip(State(), static_cast<uint8_t>(Me()), town, "Prinzessin", kShipIdle);
+        return *State().ships.GetShip(ship);
+    }
+    // Clicks a button and lets a frame run; the commands it queued.
+    static std::vector<CGameCommand> ClickAndRun(CKestrelButton& button) {
+        test::TakeSentCommands();
+        test::ClickControl(button);
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        return test::TakeSentCommands();
+    }
     IsoTile m_gate{};
 };
 
@@ -64,6 +101,8 @@ TEST_F(CityGateParchmentTest, AClickOnTheHomeTownsGateUnrollsItsMenuOverTheFirst
     EXPECT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetPage(), CCityGateParchment::kPresentsPage);
     EXPECT_EQ(window.Caption(), "Presentes");
+    ASSERT_FALSE(window.PageTexts().empty());
+    EXPECT_NE(window.PageTexts()[0].find("ncipe"), std::string::npos) << "the prince's mood first";
     EXPECT_EQ(window.GetTown(), FindWindow<CLightningView>()->GetTown());
     EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CCityGateMenu::kInteriorSet);
     EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), 300);
@@ -277,6 +316,288 @@ TEST_F(CityGateParchmentTest, OthersSeeOnlyThePrincesMoodAndASiegeShutsTheMayors
     test::ClickControl(window.GetAction());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     for (const CGameCommand& c : test::TakeSentCommands()) EXPECT_NE(c.id, kGivePresent);
+}
+
+constexpr uint8_t kGrain = 0; // in loads
+constexpr uint8_t kBeer = 3;  // in barrels
+
+TEST_F(CityGateParchmentTest, TheSaleSellsWhatTheOfficeAndShipsHoldInStepsAtThePrincesPrice) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    Wants({kNoWantedGood, kGrain, kBeer});
+    // Whole units only, the office's cut on its own: 7 + 3 loads of grain,
+    // 0 + 2 barrels of beer.
+    CKontor& office = *state.world.FindKontor(Me(), static_cast<uint16_t>(town), true);
+    office.stock[kGrain] = 7 * kLoadUnits + 1999;
+    office.stock[kBeer] = 199;
+    CShip& ship = ShipInTown();
+    ship.cargo[kGrain] = 3 * kLoadUnits;
+    ship.cargo[kBeer] = 2 * kBarrelUnits;
+    ship.RecountCargo();
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    EXPECT_NE(window.PageTexts().front().find("siguientes"), std::string::npos);
+    const int32_t grainPrice = PrinceGatePrice(state, town, kGrain, PrinceDeal::Sale);
+    EXPECT_EQ(window.GetRowGood(0), kGrain);
+    EXPECT_EQ(window.GetSellButton(0).GetText(), std::to_string(grainPrice));
+    EXPECT_EQ(window.GetRowGood(1), kBeer);
+    EXPECT_EQ(window.GetStockBox(0).GetText(), "10");
+    EXPECT_EQ(window.GetStockBox(1).GetText(), "2");
+    EXPECT_FALSE(window.GetSellButton(2).IsVisible());
+    // Each step sells at most what is left; every sale goes through the
+    // game's own check and is paid at the prince's price.
+    struct Sale {
+        int stepButton;
+        int32_t units;
+        const char* left;
+    };
+    const Sale sales[] = {{0, 1, "9"}, {1, 5, "4"}, {2, 4, "0"}};
+    const int32_t cashBefore = state.world.GetMerchant(Me())->cash;
+    for (const Sale& sale : sales) {
+        test::ClickControl(window.GetStepButton(sale.stepButton));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        const std::vector<CGameCommand> sent = ClickAndRun(window.GetSellButton(0));
+        ASSERT_EQ(sent.size(), 1u) << sale.stepButton;
+        EXPECT_EQ(CommandAs<cmd::SellGoodsToPrince>(sent[0]),
+                  (cmd::SellGoodsToPrince{sale.units, grainPrice, kGrain, static_cast<uint8_t>(Me()),
+                                          static_cast<uint8_t>(town)}));
+        EXPECT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetStockBox(0).GetText(), sale.left) << sale.stepButton;
+    }
+    EXPECT_EQ(state.world.GetMerchant(Me())->cash, cashBefore + 10 * grainPrice);
+    EXPECT_EQ(office.stock[kGrain], 1999);
+    EXPECT_EQ(ship.cargo[kGrain], 0);
+    // Nothing left of grain: its button is shut and sends nothing.
+    EXPECT_FALSE(window.GetSellButton(0).IsEnabled());
+    EXPECT_TRUE(ClickAndRun(window.GetSellButton(0)).empty());
+    // "Máx." sells all the beer there is.
+    test::ClickControl(window.GetStepButton(3));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> beer = ClickAndRun(window.GetSellButton(1));
+    ASSERT_EQ(beer.size(), 1u);
+    EXPECT_EQ(CommandAs<cmd::SellGoodsToPrince>(beer[0]).units, 2);
+    EXPECT_TRUE(test::RunCommandFrom(state, beer[0], TheSession().ownSlot));
+    EXPECT_EQ(ship.cargo[kBeer], 0);
+    EXPECT_EQ(office.stock[kBeer], 199);
+}
+
+TEST_F(CityGateParchmentTest, AGoodThePrinceNoLongerWantsLeavesTheListAndSellsNothing) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTownGuard& guard = Wants({kGrain, kBeer});
+    CKontor& office = *State().world.FindKontor(Me(), town, true);
+    office.stock[kGrain] = 5 * kLoadUnits;
+    office.stock[kBeer] = 5 * kBarrelUnits;
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    // The click on the grain's row lands as the prince drops grain: the
+    // beer moves up into that row, and neither good is sold.
+    test::TakeSentCommands();
+    test::ClickControl(window.GetSellButton(0));
+    guard.wantedGoods[0] = kNoWantedGood;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(test::TakeSentCommands().empty());
+    ASSERT_EQ(window.GetRowCount(), 1);
+    EXPECT_EQ(window.GetRowGood(0), kBeer);
+    EXPECT_FALSE(window.GetSellButton(1).IsVisible());
+    EXPECT_NE(window.PageTexts().front().find("lo siguiente"), std::string::npos);
+    // A siege shuts the sale.
+    StartSiegeArmy(State(), town, 0, 100, true);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_FALSE(window.GetSellButton(0).IsEnabled());
+    for (const CGameCommand& c : ClickAndRun(window.GetSellButton(0))) EXPECT_NE(c.id, kSellGoodsToPrince);
+}
+
+using Day = CCityGateParchment::DeliveryDay;
+
+TEST(CityGateDeliveryDays, DeliveriesFallOnTheSeventhAndTwentyFirstAndAnOfferNamesTheSlotTenDaysOn) {
+    constexpr uint16_t kYear = 1305;
+    struct Row {
+        int day, month; // month 1..12
+        Day slot, firstOfOffer;
+    };
+    const Row rows[] = {
+        {1, 1, {7, 1}, {21, 1}},    {7, 3, {7, 3}, {21, 3}},    {8, 3, {21, 3}, {21, 3}},
+        {21, 6, {21, 6}, {7, 7}},   {22, 6, {7, 7}, {7, 7}},    {28, 5, {7, 6}, {7, 6}},
+        {15, 12, {21, 12}, {7, 1}}, {31, 12, {7, 1}, {21, 1}},
+    };
+    for (const Row& r : rows) {
+        // Any hour of the day counts as the day.
+        const uint32_t tick = DateToTicks(static_cast<uint8_t>(r.day), static_cast<uint8_t>(r.month - 1), kYear) + 200;
+        EXPECT_EQ(CCityGateParchment::DeliverySlot(tick), r.slot) << r.day << "." << r.month;
+        EXPECT_EQ(CCityGateParchment::FirstDelivery(tick), r.firstOfOffer) << r.day << "." << r.month;
+    }
+    EXPECT_EQ(CCityGateParchment::NextSlot({7, 4}), (Day{21, 4}));
+    EXPECT_EQ(CCityGateParchment::NextSlot({21, 12}), (Day{7, 1}));
+}
+
+TEST_F(CityGateParchmentTest, AContractOfferedInMidDecemberStartsInJanuaryAndTheGameTakesIt) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint32_t>(window.GetTown());
+    state.world.SetDate(DateToTicks(15, 11, 1310) / kTicksPerDay % kDaysPerYear, 1310);
+    ASSERT_EQ(state.world.month, 11);
+    // Without a good wanted at the top, no offer and no controls.
+    CTownGuard& guard = Wants({kGrain});
+    guard.wantLevels[0] = 1;
+    window.SetPage(CCityGateParchment::kContractPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_NE(window.PageTexts()[0].find("no est"), std::string::npos);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    // Barrels go up to 500 in fifties, loads up to 100 in tens; a typed
+    // amount comes back inside before anything is sent.
+    struct Bound {
+        uint8_t good;
+        int most, step;
+    };
+    for (const Bound& b : {Bound{kBeer, 500, 50}, Bound{kGrain, 100, 10}}) {
+        Wants({b.good});
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        window.GetAmountBox().SetValue(99'999);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, b.most) << int(b.good);
+        EXPECT_FALSE(window.GetPlus().IsEnabled());
+        EXPECT_TRUE(ClickAndRun(window.GetMinus()).empty());
+        EXPECT_EQ(window.GetAmountBox().m_value, b.most - b.step) << int(b.good);
+        window.GetAmountBox().SetValue(-7);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, 0);
+        EXPECT_FALSE(window.GetAction().IsEnabled());
+        EXPECT_TRUE(ClickAndRun(window.GetPlus()).empty());
+        EXPECT_EQ(window.GetAmountBox().m_value, b.step) << int(b.good);
+    }
+    // Grain: the price within its tenth, the first delivery the 7th of
+    // January, and today's slot (the 21st) is not that one.
+    const int32_t price = window.GetContractPrice();
+    EXPECT_EQ(price, PrinceGatePrice(state, town, kGrain, PrinceDeal::Contract));
+    EXPECT_GE(price, 121);
+    EXPECT_LE(price, 131);
+    EXPECT_EQ(window.GetFirstDelivery(), (Day{7, 1}));
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "el 7 de ene.")) << test::JoinTexts(window.PageTexts());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::vector<CGameCommand> sent = ClickAndRun(window.GetAction());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto me = static_cast<uint8_t>(Me());
+    EXPECT_EQ(CommandAs<cmd::AddRequest>(sent[0]),
+              (cmd::AddRequest{10, price, kGrain, me, static_cast<uint8_t>(town), 1}));
+    EXPECT_TRUE(window.IsAnswered());
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "quedan 6 entregas"));
+    // The game takes it; the page then reads the running contract: the
+    // first serving passed over, the next delivery is a slot later.
+    ASSERT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CPrinceRequest& running = *guard.FindRequest(me);
+    EXPECT_EQ(window.GetNextDelivery(), (Day{7, 1}));
+    EXPECT_NE(window.PageTexts()[0].find("larga y fruct"), std::string::npos);
+    // The mood follows the deliveries made against those missed.
+    struct Mood {
+        uint8_t left, made;
+        const char* words;
+    };
+    for (const Mood& m : {Mood{3, 3, "buena relaci"}, Mood{3, 2, "enfadado"}, Mood{5, 1, "buena relaci"}}) {
+        running.servingsLeft = m.left;
+        running.deliveries = m.made;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_NE(window.PageTexts()[0].find(m.words), std::string::npos) << int(m.left) << "/" << int(m.made);
+        EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "quedan " + std::to_string(m.left) + " entregas"));
+    }
+    // Once a delivery was made the next one is today's slot.
+    EXPECT_EQ(window.GetNextDelivery(), (Day{21, 12}));
+}
+
+TEST_F(CityGateParchmentTest, GoodsAreLentOnlyFromAFullOfficeAndSettledSixToTenWeeksOn) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    window.SetPage(CCityGateParchment::kLoanPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.PageTexts().size(), 1u);
+    EXPECT_NE(window.PageTexts()[0].find("No has concedido"), std::string::npos);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    // The prince asks for 20 loads of timber and 40 barrels of beer.
+    CSupplyContract asked;
+    asked.timber = 20;
+    asked.beer = 40;
+    asked.merchant = static_cast<uint8_t>(Me());
+    asked.besiegedTown = static_cast<uint8_t>((town + 1) % state.world.GetTownCount());
+    asked.accepted = 1;
+    asked.dueTick = state.world.tick + 3 * kTicksPerWeek;
+    ASSERT_TRUE(guard.InsertContract(asked));
+    CKontor& office = *state.world.FindKontor(Me(), town, true);
+    office.stock[11] = 20 * kLoadUnits;
+    office.stock[kBeer] = 40 * kBarrelUnits - 1;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "prestarnos 40\\B cerveza y 20\\L madera"))
+        << test::JoinTexts(window.PageTexts());
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "Todav"));
+    EXPECT_TRUE(window.GetAction().IsVisible());
+    EXPECT_FALSE(window.GetAction().IsEnabled());
+    EXPECT_TRUE(ClickAndRun(window.GetAction()).empty());
+    // One barrel more and the goods may go.
+    office.stock[kBeer] += 1;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_FALSE(test::AnyTextHolds(window.PageTexts(), "Todav"));
+    ASSERT_TRUE(window.GetAction().IsEnabled());
+    const uint32_t now = state.world.tick;
+    const std::vector<CGameCommand> sent = ClickAndRun(window.GetAction());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto lent = CommandAs<cmd::DeliverContract>(sent[0]);
+    EXPECT_EQ(lent.home, town);
+    EXPECT_EQ(lent.merchant, Me());
+    EXPECT_EQ(lent.besieged, asked.besiegedTown);
+    EXPECT_EQ(lent.settleTick % kTicksPerDay, 0u);
+    EXPECT_GE(lent.settleTick + kTicksPerDay, now + 42 * kTicksPerDay);
+    EXPECT_LE(lent.settleTick, now + 70 * kTicksPerDay);
+    EXPECT_FALSE(window.GetAction().IsVisible());
+    ASSERT_TRUE(test::RunCommandFrom(state, sent[0], TheSession().ownSlot));
+    EXPECT_EQ(office.stock[11], 0);
+    EXPECT_EQ(office.stock[kBeer], 0);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_NE(window.PageTexts()[0].find("siguientes pr"), std::string::npos);
+    EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), "por 40\\B cerveza y 20\\L madera."));
+}
+
+// The mayor's presents page and a sale of two goods on the null video,
+// as the kept pictures of the window (the gate's lantern flickers within
+// the shades a grab may differ by).
+TEST_F(CityGateParchmentTest, ThePresentAndTheSaleLookAsStored) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CGameState& state = State();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CTown& home = *state.world.GetTown(town);
+    home.mayor = Me();
+    home.treasury = 50'000;
+    state.world.GetTownGuard(town)->goodwill = 0x2000;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    window.GetAmountBox().SetValue(3000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetAmountBox().m_value, 3000);
+    const auto grab = [&] {
+        const int x = window.GetX(), y = window.GetY(), w = window.GetWidth(), h = window.GetHeight();
+        const std::vector<uint32_t> pixels = FramePixels(x, y, w, h);
+        return test::PictureOf(pixels, w);
+    };
+    test::ExpectLikeGolden(grab(), "citygate_presents.png");
+    Wants({kGrain, kBeer});
+    CKontor& office = *state.world.FindKontor(Me(), town, true);
+    office.stock[kGrain] = 12 * kLoadUnits;
+    office.stock[kBeer] = 0;
+    window.SetPage(CCityGateParchment::kSalePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetRowCount(), 2);
+    test::ExpectLikeGolden(grab(), "citygate_sale.png");
 }
 
 } // namespace
