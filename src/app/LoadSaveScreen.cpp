@@ -16,6 +16,7 @@
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "gamescreen/SeaMap.h"
 #include "parchments/MessageParchment.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/GameCommand.h"
@@ -83,7 +84,10 @@ int AskBox(std::string_view first, std::string_view second, int mode) {
 void ResetHarbourTraffic() {}
 
 void RebuildSeaOverviewTowns() {
-    // TODO: the sea overview map rebuilds its town list for the loaded game.
+    if (auto* seaMap = FindWindow<CSeaMap>()) {
+        seaMap->FreeData();
+        seaMap->BuildTownList();
+    }
 }
 
 // The sea chart forgets the last game and waits, hidden behind the town

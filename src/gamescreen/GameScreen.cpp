@@ -17,6 +17,7 @@
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "gamescreen/SeaMap.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentBase.h"
@@ -74,8 +75,8 @@ void ReadMusicTables() {
     // TODO: reads the music groups, the region tracks and the atmospheres of the background music.
 }
 
-void MarkSeaOverview(int /*x*/, int /*y*/) {
-    // TODO: the sea overview map marks the chart position with a blinking dot.
+void MarkSeaOverview(int x, int y) {
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->MarkPosition(x, y);
 }
 
 void LoadChatLine(CChatInputLine& line, const std::string& script) { line.Load(script, 0); }
@@ -201,6 +202,7 @@ public:
         FindWindow<CNavMap>()->Reset();
         FindWindow<CNavMap>()->MarkLocalOffices(TheSession().State());
     }
+    bool OverviewMapVisible() const override { return FindWindow<CSeaMap>() && FindWindow<CSeaMap>()->IsVisible(); }
     bool SeaChartVisible() const override { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }
     void CenterChart(int x, int y) override {
         if (auto* navMap = FindWindow<CNavMap>()) navMap->CenterOn(x, y);
@@ -365,6 +367,7 @@ public:
     // A founded town gets its marks on the chart.
     void TownFounded(uint8_t /*town*/) override {
         if (auto* navMap = FindWindow<CNavMap>()) navMap->OnTownAdded();
+        if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->AddTown();
     }
     // The league's tasks moved on: the town hall repaints while it shows.
     void RefreshTownHall() override {

@@ -9,6 +9,7 @@
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "gamescreen/SeaMap.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/MenuBase.h"
 #include "townview/LightningView.h"
@@ -52,8 +53,8 @@ void PlaceTownMap(int /*x*/, int /*y*/) {
     // TODO: puts the town map in the panel below the upper-right piece.
 }
 
-void PlaceSeaOverview(int /*x*/, int /*y*/) {
-    // TODO: puts the sea overview map inside the map frame.
+void PlaceSeaOverview(int x, int y) {
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->SetPos(x, y);
 }
 
 // The side menus open below the right horizontal bar, as wide as it.

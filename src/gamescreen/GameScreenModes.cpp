@@ -7,6 +7,7 @@
 #include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "gamescreen/SeaMap.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "ui/WindowRegistry.h"
@@ -34,8 +35,8 @@ void ShowTownMap(bool /*show*/) {
     // TODO: shows or hides the town map in the panel.
 }
 
-void ShowSeaOverview(bool /*show*/) {
-    // TODO: shows or hides the sea overview map in the panel.
+void ShowSeaOverview(bool show) {
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->SetVisible(show);
 }
 
 } // namespace

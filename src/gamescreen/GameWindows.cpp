@@ -45,6 +45,7 @@
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameScreenTownView.h"
 #include "gamescreen/NavMap.h"
+#include "gamescreen/SeaMap.h"
 #include "parchments/AutoTradeParchment.h"
 #include "parchments/CitizenStatsParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
@@ -127,7 +128,8 @@ void LoadOtherFirstGroupWindows() {
 }
 
 void CreateMapsAndListWindows() {
-    // TODO: makes the town map, the sea overview map and the other parchments.
+    // TODO: makes the town map and the other parchments.
+    Windows().Make<CSeaMap>(WindowId::SeaMap);
     // The route editor: one for the game, opened from the ship menu's route tab.
     Windows().Make<CAutoTradeParchment>(WindowId::AutoTradeParchment).Load(CParchmentBase::kScript, 0);
     // The fleet list; it selects through the ship menu once that is made.
@@ -140,7 +142,18 @@ void CreateMapsAndListWindows() {
 }
 
 void LoadMapsAndListWindows() {
-    // TODO: place and load the town map and the sea overview map.
+    // TODO: place and load the town map.
+    // The sea overview map lies under the map frame, hidden until the chart
+    // mode shows its panel; without its picture it is an empty panel.
+    CGameScreen* screen = GetGameScreen();
+    if (CSeaMap* seaMap = FindWindow<CSeaMap>(); seaMap && screen) {
+        seaMap->Load(screen->GetScriptFile(), 0);
+        seaMap->BuildTownList();
+        const int frame = screen->IndexOfChild(&screen->GetMapFrame(0));
+        if (frame >= 0) screen->InsertChildAt(frame, seaMap);
+        else screen->AddChild(seaMap);
+        seaMap->SetVisible(false);
+    }
     // The view draws with the switches of the options' detail level.
     if (FindWindow<CLightningView>())
         FindWindow<CLightningView>()->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
@@ -609,6 +622,7 @@ void ResetGameWindows() {
     if (auto* shipyardMenu = FindWindow<CShipyardMenu>()) shipyardMenu->ReleaseControls();
     ReleaseBuildingWindows();
     if (auto* navMap = FindWindow<CNavMap>()) navMap->Clear();
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->Clear();
 }
 
 void DeleteGameWindows() {

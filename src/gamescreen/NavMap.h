@@ -275,6 +275,8 @@ public:
     bool IsRouteDragging() const { return m_RouteDragging != 0; }
     bool IsInputEnabled() const { return m_InputEnabled != 0; }
     uint16_t GetHoverTown() const { return m_HoverTown; }
+    // The overview map's right click on a town orders as a click on it here.
+    void SetHoverTown(uint16_t town) { m_HoverTown = town; }
     uint16_t GetFlashShip() const { return m_FlashShip; }
     const SeaRoutePtr& GetPreviewRoute() const { return m_PreviewRoute; }
     const std::vector<uint32_t>& GetVisibleShips() const { return m_VisibleShips; }

@@ -16,6 +16,7 @@
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
+#include "gamescreen/SeaMap.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
@@ -93,22 +94,19 @@ void StartSeaMusic() {
     // TODO: the game screen starts the sea music.
 }
 
-void SendViewFrame(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
-    // TODO: shows the chart's view as a frame on the sea overview map.
+void SendViewFrame(int left, int top, int right, int bottom) {
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->SetViewFrame(left, top, right, bottom);
 }
 
 void HideViewFrame() {
-    // TODO: takes the view frame off the sea overview map.
+    if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->HideViewFrame();
 }
 
 void InvalidateTutorialAfterScroll(int /*dx*/, int /*dy*/) {
     // TODO: the in-game tutorial window is drawn again where it is and where the chart's copy left it.
 }
 
-bool OverviewBeingDragged() {
-    // TODO: whether the sea overview map's frame is being dragged.
-    return false;
-}
+bool OverviewBeingDragged() { return FindWindow<CSeaMap>() && FindWindow<CSeaMap>()->IsDragging(); }
 
 void UpdateAmbience() {
     // TODO: moves the chart's ambient figures and steps the weather slots.

@@ -17,11 +17,14 @@
 #include "kit/TempDir.h"
 #include "kit/TgaFile.h"
 #include "session/GameSession.h"
+#include "ships/SeaNavigator.h"
+#include "ships/ShipManager.h"
 #include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace velmora::test {
 
@@ -40,6 +43,40 @@ inline std::string StripSection() {
     return "[TEX500]\nTextureFile = strip.tga\nCount = 5\nOffsetNSize0 = 0 0 5 20\nOffsetNSize1 = 5 0 10 20\n"
            "OffsetNSize2 = 15 4 8 16\nOffsetNSize3 = 23 0 10 20\nOffsetNSize4 = 33 0 5 20\n\n"
            "[DYNGFXTEXTBOX0]\nTexID = 500\n\n";
+}
+
+// The sea chart's script: a background of the whole chart, class-0 ship
+// icons with two headings, and nothing else (the test writes bg.tga and
+// icons.tga).
+inline std::string ChartScript() {
+    return "[TEXLIST30000]\nCount = 2\nIDs = 30001 30012\nFiles = ./scripts/scrollmaps.ini\n\n"
+           "[TEX30001]\nTextureFile = bg.tga\nCount = 1\nOffsetNSize0 = 0 0 2400 1800\n\n"
+           "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\nOffsetNSize1 = 52 0 52 56\n\n"
+           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\n\n"
+           "[Schnigge]\nSchnigge0ID = 30012\n\n";
+}
+
+// The local merchant's two ships, both his, the first at sea at (x, y).
+inline CShip& OwnShipAtSea(int x, int y) {
+    CGameState& state = TheSession().MutableState();
+    CMerchant& m = *state.world.GetMerchant(0);
+    m.firstShip = 0;
+    CShip& a = *state.ships.GetShip(0);
+    CShip& b = *state.ships.GetShip(1);
+    a.owner = b.owner = 0;
+    a.nextOfOwner = 1;
+    b.nextOfOwner = 0xFFFF;
+    a.state = kShipAtSea;
+    a.shipClass = 0;
+    a.heading = 0;
+    a.SetChartPos(x, y);
+    return a;
+}
+
+// Open water over the whole navigation grid.
+inline void OpenSea() {
+    std::vector<uint8_t> sea(640 * 472, 0);
+    ASSERT_TRUE(TheSession().MutableState().navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
 }
 
 // Every button key names its own "Button<index + 1>" section.

@@ -24,16 +24,6 @@ namespace {
 
 using test::GameScreenFixture;
 
-// The chart script: a background of the whole chart, class-0 ship icons
-// with two headings, and nothing else.
-std::string ChartScript() {
-    return "[TEXLIST30000]\nCount = 2\nIDs = 30001 30012\nFiles = ./scripts/scrollmaps.ini\n\n"
-           "[TEX30001]\nTextureFile = bg.tga\nCount = 1\nOffsetNSize0 = 0 0 2400 1800\n\n"
-           "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\nOffsetNSize1 = 52 0 52 56\n\n"
-           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\n\n"
-           "[Schnigge]\nSchnigge0ID = 30012\n\n";
-}
-
 class NavMapTest : public GameScreenFixture {
 protected:
     void SetUp() override {
@@ -48,34 +38,15 @@ protected:
     }
     // A chart of 600 x 400 at the top left, loaded from the script.
     std::unique_ptr<CNavMap> LoadedChart() {
-        dir.Write("scripts/scrollmaps.ini", ChartScript());
+        dir.Write("scripts/scrollmaps.ini", test::ChartScript());
         auto chart = std::make_unique<CNavMap>();
         chart->SetSize(600, 400, 0);
         EXPECT_TRUE(chart->Load(CNavMap::kScript, 0));
         chart->InitTownArrays();
         return chart;
     }
-    // The local merchant's two ships, both his, the first at sea at (x, y).
-    static CShip& OwnShipAtSea(int x, int y) {
-        CGameState& state = Session().MutableState();
-        CMerchant& m = *state.world.GetMerchant(0);
-        m.firstShip = 0;
-        CShip& a = *state.ships.GetShip(0);
-        CShip& b = *state.ships.GetShip(1);
-        a.owner = b.owner = 0;
-        a.nextOfOwner = 1;
-        b.nextOfOwner = 0xFFFF;
-        a.state = kShipAtSea;
-        a.shipClass = 0;
-        a.heading = 0;
-        a.SetChartPos(x, y);
-        return a;
-    }
-    // Open water over the whole navigation grid.
-    static void OpenSea() {
-        std::vector<uint8_t> sea(640 * 472, 0);
-        ASSERT_TRUE(Session().MutableState().navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
-    }
+    static CShip& OwnShipAtSea(int x, int y) { return test::OwnShipAtSea(x, y); }
+    static void OpenSea() { test::OpenSea(); }
     static TownTableEntry& Entry(uint32_t town) {
         CGameState& state = Session().MutableState();
         return state.townTable.Edit(state.world.townTableIndex[town]);

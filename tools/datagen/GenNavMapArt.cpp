@@ -83,12 +83,12 @@ Palette ChartPalette() {
 
 // Distance in steps (4 neighbours, capped) from every pixel to the nearest
 // pixel of the other kind.
-std::vector<uint8_t> DistanceTo(const std::vector<uint8_t>& land, uint8_t from, int cap) {
+std::vector<uint8_t> DistanceTo(const std::vector<uint8_t>& land, uint8_t from, int cap, int w = kW, int h = kH) {
     std::vector<uint8_t> dist(land.size(), static_cast<uint8_t>(cap));
     std::vector<int> queue;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const size_t i = static_cast<size_t>(y) * kW + static_cast<size_t>(x);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
             if (land[i] == from) {
                 dist[i] = 0;
                 queue.push_back(static_cast<int>(i));
@@ -96,14 +96,14 @@ std::vector<uint8_t> DistanceTo(const std::vector<uint8_t>& land, uint8_t from, 
         }
     for (size_t head = 0; head < queue.size(); ++head) {
         const int at = queue[head];
-        const int x = at % kW, y = at / kW;
+        const int x = at % w, y = at / w;
         const uint8_t next = static_cast<uint8_t>(dist[static_cast<size_t>(at)] + 1);
         if (next >= cap) continue;
         const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& s : steps) {
             const int nx = x + s[0], ny = y + s[1];
-            if (nx < 0 || ny < 0 || nx >= kW || ny >= kH) continue;
-            const size_t n = static_cast<size_t>(ny) * kW + static_cast<size_t>(nx);
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const size_t n = static_cast<size_t>(ny) * w + static_cast<size_t>(nx);
             if (dist[n] <= next) continue;
             dist[n] = next;
             queue.push_back(static_cast<int>(n));
@@ -415,6 +415,34 @@ std::string Anim(int section, int texture, int frame, int w, int h, int x, int y
            "\r\n\r\n[TIMER" + std::to_string(timer) + "]\r\nCount = 1\r\nTimes = 500\r\n\r\n";
 }
 
+// The overview of the whole sea in the game screen's panel: the chart's
+// coasts at 260 x 227, sea in blues by depth, land in parchment, coast inked.
+Image MakeOverview() {
+    constexpr int kOverviewW = 260, kOverviewH = 227;
+    const std::vector<uint8_t> land = datagen::RasterLand(
+        kOverviewW, kOverviewH, [](int x) { return x * 9.23077; }, [](int y) { return y * 7.92952; });
+    const std::vector<uint8_t> seaDist = DistanceTo(land, datagen::kCoastLand, 12, kOverviewW, kOverviewH);
+    Image img(kOverviewW, kOverviewH);
+    for (int y = 0; y < kOverviewH; ++y)
+        for (int x = 0; x < kOverviewW; ++x) {
+            const size_t i = static_cast<size_t>(y) * kOverviewW + static_cast<size_t>(x);
+            const float grain = datagen::ValueNoise(x / 9.0f, y / 9.0f, 17);
+            if (land[i] == datagen::kCoastLand) {
+                const int v = 196 + static_cast<int>(grain * 24.0f);
+                img.Set(x, y, {static_cast<uint8_t>(v), static_cast<uint8_t>(v - 22), static_cast<uint8_t>(v - 70), 255});
+                continue;
+            }
+            if (seaDist[i] <= 1) {
+                img.Set(x, y, {70, 52, 34, 255});
+                continue;
+            }
+            const float depth = std::min<int>(seaDist[i], 12) / 12.0f;
+            const int shade = static_cast<int>((1.0f - depth) * 40.0f + grain * 12.0f);
+            img.Set(x, y, {static_cast<uint8_t>(40 + shade), static_cast<uint8_t>(84 + shade), static_cast<uint8_t>(128 + shade), 255});
+        }
+    return img;
+}
+
 bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     const Palette palette = ChartPalette();
     bool ok = datagen::WriteIndexedPng(ctx, "textures/navmap/seekarte.png", MakeBackground(), palette);
@@ -477,6 +505,8 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     // The ambient figures: gulls over the sea.
     for (int a = 0; a < kAnims; ++a) ini += Anim(a, kGullTex, 0, 14, 10, 200 + 37 * a, 160 + 53 * a);
     ctx.AddToFile("scripts/scrollmaps.ini", ini);
+    if (!datagen::WritePng(ctx, "textures/navmap/uebersicht.png", MakeOverview())) return false;
+    ctx.AddToFile("scripts/default.ini", "[SEAMAP0]\r\nBGTexFile = ./textures/navmap/uebersicht.png\r\n\r\n");
     return true;
 }
 
