@@ -332,11 +332,7 @@ TEST_F(GuildParchmentTest, TheMembersPageLooksAsKept) {
     m.birthTick = static_cast<int32_t>(State().world.tick) - 34 * 93440;
     OpenOn(GuildPage::kMembersPage);
     window().Update();
-    rdx_SetRenderDest(kRdxBackBuffer);
-    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-    rdx_SetConstantColor(test::kSea);
-    rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
-    window().Draw(0, Point3{});
+    DrawAloneOnSea();
     EXPECT_TRUE(Shows(", 3 hijos")) << AllTexts();
     std::vector<uint32_t> pixels;
     for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)

@@ -148,11 +148,7 @@ TEST_F(GuildPostsPagesTest, TheChartShowsTheSeaAndCoastsUnderItsFog) {
     Post(0, 3);
     OpenOn(GuildPage::kMapPage);
     window().Update();
-    rdx_SetRenderDest(kRdxBackBuffer);
-    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-    rdx_SetConstantColor(test::kSea);
-    rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
-    window().Draw(0, Point3{});
+    DrawAloneOnSea();
     const Point3 map = window().MapOrigin();
     int sea = 0, land = 0;
     for (int y = map.y; y < map.y + CExpeditionParchment::kChartHeight; y += 2)

@@ -70,6 +70,15 @@ protected:
         test::RecordingPainter painter;
         window().Draw(0, Point3{});
     }
+    // The window drawn alone on the sea blue, so that nothing of the town
+    // or the hall's figures shows round it.
+    void DrawAloneOnSea() {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        rdx_SetConstantColor(test::kSea);
+        rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
+        window().Draw(0, Point3{});
+    }
     // A frame: the window's Update, then the window drawn.
     void Frame() {
         window().Update();
@@ -109,11 +118,7 @@ protected:
     // The window drawn alone on the sea blue and held against the kept
     // picture `name` (GoldenGrab.h).
     void ExpectWindowLikeGolden(const std::string& name) {
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-        rdx_SetConstantColor(test::kSea);
-        rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
-        window().Draw(0, Point3{});
+        DrawAloneOnSea();
         std::vector<uint32_t> pixels;
         for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
             for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x)

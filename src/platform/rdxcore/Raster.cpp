@@ -196,11 +196,14 @@ inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
     for (int i = 0; i < n; ++i) d[i] = s[i];
 }
 
-// The row's colours from srcX on, n of them: keyed, only the runs.
-void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
+// Hands `put` the row's colours from srcX on, n of them, as (offset into
+// the destination, source colours, count): the whole stretch when unkeyed,
+// else only its runs, for a key pixel leaves the destination as it is.
+template <typename Put>
+void ForEachRunOfRow(const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed, Put put) {
     const uint32_t* row = runs.colours.data() + size_t(srcY) * size_t(width);
     if (!keyed) {
-        CopyPixels(d, row + srcX, n);
+        put(0, row + srcX, n);
         return;
     }
     const int end = srcX + n;
@@ -213,32 +216,22 @@ void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int 
         if (b >= end) break;
         b = std::max(b, srcX);
         e = std::min(e, end);
-        CopyPixels(d + (b - srcX), row + b, e - b);
+        put(b - srcX, row + b, e - b);
     }
 }
 
-// The row's colours from srcX on, n of them, multiplied onto d: keyed, only
-// the runs, for a key pixel leaves the destination as it is anyway.
+void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
+    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed,
+                    [d](int at, const uint32_t* src, int count) { CopyPixels(d + at, src, count); });
+}
+
+// Shadows are drawn solid: the multiply takes each colour at full alpha.
 void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
-    const uint32_t* row = runs.colours.data() + size_t(srcY) * size_t(width);
     SourceRules solid;
     solid.force = 0xFF000000u;
-    if (!keyed) {
-        ComposeRow(d, row + srcX, n, kRdxBlendMultiply, solid);
-        return;
-    }
-    const int end = srcX + n;
-    const uint16_t* k =
-        runs.runs.data() + runs.blockStart[size_t(srcY) * size_t(runs.blocksPerRow) + size_t(srcX / IndexedRuns::kBlock)];
-    const uint16_t* last = runs.runs.data() + runs.rowStart[size_t(srcY) + 1];
-    for (; k != last; k += 2) {
-        int b = k[0], e = k[1];
-        if (e <= srcX) continue;
-        if (b >= end) break;
-        b = std::max(b, srcX);
-        e = std::min(e, end);
-        ComposeRow(d + (b - srcX), row + b, e - b, kRdxBlendMultiply, solid);
-    }
+    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed, [d, &solid](int at, const uint32_t* src, int count) {
+        ComposeRow(d + at, src, count, kRdxBlendMultiply, solid);
+    });
 }
 
 // Whether a blit of an 8-bit picture by `op` can go by its runs: untinted,
