@@ -4,6 +4,7 @@
 // the screens registered.
 #include "ui/FrontEnd.h"
 
+#include "app/CreditsScreen.h"
 #include "app/GameDetailsScreen.h"
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
@@ -36,6 +37,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterHomeTownScreen();
     RegisterOptionsScreen();
     RegisterLoadSaveScreen();
+    RegisterCreditsScreen();
     return true;
 }();
 
