@@ -6,6 +6,7 @@
 
 #include "app/CreditsScreen.h"
 #include "app/GameDetailsScreen.h"
+#include "app/GameOverScreen.h"
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
@@ -38,6 +39,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterOptionsScreen();
     RegisterLoadSaveScreen();
     RegisterCreditsScreen();
+    RegisterGameOverScreen();
     return true;
 }();
 
