@@ -170,6 +170,8 @@ CCreditsScreen::~CCreditsScreen() = default;
 bool CCreditsScreen::Load(std::string file, int section) {
     const bool loaded = CScreen::Load(file, section);
     SetTag(kTag);
+    // The board's picture is in the texture list of the screen's tag.
+    g_ResourceTable.LoadTexList(file, kTag);
     m_background.Load(file, kBackgroundAnim);
     g_ResourceTable.LoadTexList(kCreditsScript, kPictureList);
     ReadCredits(kCreditsScript);

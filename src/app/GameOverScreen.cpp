@@ -2,6 +2,7 @@
 
 #include "2DLib/RDXFont.h"
 #include "2DLib/RDXWnd.h"
+#include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
@@ -70,6 +71,8 @@ CGameOverScreen::~CGameOverScreen() = default;
 bool CGameOverScreen::Load(std::string file, int section) {
     const bool loaded = CScreen::Load(file, section);
     SetTag(kTag);
+    // The board's picture is in the texture list of the screen's tag.
+    g_ResourceTable.LoadTexList(file, kTag);
     m_background.Load(file, kBackgroundAnim);
     while (GetChildCount() > 0) RemoveChild(GetChild(GetChildCount() - 1));
     m_ok.Load(file, frontend::kTextButtonSection);

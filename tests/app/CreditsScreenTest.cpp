@@ -203,6 +203,9 @@ TEST_F(CreditsScreen, TheGeneratedCreditsShowEveryEnsembleOnTheBoard) {
         EXPECT_EQ(test::TextsThatDoNotFit(Drawn(), RdxRect{0, 0, 800, 600}), "") << d;
     }
     EXPECT_EQ(pictures, 2) << "the cog and the seal";
+    // Behind them the board: the moon bright over the dark sea.
+    EXPECT_GT(test::BackBufferRgb(660, 90) & 0xFF, 0xB0u);
+    EXPECT_LT(test::BackBufferRgb(100, 300) >> 16, 0x40u);
 }
 
 // The front end's titles: the text in its colour, its shadow two pixels down

@@ -98,6 +98,10 @@ TEST_F(GameOverScreen, TheTableShowsTheHumanAndTheBestComputerTradersInTheirColo
         EXPECT_EQ(line->box.left, 73);
         EXPECT_EQ(line->colour, (human & 0xFFFFFF) | 0xC0000000);
         EXPECT_EQ(test::TextsThatDoNotFit(texts, RdxRect{0, 0, 800, 600}), "");
+        // On the board's oak beside the table.
+        const uint32_t oak = test::BackBufferRgb(10, 300);
+        EXPECT_GT(oak >> 16, (oak >> 8) & 0xFF) << std::hex << oak;
+        EXPECT_GT(oak >> 16, 0x18u) << std::hex << oak;
     }
 }
 
