@@ -5,6 +5,7 @@
 #include "app/ScreenFixture.h"
 #include "app/GameOverScreen.h"
 #include "kit/DrawnTexts.h"
+#include "kit/FakeAudio.h"
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
 #include "common/InterfaceTexts.h"
@@ -152,11 +153,16 @@ TEST_F(GameOverScreen, TheGoalLineNamesTheWinnerOrSaysTheGoalWasNotReached) {
     }
 }
 
-TEST_F(GameOverScreen, AClickOKOrAKeyEndsIt) {
+TEST_F(GameOverScreen, AClickOKOrAKeyEndsItAndStopsItsMusic) {
     Game(1, 0);
+    test::ScopedFakeAudio audio;
+    g_SoundManager->LoadConfig();
+    g_SoundManager->Startup();
+    ASSERT_TRUE(g_SoundManager->IsSoundOn());
     for (int way : {0, 1, int(kVkEscape), int(kVkSpace), int(kVkReturn)}) {
         SCOPED_TRACE(way);
         screen.Start(true, 20);
+        EXPECT_TRUE(g_SoundManager->HasMusic()) << "the screen's music plays";
         EXPECT_EQ(screen.OnFrame(), kScreenContinue);
         if (way == 0) {
             screen.HandleMouseEvent({400, 300, 0}, kMouseLeftUp);
@@ -168,8 +174,10 @@ TEST_F(GameOverScreen, AClickOKOrAKeyEndsIt) {
             EXPECT_EQ(screen.OnFrame(), kScreenLeave);
             EXPECT_EQ(g_KeyState[way], 0);
         }
+        EXPECT_FALSE(g_SoundManager->HasMusic()) << "the music stops with the screen";
         EXPECT_EQ(screen.OnFrame(), kScreenContinue) << "once ended it waits for the next end";
     }
+    g_SoundManager->Shutdown();
 }
 
 // The game screen starts the registered screen through its kind, with the
