@@ -4,7 +4,9 @@
 // the screens registered.
 #include "ui/FrontEnd.h"
 
+#include "app/CreditsScreen.h"
 #include "app/GameDetailsScreen.h"
+#include "app/GameOverScreen.h"
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
@@ -36,6 +38,8 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterHomeTownScreen();
     RegisterOptionsScreen();
     RegisterLoadSaveScreen();
+    RegisterCreditsScreen();
+    RegisterGameOverScreen();
     return true;
 }();
 

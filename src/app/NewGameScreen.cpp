@@ -15,6 +15,7 @@
 #include "app/OptionsScreen.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
+#include "common/ListField.h"
 #include "parchments/ChoiceParchment.h"
 #include "parchments/GoalTexts.h"
 #include "platform/base/ProfileIni.h"
@@ -171,15 +172,8 @@ std::string CNewGameScreen::DetailsCaption(int difficulty, const std::array<int,
 
 void CNewGameScreen::ParseDetails(std::string_view text, std::array<int, NewGameChoices::kDetails>& details) {
     if (text.empty()) return;
-    size_t start = 0;
     for (int i = 0; i < NewGameChoices::kDetails; ++i) {
-        int value = 0;
-        if (start <= text.size()) {
-            const size_t bar = std::min(text.find('|', start), text.size());
-            for (size_t c = start; c < bar && text[c] >= '0' && text[c] <= '9' && value < 1000; ++c)
-                value = value * 10 + (text[c] - '0');
-            start = bar + 1;
-        }
+        const int value = GetListFieldInt(text, i + 1);
         const int highest = i == NewGameChoices::kDetails - 1 ? 2 : 3;
         details[static_cast<size_t>(i)] = std::clamp(value, 1, highest);
     }

@@ -82,8 +82,9 @@ void PrepareOptionsForGame(CScreen& options) {
         kind->prepare(options);
 }
 
-void StartGameOverScreen(CScreen& /*gameOver*/, uint8_t /*reason*/, uint8_t /*merchant*/) {
-    // TODO: the game-over screen takes the end reason and the winner, ranks the players and starts its music.
+void StartGameOverScreen(CScreen& gameOver, uint8_t reason, uint8_t merchant) {
+    if (const FrontEndScreenKind* kind = GetFrontEndScreenKind(FrontEndScreen::GameOver); kind && kind->startGameOver)
+        kind->startGameOver(gameOver, reason != 0, merchant);
 }
 
 } // namespace

@@ -56,6 +56,9 @@ struct FrontEndScreenKind {
     // (queued as his wish), and one the game took (shown).
     std::function<void(CScreen&, int speed)> setGameSpeed;
     std::function<void(CScreen&, int speed)> syncGameSpeed;
+    // The game-over screen only: started by the game screen when a game
+    // ends, with whether its goal was reached and by which merchant.
+    std::function<void(CScreen&, bool goalReached, uint16_t winner)> startGameOver;
 };
 
 void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind);
