@@ -1,6 +1,6 @@
 #include "battles/BattleList.h"
 
-#include "battles/SeaBattle.h"
+#include "battles/HarbourAttack.h"
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
 #include "ships/Captain.h"
@@ -50,10 +50,9 @@ void CSeaBattleList::Clear() {
 
 uint8_t CSeaBattleList::NewSeaBattle() { return Open(MakeSeaBattle); }
 
-uint8_t CSeaBattleList::NewHarbourAttack() { return kNoBattle; }
-
-// TODO: the attackers and the place's defenders are set up for the fight in the slot.
-void CSeaBattleList::StartHarbourAttack(uint8_t, uint16_t, uint8_t) {}
+uint8_t CSeaBattleList::NewHarbourAttack() {
+    return Open([](CSeaBattleList& list, uint8_t slot) { return std::make_unique<CHarbourAttack>(list, slot); });
+}
 
 void CSeaBattleList::DeleteBattle(uint8_t slot) {
     if (slot >= kMaxBattles || !m_battles[slot]) return;

@@ -5,13 +5,19 @@
 #include "battles/HarbourAttack.h"
 #include "battles/HarbourAttackActor.h"
 #include "common/ByteStream.h"
+#include "kit/ConvoyKit.h"
 #include "kit/StateHash.h"
+#include "rules/BattleCommands.h"
+#include "rules/HarbourAttackRules.h"
+#include "rules/SeaBattleRules.h"
+#include "world/Town.h"
 #include "world/WorldLimits.h"
 
 #include "BattleFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +26,23 @@ using namespace velmora::test;
 
 namespace {
 
-class HarbourAttackTest : public BattleFixture {};
+class HarbourAttackTest : public BattleFixture {
+protected:
+    // A new attack on town 0 by the convoy of `ship` (or the ship alone).
+    CHarbourAttack& Attack(uint16_t ship) {
+        const uint8_t slot = state.battles.NewHarbourAttack();
+        EXPECT_NE(slot, CSeaBattleList::kNoBattle);
+        auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        StartHarbourAttack(state, state.battles, slot, ship, 0);
+        return attack;
+    }
+    // The town's patrol ship of the computer merchant.
+    uint16_t Patrol() {
+        const uint16_t patrol = NewShip(kComputer, 1, {{0, 5}});
+        state.world.GetTown(0)->hiredShip = patrol;
+        return patrol;
+    }
+};
 
 } // namespace
 
@@ -80,4 +102,121 @@ TEST_F(HarbourAttackTest, TheBlockSavesLoadsAndSavesTheSameBytesAndRefusesAPlace
     nest[2] = CHarbourAttack::kLastNestPlace;
     nest[2 + 1 + 7 + 4] = 255;
     EXPECT_FALSE(load(nest, &error).empty()) << error;
+}
+
+TEST_F(HarbourAttackTest, TheStartTakesTheFirstFourFinishedGunsThePatrolShipAndMarksTheTown) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 11, 21);
+    DefenceBuilding('0', 12, 22, 3); // still being built
+    DefenceBuilding('7', 13, 23);    // no gun
+    DefenceBuilding('1', 14, 24);
+    DefenceBuilding('0', 15, 25);
+    DefenceBuilding('1', 16, 26); // a fifth gun
+    const uint16_t patrol = Patrol();
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    state.world.tick = 777;
+    CHarbourAttack& a = Attack(pirate);
+
+    struct Gun {
+        uint8_t column, row;
+        int32_t value;
+    } const expected[] = {{10, 20, 196000}, {11, 21, 490000}, {14, 24, 490000}, {15, 25, 196000}};
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        const HarbourGun& gun = a.guns[static_cast<size_t>(g)];
+        EXPECT_EQ(gun.level, CHarbourAttack::kGunStanding);
+        EXPECT_EQ(gun.column, expected[g].column);
+        EXPECT_EQ(gun.row, expected[g].row);
+        EXPECT_EQ(gun.value, expected[g].value);
+        EXPECT_EQ(gun.x, ((expected[g].row & 1) + 1 + expected[g].column * 2) * 17);
+        EXPECT_EQ(gun.y, expected[g].row * 17 - 34);
+        EXPECT_EQ(a.BoxKind(gun.box), kBoxGun);
+        EXPECT_EQ(a.Bounds(gun.box).left, gun.x - 34);
+        EXPECT_EQ(a.Bounds(gun.box).bottom, gun.y + 34);
+    }
+    EXPECT_EQ(a.pirateBits, 1);
+    EXPECT_EQ(a.witness, 0x34C8);
+    EXPECT_NE(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+    EXPECT_EQ(a.finished, 0);
+    EXPECT_EQ(a.unattended, 1);
+    ASSERT_EQ(a.sideCount[0], 1);
+    ASSERT_EQ(a.sideCount[1], 1);
+    EXPECT_EQ(a.participantMerchant[1], kComputer);
+    EXPECT_EQ(a.Actor(a.side1Head)->motion.ship, patrol);
+    EXPECT_NE(dynamic_cast<CHarbourAttackActor*>(a.Actor(0)), nullptr);
+    EXPECT_EQ(S(patrol).convoy, a.convoy[1]);
+    EXPECT_EQ(state.world.GetTown(0)->hiredShip, 0xFFFF);
+
+    // The generator was seeded from the place, both owners, the ship and
+    // the tick: the wind is its first two draws.
+    battle->randomState = 0 + kPirateOwner + pirate + kComputer + 777;
+    DrawBattleWind(state.ships, *battle);
+    EXPECT_EQ(a.windDirection, battle->windDirection);
+    EXPECT_EQ(a.windStrength, battle->windStrength);
+}
+
+TEST_F(HarbourAttackTest, AnAttackWithNobodyToFightOrNothingToFightWithEndsAtOnce) {
+    // No patrol ship and no gun: the place is taken.
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& undefended = Attack(pirate);
+    EXPECT_EQ(undefended.finished, 1);
+    EXPECT_EQ(undefended.lastLeavingKind, 3);
+    EXPECT_EQ(undefended.actorCount, 0);
+    EXPECT_EQ(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+
+    // A ship whose convoy holds none of its owner's ships: the captain
+    // refuses.
+    DefenceBuilding('0', 10, 20);
+    const uint16_t other = ShipAtSea(state, kComputer, 500, 500);
+    const uint16_t c = ConvoyOfShips(state.ships, {other}, 0);
+    const uint16_t lonely = ShipAtSea(state, kPirateOwner, 500, 500);
+    S(lonely).convoy = c;
+    CHarbourAttack& refused = Attack(lonely);
+    EXPECT_EQ(refused.finished, 1);
+    EXPECT_EQ(refused.lastLeavingKind, 3);
+    EXPECT_EQ(refused.actorCount, 0);
+}
+
+TEST_F(HarbourAttackTest, TheLocalAttackerIsAskedOrHandsTheAttackToTheComputer) {
+    state.seat.localMerchant = kPerson;
+    DefenceBuilding('0', 10, 20);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> classes; // the convoy's ships, the attacker first
+        bool otherBattleShown;
+        const char* phrase;
+    } const cases[] = {
+        {"a nao alone", {2}, false, "tu nao \"Nao\" "},
+        {"a convoy", {2, 0}, false, "tu convoy \"Nao\" "},
+        {"while another battle shows", {1}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.outbox.clear();
+        state.battles.shownBattle = c.otherBattleShown ? 200 : CSeaBattleList::kNoBattle;
+        state.battles.parchmentBusy = 0;
+        std::vector<uint16_t> ships;
+        for (uint8_t cls : c.classes) {
+            ships.push_back(ShipAtSea(state, kPerson, 500, 500));
+            S(ships.back()).shipClass = cls;
+        }
+        std::strcpy(S(ships[0]).name, "Nao");
+        if (ships.size() > 1) ConvoyOfShips(state.ships, {ships[0], ships[1]}, 0);
+        CHarbourAttack& a = Attack(ships[0]);
+        EXPECT_EQ(a.automatic[0], 0);
+        EXPECT_EQ(a.unattended, 0);
+        if (c.phrase) {
+            EXPECT_EQ(a.messageShown, 1);
+            EXPECT_EQ(a.questionCountdown[0], CSeaBattle::kQuestionSteps);
+            EXPECT_NE(a.messageText.find("Ataque sobre la ciudad"), std::string::npos) << a.messageText;
+            EXPECT_NE(a.messageText.find(c.phrase), std::string::npos) << a.messageText;
+            EXPECT_TRUE(state.outbox.empty());
+        } else {
+            EXPECT_EQ(a.messageShown, 0);
+            EXPECT_EQ(a.questionCountdown[0], CSeaBattle::kNeverAsked);
+            ASSERT_EQ(state.outbox.size(), 1u);
+            EXPECT_EQ(state.outbox[0], ToCommand(cmd::BattleDecision{a.battleIndex, kPerson, 1}));
+        }
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
 }
