@@ -16,8 +16,8 @@ class CSeaBattleList;
 
 // The convoy of `ship` attacks the place (a town index, or 254 - n for
 // pirate settlement n) in the slot's attack; an attack that ends at once
-// (nobody to fight, or nothing to fight with) is finished then. False when
-// the slot holds no attack.
+// (nobody to fight, or nothing to fight with) is finished and freed then.
+// False when the slot holds no attack.
 bool StartHarbourAttack(CGameState& state, CSeaBattleList& list, uint8_t slot, uint16_t ship, uint8_t target);
 // The same on the attack itself.
 void StartHarbourAttack(CGameState& state, CHarbourAttack& attack, uint16_t ship, uint8_t target);
@@ -42,6 +42,11 @@ std::string HarbourAttackQuestion(CGameState& state, CHarbourAttack& attack, uin
 bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y);
 // The place's passability grid and the area box.
 void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack);
+// The attack is taken out of its list: the accusation of the attackers, the
+// results for every convoy that fought, the settlement's ships home.
+void EndHarbourAttack(CGameState& state, CHarbourAttack& attack);
+// Any running attack on the place, or the list's kNoBattle.
+uint8_t FindAnyHarbourAttack(const CSeaBattleList& list, uint8_t target);
 // The fight is over (winner 0: the attackers took the place).
 void FinishHarbourAttack(CGameState& state, CHarbourAttack& attack, uint8_t winner);
 

@@ -133,6 +133,9 @@ bool StartHarbourAttack(CGameState& state, CSeaBattleList& list, uint8_t slot, u
     CSeaBattle* battle = list.Battle(slot);
     if (!battle || !battle->IsHarbourAttack()) return false;
     StartHarbourAttack(state, static_cast<CHarbourAttack&>(*battle), ship, target);
+    // An attack that ended at once is freed here, after its start and never
+    // under it, with its results.
+    if (battle->finished) EndBattle(state, list, slot);
     return true;
 }
 
@@ -142,6 +145,14 @@ uint8_t FindHarbourAttack(const CSeaBattleList& list, uint8_t target, uint8_t ow
         if (!b || !b->IsHarbourAttack() || b->finished || !b->IsStarted()) continue;
         const auto& attack = static_cast<const CHarbourAttack&>(*b);
         if (attack.target == target && attack.participantCount > 0 && attack.participantMerchant[0] == owner) return i;
+    }
+    return CSeaBattleList::kNoBattle;
+}
+
+uint8_t FindAnyHarbourAttack(const CSeaBattleList& list, uint8_t target) {
+    for (uint8_t i = 0; i < list.UsedCount(); ++i) {
+        const CSeaBattle* b = list.Battle(i);
+        if (b && b->IsHarbourAttack() && static_cast<const CHarbourAttack*>(b)->target == target) return i;
     }
     return CSeaBattleList::kNoBattle;
 }

@@ -33,7 +33,7 @@ protected:
         const uint8_t slot = state.battles.NewHarbourAttack();
         EXPECT_NE(slot, CSeaBattleList::kNoBattle);
         auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
-        StartHarbourAttack(state, state.battles, slot, ship, 0);
+        StartHarbourAttack(state, attack, ship, 0);
         return attack;
     }
     // The town's patrol ship of the computer merchant.
@@ -175,6 +175,29 @@ TEST_F(HarbourAttackTest, AnAttackWithNobodyToFightOrNothingToFightWithEndsAtOnc
     EXPECT_EQ(refused.finished, 1);
     EXPECT_EQ(refused.lastLeavingKind, 3);
     EXPECT_EQ(refused.actorCount, 0);
+
+    // Through the list, an attack that ended at once is freed with its
+    // results: the town keeps no mark.
+    const uint8_t slot = state.battles.NewHarbourAttack();
+    EXPECT_TRUE(StartHarbourAttack(state, state.battles, slot, lonely, 0));
+    EXPECT_EQ(state.battles.Battle(slot), nullptr);
+}
+
+TEST_F(HarbourAttackTest, TheEndClearsTheTownsMarkOnceNoAttackOnItRuns) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t first = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t second = ShipAtSea(state, kComputer, 500, 500);
+    CHarbourAttack& a = Attack(first);
+    CHarbourAttack& b = Attack(second);
+    const uint32_t& situation = state.world.GetTown(0)->situation;
+    ASSERT_NE(situation & TownSituation::kPirateAttack, 0u);
+    a.finished = 1;
+    a.questionCountdown[0] = 0;
+    EndBattle(state, state.battles, static_cast<uint8_t>(a.battleIndex));
+    EXPECT_NE(situation & TownSituation::kPirateAttack, 0u) << "another attack on the town runs";
+    EndBattle(state, state.battles, static_cast<uint8_t>(b.battleIndex));
+    EXPECT_EQ(situation & TownSituation::kPirateAttack, 0u);
+    EXPECT_TRUE(state.battles.IsIdle());
 }
 
 TEST_F(HarbourAttackTest, TheLocalAttackerIsAskedOrHandsTheAttackToTheComputer) {
