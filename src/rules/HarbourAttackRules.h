@@ -13,6 +13,7 @@ namespace velmora {
 class CGameState;
 class CHarbourAttack;
 class CSeaBattleList;
+class CShipManager;
 
 // The convoy of `ship` attacks the place (a town index, or 254 - n for
 // pirate settlement n) in the slot's attack; an attack that ends at once
@@ -27,7 +28,7 @@ uint8_t FindHarbourAttack(const CSeaBattleList& list, uint8_t target, uint8_t ow
 // side of its owner, in front of its side's list, entering at the edge.
 void AddHarbourAttackShips(CGameState& state, CHarbourAttack& attack, uint16_t ship);
 // A joiner's entry point on its side's edge, clear of the earlier ships.
-void PlaceJoiningShip(CHarbourAttack& attack, uint16_t slot);
+void PlaceJoiningShip(CHarbourAttack& attack, uint16_t slot, const CShipManager& ships);
 // The starting rows of both sides, between the town and the open sea.
 void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack);
 // The attack begins; with `show`, its ships take their rows and the local

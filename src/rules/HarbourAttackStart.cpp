@@ -9,6 +9,7 @@
 #include "battles/HarbourAttack.h"
 #include "battles/HarbourAttackActor.h"
 #include "common/Cp1252.h"
+#include "common/IntegerRoot.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/HarbourAttackRules.h"
@@ -25,6 +26,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -368,7 +370,152 @@ void TakeHarbourCommand(CGameState& state, CHarbourAttack& attack) {
     GameView().HideToolTip();
 }
 
-// TODO: placing the rows comes in the next step.
-void PlaceHarbourShips(CGameState&, CHarbourAttack&) {}
+namespace {
+
+// A ship placed on land tries the next place of its formation, this many
+// times at most; then it keeps the last.
+constexpr int kMostPlacings = 256;
+// A joiner's entry point moves along the edge this many times at most.
+constexpr int kMostEntryMoves = 200;
+constexpr int32_t kEntryStep = 50;
+constexpr int32_t kEntryEdge = 20;
+
+// Puts the actor's integer halves at the point, its direction by the
+// ship's chart heading, and its boxes around it.
+void PutActor(const CShipManager& sm, CHarbourAttack& attack, CShipActor& actor, int32_t x, int32_t y,
+              uint8_t direction) {
+    actor.motion.x = static_cast<int32_t>((static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(actor.motion.x) & 0xFFFF));
+    actor.motion.y = static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(actor.motion.y) & 0xFFFF));
+    actor.motion.heading = static_cast<uint16_t>(direction << 8);
+    const CShip* s = sm.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
+    attack.PlaceActorBoxes(actor.slot, x, y, s ? s->shipClass : 0);
+}
+
+} // namespace
+
+void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack) {
+    const CShipManager& sm = state.ships;
+    const int32_t ox = attack.mapOffsetX, oy = attack.mapOffsetY;
+    const int64_t dx = -2 * int64_t{ox}, dy = -int64_t{oy};
+    // The fleets meet between the town and the open sea.
+    int64_t mx = CHarbourAttack::kCentreX, my = CHarbourAttack::kCentreY;
+    if (std::llabs(dx) > std::llabs(dy))
+        mx = dx < 0 ? (11 * int64_t{ox} + 2176) / 2 : (6528 - (11 * dx) / 2) / 2;
+    else
+        my = dy < 0 ? ((11 * int64_t{oy}) / 2 + 1921) / 2 : (3842 - (11 * dy) / 2 + 1921) / 2;
+    const int64_t length = IntegerSqrt(dx * dx + dy * dy);
+    const int64_t ux = length ? dx * 256 / length : 181;
+    const int64_t uy = length ? dy * 256 / length : 181;
+
+    for (uint8_t side = 0; side < 2; ++side) {
+        const int64_t count = attack.sideCount[side];
+        if (count == 0) continue;
+        const int64_t k = IntegerSqrt(count - 1) + 1;
+        // Side 0 comes from the sea, side 1 lies toward the town; offsets
+        // in 1/256 units.
+        const int64_t out = side == 0 ? 1 : -1;
+        int64_t rowX = out * ux * 300, rowY = out * uy * 300;
+        int64_t inRow = 0;
+        auto nextPlace = [&](int64_t& px, int64_t& py) {
+            const int64_t along = -(k - 1) * 100 + inRow * 200;
+            px = mx + (rowX + along * uy) / 256;
+            py = my + (rowY - along * ux) / 256;
+            if (++inRow == k) {
+                inRow = 0;
+                rowX += out * ux * 200;
+                rowY += out * uy * 200;
+            }
+        };
+        for (uint16_t slot = 0; slot < attack.actors.size(); ++slot) {
+            CShipActor* actor = attack.Actor(slot);
+            if (!actor || attack.SideOf(actor->participant) != side) continue;
+            const CShip* s = sm.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor->motion.ship, 0xFFFF)));
+            const uint8_t direction = static_cast<uint8_t>(((s ? s->heading : 0) - 5) * 16);
+            for (int tries = 0; tries < kMostPlacings; ++tries) {
+                int64_t px = 0, py = 0;
+                nextPlace(px, py);
+                const int64_t r = attack.NextRandom() & 127, r2 = attack.NextRandom() & 127;
+                const int32_t x = static_cast<int32_t>(px + (r - 64) * uy / 256);
+                const int32_t y = static_cast<int32_t>(py - (r2 - 64) * ux / 256);
+                PutActor(sm, attack, *actor, x, y, direction);
+                if (!IsHarbourLand(state, attack, x, y * kBattleViewYNum / kBattleViewYDen)) break;
+            }
+        }
+    }
+}
+
+void PlaceJoiningShip(CHarbourAttack& attack, uint16_t slot, const CShipManager& sm) {
+    CShipActor* actor = attack.Actor(slot);
+    if (!actor) return;
+    const int64_t ox = attack.mapOffsetX, oy = attack.mapOffsetY;
+    int32_t x = CHarbourAttack::kCentreX, y = CHarbourAttack::kCentreY;
+    uint8_t heading = 0;
+    const bool alongY = std::llabs(2 * ox) > std::llabs(oy);
+    if (alongY) {
+        x = 2 * ox < 0 ? CHarbourAttack::kAreaWidth - kEntryEdge : kEntryEdge;
+        heading = 2 * ox < 0 ? 192 : 64;
+    } else {
+        y = oy < 0 ? CHarbourAttack::kAreaHeight - kEntryEdge : kEntryEdge;
+        heading = oy < 0 ? 0 : 128;
+    }
+    // p, p + 50, p - 50, p + 100, ... along the edge, until clear of the
+    // earlier ships.
+    auto taken = [&] {
+        for (uint16_t i = 0; i < slot && i < attack.vicinityBoxes.size(); ++i) {
+            if (!attack.Actor(i)) continue;
+            const auto b = attack.Bounds(attack.vicinityBoxes[i]);
+            if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return true;
+        }
+        return false;
+    };
+    int32_t step = kEntryStep;
+    for (int moves = 0; moves < kMostEntryMoves && taken(); ++moves) {
+        (alongY ? y : x) += step;
+        step = step > 0 ? -kEntryStep - step : kEntryStep - step;
+    }
+    PutActor(sm, attack, *actor, x, y, heading);
+}
+
+void AddHarbourAttackShips(CGameState& state, CHarbourAttack& attack, uint16_t ship) {
+    CShipManager& sm = state.ships;
+    const CShip* s = sm.GetShip(ship);
+    if (!s || attack.participantCount < 2) return;
+    const uint8_t side = s->owner == attack.participantMerchant[0] ? 0 : 1;
+    const uint8_t participant = side;
+    std::vector<uint16_t> joining;
+    if (const CConvoy* c = sm.GetConvoy(s->convoy)) {
+        attack.joinedConvoys.push_back(s->convoy);
+        for (uint16_t i : Chain(sm, c->firstShip))
+            if (sm.GetShip(i)->owner == attack.participantMerchant[participant]) joining.push_back(i);
+    } else {
+        joining.push_back(ship);
+    }
+    const uint16_t n = static_cast<uint16_t>(joining.size());
+    if (n == 0 || attack.actors.size() + n > CShipScene::kMaxActorCapacity) return;
+    const uint16_t first = static_cast<uint16_t>(attack.actors.size());
+    const size_t total = first + n;
+    attack.actors.resize(total);
+    attack.previousLinks.resize(total, CShipScene::kNone);
+    attack.nextLinks.resize(total, CShipScene::kNone);
+    attack.hullBoxes.resize(total, CShipScene::kNone);
+    attack.vicinityBoxes.resize(total, CShipScene::kNone);
+    attack.actorCount = attack.actorCapacity = static_cast<uint16_t>(total);
+    for (uint16_t k = 0; k < n; ++k) {
+        const uint16_t slot = static_cast<uint16_t>(first + k);
+        attack.hullBoxes[slot] = attack.AddBox(kBoxHull, slot, 0, 0, 0, 0);
+        attack.vicinityBoxes[slot] = attack.AddBox(kBoxVicinity, slot, 0, 0, 0, 0);
+        attack.actors[slot] = std::make_unique<CHarbourAttackActor>(sm, joining[k], &attack, slot, participant);
+        attack.previousLinks[slot] = k == 0 ? CShipScene::kNone : static_cast<uint16_t>(slot - 1);
+        attack.nextLinks[slot] = static_cast<uint16_t>(slot + 1);
+        PlaceJoiningShip(attack, slot, sm);
+    }
+    // The newcomers go in front of their side's list.
+    uint16_t& head = side == 0 ? attack.listHead : attack.side1Head;
+    const uint16_t last = static_cast<uint16_t>(first + n - 1);
+    attack.nextLinks[last] = head;
+    if (head != CShipScene::kNone) attack.previousLinks[head] = last;
+    head = first;
+    attack.sideCount[side] = static_cast<uint16_t>(attack.sideCount[side] + n);
+}
 
 } // namespace velmora

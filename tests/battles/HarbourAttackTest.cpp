@@ -243,3 +243,53 @@ TEST_F(HarbourAttackTest, TheLocalAttackerIsAskedOrHandsTheAttackToTheComputer) 
         state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
     }
 }
+
+TEST_F(HarbourAttackTest, TheRowsMeetOnTheDiagonalWithoutOffsetsAndJoinersEnterClearOfOthers) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t patrol = Patrol();
+    std::vector<uint16_t> pirates;
+    for (int i = 0; i < 5; ++i) pirates.push_back(ShipAtSea(state, kPirateOwner, 500, 500));
+    ConvoyOfShips(state.ships, {pirates[0], pirates[1], pirates[2], pirates[3], pirates[4]}, 0);
+    for (uint16_t p : pirates) S(p).heading = 9;
+    CHarbourAttack& a = Attack(pirates[0]);
+    ASSERT_EQ(a.sideCount[0], 5);
+    // Offsets (0, 0): the fleets meet at (2176, 2881) along (181, 181) / 256,
+    // side 0 in rows of 3 (then 2) at 300 and 500 out, side 1 300 in.
+    auto outward = [](const CShipActor& actor) {
+        return ((actor.motion.WorldX() - 2176) * 181 + (actor.motion.WorldY() - 2881) * 181) / 256;
+    };
+    for (uint16_t slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_NEAR(outward(*a.Actor(slot)), slot < 3 ? 300 : 500, 70);
+        EXPECT_EQ(a.Actor(slot)->motion.Direction(), (9 - 5) * 16);
+    }
+    EXPECT_NEAR(outward(*a.Actor(a.side1Head)), -300, 70);
+    EXPECT_EQ(a.Actor(a.side1Head)->motion.ship, patrol);
+
+    // A ship of the attacker joins: its entry point on the north edge is
+    // taken by an earlier ship's vicinity at 2176, 2226, 2126 and 2276.
+    a.PlaceActorBoxes(0, 2500, 20, 0);
+    const uint16_t joiner = ShipAtSea(state, kPirateOwner, 500, 500);
+    AddHarbourAttackShips(state, a, joiner);
+    ASSERT_EQ(a.sideCount[0], 6);
+    ASSERT_EQ(a.actors.size(), 7u);
+    EXPECT_EQ(a.listHead, 6) << "joiners lead their side's list";
+    EXPECT_EQ(a.nextLinks[6], 0);
+    EXPECT_EQ(a.previousLinks[0], 6);
+    const CShipActor& j = *a.Actor(6);
+    EXPECT_EQ(j.motion.ship, joiner);
+    EXPECT_EQ(j.motion.WorldX(), 2076);
+    EXPECT_EQ(j.motion.WorldY(), 20);
+    EXPECT_EQ(j.motion.Direction(), 128);
+
+    // The attack with its joiner saves, loads and saves alike.
+    ByteWriter w;
+    state.battles.Save(w);
+    CSeaBattleList loaded;
+    ByteReader r(w.Data());
+    std::string error;
+    ASSERT_TRUE(loaded.Load(r, kSaveVersion, state.ships.ShipCount(), &error)) << error;
+    ByteWriter again;
+    loaded.Save(again);
+    EXPECT_EQ(again.Data(), w.Data());
+}
