@@ -54,6 +54,15 @@ uint8_t CSeaBattleList::NewHarbourAttack() {
     return Open([](CSeaBattleList& list, uint8_t slot) { return std::make_unique<CHarbourAttack>(list, slot); });
 }
 
+uint8_t CSeaBattleList::FindHarbourAttack(uint8_t target, uint8_t owner) const {
+    for (uint8_t i = 0; i < m_usedCount; ++i) {
+        const CSeaBattle* b = m_battles[i].get();
+        if (!b || !b->IsHarbourAttack() || b->finished || !b->IsStarted() || b->participantCount == 0) continue;
+        if (static_cast<const CHarbourAttack*>(b)->target == target && b->participantMerchant[0] == owner) return i;
+    }
+    return kNoBattle;
+}
+
 void CSeaBattleList::DeleteBattle(uint8_t slot) {
     if (slot >= kMaxBattles || !m_battles[slot]) return;
     if (shownBattle == slot) shownBattle = kNoBattle;

@@ -90,6 +90,9 @@ public:
     uint8_t NewSeaBattle();
     // The same for an attack on a town or a pirate settlement.
     uint8_t NewHarbourAttack();
+    // The running attack of the owner on the place (a town, or 254 - n for
+    // pirate settlement n); kNoBattle when there is none.
+    uint8_t FindHarbourAttack(uint8_t target, uint8_t owner) const;
 
     // A battle made by `make(list, slot)` in the first free slot of the open
     // ones; kNoBattle when none is free.

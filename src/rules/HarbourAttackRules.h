@@ -22,8 +22,6 @@ class CShipManager;
 bool StartHarbourAttack(CGameState& state, CSeaBattleList& list, uint8_t slot, uint16_t ship, uint8_t target);
 // The same on the attack itself.
 void StartHarbourAttack(CGameState& state, CHarbourAttack& attack, uint16_t ship, uint8_t target);
-// The running attack on the place by this owner, or the list's kNoBattle.
-uint8_t FindHarbourAttack(const CSeaBattleList& list, uint8_t target, uint8_t owner);
 // The ship (with its convoy, when it has one) joins a running attack on the
 // side of its owner, in front of its side's list, entering at the edge.
 void AddHarbourAttackShips(CGameState& state, CHarbourAttack& attack, uint16_t ship);

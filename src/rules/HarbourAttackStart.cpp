@@ -141,16 +141,6 @@ bool StartHarbourAttack(CGameState& state, CSeaBattleList& list, uint8_t slot, u
     return true;
 }
 
-uint8_t FindHarbourAttack(const CSeaBattleList& list, uint8_t target, uint8_t owner) {
-    for (uint8_t i = 0; i < list.UsedCount(); ++i) {
-        const CSeaBattle* b = list.Battle(i);
-        if (!b || !b->IsHarbourAttack() || b->finished || !b->IsStarted()) continue;
-        const auto& attack = static_cast<const CHarbourAttack&>(*b);
-        if (attack.target == target && attack.participantCount > 0 && attack.participantMerchant[0] == owner) return i;
-    }
-    return CSeaBattleList::kNoBattle;
-}
-
 uint8_t FindAnyHarbourAttack(const CSeaBattleList& list, uint8_t target) {
     for (uint8_t i = 0; i < list.UsedCount(); ++i) {
         const CSeaBattle* b = list.Battle(i);

@@ -8,6 +8,7 @@
 #include "kit/ConvoyKit.h"
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
+#include "rules/Encounters.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "world/Town.h"
@@ -292,4 +293,22 @@ TEST_F(HarbourAttackTest, TheRowsMeetOnTheDiagonalWithoutOffsetsAndJoinersEnterC
     ByteWriter again;
     loaded.Save(again);
     EXPECT_EQ(again.Data(), w.Data());
+}
+
+TEST_F(HarbourAttackTest, ARaiderAtTheTownJoinsItsOwnersAttackOrStartsOne) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t first = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t second = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t other = ShipAtSea(state, kComputer, 500, 500);
+    JoinHarbourAttack(state, first, 0, 0);
+    const uint8_t slot = state.battles.FindHarbourAttack(0, kPirateOwner);
+    ASSERT_NE(slot, CSeaBattleList::kNoBattle);
+    JoinHarbourAttack(state, second, 0, 0);
+    EXPECT_EQ(state.battles.Battle(slot)->sideCount[0], 2);
+    EXPECT_EQ(state.battles.FindHarbourAttack(0, kComputer), CSeaBattleList::kNoBattle);
+    JoinHarbourAttack(state, other, 0, 0);
+    const uint8_t secondAttack = state.battles.FindHarbourAttack(0, kComputer);
+    ASSERT_NE(secondAttack, CSeaBattleList::kNoBattle);
+    EXPECT_NE(secondAttack, slot);
+    EXPECT_EQ(state.battles.Battle(secondAttack)->sideCount[0], 1);
 }
