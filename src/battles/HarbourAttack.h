@@ -8,6 +8,7 @@
 
 #include "battles/SeaBattle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -65,7 +66,10 @@ public:
     static constexpr int kMostGunColumn = (kAreaWidth / 17 - 2) / 2;
     static constexpr int kMostGunRow = (kAreaHeight + 34) / 17;
 
-    CHarbourAttack(CSeaBattleList& list, uint8_t index) : CSeaBattle(list, index) { followUp = 1; }
+    CHarbourAttack(CSeaBattleList& list, uint8_t index) : CSeaBattle(list, index) {
+        followUp = 1;
+        for (auto& column : passable) column.fill(1);
+    }
 
     bool IsHarbourAttack() const override { return true; }
     // The attack's 29 bytes, then the sea battle's block. Saving changes
@@ -79,6 +83,18 @@ public:
     bool Load(ByteReader& r, uint32_t version, uint32_t shipCount) override;
     template <class Archive> void ReadWriteOwn(Archive& ar);
 
+    // The passability cell of an area point; points beyond the area fall
+    // into the last column or row.
+    static void PointToCell(int32_t x, int32_t y, int* column, int* row) {
+        *column = static_cast<int>(std::min<uint32_t>(kGridSide - 1, static_cast<uint32_t>(x) * 64u / kAreaWidth));
+        *row = static_cast<int>(std::min<uint32_t>(kGridSide - 1, static_cast<uint32_t>(y) * 64u / kAreaHeight));
+    }
+    // Open water; every cell outside the grid counts as water.
+    bool IsWaterCell(int column, int row) const {
+        if (column < 0 || row < 0 || column >= kGridSide || row >= kGridSide) return true;
+        return passable[static_cast<size_t>(column)][static_cast<size_t>(row)] != 0;
+    }
+
     bool IsNest() const { return target >= kFirstNestPlace && target <= kLastNestPlace; }
     uint8_t NestIndex() const { return static_cast<uint8_t>(kLastNestPlace - target); }
     // The area point of a building-grid cell, the offsets of the place's
@@ -91,7 +107,8 @@ public:
     uint16_t areaBox = 0xFFFF;
     int32_t mapOffsetX = 0;
     int32_t mapOffsetY = 0;
-    // Per cell, [column][row]: 1 open water, 0 land.
+    // Per cell, [column][row]: 1 open water, 0 land; all water until the
+    // place's land is laid in.
     std::array<std::array<uint8_t, kGridSide>, kGridSide> passable{};
     uint32_t layoutWidth = 0;
     uint32_t layoutHeight = 0;

@@ -10,8 +10,14 @@
 
 namespace velmora {
 
+class CHarbourAttack;
+
 class CHarbourAttackActor : public CShipActor {
 public:
+    // Unreached water in the distance grid, and the most steps it counts.
+    static constexpr uint8_t kUnreached = 255;
+    static constexpr uint8_t kMostDistance = 254;
+
     static constexpr int kGridSide = 64;
     static constexpr uint16_t kNoCell = 0xFFFF;
 
@@ -20,6 +26,13 @@ public:
         motion.largeArea = 0;
     }
     CHarbourAttackActor(CShipScene* owner, uint16_t actorSlot) : CShipActor(owner, actorSlot) { motion.largeArea = 0; }
+
+    // The grid toward the area point: 1 at its nearest water cell, then 2
+    // more for each straight step and 3 for each diagonal one over water.
+    void BuildDistanceGrid(const CHarbourAttack& attack, int32_t x, int32_t y);
+    // The water cell nearest the cell, looked for in squares around it
+    // within the grid; the cell itself when there is no water at all.
+    static void FindWaterCell(const CHarbourAttack& attack, int* column, int* row);
 
     // Per cell, [column][row]: the steps to the goal's cell over water (1 at
     // the goal), 0 on land, 255 on water the walk did not reach. Not saved:

@@ -312,3 +312,46 @@ TEST_F(HarbourAttackTest, ARaiderAtTheTownJoinsItsOwnersAttackOrStartsOne) {
     EXPECT_NE(secondAttack, slot);
     EXPECT_EQ(state.battles.Battle(secondAttack)->sideCount[0], 1);
 }
+
+TEST_F(HarbourAttackTest, TheDistanceGridCountsStepsOverWaterFromTheGoalsWaterCell) {
+    const uint8_t slot = state.battles.NewHarbourAttack();
+    auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+    // A land column at x = 20 that the water beyond never reaches, a closed
+    // pool at the corner, and land at the goal's own cell (the way round it
+    // costs 8 to (11, 11)).
+    for (int r = 0; r < 64; ++r) attack.passable[20][static_cast<size_t>(r)] = 0;
+    attack.passable[10][10] = 0;
+    for (int c : {60, 61, 62})
+        for (int r : {60, 61, 62}) attack.passable[static_cast<size_t>(c)][static_cast<size_t>(r)] = c == 61 && r == 61;
+    int column = 0, row = 0;
+    CHarbourAttack::PointToCell(4352, 3842, &column, &row);
+    EXPECT_EQ(column, 63);
+    EXPECT_EQ(row, 63);
+    CHarbourAttack::PointToCell(-5, 0, &column, &row);
+    EXPECT_EQ(column, 63) << "a point left of the area lies in no near cell";
+
+    CHarbourAttackActor actor(state.ships, NewShip(kPerson, 1), &attack, 0, 0);
+    // The goal's point lies in cell (10, 10), which is land: the nearest
+    // water, looked for row by row from the top, is (9, 9).
+    actor.BuildDistanceGrid(attack, 10 * 68 + 10, 10 * 61 + 10);
+    EXPECT_EQ(actor.gridColumn, 9);
+    EXPECT_EQ(actor.gridRow, 9);
+    struct Cell {
+        int column, row;
+        uint8_t value;
+    } const cells[] = {
+        {9, 9, 1}, {9, 10, 3}, {10, 9, 3}, {8, 8, 4}, {11, 11, 8}, {10, 10, 0},
+        {20, 5, 0}, {61, 61, CHarbourAttackActor::kUnreached}, {19, 9, 21}, {21, 9, CHarbourAttackActor::kUnreached},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(actor.distance[static_cast<size_t>(c.column)][static_cast<size_t>(c.row)], c.value)
+            << c.column << ", " << c.row;
+
+    // A corner cell whose neighbours are land finds water inside the grid.
+    for (int c : {0, 1})
+        for (int r : {0, 1}) attack.passable[static_cast<size_t>(c)][static_cast<size_t>(r)] = 0;
+    column = row = 0;
+    CHarbourAttackActor::FindWaterCell(attack, &column, &row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 0);
+}
