@@ -1,6 +1,6 @@
 #include "battles/BattleList.h"
 
-#include "battles/SeaBattle.h"
+#include "battles/HarbourAttack.h"
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
 #include "ships/Captain.h"
@@ -50,10 +50,18 @@ void CSeaBattleList::Clear() {
 
 uint8_t CSeaBattleList::NewSeaBattle() { return Open(MakeSeaBattle); }
 
-uint8_t CSeaBattleList::NewHarbourAttack() { return kNoBattle; }
+uint8_t CSeaBattleList::NewHarbourAttack() {
+    return Open([](CSeaBattleList& list, uint8_t slot) { return std::make_unique<CHarbourAttack>(list, slot); });
+}
 
-// TODO: the attackers and the place's defenders are set up for the fight in the slot.
-void CSeaBattleList::StartHarbourAttack(uint8_t, uint16_t, uint8_t) {}
+uint8_t CSeaBattleList::FindHarbourAttack(uint8_t target, uint8_t owner) const {
+    for (uint8_t i = 0; i < m_usedCount; ++i) {
+        const CSeaBattle* b = m_battles[i].get();
+        if (!b || !b->IsHarbourAttack() || b->finished || !b->IsStarted() || b->participantCount == 0) continue;
+        if (static_cast<const CHarbourAttack*>(b)->target == target && b->participantMerchant[0] == owner) return i;
+    }
+    return kNoBattle;
+}
 
 void CSeaBattleList::DeleteBattle(uint8_t slot) {
     if (slot >= kMaxBattles || !m_battles[slot]) return;

@@ -88,12 +88,11 @@ public:
     // A new idle sea battle in the first free slot of the open ones;
     // kNoBattle and nothing made when none is free.
     uint8_t NewSeaBattle();
-    // The same for an attack on a town or a pirate settlement, which is
-    // never fought yet: no slot is given.
+    // The same for an attack on a town or a pirate settlement.
     uint8_t NewHarbourAttack();
-    // The convoy of the lead ship attacks the harbour of a town or a pirate
-    // settlement (254 - slot) in the slot's battle.
-    void StartHarbourAttack(uint8_t slot, uint16_t lead, uint8_t target);
+    // The running attack of the owner on the place (a town, or 254 - n for
+    // pirate settlement n); kNoBattle when there is none.
+    uint8_t FindHarbourAttack(uint8_t target, uint8_t owner) const;
 
     // A battle made by `make(list, slot)` in the first free slot of the open
     // ones; kNoBattle when none is free.

@@ -2,7 +2,7 @@
 
 #include "battles/BattleList.h"
 
-#include "battles/SeaBattle.h"
+#include "battles/HarbourAttack.h"
 #include "common/ByteStream.h"
 #include "ships/Convoy.h"
 #include "ships/ShipManager.h"
@@ -110,11 +110,14 @@ bool CSeaBattleList::Load(ByteReader& r, uint32_t version, uint32_t shipCount, s
     for (uint8_t i = 0; i < battles; ++i) {
         const uint8_t kind = version >= kVersionBattleKinds ? r.U8() : kSavedSeaBattle;
         if (!r.Ok()) return RefuseBattles(error, "the block ends inside its battles");
-        if (kind == kSavedTownAttack) return RefuseBattles(error, "it holds an attack on a town, which this game does not fight");
-        if (kind != kSavedSeaBattle) return RefuseBattles(error, "a battle is of an unknown kind");
-        m_battles[i] = std::make_unique<CSeaBattle>(*this, i);
+        if (kind != kSavedSeaBattle && kind != kSavedTownAttack) return RefuseBattles(error, "a battle is of an unknown kind");
+        if (kind == kSavedTownAttack) m_battles[i] = std::make_unique<CHarbourAttack>(*this, i);
+        else m_battles[i] = std::make_unique<CSeaBattle>(*this, i);
         m_usedCount = static_cast<uint8_t>(i + 1);
-        if (!m_battles[i]->Load(r, version, shipCount) || !r.Ok()) return RefuseBattles(error, "a battle is damaged");
+        if (!m_battles[i]->Load(r, version, shipCount) || !r.Ok())
+            return RefuseBattles(error, kind == kSavedTownAttack
+                                            ? "an attack on a town names no place, a gun beyond the harbour, or is damaged"
+                                            : "a battle is damaged");
     }
     shownBattle = kNoBattle;
     infoOpen = 0;

@@ -7,6 +7,7 @@
 #include "battles/SeaBattle.h"
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttackActor.h"
 #include "battles/ShipActor.h"
 #include "common/Archive.h"
 #include "common/ByteStream.h"
@@ -231,7 +232,10 @@ template <class Archive> bool CSeaBattle::ReadWrite(Archive& ar, uint32_t shipCo
         for (uint16_t i = side == 0 ? listHead : side1Head, walked = 0; i != kNone && walked < actorCount;
              i = nextLinks[i], ++walked) {
             if constexpr (reading) {
-                auto actor = std::make_unique<CShipActor>(this, i);
+                // The ships of a town attack find their way over the harbour.
+                std::unique_ptr<CShipActor> actor = IsHarbourAttack()
+                                                        ? std::make_unique<CHarbourAttackActor>(this, i)
+                                                        : std::make_unique<CShipActor>(this, i);
                 if (!actor->Load(ar.Reader(), v, shipCount)) return false;
                 if (actor->participant >= kParticipants || actor->participantAtStart >= kParticipants) return false;
                 actors[i] = std::move(actor);

@@ -23,6 +23,9 @@ inline constexpr uint8_t kBoxRock = 3;
 inline constexpr uint8_t kBoxReefHalo = 4;
 inline constexpr uint8_t kBoxRockHalo = 5;
 inline constexpr uint8_t kBoxVicinity = 6;
+// A town attack's whole harbour area, and one gun emplacement of the place.
+inline constexpr uint8_t kBoxHarbourArea = 7;
+inline constexpr uint8_t kBoxGun = 8;
 
 class CShipScene {
 public:

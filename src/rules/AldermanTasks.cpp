@@ -2,6 +2,7 @@
 
 #include "battles/BattleList.h"
 #include "rules/EventDispatch.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/LeagueTasks.h"
 #include "rules/PirateNests.h"
 #include "rules/TownBuildings.h"
@@ -281,7 +282,7 @@ bool NestStep(CGameState& state, CEvent& ev) {
             if (battle != CSeaBattleList::kNoBattle) {
                 ev.SetU16At(20, onSite);
                 PrepareDefence(state, slot);
-                state.battles.StartHarbourAttack(battle, onSite, static_cast<uint8_t>(kNestPlaceBase - slot));
+                StartHarbourAttack(state, state.battles, battle, onSite, static_cast<uint8_t>(kNestPlaceBase - slot));
                 ev.dueTick += 64;
                 return true;
             }

@@ -6,9 +6,13 @@
 #include "rules/Encounters.h"
 #include "rules/SeaBattleRules.h"
 
+#include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
+
 #include "rules/AldermanTasks.h"
 #include "rules/BattleCommands.h"
 #include "rules/EventDispatch.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/ShipTick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -787,9 +791,18 @@ void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint
     e->SetU16At(22, named ? named->nameIndex : 0);
 }
 
-// ---------------------------------------------------------------- not yet
+// ---------------------------------------------------------------- raids
 
-// TODO: a raiding ship joins or starts the attack on the town's harbour.
-void JoinHarbourAttack(CGameState&, uint16_t, uint8_t, uint8_t) {}
+void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t) {
+    const CShip* s = state.ships.GetShip(ship);
+    if (!s) return;
+    CSeaBattleList& list = state.battles;
+    if (const uint8_t running = list.FindHarbourAttack(town, s->owner); running != CSeaBattleList::kNoBattle) {
+        AddHarbourAttackShips(state, static_cast<CHarbourAttack&>(*list.Battle(running)), ship);
+        return;
+    }
+    const uint8_t slot = list.NewHarbourAttack();
+    if (slot != CSeaBattleList::kNoBattle) StartHarbourAttack(state, list, slot, ship, town);
+}
 
 } // namespace velmora

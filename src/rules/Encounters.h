@@ -41,6 +41,8 @@ void ApplyBlockadeResult(CGameState& state, uint16_t convoy, bool defeated);
 // The convoy's owner will be accused before the court.
 void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint16_t value2, uint8_t kind);
 
+// A raiding ship (with its convoy) at a town joins its owner's attack on the
+// town's harbour, or starts one when a battle slot is free.
 void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t fromTown);
 bool PirateConvoyStep(CGameState& state, uint16_t convoy);
 void UpdateHazards(CGameState& state);

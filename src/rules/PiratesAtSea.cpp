@@ -8,6 +8,7 @@
 #include "battles/BattleList.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/Encounters.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/PirateNests.h"
 #include "rules/Shipyard.h"
 #include "ships/SeaNavigator.h"
@@ -261,7 +262,7 @@ bool PirateConvoyStep(CGameState& state, uint16_t convoy) {
     c->next = kNoIndex;
     sm.DetachShipLinks(c->lead);
     c->fromTown = static_cast<uint8_t>(c->town);
-    state.battles.StartHarbourAttack(battle, c->lead, static_cast<uint8_t>(c->town));
+    StartHarbourAttack(state, state.battles, battle, c->lead, static_cast<uint8_t>(c->town));
     return true;
 }
 

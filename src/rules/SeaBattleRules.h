@@ -12,6 +12,7 @@ namespace velmora {
 class CGameState;
 class CSeaBattle;
 class CSeaBattleList;
+class CShipManager;
 
 // The attacker's side meets the victim's side (each named by its lead) in
 // the slot's battle of the list; a void battle is freed once it has started,
@@ -48,6 +49,10 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle);
 void FinishBattle(CGameState& state, CSeaBattle& battle, uint8_t winner);
 // A participant's merchant decided whether he steers (command 150).
 void OnBattleDecision(CGameState& state, CSeaBattle& battle, uint16_t merchant, bool automatic);
+
+// The battle's wind at its midpoint: its own draws, stronger or weaker
+// near a weather zone.
+void DrawBattleWind(const CShipManager& sm, CSeaBattle& battle);
 
 // Whether participant p is played by a person.
 bool IsParticipantHuman(const CGameState& state, const CSeaBattle& battle, uint8_t p);

@@ -56,6 +56,21 @@ std::string NamedShip(const CShip& s) { return std::string(s.name, strnlen(s.nam
 
 } // namespace
 
+// The wind, stronger or weaker near a weather zone.
+void DrawBattleWind(const CShipManager& sm, CSeaBattle& battle) {
+    int32_t strength = static_cast<int32_t>(battle.NextRandom() & 3) + 5;
+    for (const SeaHazard& zone : sm.hazards) {
+        if (zone.ship >= sm.ShipCount()) continue;
+        const int64_t dx = int64_t{static_cast<int16_t>(zone.x)} - battle.ChartX();
+        const int64_t dy = int64_t{static_cast<int16_t>(zone.y)} - battle.ChartY();
+        if (dx * dx + dy * dy > CSeaBattle::kWeatherReach2) continue;
+        if (zone.kind == 0) strength += 3;
+        else if (zone.kind == 1) strength -= 3;
+    }
+    battle.windStrength = static_cast<uint8_t>(std::clamp<int32_t>(strength, CSeaBattle::kMinWind, CSeaBattle::kMaxWind));
+    battle.windDirection = static_cast<uint8_t>(battle.NextRandom());
+}
+
 bool StartBattle(CGameState& state, CSeaBattleList& list, uint8_t slot, uint16_t attackerLead, uint16_t victimLead,
                            uint8_t followUp, uint8_t unarmedOnly) {
     CSeaBattle* battle = list.Battle(slot);
@@ -264,18 +279,7 @@ bool StartSeaBattle(CGameState& state, CSeaBattle& battle, uint16_t attackerShip
     battle.freeHead = CSeaBattle::kNone;
     battle.side1Head = battle.sideCount[1] > 0 ? battle.sideCount[0] : CSeaBattle::kNone;
 
-    // The wind, stronger or weaker near a weather zone.
-    int32_t strength = static_cast<int32_t>(battle.NextRandom() & 3) + 5;
-    for (const SeaHazard& zone : sm.hazards) {
-        if (zone.ship >= sm.ShipCount()) continue;
-        const int64_t dx = int64_t{static_cast<int16_t>(zone.x)} - battle.ChartX();
-        const int64_t dy = int64_t{static_cast<int16_t>(zone.y)} - battle.ChartY();
-        if (dx * dx + dy * dy > CSeaBattle::kWeatherReach2) continue;
-        if (zone.kind == 0) strength += 3;
-        else if (zone.kind == 1) strength -= 3;
-    }
-    battle.windStrength = static_cast<uint8_t>(std::clamp<int32_t>(strength, CSeaBattle::kMinWind, CSeaBattle::kMaxWind));
-    battle.windDirection = static_cast<uint8_t>(battle.NextRandom());
+    DrawBattleWind(sm, battle);
     battle.finished = 0;
 
     battle.FindPirateName(state.ships);

@@ -5,6 +5,7 @@
 // commands it queues belong to the machine of the person asked.
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
@@ -12,6 +13,7 @@
 #include "rules/BattleReport.h"
 #include "rules/BattleShotsRun.h"
 #include "rules/Encounters.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -325,6 +327,10 @@ void EndBattle(CGameState& state, CSeaBattleList& list, uint8_t slot) {
         if (list.shownBattle == slot) view.SetSeaChartView();
     }
     if (list.shownBattle == slot) list.shownBattle = CSeaBattleList::kNoBattle;
+    if (b.IsHarbourAttack()) {
+        EndHarbourAttack(state, static_cast<CHarbourAttack&>(b));
+        return;
+    }
     if (!b.finished || b.questionCountdown[0] != 0) return;
 
     CShipManager& sm = state.ships;

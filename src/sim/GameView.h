@@ -211,6 +211,9 @@ public:
     // the width (true when shown) and is closed (result 0); a battle's
     // sprite in the town view is let go.
     virtual void ShowBattleArea(uint32_t /*width*/, uint32_t /*height*/) {}
+    // The town view shows the harbour of a town or settlement (the battle's
+    // place) for an attack on it.
+    virtual void ShowBattleHarbour(uint8_t /*place*/) {}
     virtual void AddBattleMarker(uint16_t /*battle*/, int32_t /*x*/, int32_t /*y*/) {}
     virtual void RemoveBattleMarker(uint16_t /*battle*/) {}
     virtual bool ShowBattleInfo(std::string_view /*text*/, uint16_t /*width*/) { return false; }

@@ -19,8 +19,8 @@
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFile.h"
 #include "townview/RenderBuffer.h"
-#include "townview/TileGeometry.h"
-#include "townview/TownMapFile.h"
+#include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
 #include "townview/TownViewListener.h"
 #include "ui/WindowRegistry.h"
 

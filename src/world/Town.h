@@ -67,6 +67,8 @@ inline constexpr uint32_t kFamine = 0x1000;
 inline constexpr uint32_t kBadHarvest = 0x2000;
 inline constexpr uint32_t kGoodHarvest = 0x4000;
 inline constexpr uint32_t kFire = 0x8000;
+// Ships attack the town's harbour.
+inline constexpr uint32_t kPirateAttack = 0x800;
 inline constexpr uint32_t kShortage = 0x20000;
 inline constexpr uint32_t kShortageGoodShift = 18;
 inline constexpr uint32_t kShortageMask = 0x7E0000; // the shortage flag and its good

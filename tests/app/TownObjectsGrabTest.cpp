@@ -7,7 +7,7 @@
 
 #if VELMORA_HAVE_XTEST
 // Before the X headers, which name a macro after the tile shape.
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include "app/ViewOnX.h"
 
@@ -19,7 +19,7 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "townview/StdObj.h"
-#include "townview/TownMapFile.h"
+#include "world/TownMapFile.h"
 #include "world/Town.h"
 
 #include <cstdlib>

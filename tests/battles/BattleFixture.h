@@ -13,6 +13,7 @@
 #include "rules/BattleShotsRun.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/Town.h"
 #include "world/WorldLimits.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,23 @@ public:
         return i;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }
+
+    // A building of the kind at the end of town 0's defence list; `workLeft`
+    // above 0 while it is still being built.
+    uint16_t DefenceBuilding(uint8_t kind, uint8_t col, uint8_t row, uint8_t workLeft = 0) {
+        CTown& town = *state.world.GetTown(0);
+        const uint16_t item = town.AllocBuildingItem();
+        CTownBuilding& b = town.buildings[item];
+        b.kind = kind;
+        b.col = col;
+        b.row = row;
+        b.workLeft = workLeft;
+        b.next = kNoBuilding;
+        uint16_t* link = &town.defenceHead;
+        while (*link != kNoBuilding) link = &town.buildings[*link].next;
+        *link = item;
+        return item;
+    }
 
     // An actor for the ship on a side, at a world point and heading; the
     // participant is the side's. Its hull and vicinity boxes are made.

@@ -239,6 +239,7 @@ TEST_F(AldermanTasks, AnAttackWaitsWhileTheBattlesHaveNoPlace) {
     EXPECT_EQ(Ev(t).U8At(18), 1);
     EXPECT_EQ(state.world.GetMerchant(0)->markedSite, n.site);
     // Attacking: the battles give no place, so nothing is stirred.
+    state.battles.openSlots = 0;
     for (int k = 0; k < 3; ++k) {
         EXPECT_TRUE(OnEldermannaufgabe(state, t, Ev(t)));
         EXPECT_EQ(Ev(t).U8At(18), 1);

@@ -8,7 +8,7 @@
 #include "townview/StaticObjects.h"
 #include "townview/ObjectKit.h"
 #include "townview/TextureCache.h"
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "kit/GraphicsLibrary.h"

@@ -8,8 +8,8 @@
 // fit their neighbours.
 #include "townview/ObjectFile.h"
 #include "townview/StdObj.h"
-#include "townview/TileGeometry.h"
-#include "townview/TownMapFile.h"
+#include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "world/TownGrid.h"

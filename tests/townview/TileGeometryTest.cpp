@@ -1,5 +1,5 @@
 // The tile shape rule and the pictures the data set makes from it.
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include "kit/GraphicsLibrary.h"
 #include "platform/base/FilePath.h"

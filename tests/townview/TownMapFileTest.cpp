@@ -1,6 +1,6 @@
 // The map files of a place: both forms of the town file, the grid offset
 // rule, and damaged files of every kind refused with a reason.
-#include "townview/TownMapFile.h"
+#include "world/TownMapFile.h"
 
 #include "common/ByteStream.h"
 

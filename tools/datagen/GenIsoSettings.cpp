@@ -6,7 +6,7 @@
 #include "DataGen.h"
 #include "Image.h"
 
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include <string>
 #include <vector>

@@ -25,8 +25,8 @@
 #include "TownLayouts.h"
 
 #include "common/ByteStream.h"
-#include "townview/TileGeometry.h"
-#include "townview/TownMapFile.h"
+#include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
 
 #include <algorithm>
 #include <fstream>

@@ -9,7 +9,7 @@
 // ground paints its lit faces with them.
 
 #include "Image.h"
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Reading and writing the map files of a place.
-#include "townview/TownMapFile.h"
+#include "world/TownMapFile.h"
 
 #include "common/ByteStream.h"
 

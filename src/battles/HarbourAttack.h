@@ -1,0 +1,124 @@
+#pragma once
+// An attack on a town or a pirate settlement: a sea battle fought on the
+// harbour map of the place. The attacking convoy is side 0; the town's
+// patrol ship or the settlement's fleet is side 1; up to four gun
+// emplacements of the place fire at side 0 as well. The battle list makes,
+// steps, saves and deletes it like any battle; its start, its joiners and
+// its end are the rules' steps (rules/HarbourAttackRules.h).
+
+#include "battles/SeaBattle.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+// One gun emplacement of the attacked place.
+struct HarbourGun {
+    // 10 while the gun stands in the place's buildings, 0 for an empty one.
+    uint8_t level = 0;
+    // Area point of the gun; -1 when there is none or it was destroyed.
+    int16_t x = -1;
+    int16_t y = -1;
+    // The cell of its building in the place's building grid.
+    uint8_t column = 0;
+    uint8_t row = 0;
+    uint16_t box = 0xFFFF;
+    uint8_t reload = 0;
+    // What is left of it; 0 destroyed or absent.
+    int32_t value = 0;
+    // Smoke and fire of a damaged gun: display only.
+    uint32_t nextSmokeTime = 0;
+    uint32_t lastSmokeTime = 0;
+    uint32_t fireSprite = 0;
+};
+
+class CHarbourAttack : public CSeaBattle {
+public:
+    static constexpr int kGuns = 4;
+    // The harbour area in world units; the town view shows y by 22 / 34.
+    static constexpr int32_t kAreaWidth = 4352;
+    static constexpr int32_t kAreaHeight = 3842;
+    static constexpr int32_t kCentreX = kAreaWidth / 2;
+    static constexpr int32_t kCentreY = kAreaHeight / 2;
+    // The passability grid: 64 x 64 cells over the area.
+    static constexpr int kGridSide = 64;
+    // The gun levels of a standing gun, and the strength of a bombard and a
+    // cannon emplacement of a town.
+    static constexpr uint8_t kGunStanding = 10;
+    static constexpr int32_t kBombardValue = 196000;
+    static constexpr int32_t kCannonValue = 490000;
+    // The building kinds of the two emplacements.
+    static constexpr uint8_t kBombardKind = '0';
+    static constexpr uint8_t kCannonKind = '1';
+    // A gun's contact box reaches this far on every side of its point.
+    static constexpr int32_t kGunBoxReach = 34;
+    // The places: a town below the number of towns, else 254 - n for pirate
+    // settlement n.
+    static constexpr uint8_t kFirstNestPlace = 250;
+    static constexpr uint8_t kLastNestPlace = 254;
+    // What the attack adds to the sea battle's block.
+    static constexpr size_t kOwnSaveSize = 29;
+    // A gun cell of a saved block must give a point inside the area (with
+    // the smallest offsets a harbour cut has, 0).
+    static constexpr int kMostGunColumn = (kAreaWidth / 17 - 2) / 2;
+    static constexpr int kMostGunRow = (kAreaHeight + 34) / 17;
+
+    CHarbourAttack(CSeaBattleList& list, uint8_t index) : CSeaBattle(list, index) {
+        followUp = 1;
+        for (auto& column : passable) column.fill(1);
+    }
+
+    bool IsHarbourAttack() const override { return true; }
+    // The attack's 29 bytes, then the sea battle's block. Saving changes
+    // nothing of the attack.
+    size_t GetSaveSize() const override;
+    void Save(ByteWriter& w) const override;
+    // False, with the battle to be thrown away, on a block whose place is
+    // neither a town nor a settlement, or whose standing gun lies in a cell
+    // outside the harbour area, or whose sea battle block is damaged. Gun
+    // points, boxes and the passability grid are rebuilt on the first step.
+    bool Load(ByteReader& r, uint32_t version, uint32_t shipCount) override;
+    template <class Archive> void ReadWriteOwn(Archive& ar);
+
+    // The passability cell of an area point; points beyond the area fall
+    // into the last column or row.
+    static void PointToCell(int32_t x, int32_t y, int* column, int* row) {
+        *column = static_cast<int>(std::min<uint32_t>(kGridSide - 1, static_cast<uint32_t>(x) * 64u / kAreaWidth));
+        *row = static_cast<int>(std::min<uint32_t>(kGridSide - 1, static_cast<uint32_t>(y) * 64u / kAreaHeight));
+    }
+    // Open water; every cell outside the grid counts as water.
+    bool IsWaterCell(int column, int row) const {
+        if (column < 0 || row < 0 || column >= kGridSide || row >= kGridSide) return true;
+        return passable[static_cast<size_t>(column)][static_cast<size_t>(row)] != 0;
+    }
+
+    bool IsNest() const { return target >= kFirstNestPlace && target <= kLastNestPlace; }
+    uint8_t NestIndex() const { return static_cast<uint8_t>(kLastNestPlace - target); }
+    // The area point of a building-grid cell, the offsets of the place's
+    // harbour cut added.
+    static int32_t CellX(int32_t column, int32_t row) { return ((row & 1) + 1 + column * 2) * 17; }
+    static int32_t CellY(int32_t row) { return row * 17 - 34; }
+
+    uint8_t target = 0;
+    std::array<HarbourGun, kGuns> guns{};
+    uint16_t areaBox = 0xFFFF;
+    int32_t mapOffsetX = 0;
+    int32_t mapOffsetY = 0;
+    // Per cell, [column][row]: 1 open water, 0 land; all water until the
+    // place's land is laid in.
+    std::array<std::array<uint8_t, kGridSide>, kGridSide> passable{};
+    uint32_t layoutWidth = 0;
+    uint32_t layoutHeight = 0;
+    // Steps that keep a watching defender's view open once his ships are
+    // gone.
+    uint16_t surrenderDelay = 0;
+    // 1 after loading: gun points, boxes and the grid wait for the step.
+    uint8_t rebuildPending = 0;
+    // Convoys that joined after the start.
+    std::vector<uint16_t> joinedConvoys;
+};
+
+} // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+// The steps of an attack on a town or a pirate settlement that reach beyond
+// the attack itself: its start from the place's buildings and ships, the
+// ships that join it, their starting rows, the question put to a person and
+// the hand-over of the view. The record keeps its fields
+// (battles/HarbourAttack.h); these take the game state and the attack.
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+class CGameState;
+class CHarbourAttack;
+class CSeaBattleList;
+class CShipManager;
+
+// The convoy of `ship` attacks the place (a town index, or 254 - n for
+// pirate settlement n) in the slot's attack; an attack that ends at once
+// (nobody to fight, or nothing to fight with) is finished and freed then.
+// False when the slot holds no attack.
+bool StartHarbourAttack(CGameState& state, CSeaBattleList& list, uint8_t slot, uint16_t ship, uint8_t target);
+// The same on the attack itself.
+void StartHarbourAttack(CGameState& state, CHarbourAttack& attack, uint16_t ship, uint8_t target);
+// The ship (with its convoy, when it has one) joins a running attack on the
+// side of its owner, in front of its side's list, entering at the edge.
+void AddHarbourAttackShips(CGameState& state, CHarbourAttack& attack, uint16_t ship);
+// A joiner's entry point on its side's edge, clear of the earlier ships.
+void PlaceJoiningShip(CHarbourAttack& attack, uint16_t slot, const CShipManager& ships);
+// The starting rows of both sides, between the town and the open sea.
+void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack);
+// The attack begins; with `show`, its ships take their rows and the local
+// person who steers sees the harbour.
+void BeginHarbourAttack(CGameState& state, CHarbourAttack& attack, bool show);
+// The local person takes the command of his ships and sees the harbour.
+void TakeHarbourCommand(CGameState& state, CHarbourAttack& attack);
+// The question put to participant p, the local person, at the start.
+std::string HarbourAttackQuestion(CGameState& state, CHarbourAttack& attack, uint8_t p, uint16_t ship);
+
+// Whether the town-map tile under an area point is land.
+bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y);
+// The place's passability grid and the area box.
+void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack);
+// The attack is taken out of its list: the accusation of the attackers, the
+// results for every convoy that fought, the settlement's ships home.
+void EndHarbourAttack(CGameState& state, CHarbourAttack& attack);
+// Any running attack on the place, or the list's kNoBattle.
+uint8_t FindAnyHarbourAttack(const CSeaBattleList& list, uint8_t target);
+// The fight is over (winner 0: the attackers took the place).
+void FinishHarbourAttack(CGameState& state, CHarbourAttack& attack, uint8_t winner);
+
+} // namespace velmora

@@ -1,0 +1,357 @@
+// Attacks on a town or a pirate settlement: the record and its block, the
+// start from the place's buildings and ships, the starting rows, the ships
+// that join, and the ships' way over the harbour's water.
+#include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
+#include "battles/HarbourAttackActor.h"
+#include "common/ByteStream.h"
+#include "kit/ConvoyKit.h"
+#include "kit/StateHash.h"
+#include "rules/BattleCommands.h"
+#include "rules/Encounters.h"
+#include "rules/HarbourAttackRules.h"
+#include "rules/SeaBattleRules.h"
+#include "world/Town.h"
+#include "world/WorldLimits.h"
+
+#include "BattleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class HarbourAttackTest : public BattleFixture {
+protected:
+    // A new attack on town 0 by the convoy of `ship` (or the ship alone).
+    CHarbourAttack& Attack(uint16_t ship) {
+        const uint8_t slot = state.battles.NewHarbourAttack();
+        EXPECT_NE(slot, CSeaBattleList::kNoBattle);
+        auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        StartHarbourAttack(state, attack, ship, 0);
+        return attack;
+    }
+    // The town's patrol ship of the computer merchant.
+    uint16_t Patrol() {
+        const uint16_t patrol = NewShip(kComputer, 1, {{0, 5}});
+        state.world.GetTown(0)->hiredShip = patrol;
+        return patrol;
+    }
+};
+
+} // namespace
+
+TEST_F(HarbourAttackTest, TheBlockSavesLoadsAndSavesTheSameBytesAndRefusesAPlaceOrGunOutside) {
+    const uint8_t slot = state.battles.Open(
+        [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+    ASSERT_NE(slot, CSeaBattleList::kNoBattle);
+    auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+    ASSERT_TRUE(attack.IsHarbourAttack());
+    attack.questionCountdown[0] = 0;
+    attack.participantCount = 2;
+    attack.participantSide[1] = 1;
+    attack.target = 0;
+    attack.guns[0] = {CHarbourAttack::kGunStanding, 100, 200, 7, 9, 0, 33, 150000};
+    attack.guns[2] = {CHarbourAttack::kGunStanding, 300, 400, 12, 3, 0, 0, 490000};
+    ByteWriter w;
+    state.battles.Save(w);
+    EXPECT_EQ(w.Data().size(), state.battles.GetSaveSize());
+
+    auto load = [&](const std::vector<uint8_t>& bytes, std::string* error) {
+        CSeaBattleList loaded;
+        ByteReader r(bytes);
+        const bool ok = loaded.Load(r, kSaveVersion, 10, error);
+        ByteWriter again;
+        if (ok) {
+            loaded.Save(again);
+            EXPECT_TRUE(loaded.Battle(0)->IsHarbourAttack());
+            EXPECT_EQ(static_cast<const CHarbourAttack*>(loaded.Battle(0))->rebuildPending, 1);
+        }
+        return again.Take();
+    };
+    std::string error;
+    EXPECT_EQ(load(w.Data(), &error), w.Data()) << error;
+
+    // The attack's bytes follow the count and the kind byte.
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    } cases[] = {
+        {"a place that is neither town nor settlement", 2, kMaxTowns},
+        {"a standing gun's column beyond the harbour", 2 + 1 + 4, CHarbourAttack::kMostGunColumn + 1},
+        {"a standing gun's row beyond the harbour", 2 + 1 + 5 + 7 * 2, CHarbourAttack::kMostGunRow + 1},
+        {"a gun of negative strength", 2 + 1 + 3 + 7, 0x80},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = w.Data();
+        bytes[c.at] = c.value;
+        std::string why;
+        CSeaBattleList loaded;
+        ByteReader r(bytes);
+        EXPECT_FALSE(loaded.Load(r, kSaveVersion, 10, &why)) << c.what;
+        EXPECT_NE(why.find("town"), std::string::npos) << c.what;
+    }
+    // A settlement's place and an empty gun's cell load.
+    std::vector<uint8_t> nest = w.Data();
+    nest[2] = CHarbourAttack::kLastNestPlace;
+    nest[2 + 1 + 7 + 4] = 255;
+    EXPECT_FALSE(load(nest, &error).empty()) << error;
+}
+
+TEST_F(HarbourAttackTest, TheStartTakesTheFirstFourFinishedGunsThePatrolShipAndMarksTheTown) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 11, 21);
+    DefenceBuilding('0', 12, 22, 3); // still being built
+    DefenceBuilding('7', 13, 23);    // no gun
+    DefenceBuilding('1', 14, 24);
+    DefenceBuilding('0', 15, 25);
+    DefenceBuilding('1', 16, 26); // a fifth gun
+    const uint16_t patrol = Patrol();
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    state.world.tick = 777;
+    CHarbourAttack& a = Attack(pirate);
+
+    struct Gun {
+        uint8_t column, row;
+        int32_t value;
+    } const expected[] = {{10, 20, 196000}, {11, 21, 490000}, {14, 24, 490000}, {15, 25, 196000}};
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        const HarbourGun& gun = a.guns[static_cast<size_t>(g)];
+        EXPECT_EQ(gun.level, CHarbourAttack::kGunStanding);
+        EXPECT_EQ(gun.column, expected[g].column);
+        EXPECT_EQ(gun.row, expected[g].row);
+        EXPECT_EQ(gun.value, expected[g].value);
+        EXPECT_EQ(gun.x, ((expected[g].row & 1) + 1 + expected[g].column * 2) * 17);
+        EXPECT_EQ(gun.y, expected[g].row * 17 - 34);
+        EXPECT_EQ(a.BoxKind(gun.box), kBoxGun);
+        EXPECT_EQ(a.Bounds(gun.box).left, gun.x - 34);
+        EXPECT_EQ(a.Bounds(gun.box).bottom, gun.y + 34);
+    }
+    EXPECT_EQ(a.pirateBits, 1);
+    EXPECT_EQ(a.witness, 0x34C8);
+    EXPECT_NE(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+    EXPECT_EQ(a.finished, 0);
+    EXPECT_EQ(a.unattended, 1);
+    ASSERT_EQ(a.sideCount[0], 1);
+    ASSERT_EQ(a.sideCount[1], 1);
+    EXPECT_EQ(a.participantMerchant[1], kComputer);
+    EXPECT_EQ(a.Actor(a.side1Head)->motion.ship, patrol);
+    EXPECT_NE(dynamic_cast<CHarbourAttackActor*>(a.Actor(0)), nullptr);
+    EXPECT_EQ(S(patrol).convoy, a.convoy[1]);
+    EXPECT_EQ(state.world.GetTown(0)->hiredShip, 0xFFFF);
+
+    // The generator was seeded from the place, both owners, the ship and
+    // the tick: the wind is its first two draws.
+    battle->randomState = 0 + kPirateOwner + pirate + kComputer + 777;
+    DrawBattleWind(state.ships, *battle);
+    EXPECT_EQ(a.windDirection, battle->windDirection);
+    EXPECT_EQ(a.windStrength, battle->windStrength);
+}
+
+TEST_F(HarbourAttackTest, AnAttackWithNobodyToFightOrNothingToFightWithEndsAtOnce) {
+    // No patrol ship and no gun: the place is taken.
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& undefended = Attack(pirate);
+    EXPECT_EQ(undefended.finished, 1);
+    EXPECT_EQ(undefended.lastLeavingKind, 3);
+    EXPECT_EQ(undefended.actorCount, 0);
+    EXPECT_EQ(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+
+    // A ship whose convoy holds none of its owner's ships: the captain
+    // refuses.
+    DefenceBuilding('0', 10, 20);
+    const uint16_t other = ShipAtSea(state, kComputer, 500, 500);
+    const uint16_t c = ConvoyOfShips(state.ships, {other}, 0);
+    const uint16_t lonely = ShipAtSea(state, kPirateOwner, 500, 500);
+    S(lonely).convoy = c;
+    CHarbourAttack& refused = Attack(lonely);
+    EXPECT_EQ(refused.finished, 1);
+    EXPECT_EQ(refused.lastLeavingKind, 3);
+    EXPECT_EQ(refused.actorCount, 0);
+
+    // Through the list, an attack that ended at once is freed with its
+    // results: the town keeps no mark.
+    const uint8_t slot = state.battles.NewHarbourAttack();
+    EXPECT_TRUE(StartHarbourAttack(state, state.battles, slot, lonely, 0));
+    EXPECT_EQ(state.battles.Battle(slot), nullptr);
+}
+
+TEST_F(HarbourAttackTest, TheEndClearsTheTownsMarkOnceNoAttackOnItRuns) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t first = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t second = ShipAtSea(state, kComputer, 500, 500);
+    CHarbourAttack& a = Attack(first);
+    CHarbourAttack& b = Attack(second);
+    const uint32_t& situation = state.world.GetTown(0)->situation;
+    ASSERT_NE(situation & TownSituation::kPirateAttack, 0u);
+    a.finished = 1;
+    a.questionCountdown[0] = 0;
+    EndBattle(state, state.battles, static_cast<uint8_t>(a.battleIndex));
+    EXPECT_NE(situation & TownSituation::kPirateAttack, 0u) << "another attack on the town runs";
+    EndBattle(state, state.battles, static_cast<uint8_t>(b.battleIndex));
+    EXPECT_EQ(situation & TownSituation::kPirateAttack, 0u);
+    EXPECT_TRUE(state.battles.IsIdle());
+}
+
+TEST_F(HarbourAttackTest, TheLocalAttackerIsAskedOrHandsTheAttackToTheComputer) {
+    state.seat.localMerchant = kPerson;
+    DefenceBuilding('0', 10, 20);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> classes; // the convoy's ships, the attacker first
+        bool otherBattleShown;
+        const char* phrase;
+    } const cases[] = {
+        {"a nao alone", {2}, false, "tu nao \"Nao\" "},
+        {"a convoy", {2, 0}, false, "tu convoy \"Nao\" "},
+        {"while another battle shows", {1}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.outbox.clear();
+        state.battles.shownBattle = c.otherBattleShown ? 200 : CSeaBattleList::kNoBattle;
+        state.battles.parchmentBusy = 0;
+        std::vector<uint16_t> ships;
+        for (uint8_t cls : c.classes) {
+            ships.push_back(ShipAtSea(state, kPerson, 500, 500));
+            S(ships.back()).shipClass = cls;
+        }
+        std::strcpy(S(ships[0]).name, "Nao");
+        if (ships.size() > 1) ConvoyOfShips(state.ships, {ships[0], ships[1]}, 0);
+        CHarbourAttack& a = Attack(ships[0]);
+        EXPECT_EQ(a.automatic[0], 0);
+        EXPECT_EQ(a.unattended, 0);
+        if (c.phrase) {
+            EXPECT_EQ(a.messageShown, 1);
+            EXPECT_EQ(a.questionCountdown[0], CSeaBattle::kQuestionSteps);
+            EXPECT_NE(a.messageText.find("Ataque sobre la ciudad"), std::string::npos) << a.messageText;
+            EXPECT_NE(a.messageText.find(c.phrase), std::string::npos) << a.messageText;
+            EXPECT_TRUE(state.outbox.empty());
+        } else {
+            EXPECT_EQ(a.messageShown, 0);
+            EXPECT_EQ(a.questionCountdown[0], CSeaBattle::kNeverAsked);
+            ASSERT_EQ(state.outbox.size(), 1u);
+            EXPECT_EQ(state.outbox[0], ToCommand(cmd::BattleDecision{a.battleIndex, kPerson, 1}));
+        }
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+}
+
+TEST_F(HarbourAttackTest, TheRowsMeetOnTheDiagonalWithoutOffsetsAndJoinersEnterClearOfOthers) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t patrol = Patrol();
+    std::vector<uint16_t> pirates;
+    for (int i = 0; i < 5; ++i) pirates.push_back(ShipAtSea(state, kPirateOwner, 500, 500));
+    ConvoyOfShips(state.ships, {pirates[0], pirates[1], pirates[2], pirates[3], pirates[4]}, 0);
+    for (uint16_t p : pirates) S(p).heading = 9;
+    CHarbourAttack& a = Attack(pirates[0]);
+    ASSERT_EQ(a.sideCount[0], 5);
+    // Offsets (0, 0): the fleets meet at (2176, 2881) along (181, 181) / 256,
+    // side 0 in rows of 3 (then 2) at 300 and 500 out, side 1 300 in.
+    auto outward = [](const CShipActor& actor) {
+        return ((actor.motion.WorldX() - 2176) * 181 + (actor.motion.WorldY() - 2881) * 181) / 256;
+    };
+    for (uint16_t slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_NEAR(outward(*a.Actor(slot)), slot < 3 ? 300 : 500, 70);
+        EXPECT_EQ(a.Actor(slot)->motion.Direction(), (9 - 5) * 16);
+    }
+    EXPECT_NEAR(outward(*a.Actor(a.side1Head)), -300, 70);
+    EXPECT_EQ(a.Actor(a.side1Head)->motion.ship, patrol);
+
+    // A ship of the attacker joins: its entry point on the north edge is
+    // taken by an earlier ship's vicinity at 2176, 2226, 2126 and 2276.
+    a.PlaceActorBoxes(0, 2500, 20, 0);
+    const uint16_t joiner = ShipAtSea(state, kPirateOwner, 500, 500);
+    AddHarbourAttackShips(state, a, joiner);
+    ASSERT_EQ(a.sideCount[0], 6);
+    ASSERT_EQ(a.actors.size(), 7u);
+    EXPECT_EQ(a.listHead, 6) << "joiners lead their side's list";
+    EXPECT_EQ(a.nextLinks[6], 0);
+    EXPECT_EQ(a.previousLinks[0], 6);
+    const CShipActor& j = *a.Actor(6);
+    EXPECT_EQ(j.motion.ship, joiner);
+    EXPECT_EQ(j.motion.WorldX(), 2076);
+    EXPECT_EQ(j.motion.WorldY(), 20);
+    EXPECT_EQ(j.motion.Direction(), 128);
+
+    // The attack with its joiner saves, loads and saves alike.
+    ByteWriter w;
+    state.battles.Save(w);
+    CSeaBattleList loaded;
+    ByteReader r(w.Data());
+    std::string error;
+    ASSERT_TRUE(loaded.Load(r, kSaveVersion, state.ships.ShipCount(), &error)) << error;
+    ByteWriter again;
+    loaded.Save(again);
+    EXPECT_EQ(again.Data(), w.Data());
+}
+
+TEST_F(HarbourAttackTest, ARaiderAtTheTownJoinsItsOwnersAttackOrStartsOne) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t first = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t second = ShipAtSea(state, kPirateOwner, 500, 500);
+    const uint16_t other = ShipAtSea(state, kComputer, 500, 500);
+    JoinHarbourAttack(state, first, 0, 0);
+    const uint8_t slot = state.battles.FindHarbourAttack(0, kPirateOwner);
+    ASSERT_NE(slot, CSeaBattleList::kNoBattle);
+    JoinHarbourAttack(state, second, 0, 0);
+    EXPECT_EQ(state.battles.Battle(slot)->sideCount[0], 2);
+    EXPECT_EQ(state.battles.FindHarbourAttack(0, kComputer), CSeaBattleList::kNoBattle);
+    JoinHarbourAttack(state, other, 0, 0);
+    const uint8_t secondAttack = state.battles.FindHarbourAttack(0, kComputer);
+    ASSERT_NE(secondAttack, CSeaBattleList::kNoBattle);
+    EXPECT_NE(secondAttack, slot);
+    EXPECT_EQ(state.battles.Battle(secondAttack)->sideCount[0], 1);
+}
+
+TEST_F(HarbourAttackTest, TheDistanceGridCountsStepsOverWaterFromTheGoalsWaterCell) {
+    const uint8_t slot = state.battles.NewHarbourAttack();
+    auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+    // A land column at x = 20 that the water beyond never reaches, a closed
+    // pool at the corner, and land at the goal's own cell (the way round it
+    // costs 8 to (11, 11)).
+    for (int r = 0; r < 64; ++r) attack.passable[20][static_cast<size_t>(r)] = 0;
+    attack.passable[10][10] = 0;
+    for (int c : {60, 61, 62})
+        for (int r : {60, 61, 62}) attack.passable[static_cast<size_t>(c)][static_cast<size_t>(r)] = c == 61 && r == 61;
+    int column = 0, row = 0;
+    CHarbourAttack::PointToCell(4352, 3842, &column, &row);
+    EXPECT_EQ(column, 63);
+    EXPECT_EQ(row, 63);
+    CHarbourAttack::PointToCell(-5, 0, &column, &row);
+    EXPECT_EQ(column, 63) << "a point left of the area lies in no near cell";
+
+    CHarbourAttackActor actor(state.ships, NewShip(kPerson, 1), &attack, 0, 0);
+    // The goal's point lies in cell (10, 10), which is land: the nearest
+    // water, looked for row by row from the top, is (9, 9).
+    actor.BuildDistanceGrid(attack, 10 * 68 + 10, 10 * 61 + 10);
+    EXPECT_EQ(actor.gridColumn, 9);
+    EXPECT_EQ(actor.gridRow, 9);
+    struct Cell {
+        int column, row;
+        uint8_t value;
+    } const cells[] = {
+        {9, 9, 1}, {9, 10, 3}, {10, 9, 3}, {8, 8, 4}, {11, 11, 8}, {10, 10, 0},
+        {20, 5, 0}, {61, 61, CHarbourAttackActor::kUnreached}, {19, 9, 21}, {21, 9, CHarbourAttackActor::kUnreached},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(actor.distance[static_cast<size_t>(c.column)][static_cast<size_t>(c.row)], c.value)
+            << c.column << ", " << c.row;
+
+    // A corner cell whose neighbours are land finds water inside the grid.
+    for (int c : {0, 1})
+        for (int r : {0, 1}) attack.passable[static_cast<size_t>(c)][static_cast<size_t>(r)] = 0;
+    column = row = 0;
+    CHarbourAttackActor::FindWaterCell(attack, &column, &row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 0);
+}
