@@ -15,7 +15,7 @@
 #include "townview/ObjectFactory.h"
 #include "townview/RenderBuffer.h"
 #include "townview/StdObj.h"
-#include "townview/TileGeometry.h"
+#include "world/TileGeometry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // map, spawn points, paths). A file that is taken must keep the promises the
 // view relies on: layers of exactly width x height cells naming loaded
 // objects, no grid offset it does not hold, harbour lanes of 2 to 7 points.
-#include "townview/TownMapFile.h"
+#include "world/TownMapFile.h"
 
 #include <cstdint>
 #include <cstdlib>
