@@ -69,7 +69,9 @@ bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& pric
 }
 
 int16_t FoodGiftFigure(const CTown&) {
-    // TODO: read the town record's signed figure that weighs a gift of food
+    // No day, command or save of the town keeps a figure for this: the
+    // town record has none, so a gift of food weighs its value over eight,
+    // as the gift's own command holds it.
     return 0;
 }
 

@@ -8,7 +8,8 @@ namespace velmora {
 class CTown;
 
 // The town's figure a gift of food is weighed against, together with its
-// population (a signed 16-bit figure of the town record).
+// population. The town keeps none, so it is 0; the weight's rule still
+// takes it, so that the window and the gift's command weigh alike.
 int16_t FoodGiftFigure(const CTown& town);
 
 } // namespace velmora
