@@ -200,6 +200,47 @@ protected:
         }
         return town;
     }
+
+    // A new game from the menu and F5's chart centred on the home town,
+    // whose harbour label lies on the chart: the home town on the chart.
+    // False, with `m_why`, where a step fails.
+    bool ChartAtHome(const HomeSites& sites, HomeOnChart& home) {
+        if (!Start()) return m_why = "no menu; " + Log(), false;
+        if (!StartNewGame()) return m_why = "no game screen; " + Log(), false;
+        Press(XK_F5);
+        std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
+        if (!chart) return m_why = "F5 did not show the chart with the home town; " + Log(), false;
+        const std::optional<HomeOnChart> located = Locate(*chart, sites.home);
+        if (!located) return m_why = "no home town button on the chart", false;
+        home = *located;
+        if (!OnChart(home.labelX, home.labelY, 0))
+            return m_why = "the home harbour's label lies off the chart at " + std::to_string(home.labelX) + ", " +
+                           std::to_string(home.labelY),
+                   false;
+        return true;
+    }
+
+    // A click on the home harbour's label selects the player's ship and
+    // slides in the ship menu over what `before` showed: the screen with the
+    // menu, or none (with `m_why`).
+    std::optional<Grab> SelectTheShip(const HomeOnChart& home, const Grab& before) {
+        Click(home.labelX, home.labelY);
+        std::optional<Grab> menu = Await(
+            [&](const Grab& g) { return Changed(g, before, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30; });
+        if (!menu) m_why = "the ship menu did not slide in; " + Log();
+        return menu;
+    }
+
+    // Both: the home town on the chart and the screen with the menu.
+    bool SelectTheShipAtHome(const HomeSites& sites, HomeOnChart& home, Grab& selected) {
+        if (!ChartAtHome(sites, home)) return false;
+        std::optional<Grab> menu = SelectTheShip(home, home.chart);
+        if (!menu) return false;
+        selected = *menu;
+        return true;
+    }
+
+    std::string m_why;
 };
 
 } // namespace velmora::test::xgrab

@@ -14,40 +14,11 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-class ShipMenuOnChart : public ProgramOnX {
+class ShipMenuOnChart : public OrdersOnChart {
 protected:
     // The chart takes its orders from the right button.
     void RightClick(int x, int y) { Click(x, y, 3); }
-
-    // A new game, F5's chart centred on the home town, and a click on the
-    // home harbour's label that slides in the ship menu: the home town on
-    // the chart (with the chart before the click) and the screen with the
-    // menu. False, with `m_why`, where a step fails.
-    bool SelectTheShipAtHome(const HomeSites& sites, HomeOnChart& home, Grab& selected);
-    std::string m_why;
 };
-
-bool ShipMenuOnChart::SelectTheShipAtHome(const HomeSites& sites, HomeOnChart& home, Grab& selected) {
-    if (!Start()) return m_why = "no menu; " + Log(), false;
-    if (!StartNewGame()) return m_why = "no game screen; " + Log(), false;
-    Press(XK_F5);
-    std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
-    if (!chart) return m_why = "F5 did not show the chart with the home town; " + Log(), false;
-    const std::optional<HomeOnChart> located = Locate(*chart, sites.home);
-    if (!located) return m_why = "no home town button on the chart", false;
-    home = *located;
-    if (!OnChart(home.labelX, home.labelY, 0))
-        return m_why = "the home harbour's label lies off the chart at " + std::to_string(home.labelX) + ", " +
-                       std::to_string(home.labelY),
-               false;
-    Click(home.labelX, home.labelY);
-    std::optional<Grab> menu = Await([&](const Grab& g) {
-        return Changed(g, home.chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
-    });
-    if (!menu) return m_why = "the ship menu did not slide in; " + Log(), false;
-    selected = *menu;
-    return true;
-}
 
 } // namespace
 

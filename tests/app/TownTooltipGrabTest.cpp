@@ -6,8 +6,6 @@
 #if VELMORA_HAVE_XTEST
 #include "app/ViewOnX.h"
 
-#include <algorithm>
-
 using namespace velmora::test::xgrab;
 
 namespace {
@@ -17,21 +15,6 @@ protected:
     // A few resting places, each waited on for its tooltip's delay.
     TownTooltipOnX() { m_serverSeconds = 420; }
 };
-
-// A tooltip's box where the pointer rests at (x, y): the box stands on the
-// pointer, right of it; its light paper and dark letters fill the rows just
-// above the pointer, where the town's colours would not.
-bool ToolTipBoxAt(const Grab& g, int x, int y) {
-    int light = 0, inked = 0, all = 0;
-    for (int py = y - 8; py < y - 3; ++py)
-        for (int px = x + 4; px < x + 44; ++px, ++all) {
-            const uint8_t* p = g.At(px, py);
-            const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
-            light += low > 170;
-            inked += high < 70;
-        }
-    return light * 100 / all > 30 && (light + inked) * 100 / all > 70;
-}
 
 } // namespace
 

@@ -104,6 +104,21 @@ inline std::optional<ScreenBox> ParchmentOverView(const Grab& g) {
     return box;
 }
 
+// A tooltip's box where the pointer rests at (x, y): the box stands on the
+// pointer, right of it; its light paper and dark letters fill the rows just
+// above the pointer, where the town's and the chart's colours would not.
+inline bool ToolTipBoxAt(const Grab& g, int x, int y) {
+    int light = 0, inked = 0, all = 0;
+    for (int py = y - 8; py < y - 3; ++py)
+        for (int px = x + 4; px < x + 44; ++px, ++all) {
+            const uint8_t* p = g.At(px, py);
+            const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+            light += low > 170;
+            inked += high < 70;
+        }
+    return light * 100 / all > 30 && (light + inked) * 100 / all > 70;
+}
+
 // The options' title: white letters at the top right.
 inline bool OptionsShown(const Grab& g) {
     int white = 0;
