@@ -12,6 +12,7 @@
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
+#include "buildings/ChurchParchment.h"
 #include "buildings/CityGateMenu.h"
 #include "buildings/CityGateParchment.h"
 #include "buildings/GuildMenu.h"
@@ -417,6 +418,11 @@ void CreateBuildingWindows() {
     if (auto* barnMenu = FindWindow<CBarnMenu>()) barnMenu->SetParchment(&barn);
     barn.SetMenu(FindWindow<CBarnMenu>());
     CreateBathAndArsenalWindows();
+    // The cathedral's window, driven by its menu's page buttons.
+    CChurchParchment& church = Windows().Make<CChurchParchment>(WindowId::ChurchParchment);
+    church.Init(kBuildingParchmentScript, 0);
+    if (auto* churchMenu = FindWindow<CChurchMenu>()) churchMenu->SetParchment(&church);
+    church.SetMenu(FindWindow<CChurchMenu>());
     // Other merchants' offices: the merchants of the town in view.
     CRivalOfficeParchment& rivals = Windows().Make<CRivalOfficeParchment>(WindowId::RivalOfficeParchment);
     rivals.Load(kBuildingParchmentScript, 0);
@@ -460,6 +466,7 @@ void ReleaseBuildingWindows() {
     if (auto* smithyParchment = FindWindow<CSmithyParchment>()) smithyParchment->ReleaseControls();
     if (auto* barnParchment = FindWindow<CBarnParchment>()) barnParchment->ReleaseControls();
     if (auto* bathParchment = FindWindow<CBathParchment>()) bathParchment->ReleaseControls();
+    if (auto* churchParchment = FindWindow<CChurchParchment>()) churchParchment->ReleaseControls();
     if (auto* arsenalDialog = FindWindow<CArsenalDialog>()) arsenalDialog->ReleaseControls();
     if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>()) rivalOfficeParchment->ReleaseControls();
     if (auto* tavernParchment = FindWindow<CTavernParchment>()) tavernParchment->ReleaseControls();

@@ -4,6 +4,8 @@
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
+#include "world/Town.h"
+#include "world/TownFood.h"
 #include "world/TownProject.h"
 #include "world/World.h"
 
@@ -64,6 +66,11 @@ bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& pric
     if (weight >= 10 && counted > 0) m->AddTownDonation(town, counted, world.startLevel);
     if (weight >= 50) t->situation |= TownSituation::kImmigrationWave;
     return everything;
+}
+
+int16_t FoodGiftFigure(const CTown&) {
+    // TODO: read the town record's signed figure that weighs a gift of food
+    return 0;
 }
 
 void RunTownProjectDay(CWorld& world, uint8_t town) {

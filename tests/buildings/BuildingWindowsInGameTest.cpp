@@ -3,8 +3,8 @@
 // menu with the hall's inside and its table of goods; a well's dialog
 // names its donor. Each leaves a grab in the tests' output folder. A click
 // on the shipyard, cathedral, money lender, weapons master, bath house or
-// stables unrolls that building's menu; the shipyard's, the money lender's,
-// the weapons master's and the stables' open their windows.
+// stables unrolls that building's menu; the shipyard's, the cathedral's, the
+// money lender's, the weapons master's and the stables' open their windows.
 #include "2DLib/RDXWnd.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
@@ -14,6 +14,8 @@
 #include "buildings/BathMenu.h"
 #include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
+#include "buildings/ChurchParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -32,6 +34,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -52,6 +55,7 @@ namespace {
 constexpr int kMarketHallType = 0;
 constexpr int kWellType = 82;
 constexpr int kBankType = 5;
+constexpr int kChurchType = 4;
 constexpr int kBathType = 9;
 constexpr int kArsenalType = 11;
 constexpr int kTownHallType = 3;
@@ -348,6 +352,49 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     EXPECT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
+// The home town's cathedral: its menu's food button shows the food rows;
+// two loads of grain from the office reach the poor with the session's
+// next pass, and the thanks show. The food page is kept as a picture.
+TEST_F(BuildingWindowsInGame, TheCathedralFeedsThePoorFromTheOffice) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CGameState& state = TheSession().MutableState();
+    const auto player = uint16_t(state.seat.localMerchant);
+    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
+    // An open market that wants the food: a gift of it is worth something.
+    home.buildingFlags |= TownBuildings::kMarketOpen;
+    for (int good : church::kRowGoods) home.thresholds[good] = {20000, 40000, 60000, 80000};
+    CKontor* office = state.world.FindKontor(player, home.index, true);
+    ASSERT_NE(office, nullptr);
+    office->stock[0] = 6000;
+    const std::optional<Point3> at = FindBuilding(kChurchType);
+    ASSERT_TRUE(at) << "no cathedral in the home town's view";
+    FindWindow<CLightningView>()->ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CChurchMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    CChurchParchment& church = *FindWindow<CChurchParchment>();
+    ASSERT_TRUE(church.IsShown());
+    Press(FindWindow<CChurchMenu>()->GetButton(CChurchMenu::kFoodButton));
+    ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedPage; }));
+    EXPECT_TRUE(church.GetFoodBox(0).IsVisible());
+    EXPECT_EQ(church.Available()[0], 3);
+    {
+        // The nave as a still picture, so that the grab does not hang on
+        // which of the priest's frames is up.
+        const int details = g_GameOptions.details;
+        g_GameOptions.details = 0;
+        test::ExpectLikeGolden(test::PictureOf(FramePixels(church.GetX(), church.GetY(), church.GetWidth(), church.GetHeight()),
+                                               church.GetWidth()),
+                               "church_food.png");
+        g_GameOptions.details = details;
+    }
+    church.GetFoodBox(0).SetValue(2);
+    ASSERT_TRUE(FramesUntil([&] { return church.GetDonateButton().IsEnabled(); }));
+    Press(church.GetDonateButton());
+    ASSERT_TRUE(FramesUntil([&] { return church.GetPage() == CChurchParchment::kFeedThanksPage; }));
+    EXPECT_TRUE(FramesUntil([&] { return office->stock[0] == 2000; })) << office->stock[0];
+    EXPECT_FALSE(church.PageLines().empty());
+}
+
 // The home town's bath house with every councillor bathing: the player
 // takes a bath, then turns to a councillor, whose page shows the amount
 // field with the currency symbol beside it; the grab shows that page.
@@ -522,6 +569,41 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
 }
 
 // A building of the town view's type and the menu its click slides in.
+// A new game on the standard map: every town has its cathedral from the
+// start, and the home town's view shows it where the town stands it, whole
+// and clear of the wall ring; a click on it unrolls the church's menu with
+// its window.
+class CathedralOfANewGame : public BuildingWindowsInGame {
+protected:
+    CathedralOfANewGame() { standardGame = true; }
+    static const CTownBuilding* CathedralOf(const CTown& t) {
+        for (uint16_t i = t.publicHead; i < t.Capacity(); i = t.buildings[i].next)
+            if (t.buildings[i].kind == kKindCathedral) return &t.buildings[i];
+        return nullptr;
+    }
+};
+
+TEST_F(CathedralOfANewGame, EveryTownHasItsCathedralAndTheHomeTownShowsIt) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const CGameState& state = TheSession().State();
+    for (uint32_t i = 0; i < state.world.GetTownCount(); ++i) {
+        const CTown& t = *state.world.GetTown(i);
+        EXPECT_NE(CathedralOf(t), nullptr) << "town " << i;
+        EXPECT_TRUE(t.buildingFlags & TownBuildings::kCathedral) << "town " << i;
+    }
+    CLightningView& view = *FindWindow<CLightningView>();
+    const CTownBuilding* cathedral = CathedralOf(*state.world.GetTown(uint32_t(view.GetTown())));
+    ASSERT_NE(cathedral, nullptr);
+    view.CenterOnTile(cathedral->row + view.GetGridOriginX(), cathedral->col + view.GetGridOriginY());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const std::optional<Point3> at = ScanView(kChurchType);
+    ASSERT_TRUE(at) << "the home town's cathedral does not show in its view";
+    view.ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CChurchMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(FindWindow<CChurchParchment>()->IsShown());
+}
+
 struct MenuOfBuilding {
     const char* name;
     int type;
@@ -543,9 +625,11 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
-    // The money lender's, the bath house's, the weapons master's and the
-    // stables' menus open their windows; a second click rolls both up.
-    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
+    // The cathedral's, the money lender's, the bath house's, the weapons
+    // master's and the stables' menus open their windows; a second click
+    // rolls both up.
+    CBuildingParchment* window = GetParam().type == kChurchType ? static_cast<CBuildingParchment*>(FindWindow<CChurchParchment>())
+                                 : GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
                                  : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(FindWindow<CBathParchment>())
                                  : GetParam().type == 8       ? static_cast<CBuildingParchment*>(FindWindow<CSmithyParchment>())
                                  : GetParam().type == 51      ? static_cast<CBuildingParchment*>(FindWindow<CBarnParchment>())

@@ -6,6 +6,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/KestrelButton.h"
+#include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"

@@ -380,6 +380,8 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     building += "[TextBox4]\r\nSize = 100 24\r\nBackground = 0x50FFF8E0\r\nFont = 0\r\nTextColor = 0xFF000000\r\n"
                 "TextHLColor = 0xFF000000\r\nHAlign = right\r\nDecoration = 2 2 2 2\r\n\r\n";
     building += "[Arsenalparchment]\r\n\r\n";
+    // The cathedral's window: its button below the five food rows.
+    building += "[Kircheparchment]\r\nBestaet2DPos = 124 440 100\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", building);
     ctx.AddToFile("scripts/sidemenu.ini",
                   "; The building menus' headings; the statistics menu's buttons and window.\r\n"

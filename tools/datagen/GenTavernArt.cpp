@@ -8,7 +8,9 @@
 //   figures are off; and 31015, the captain's three skill icons (compass,
 //   sabre, purse); 31016, the informant's lamp flickering, and 31017, the
 //   smoke curling from the pipe the captain laid on the shelf, four frames
-//   each;
+//   each; 31062 and 31063, the cathedral's nave before and after its
+//   enlargement (the altar stands in the second), with the priest where his
+//   scenes play, for the church window;
 // - "ANIM6" and "ANIM11": those two loops, which run on the informant's
 //   and the captain's pages beside the figure;
 // - section "Kneipeparchment": the action button's and the quantity row's
@@ -61,6 +63,13 @@ struct Portrait {
     bool hat;
     bool beard;
 };
+
+// The cathedral's nave: the priest's scenes fill all but the right and
+// lower strips of it, from its top-left corner.
+constexpr int kNaveId = 31062;
+constexpr int kEnlargedNaveId = 31063;
+constexpr int kPriestSceneW = 272;
+constexpr int kPriestSceneH = 152;
 
 constexpr Portrait kPortraits[] = {
     {31007, "textures/buildings/tavern_informant.png", 50, 13, {80, 80, 70, 255}, true, false},
@@ -125,6 +134,41 @@ Image TavernPortrait(const Portrait& p, uint32_t seed) {
             const float n = datagen::ValueNoise(x / 26.0f, y / 10.0f, seed + 7);
             if (n > 0.55f) img.Blend(x, y, Rgba{190, 180, 170, 255}, (n - 0.55f) * 0.8f * (1.0f - y / 70.0f));
         }
+    return img;
+}
+
+// The nave of stone with its tall blue window and the priest standing
+// under it, as his scenes begin; the enlarged nave has its altar and a
+// second pair of arches, so that the picture reads whole with the figures off.
+Image ChurchNave(bool enlarged, uint32_t seed) {
+    Image img(kPortraitW, kPortraitH);
+    const float sw = static_cast<float>(kPriestSceneW), sh = static_cast<float>(kPriestSceneH);
+    img.VerticalGradient(0, 0, kPortraitW, kPortraitH, Rgba{150, 144, 134, 255}, Rgba{100, 96, 90, 255});
+    for (int x = 0; x < kPortraitW; x += 30) img.Fill(x, 0, 1, kPortraitH, Rgba{120, 116, 108, 255});
+    img.Noise(0, 0, kPortraitW, kPortraitH, 0.06f, 3, seed);
+    const Rgba shade{112, 106, 98, 255};
+    const int arches = enlarged ? 4 : 2;
+    for (int a = 0; a < arches; ++a) {
+        const float ax = (a + 0.5f) * kPortraitW / arches;
+        Oval(img, ax, 34.0f, kPortraitW / (2.6f * arches), 22.0f, shade);
+        img.Fill(static_cast<int>(ax - kPortraitW / (2.6f * arches)), 34, static_cast<int>(kPortraitW / (1.3f * arches)),
+                 kPortraitH - 40, shade);
+    }
+    img.Polygon({{sw / 2 - 22, 8.0f}, {sw / 2 + 22, 8.0f}, {sw / 2 + 22, 60.0f}, {sw / 2 - 22, 60.0f}}, Rgba{80, 110, 190, 255});
+    img.Line(sw / 2, 8.0f, sw / 2, 60.0f, 2.0f, Rgba{50, 40, 36, 255});
+    img.Fill(0, kPriestSceneH - 6, kPortraitW, kPortraitH - kPriestSceneH + 6, Rgba{88, 82, 76, 255});
+    // The priest, his hands at his sides.
+    const float x = sw * 0.45f, feet = sh - 6.0f;
+    const Rgba robe{30, 26, 30, 255};
+    img.Polygon({{x - 22, feet}, {x - 16, feet - 78}, {x + 16, feet - 78}, {x + 22, feet}}, robe);
+    img.Disc(x, feet - 92, 13.0f, Rgba{224, 182, 140, 255});
+    img.Line(x + 14, feet - 70, x + 30, feet - 40, 6.0f, robe);
+    img.Fill(static_cast<int>(x) - 3, static_cast<int>(feet) - 70, 6, 30, Rgba{230, 220, 200, 255});
+    if (enlarged) {
+        img.Fill(static_cast<int>(sw * 0.12f), static_cast<int>(sh - 46), static_cast<int>(sw * 0.3f), 40, Rgba{230, 226, 214, 255});
+        img.Bevel(static_cast<int>(sw * 0.12f), static_cast<int>(sh - 46), static_cast<int>(sw * 0.3f), 40, 3, 0.3f, 0.4f);
+        img.Fill(static_cast<int>(sw * 0.27f) - 3, static_cast<int>(sh - 76), 6, 30, Rgba{210, 170, 60, 255});
+    }
     return img;
 }
 
@@ -215,6 +259,18 @@ bool GenerateTavernArt(datagen::DataGenContext& ctx) {
         if (!datagen::WritePng(ctx, p.file, TavernPortrait(p, seed++))) return false;
         ids += (ids.empty() ? "" : " ") + std::to_string(p.id);
         textures += datagen::TextureSection(p.id, p.file, {FrameRect(0, 0, kPortraitW, kPortraitH)}, false);
+        ++count;
+    }
+    const struct {
+        int id;
+        const char* file;
+        bool enlarged;
+    } naves[] = {{kNaveId, "textures/buildings/church_nave.png", false},
+                 {kEnlargedNaveId, "textures/buildings/church_nave_enlarged.png", true}};
+    for (const auto& nave : naves) {
+        if (!datagen::WritePng(ctx, nave.file, ChurchNave(nave.enlarged, seed++))) return false;
+        ids += " " + std::to_string(nave.id);
+        textures += datagen::TextureSection(nave.id, nave.file, {FrameRect(0, 0, kPortraitW, kPortraitH)}, false);
         ++count;
     }
     if (!datagen::WritePng(ctx, "textures/buildings/tavern_skills.png", SkillIcons())) return false;

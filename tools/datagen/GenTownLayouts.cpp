@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace velmora;
 
@@ -48,6 +50,68 @@ void PlaceSite(CTownGrid& g, int r, int c, uint8_t code) {
                 g.SetCell(r, cc, code);
                 return;
             }
+}
+
+// The ground code of the cathedral's site and the kinds whose sites share
+// its neighbourhood, by their codes, for their footprints.
+constexpr uint8_t kCathedralSite = 25;
+constexpr int kCathedralKind = 31;
+constexpr std::pair<uint8_t, int> kSiteKinds[] = {{20, 33}, {21, 37}, {22, 35}, {23, 36}, {24, 39},
+                                                  {26, 34}, {27, 32}, {29, 3},  {14, 5}};
+
+// Each cell of a kind's footprint anchored at (r, c), as the town lays it.
+template <class Fn> void ForEachFootprintCell(int r, int c, int kind, Fn&& fn) {
+    const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(kind));
+    for (int line = 0; line < fp.lines; ++line)
+        for (int cell = 0; cell < fp.cells; ++cell) {
+            int fr = r, fc = c;
+            CTownGrid::StepLattice(fr, fc, 0, line);
+            CTownGrid::StepLattice(fr, fc, cell, 0);
+            fn(fr, fc);
+        }
+}
+
+// The cathedral has the largest footprint of the town's buildings, and its
+// look grows with its stages. Its site lies where the whole footprint, with
+// two cells to spare all round, is open ground: clear of the inner wall
+// ring, whose pieces would stand over it, and of the footprints of the
+// other public buildings' sites. Of those places, the one nearest the top
+// of the east column, inside the inner ring.
+void PlaceCathedralSite(CTownGrid& g, int cr, int cc, int ring, int east) {
+    constexpr int kMargin = 2;
+    std::vector<uint8_t> taken(static_cast<size_t>(g.rows) * g.cols, 0);
+    auto take = [&](int r, int c) {
+        if (g.InGrid(r, c)) taken[static_cast<size_t>(r) * g.cols + c] = 1;
+    };
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols; ++c)
+            for (const auto& [code, kind] : kSiteKinds)
+                if (g.Cell(r, c) == code) ForEachFootprintCell(r, c, kind, take);
+    auto open = [&](int r, int c) {
+        for (int dr = -kMargin; dr <= kMargin; ++dr)
+            for (int dc = -kMargin; dc <= kMargin; ++dc) {
+                const int nr = r + dr, nc = c + dc;
+                if (!IsFree(g, nr, nc) || taken[static_cast<size_t>(nr) * g.cols + nc]) return false;
+            }
+        return true;
+    };
+    auto fits = [&](int r, int c) {
+        bool all = true;
+        ForEachFootprintCell(r, c, kCathedralKind, [&](int fr, int fc) { all = all && open(fr, fc); });
+        return all;
+    };
+    // Inside the inner ring's diamond, with room for the walls' footprints.
+    auto inside = [&](int r, int c) { return 2 * std::abs(r - cr) + std::abs(c - cc) < 2 * ring - 4; };
+    const int wantRow = cr - 6, wantCol = east;
+    int best = -1, bestR = 0, bestC = 0;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols; ++c) {
+            if (!inside(r, c) || !fits(r, c)) continue;
+            const int d = std::abs(r - wantRow) + std::abs(c - wantCol);
+            if (best < 0 || d < best) best = d, bestR = r, bestC = c;
+        }
+    if (best >= 0) g.SetCell(bestR, bestC, kCathedralSite);
+    else PlaceSite(g, wantRow, wantCol, kCathedralSite);
 }
 
 CTownGrid MakeTown(uint32_t layout) {
@@ -139,15 +203,17 @@ CTownGrid MakeTown(uint32_t layout) {
     g.SetCell(g.entry.row, g.entry.col, grid::kStreet);
 
     // Fixed sites of the town's public buildings and harbour.
-    const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, 25, 26, 27, 29, 14};
+    const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, kCathedralSite, 26, 27, 29, 14};
+    const int east = cc + 2 * (k - 6) - 4;
     for (size_t i = 0; i < sizeof fixedCodes; ++i) {
+        if (fixedCodes[i] == kCathedralSite) continue;
         // Clear of the walls' footprints, which reach two cells to the left
         // of the ring: the top site of the east column lies where the inner
         // ring's east side passes six rows above the market.
-        const int east = cc + 2 * (k - 6) - 4;
         int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 8 : east;
         PlaceSite(g, r, c, fixedCodes[i]);
     }
+    PlaceCathedralSite(g, cr, cc, k, east);
     for (int c = 8; c < cols - 8; c += 14) {
         Paint(g, edge[c] - 1, c, 15);     // quay
         Paint(g, edge[c] - 1, c + 6, 28); // harbour gun

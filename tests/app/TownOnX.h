@@ -1,0 +1,223 @@
+// The home town of a new one-player game in the real program on a virtual
+// X server: what its simulation hands the view (from a game of the test's
+// own, which builds the same town), where a map tile shows on the screen,
+// and a view scrolled to the map's top edge and along it.
+#pragma once
+
+// Before the X headers, which name a macro after the tile shape.
+#include "townview/TileGeometry.h"
+
+#include "app/ViewOnX.h"
+
+#include "2DLib/ArchiveStream.h"
+#include "rules/GameCommand.h"
+#include "rules/TownBuildings.h"
+#include "session/GameSession.h"
+#include "session/MapSetup.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "townview/StdObj.h"
+#include "townview/TownMapFile.h"
+#include "world/Town.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::test::xgrab {
+
+// A tile's width on the screen.
+inline constexpr int kTileWidth = 34;
+// Two rows of tiles, one set off by half a tile, stand this high.
+inline constexpr int kRowPairHeight = 22;
+// The news lines along the view's top left may cover what lies below them.
+constexpr int kNewsRight = 180, kNewsBottom = 200;
+constexpr int32_t kStreetType = 23;
+
+// The whole columns (up to eight) by which `after` shows `before` scrolled
+// to the right: the best match, or 0 when none explains it.
+inline int ColumnsScrolled(const Grab& before, const Grab& after) {
+    int best = 0, bestMatch = 80;
+    for (int n = 1; n <= 8; ++n)
+        if (const int m = ShiftMatch(before, after, n * kTileWidth, 0); m > bestMatch) best = n, bestMatch = m;
+    return best;
+}
+
+// The whole row pairs (up to eight) by which `after` shows `before`
+// scrolled down: the best match, or 0 when none explains it.
+inline int PairsScrolled(const Grab& before, const Grab& after) {
+    int best = 0, bestMatch = 80;
+    for (int n = 1; n <= 8; ++n)
+        if (const int m = ShiftMatch(before, after, 0, n * kRowPairHeight); m > bestMatch) best = n, bestMatch = m;
+    return best;
+}
+
+// The screen point of the middle of map tile (col, row) while the view's
+// top-left tile is (left, top), `top` even: the view finds the tile under
+// a point from the tile's anchor and scrolls by the anchor of its top-left
+// tile, which lies at the view's corner.
+inline std::pair<int, int> TileOnScreen(int col, int row, int left, int top) {
+    const TilePixel at = TileAnchor(kStandardTileShape, col, row), corner = TileAnchor(kStandardTileShape, left, top);
+    return {kViewLeft + at.x - corner.x, kViewTop + at.y - corner.y};
+}
+
+inline bool InView(int x, int y, int margin) {
+    return x >= kViewLeft + margin && x < kViewRight - margin && y >= kViewTop + margin && y < kViewBottom - margin &&
+           !(x < kNewsRight && y < kNewsBottom);
+}
+
+// An object the simulation hands to the view, at a grid cell.
+struct Placed {
+    int row, col, type;
+};
+
+// The view's side of the model while a test's own game builds the town.
+class RecordingView : public IGameView {
+public:
+    std::vector<Placed> placed;
+    void PlaceTownObject(uint8_t, uint8_t row, uint8_t col, uint8_t type, int32_t, int32_t) override {
+        placed.push_back({row, col, type});
+    }
+};
+
+inline std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline uint32_t ObjectIndexOf(const std::string& file) {
+    CArchiveStream stream;
+    if (!stream.Open(file.c_str())) return 0;
+    uint16_t index = 0;
+    const bool read = ReadObjectIndex(stream, index);
+    stream.Close();
+    return read ? index : 0;
+}
+
+// The home town of a new one-player game of the standard map: its map file,
+// the objects its simulation hands to the view, and its board's tile. The
+// town's first buildings follow from the map and the town table alone, so a
+// game of the test's own shows what the program's game shows.
+struct HomeTown {
+    TownMapData map;
+    std::vector<Placed> placed;
+    std::set<uint32_t> grass; // the map's grass pieces
+    int boardCol = -1, boardRow = -1;
+};
+
+inline std::optional<HomeTown> BuildHomeTown(std::string& why) {
+    CMapSetup setup;
+    if (!setup.Load("Standard24")) return why = "no standard map", std::nullopt;
+    // The settings start from town 9 and settle on a town a merchant may
+    // live in.
+    const int home = setup.PrevHomeTown(setup.NextHomeTown(9));
+    if (home < 0) return why = "no home town on the map", std::nullopt;
+    auto session = std::make_unique<CGameSession>();
+    if (session->HostGame(1, false, "Sola", false) != 1) return why = "no game hosted", std::nullopt;
+    CGameState& state = session->MutableState();
+    if (!state.townTable.LoadAll()) return why = "no town table", std::nullopt;
+    state.names.Load();
+    if (!session->LoadMapSetup("Standard24")) return why = "no standard map", std::nullopt;
+    session->StartNewGame(1);
+    session->IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, uint8_t(home), 0, 3), 1, 0));
+    session->ProcessCommands(0);
+    const CTown* town = state.world.GetTown(uint32_t(home));
+    if (!town) return why = "no home town in the game", std::nullopt;
+
+    HomeTown h;
+    RecordingView recorder;
+    IGameView* was = SetGameView(&recorder);
+    RefreshIsoObjects(state, *town, uint16_t(session->localMerchant));
+    SetGameView(was);
+    h.placed = std::move(recorder.placed);
+    const std::string file = "iso/maps/" + std::to_string(town->layoutId) + ".map";
+    if (std::string bad = ParseTownFile(Bytes(file), 0xFFFF, h.map); !bad.empty())
+        return why = file + ": " + bad, std::nullopt;
+    for (int n = 1; n <= 4; ++n) h.grass.insert(ObjectIndexOf("iso/objects/grass_" + std::to_string(n) + ".obj"));
+    const uint32_t board = ObjectIndexOf("iso/objects/town_board.obj");
+    for (uint32_t row = 0; row < h.map.height && board; ++row)
+        for (uint32_t col = 0; col < h.map.width; ++col)
+            if ((h.map.objects[size_t(row) * h.map.width + col] & 0xFFFF) == board) h.boardCol = int(col), h.boardRow = int(row);
+    return h;
+}
+
+class TownOnX : public ProgramOnX {
+protected:
+    // A new game with its home town in view, scrolled to the map's top
+    // edge and then right from its left edge until `wantLeft` columns are
+    // passed: the view's top-left tile is then (m_left, 0). False when the
+    // view did not follow.
+    bool ToTheTopAndRight(int wantLeft) {
+        std::optional<Grab> town = Await(TownShown);
+        if (!town) return false;
+        // Held long, the keys run the view to the map's edges; the last of
+        // the presses finds it there already.
+        std::optional<Grab> last = town;
+        for (int tries = 0; tries < 6; ++tries) {
+            Press(XK_Up, 1500);
+            Press(XK_Left, 1500);
+            std::optional<Grab> now = TakeGrab();
+            if (!now) return false;
+            const bool still = ShiftMatch(*last, *now, 0, 0) > 90;
+            last = now;
+            if (still && tries > 0) break;
+        }
+        m_left = 0;
+        m_grab = last;
+        while (m_left < wantLeft) {
+            Press(XK_Right);
+            // A press held a little long on a busy machine steps more than
+            // once: once the view moves, measure only when it has come to
+            // rest.
+            if (!Await([&](const Grab& g) { return ColumnsScrolled(*m_grab, g) > 0; }, 10)) return false;
+            std::optional<Grab> after = Settled();
+            if (!after) return false;
+            const int n = ColumnsScrolled(*m_grab, *after);
+            if (n == 0) return false;
+            m_left += n;
+            m_grab = after;
+        }
+        return true;
+    }
+
+    // Then down from the top edge until `wantTop` rows are passed: the
+    // view's top-left tile is then (m_left, m_top). A press scrolls by
+    // whole row pairs.
+    bool DownTo(int wantTop) {
+        if (!m_grab) return false;
+        while (m_top < wantTop) {
+            Press(XK_Down);
+            if (!Await([&](const Grab& g) { return PairsScrolled(*m_grab, g) > 0; }, 10)) return false;
+            std::optional<Grab> after = Settled();
+            if (!after) return false;
+            const int n = PairsScrolled(*m_grab, *after);
+            if (n == 0) return false;
+            m_top += 2 * n;
+            m_grab = after;
+        }
+        return true;
+    }
+
+    // A grab of the view once two grabs in a row show it unmoved.
+    std::optional<Grab> Settled() {
+        std::optional<Grab> last = TakeGrab();
+        for (int tries = 0; last && tries < 30; ++tries) {
+            SleepMs(200);
+            std::optional<Grab> now = TakeGrab();
+            if (!now) return std::nullopt;
+            if (ShiftMatch(*last, *now, 0, 0) > 90) return now;
+            last = now;
+        }
+        return std::nullopt;
+    }
+
+    int m_left = 0, m_top = 0;
+    std::optional<Grab> m_grab;
+};
+
+} // namespace velmora::test::xgrab
