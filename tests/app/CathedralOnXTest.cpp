@@ -8,7 +8,6 @@
 #include "app/TownOnX.h"
 
 #include "app/ChartOnX.h"
-#include "kit/GoldenGrab.h"
 
 
 using namespace velmora;
@@ -22,8 +21,6 @@ constexpr int kCathedralType = 4;
 // The church menu's column at 800 x 600, its buttons 176 x 24.
 constexpr int kMenuX = 589, kButtonWidth = 176, kButtonHeight = 24;
 constexpr int kGoldButtonY = 500;
-// The church window at 800 x 600: the nave, not paper, fills it.
-constexpr int kWindowLeft = 67, kWindowTop = 65, kWindowRight = 492, kWindowBottom = 575;
 // The gold page: its "+" raises the gold box by one step of 500, "Donar"
 // gives what the box holds.
 constexpr int kPlusX = 350, kPlusY = 405, kPlusWidth = 48;
@@ -31,29 +28,7 @@ constexpr int kGiveX = 191, kGiveY = 505;
 // The cash right of the money bag on the top bar.
 constexpr int kCashLeft = 604, kCashTop = 74, kCashRight = 700, kCashBottom = 94;
 
-GoldenPicture CashBox(const Grab& g) {
-    std::vector<uint32_t> pixels;
-    for (int y = kCashTop; y < kCashBottom; ++y)
-        for (int x = kCashLeft; x < kCashRight; ++x) {
-            const uint8_t* p = g.At(x, y);
-            pixels.push_back(0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-        }
-    return PictureOf(std::move(pixels), kCashRight - kCashLeft);
-}
-
-GoldenPicture Whole(const Grab& g) {
-    std::vector<uint32_t> pixels;
-    for (size_t i = 0; i + 2 < g.rgb.size(); i += 3)
-        pixels.push_back(0xFF000000u | uint32_t(g.rgb[i]) << 16 | uint32_t(g.rgb[i + 1]) << 8 | g.rgb[i + 2]);
-    return PictureOf(std::move(pixels), g.width);
-}
-
-// The whole grab in the tests' output, to look at.
-void Keep(const Grab& g, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "app" / name;
-    std::filesystem::create_directories(file.parent_path());
-    EXPECT_TRUE(WriteGoldenPng(file, Whole(g))) << file;
-}
+GoldenPicture CashBox(const Grab& g) { return PictureOfBox(g, kCashLeft, kCashTop, kCashRight, kCashBottom); }
 
 class CathedralOnX : public TownOnX {
 protected:

@@ -8,6 +8,7 @@
 #include "world/TileGeometry.h"
 
 #include "app/ViewOnX.h"
+#include "kit/GoldenGrab.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "rules/GameCommand.h"
@@ -20,6 +21,7 @@
 #include "world/TownMapFile.h"
 #include "world/Town.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,6 +40,27 @@ inline constexpr int kRowPairHeight = 22;
 // The news lines along the view's top left may cover what lies below them.
 constexpr int kNewsRight = 180, kNewsBottom = 200;
 constexpr int32_t kStreetType = 23;
+
+// A building's window at 800 x 600: centred on the town view.
+constexpr int kWindowLeft = 67, kWindowTop = 65, kWindowRight = 492, kWindowBottom = 575;
+
+// The grab's pixels within a box of the screen, right and bottom outside it.
+inline GoldenPicture PictureOfBox(const Grab& g, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = g.At(x, y);
+            pixels.push_back(0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    return PictureOf(std::move(pixels), right - left);
+}
+
+// The whole grab in the tests' output, to look at.
+inline void Keep(const Grab& g, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "app" / name;
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(WriteGoldenPng(file, PictureOfBox(g, 0, 0, g.width, g.height))) << file;
+}
 
 // The whole columns (up to eight) by which `after` shows `before` scrolled
 // to the right: the best match, or 0 when none explains it.
