@@ -105,16 +105,7 @@ void MakeSide(CGameState& state, CHarbourAttack& attack, const std::vector<uint1
         made.push_back(std::make_unique<CHarbourAttackActor>(sm, ship, &attack, slot, participant));
         ++slot;
     }
-    // Insertion sort: ships of equal fire power keep their order.
-    for (size_t i = 1; i < made.size(); ++i)
-        for (size_t j = i; j > 0 && made[j]->IsStrongerThan(*made[j - 1], sm); --j) std::swap(made[j], made[j - 1]);
-    for (size_t i = 0; i < made.size(); ++i) {
-        const uint16_t at = static_cast<uint16_t>(first + i);
-        made[i]->slot = at;
-        attack.previousLinks[at] = i == 0 ? CShipScene::kNone : static_cast<uint16_t>(at - 1);
-        attack.nextLinks[at] = i + 1 == made.size() ? CShipScene::kNone : static_cast<uint16_t>(at + 1);
-        attack.actors[at] = std::move(made[i]);
-    }
+    LinkSideStrongestFirst(sm, attack, made, first);
 }
 
 // The attack ends before it began: nobody to fight, or nothing to fight

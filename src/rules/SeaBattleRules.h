@@ -6,12 +6,15 @@
 // own arithmetic; these take the game state and the battle.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace velmora {
 
 class CGameState;
 class CSeaBattle;
 class CSeaBattleList;
+class CShipActor;
 class CShipManager;
 
 // The attacker's side meets the victim's side (each named by its lead) in
@@ -53,6 +56,12 @@ void OnBattleDecision(CGameState& state, CSeaBattle& battle, uint16_t merchant, 
 // The battle's wind at its midpoint: its own draws, stronger or weaker
 // near a weather zone.
 void DrawBattleWind(const CShipManager& sm, CSeaBattle& battle);
+
+// One side's new actors, strongest first (ships of equal fire power keep
+// their order), into the battle's slots from `first` on, linked in that
+// order.
+void LinkSideStrongestFirst(const CShipManager& sm, CSeaBattle& battle,
+                            std::vector<std::unique_ptr<CShipActor>>& made, uint16_t first);
 
 // Whether participant p is played by a person.
 bool IsParticipantHuman(const CGameState& state, const CSeaBattle& battle, uint8_t p);

@@ -56,6 +56,20 @@ std::string NamedShip(const CShip& s) { return std::string(s.name, strnlen(s.nam
 
 } // namespace
 
+void LinkSideStrongestFirst(const CShipManager& sm, CSeaBattle& battle,
+                            std::vector<std::unique_ptr<CShipActor>>& made, uint16_t first) {
+    // Insertion sort: ships of equal fire power keep their order.
+    for (size_t i = 1; i < made.size(); ++i)
+        for (size_t j = i; j > 0 && made[j]->IsStrongerThan(*made[j - 1], sm); --j) std::swap(made[j], made[j - 1]);
+    for (size_t i = 0; i < made.size(); ++i) {
+        const uint16_t at = static_cast<uint16_t>(first + i);
+        made[i]->slot = at;
+        battle.previousLinks[at] = i == 0 ? CSeaBattle::kNone : static_cast<uint16_t>(at - 1);
+        battle.nextLinks[at] = i + 1 == made.size() ? CSeaBattle::kNone : static_cast<uint16_t>(at + 1);
+        battle.actors[at] = std::move(made[i]);
+    }
+}
+
 // The wind, stronger or weaker near a weather zone.
 void DrawBattleWind(const CShipManager& sm, CSeaBattle& battle) {
     int32_t strength = static_cast<int32_t>(battle.NextRandom() & 3) + 5;
@@ -264,16 +278,7 @@ bool StartSeaBattle(CGameState& state, CSeaBattle& battle, uint16_t attackerShip
             made.push_back(std::move(actor));
             ++slot;
         }
-        // Insertion sort: ships of equal fire power keep their order.
-        for (size_t i = 1; i < made.size(); ++i)
-            for (size_t j = i; j > 0 && made[j]->IsStrongerThan(*made[j - 1], sm); --j) std::swap(made[j], made[j - 1]);
-        for (size_t i = 0; i < made.size(); ++i) {
-            const uint16_t at = static_cast<uint16_t>(first + i);
-            made[i]->slot = at;
-            battle.previousLinks[at] = i == 0 ? CSeaBattle::kNone : static_cast<uint16_t>(at - 1);
-            battle.nextLinks[at] = i + 1 == made.size() ? CSeaBattle::kNone : static_cast<uint16_t>(at + 1);
-            battle.actors[at] = std::move(made[i]);
-        }
+        LinkSideStrongestFirst(sm, battle, made, first);
     }
     battle.listHead = battle.sideCount[0] > 0 ? 0 : CSeaBattle::kNone;
     battle.freeHead = CSeaBattle::kNone;
