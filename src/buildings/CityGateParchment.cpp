@@ -751,13 +751,15 @@ std::vector<std::string> CCityGateParchment::LoanTexts() const {
         uint8_t day = 0, month = 0;
         uint16_t year = 0;
         TicksToDate(open->dueTick, &day, &month, &year);
-        // The month's short name ends in its own dot.
-        std::vector<std::string> texts{
-            std::string("\\f1_Nuestro reino sufre actualmente enormes problemas de suministro. Estaríamos muy "
-                        "agradecidos si pudieras prestarnos "_cp) +
-                LoanGoods(*open) + " durante un par de semanas.",
-            "\\f1_La entrega debe hacerse el " + std::to_string(day) + " de " + std::string(ShortMonthName(month)) +
-                std::string(" y el precio de devolución será el total de la mercancía más la mitad de esta."_cp)};
+        // The month's short name ends in its own dot. (One line at a time:
+        // clang 14 crashes on a converted literal inside a braced list.)
+        std::vector<std::string> texts;
+        texts.push_back(std::string("\\f1_Nuestro reino sufre actualmente enormes problemas de suministro. Estaríamos "
+                                    "muy agradecidos si pudieras prestarnos "_cp) +
+                        LoanGoods(*open) + " durante un par de semanas.");
+        texts.push_back("\\f1_La entrega debe hacerse el " + std::to_string(day) + " de " +
+                        std::string(ShortMonthName(month)) +
+                        std::string(" y el precio de devolución será el total de la mercancía más la mitad de esta."_cp));
         if (!OfficeHoldsLoan(*open)) texts.emplace_back(kNotDeposited);
         return texts;
     }

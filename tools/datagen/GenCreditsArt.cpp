@@ -20,7 +20,6 @@ using datagen::Rgba;
 using datagen::Scale;
 using datagen::TextureSection;
 using datagen::WritePng;
-using namespace velmora::literals;
 
 constexpr const char* kOptions = "./scripts/options.ini";
 constexpr const char* kCredits = "./scripts/credits_spa.ini";
@@ -102,27 +101,29 @@ std::string Section(int n, const Ensemble& e) {
 }
 
 std::string CreditsScript() {
-    // The headings are gold (\C + RRGGBB), the lines under them white.
+    // The headings are gold (\C + RRGGBB), the lines under them white. The
+    // texts convert as the program runs: clang 14 crashes on a literal
+    // converted at compile time inside a braced list like this one.
     const std::vector<Ensemble> ensembles = {
         {"300|1500|3500|1500",
-         {"5|C|400|150|Velmora", std::string("3|C|400|230|Comercio y navegación en las ciudades de la Hansa"_cp)},
+         {"5|C|400|150|Velmora", velmora::Utf8ToCp1252("3|C|400|230|Comercio y navegación en las ciudades de la Hansa")},
          {"320|400|" + std::to_string(kShipTex)}},
         {"7000|1200|3600|1200",
-         {std::string("4|C|400|150|\\CE8C070El juego|la simulación del mundo y sus ciudades|"
-                      "los barcos, los convoyes y las batallas en el mar|el comercio, las oficinas y los edificios"_cp)},
+         {velmora::Utf8ToCp1252("4|C|400|150|\\CE8C070El juego|la simulación del mundo y sus ciudades|"
+                      "los barcos, los convoyes y las batallas en el mar|el comercio, las oficinas y los edificios")},
          {}},
         {"13200|1200|3600|1200",
-         {std::string("4|C|400|150|\\CE8C070La pantalla|el motor 2D, sus controles y sus fuentes|"
-                      "la vista de la ciudad y el mapa marino|los menús, los pergaminos y el sonido"_cp)},
+         {velmora::Utf8ToCp1252("4|C|400|150|\\CE8C070La pantalla|el motor 2D, sus controles y sus fuentes|"
+                      "la vista de la ciudad y el mapa marino|los menús, los pergaminos y el sonido")},
          {}},
         {"19400|1200|3600|1200",
-         {std::string("4|C|400|150|\\CE8C070Letras libres|DejaVu Sans|EB Garamond"_cp)},
+         {velmora::Utf8ToCp1252("4|C|400|150|\\CE8C070Letras libres|DejaVu Sans|EB Garamond")},
          {}},
         {"25600|1200|3600|1200",
-         {std::string("4|C|400|150|\\CE8C070Bibliotecas libres|SDL2|FreeType|libpng|Ogg Vorbis|Xlib"_cp)},
+         {velmora::Utf8ToCp1252("4|C|400|150|\\CE8C070Bibliotecas libres|SDL2|FreeType|libpng|Ogg Vorbis|Xlib")},
          {}},
         {"31800|1200|3600|1500",
-         {std::string("3|C|400|430|Gracias por jugar."_cp)},
+         {velmora::Utf8ToCp1252("3|C|400|430|Gracias por jugar.")},
          {"320|230|" + std::to_string(kSealTex)}},
     };
     std::string ini = "; The credits: each ENSEMBLE fades in, stays and fades out (times: start|in|stay|out ms).\r\n";
