@@ -35,6 +35,9 @@ void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     for (auto& nest : m_nests) nest.reset();
     portList = seaList = convoyList = heldShips = kNoIndex;
     oldNestCount = 0;
+    // The sea's reach is the game's rule: a game that sets none must not
+    // keep the last game's.
+    SetSeaRanges(0);
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
     for (SeaHazard& h : hazards) h = SeaHazard{};
     nameIndex = startIndex;

@@ -88,6 +88,9 @@ void MakeSmallGame(CGameSession& session) {
     // The rand as a fresh session has it: a game made in a session that
     // played before starts where one made in a new session starts.
     state.rand = CRand{};
+    // Nor the chart places of a map an earlier game of the session loaded:
+    // the small game's towns lie where a new session's lie.
+    state.townTable.Clear();
     world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
     for (int t = 0; t < 5; ++t) world.AppendTown(static_cast<uint8_t>(t), 1, state.names);
     for (int m = 0; m < 4; ++m) world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);

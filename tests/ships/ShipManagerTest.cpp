@@ -193,6 +193,18 @@ TEST_F(ShipManagerTest, NamingCycleStepsFromTheSeedAndStopsWithoutNames) {
     EXPECT_EQ(s.changeFlags, 0);
 }
 
+TEST_F(ShipManagerTest, AClearedManagerForgetsTheLastGamesSeaReach) {
+    // A game played with the widest reach, then a game that sets none: the
+    // second starts with the reach a new manager has, as on every machine.
+    const CShipManager fresh;
+    sm.SetSeaRanges(2);
+    ASSERT_NE(sm.attackRange2, fresh.attackRange2);
+    sm.Clear(0, 3);
+    EXPECT_EQ(sm.attackRange2, fresh.attackRange2);
+    EXPECT_EQ(sm.contactRange2, fresh.contactRange2);
+    EXPECT_EQ(sm.contactWindow, fresh.contactWindow);
+}
+
 TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     const uint16_t m = sea.AddMerchant(true);
     uint16_t idle, damaged, routed, far, captained;
