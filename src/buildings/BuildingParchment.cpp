@@ -191,6 +191,21 @@ void CBuildingParchment::DrawLedger(const Rect& area) {
                     kEdge, kEdge, kOpaqueWhite);
 }
 
+void CBuildingParchment::DrawPictureAroundHole(int texture, const FrameRect& r, int x, int y, const Rect& hole) {
+    IParchmentPainter& painter = ParchmentPainter();
+    if (hole.IsEmpty()) {
+        painter.Picture(texture, r.x, r.y, x, y, r.width, r.height, kOpaqueWhite);
+        return;
+    }
+    // The four strips round the hole.
+    const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
+    const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
+    painter.Picture(texture, r.x, r.y, x, y, r.width, top, kOpaqueWhite);
+    painter.Picture(texture, r.x, r.y + bottom, x, y + bottom, r.width, r.height - bottom, kOpaqueWhite);
+    painter.Picture(texture, r.x, r.y + top, x, y + top, left, bottom - top, kOpaqueWhite);
+    painter.Picture(texture, r.x + right, r.y + top, x + right, y + top, r.width - right, bottom - top, kOpaqueWhite);
+}
+
 void CBuildingParchment::DrawCaption(const std::string& caption) const { DrawCaptionWithShadow(caption, *this); }
 
 } // namespace velmora

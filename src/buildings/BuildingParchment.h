@@ -13,6 +13,7 @@
 
 #include "sim/CommandFields.h"
 #include "2DLib/KestrelButton.h"
+#include "2DLib/PackedTexture/PackedTexture.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentPainter.h"
 
@@ -139,6 +140,9 @@ protected:
     // the rows written on it read on one even ground, whatever the room
     // under the window's veil shows there.
     static void DrawLedger(const Rect& area);
+    // A frame `r` of a texture at (x, y) with `hole` (picture pixels, kept
+    // inside the picture) left open, for the figures that play there.
+    static void DrawPictureAroundHole(int texture, const FrameRect& r, int x, int y, const Rect& hole);
     void DrawCaption(const std::string& caption) const;
     void DrawRating(int x, int y, int32_t armament) const {
         if (m_ratingPainter) m_ratingPainter(x, y, armament);

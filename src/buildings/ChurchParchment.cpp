@@ -489,7 +489,6 @@ void CChurchParchment::DrawNave(Point3 at) const {
     // A picture the data lacks leaves its place empty; the page still shows.
     if (!g_ResourceTable.GetFrame(NavePicture(), 0, &texture, r) || texture == 0) return;
     const int x = at.x + (GetWidth() - r.width) / 2, y = at.y + CInteriorAnimation::kSceneTop;
-    IParchmentPainter& painter = ParchmentPainter();
     const CInteriorAnimation* priest = FindWindow<CInteriorAnimation>();
     Rect hole{};
     RdxTextureInfo info{};
@@ -498,16 +497,7 @@ void CChurchParchment::DrawNave(Point3 at) const {
         const int hx = priest->GetX() + (at.x - GetX()) - x, hy = priest->GetY() + (at.y - GetY()) - y;
         hole = Rect{hx, hy, hx + info.width, hy + info.height};
     }
-    if (hole.IsEmpty()) {
-        painter.Picture(texture, r.x, r.y, x, y, r.width, r.height, kOpaqueWhite);
-    } else {
-        const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
-        const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
-        painter.Picture(texture, r.x, r.y, x, y, r.width, top, kOpaqueWhite);
-        painter.Picture(texture, r.x, r.y + bottom, x, y + bottom, r.width, r.height - bottom, kOpaqueWhite);
-        painter.Picture(texture, r.x, r.y + top, x, y + top, left, bottom - top, kOpaqueWhite);
-        painter.Picture(texture, r.x + right, r.y + top, x + right, y + top, r.width - right, bottom - top, kOpaqueWhite);
-    }
+    DrawPictureAroundHole(texture, r, x, y, hole);
     if (priest && Details() != 0) priest->Draw();
 }
 

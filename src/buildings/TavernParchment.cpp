@@ -554,19 +554,7 @@ void CTavernParchment::DrawPortrait(Point3 at) const {
     // A portrait the data lacks leaves its place empty; the page still shows.
     if (!g_ResourceTable.GetFrame(portrait, 0, &texture, r) || texture == 0) return;
     const int x = at.x + (GetWidth() - r.width) / 2, y = at.y + kPortraitTop;
-    IParchmentPainter& painter = ParchmentPainter();
-    const Rect hole = PortraitHole();
-    if (hole.IsEmpty()) {
-        painter.Picture(texture, r.x, r.y, x, y, r.width, r.height, kOpaqueWhite);
-    } else {
-        // The four strips round the hole, which is kept inside the portrait.
-        const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
-        const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
-        painter.Picture(texture, r.x, r.y, x, y, r.width, top, kOpaqueWhite);
-        painter.Picture(texture, r.x, r.y + bottom, x, y + bottom, r.width, r.height - bottom, kOpaqueWhite);
-        painter.Picture(texture, r.x, r.y + top, x, y + top, left, bottom - top, kOpaqueWhite);
-        painter.Picture(texture, r.x + right, r.y + top, x + right, y + top, r.width - right, bottom - top, kOpaqueWhite);
-    }
+    DrawPictureAroundHole(texture, r, x, y, PortraitHole());
     if (auto* interiorAnimation = FindWindow<CInteriorAnimation>(); interiorAnimation && Details() != 0) interiorAnimation->Draw();
 }
 
