@@ -105,6 +105,9 @@ public:
     virtual ~IAnimController() = default;
     virtual void Update(const PartTableList& sequences, int x, int y, const SpriteFrame& strip,
                         const CStdObjData& data, bool run) = 0;
+    // Redraws the current frame's place and hides the track.
+    virtual void Stop(const PartTableList& sequences, int x, int y, const SpriteFrame& strip,
+                      const CStdObjData& data) = 0;
     // Bits 0..5 the current sequence; bit 6 stopped (not drawn); bit 7 idle.
     virtual uint8_t TrackState() const = 0;
     virtual uint8_t CurrentFrame() const = 0;

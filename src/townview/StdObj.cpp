@@ -5,6 +5,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/System.h"
+#include "townview/AnimControllers.h"
 #include "townview/TextureCache.h"
 
 #include <algorithm>
@@ -317,6 +318,12 @@ bool CStdObj::LoadObjectImage(std::span<const uint8_t> image, std::string_view n
     CTextureCache::GetTexture(FogTextureName(texture), data.fogTexture, key, 0, -1);
     if (!ReadChunks(r, data)) return refuse(r.Failed() ? "a chunk does not fit" : "a winter slot is outside 0..4");
     if (const char* why = CheckAgainstTexture(data)) return refuse(why);
+    // A track that cannot be played stands still; the building still shows.
+    for (size_t t = 0; t < data.tracks.size(); ++t)
+        if (const std::string why = CheckAnimationTrack(data.tracks[t]); !why.empty()) {
+            Refuse(name, "in animation track " + std::to_string(t) + " " + why);
+            data.tracks[t].clear();
+        }
     if (data.winter) (*data.winter)[0] = data.mainTexture;
     return haveTexture;
 }

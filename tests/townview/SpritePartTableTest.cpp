@@ -135,6 +135,7 @@ public:
     void Update(const PartTableList& sequences, int, int, const SpriteFrame&, const CStdObjData&, bool run) override {
         updates.push_back({sequences.size(), run});
     }
+    void Stop(const PartTableList&, int, int, const SpriteFrame&, const CStdObjData&) override {}
     uint8_t TrackState() const override { return m_state; }
     uint8_t CurrentFrame() const override { return m_frame; }
     std::vector<std::pair<size_t, bool>> updates;
