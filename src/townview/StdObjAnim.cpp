@@ -1,13 +1,25 @@
 #include "townview/StdObjAnim.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "townview/AnimControllers.h"
+#include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
 namespace {
-// Gives every track the controller its sequences' parameters ask for.
-void FillTrackControllers(const CStdObjData&, std::vector<std::unique_ptr<IAnimController>>&,
-                          std::vector<IAnimController*>&) {}
+// Gives every track the controller its first sequence's parameter count
+// asks for; an empty track or another count stands still.
+void FillTrackControllers(const CStdObjData& data, std::vector<std::unique_ptr<IAnimController>>& owned,
+                          std::vector<IAnimController*>& controllers) {
+    for (size_t i = 0; i < data.tracks.size() && i < controllers.size(); ++i) {
+        if (data.tracks[i].empty()) continue;
+        auto c = MakeAnimController(data.tracks[i][0]->Parameters().size());
+        if (!c) continue;
+        controllers[i] = c.get();
+        owned.push_back(std::move(c));
+    }
+}
 } // namespace
 
 CStdObjAnim::~CStdObjAnim() = default;
@@ -46,10 +58,18 @@ void CStdObjAnim::Invalidate(int x, int y) {
 }
 
 void CStdObjAnim::Animate(int x, int y, int s) {
-    if (m_Build.Animate(*this, x, y, s)) return;
+    // A running building is heard; the view picks the nearest ones.
+    if (AnimateTracks(x, y, s))
+        if (auto* view = FindWindow<CLightningView>()) view->RequestBuildingSound(x, y, GetType());
+}
+
+bool CStdObjAnim::AnimateTracks(int x, int y, int s) {
+    if (m_Build.Animate(*this, x, y, s)) return false;
     const CStdObjData* d = GetSpriteSet();
-    if (!d || s < 0 || s >= int(d->strips.size())) return;
-    RunAnimationTracks(x, y, d->strips[size_t(s)], *d, m_Controllers, IsAnimationOn());
+    if (!d || s < 0 || s >= int(d->strips.size())) return false;
+    const bool run = IsAnimationOn();
+    RunAnimationTracks(x, y, d->strips[size_t(s)], *d, m_Controllers, run);
+    return run;
 }
 
 int CStdObjAnim::GetSiteFrame(SiteFrameInfo* out) {
@@ -71,7 +91,7 @@ void CStdObjAnim::AllocTimer(CStdObjData* data) {
 
 void CStdObjAnim::FreeTimer(CStdObjData*) {
     m_Controllers.clear();
-    m_Owned.clear();
+    while (!m_Owned.empty()) m_Owned.pop_back(); // last track first
 }
 
 bool CStdObjAnim::IsAnimationOn() { return g_ObjectView.animateObjects != 0; }

@@ -7,6 +7,7 @@
 #include "townview/StdObj.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -37,7 +38,13 @@ public:
 
     static constexpr uint32_t kFogColour = 0xA0A5A5A5;
 
+    std::span<IAnimController* const> Controllers() const { return m_Controllers; }
+
 protected:
+    // The construction or fire state, else the animation tracks of strip s;
+    // true when the tracks ran.
+    bool AnimateTracks(int x, int y, int s);
+
     CBuildState m_Build;
 
 private:
