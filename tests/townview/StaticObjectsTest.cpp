@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "2DLib/FrameClock.h"
+#include "world/Random.h"
+
 #include <fstream>
 #include <typeinfo>
 
@@ -32,6 +35,9 @@ protected:
         CWohnhaus::ClearLooks();
         CBauernhofGetreide::List().clear();
         for (int i = 0; i < CHospital::kLooks; ++i) CHospital::Look(i).Clear();
+        CBank::Look(0).Clear();
+        ClearFlameTables();
+        InterfaceRand().Seed(1);
         g_ObjectView = {};
         CTextureCache::Clear();
     }
@@ -63,6 +69,27 @@ protected:
         d.height = 10;
         d.index = 1;
         for (int s = 0; s < left + right - 1; ++s) d.strips.push_back({uint16_t(8 * s), 0, 8, 10});
+    }
+    // A bank 8 wide and 40 high in brown over a red site as high; flame 0 stands at (4, 30) of the site. Fire and smoke tables
+    // of 6 and 3 frames, their loops from frames 2 and 1.
+    void FillSiteLook() {
+        int texture = 0, red = 0;
+        test::WritePicture(dir.File("tex/red.tga"), 16, 48, 0xFFFF0000);
+        ASSERT_TRUE(CTextureCache::GetTexture("tex/house.tga", texture, 0, 0, -1));
+        ASSERT_TRUE(CTextureCache::GetTexture("tex/red.tga", red, 0, 0, -1));
+        CStdObjData& d = CBank::Look(0);
+        FillLook(d, 1, 1, texture);
+        d.height = 40;
+        d.strips[0].height = 40;
+        d.site = std::make_unique<CSpritePartTable>();
+        ByteWriter w;
+        WritePartTable(w, {{4u << 16 | 30, 0, 0, 0}, 0, 0, {{0, 0, 8, 40}}, "", 0});
+        WritePartTable(w, {{100, 2}, 0, 0, {{0, 0, 4, 10}, {4, 0, 4, 10}, {8, 0, 4, 10}, {0, 10, 4, 10}, {4, 10, 4, 10}, {8, 10, 4, 10}}, "", 0});
+        WritePartTable(w, {{100, 1}, 0, 0, {{0, 20, 4, 10}, {4, 20, 4, 10}, {8, 20, 4, 10}}, "", 0});
+        ByteReader r(w.Data());
+        ASSERT_TRUE(d.site->Load(r, red, -1));
+        ASSERT_TRUE(LoadFlameTable(false, r, red));
+        ASSERT_TRUE(LoadFlameTable(true, r, red));
     }
     static void ClearScreen() {
         rdx_SetRenderDest(kRdxBackBuffer);
@@ -290,6 +317,117 @@ TEST_F(StaticObjectsTest, BurningLaterVariantTakesTheFirstLooksFlamesOrNone) {
         later.OnCommand(40, 100, 0, 0, 1); // burnt down to the kind's first look
         EXPECT_EQ(later.GetLook(), 36);
     }
+}
+
+// A building whose redraws a test counts.
+class CountedBank : public CBank {
+public:
+    void Invalidate(int x, int y) override {
+        ++invalidated;
+        CBank::Invalidate(x, y);
+    }
+    int invalidated = 0;
+};
+
+TEST_F(StaticObjectsTest, CommandsBuildUpAndBurnDown) {
+    FillSiteLook();
+    struct Step {
+        int value, total, fire;
+        int progress, status;
+        int8_t flame; // flame 0 afterwards; 99: any frame of the fire's loop
+        bool redrawn;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"going up shows a tenth behind", {{30, 100, 0, 20, 1, -2, true}}},
+        {"little work shows nothing", {{5, 100, 0, 0, 1, -2, true}}},
+        {"finished, told twice", {{100, 100, 0, 100, 0, -2, true}, {100, 100, 0, 100, 0, -2, false}}},
+        {"no total: whole", {{5, 0, 0, 5, 1, -2, true}}},
+        {"a fire from above its total", {{120, 50, 1, 70, 2, 0, true}}},
+        {"a fire at its total", {{50, 50, 1, 50, 1, 0, true}, {20, 50, 1, 20, 2, 0, true}}},
+        {"a fire starting low, told twice", {{20, 50, 1, 20, 2, 99, true}, {20, 50, 1, 20, 2, 99, false}}},
+        {"burnt down", {{50, 50, 1, 50, 1, 0, true}, {0, 50, 1, 0, 2, -1, true}, {5, 50, 1, 5, 2, -1, true}}},
+    };
+    for (const Case& c : cases) {
+        CountedBank bank;
+        for (const Step& s : c.steps) {
+            bank.invalidated = 0;
+            bank.OnCommand(s.value, s.total, 20, 40, s.fire);
+            const CBuildState& b = bank.BuildState();
+            EXPECT_EQ(b.Progress(), s.progress) << c.what;
+            EXPECT_EQ(bank.GetBuildStatus(), s.status) << c.what;
+            if (s.flame == 99) {
+                EXPECT_GE(b.Flame(0), 2) << c.what;
+                EXPECT_LT(b.Flame(0), 6) << c.what;
+                EXPECT_GE(b.Flame(2), 1) << c.what; // the smoke's own loop
+                EXPECT_LT(b.Flame(2), 3) << c.what;
+            } else {
+                EXPECT_EQ(b.Flame(0), s.flame) << c.what;
+            }
+            EXPECT_EQ(bank.invalidated > 0, s.redrawn) << c.what;
+        }
+    }
+    CBank whole;
+    whole.OnCommand(5, 0, 20, 40, 0);
+    EXPECT_EQ(whole.GetVisibleHeight(), 40); // a total of 0 divides nothing
+}
+
+TEST_F(StaticObjectsTest, BuildingRisesOutOfItsSiteAndBurnsDownToIt) {
+    FillSiteLook();
+    constexpr uint32_t kBrown = 0x806040, kRed = 0xFF0000, kCharredRed = 0x280000;
+    auto rgb = [](int x, int y) { return test::PixelAt(x, y) & 0xFFFFFF; };
+    CBank bank;
+    bank.OnCommand(35, 100, 20, 40, 0); // a quarter stands: rows 30..39
+    ClearScreen();
+    bank.DrawStrip(20, 40, 0);
+    EXPECT_EQ(rgb(22, 35), kBrown);
+    EXPECT_EQ(rgb(22, 30), kBrown);
+    const uint32_t fading = rgb(22, 20); // brown fading over the site
+    EXPECT_NE(fading, kBrown);
+    EXPECT_NE(fading, kRed);
+    EXPECT_GT(fading & 0xFF, 0u);
+    EXPECT_EQ(rgb(22, 5), kRed); // the fade ended: the site
+    EXPECT_EQ(rgb(28, 35), 0u);  // beside the strip
+    EXPECT_EQ(rdx_GetConstantColor(), 0xFFFFFFFFu);
+
+    bank.OnCommand(50, 50, 20, 40, 1); // fire: the site darkens, flame 0 burns at (4, 30)
+    bank.OnCommand(10, 50, 20, 40, 1); // a fifth stands
+    ClearScreen();
+    bank.DrawStrip(20, 40, 0);
+    EXPECT_EQ(rgb(22, 35), kBrown);
+    EXPECT_EQ(rgb(22, 25), kRed); // flame frame 0 stands on its anchor, rows 20..29
+    EXPECT_EQ(rgb(22, 5), kCharredRed);
+    bank.OnCommand(0, 50, 20, 40, 1);
+    ClearScreen();
+    bank.DrawStrip(20, 40, 0);
+    EXPECT_EQ(rgb(22, 35), kCharredRed); // only the dark site
+    EXPECT_EQ(rgb(22, 25), kCharredRed);
+    EXPECT_EQ(rgb(22, 5), 0u);
+    EXPECT_EQ(rdx_GetConstantColor(), 0xFFFFFFFFu);
+}
+
+TEST_F(StaticObjectsTest, FlamesStepIntoTheirLoopByTheFireTime) {
+    FillSiteLook();
+    const CFrameClock saved = g_FrameClock;
+    g_FrameClock.gameClock = 1000;
+    CBank bank;
+    EXPECT_FALSE(bank.GetBuildStatus());
+    bank.OnCommand(50, 50, 20, 40, 1);
+    EXPECT_TRUE(bank.BuildState().Animate(bank, 20, 40, 0));
+    const int8_t first = bank.BuildState().Flame(0);
+    EXPECT_GE(first, 2); // from frame 0 straight into the loop
+    EXPECT_LT(first, 6);
+    EXPECT_EQ(bank.BuildState().Flame(1), 0); // no anchor: stands
+    g_FrameClock.gameClock = 1050;
+    bank.BuildState().Animate(bank, 20, 40, 0);
+    EXPECT_EQ(bank.BuildState().Flame(0), first); // the fire's frame time is 100 ms
+    g_FrameClock.gameClock = 1100;
+    bank.BuildState().Animate(bank, 20, 40, 0);
+    EXPECT_EQ(bank.BuildState().Flame(0), first == 5 ? 2 : first + 1);
+    g_FrameClock = saved;
 }
 
 } // namespace

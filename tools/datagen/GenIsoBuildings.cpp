@@ -411,9 +411,9 @@ bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& inde
                 spec.chunks.push_back(ShadowChunk(shadows[f * 3 + v], ox, shadowAt[f * 3 + v], kHouseH + 44));
                 if (v == 0) {
                     // The site under the house; its parameters are the four
-                    // flame anchors (x | y << 16 in the picture).
-                    PartTableSpec site{{uint32_t(20 | 40 << 16), uint32_t(44 | 36 << 16), uint32_t(30 | 56 << 16),
-                                        uint32_t(40 | 50 << 16)},
+                    // flame anchors (y | x << 16 over the site).
+                    PartTableSpec site{{uint32_t(40 | 20 << 16), uint32_t(36 | 44 << 16), uint32_t(56 | 30 << 16),
+                                        uint32_t(50 | 40 << 16)},
                                        0, int16_t(kHouseH - 44), {{0, uint16_t(kHouseH), uint16_t(kHouseW), 44}}, "", 0};
                     PartTableSpec fire{{120}, 0, 0, {}, "", 0}, smoke{{160}, 0, 0, {}, "", 0};
                     for (int k = 0; k < 4; ++k) {
