@@ -10,6 +10,10 @@
 #include <string>
 
 namespace velmora {
+class CCreature;
+}
+
+namespace velmora {
 
 // A building class with `Looks` looks; `Fogs` false for the buildings that
 // stay clear under the fog.
@@ -56,17 +60,19 @@ private:
     static inline VariantList s_List;
 };
 
+// The market hall's bustle is in the town's own sounds, not its building's.
+class CMarkthalle : public CLookBuilding<CMarkthalle, 1, false> {
+public:
+    void Animate(int x, int y, int s) override { AnimateTracks(x, y, s); }
+};
+
 #define VELMORA_ONE_LOOK(Name, Fogs) \
     class Name : public CLookBuilding<Name, 1, Fogs> {};
-VELMORA_ONE_LOOK(CMarkthalle, false)
-VELMORA_ONE_LOOK(CWerftGebaeude, true)
-VELMORA_ONE_LOOK(CKneipe, false)
 VELMORA_ONE_LOOK(CBank, false)
 VELMORA_ONE_LOOK(CGilde, false)
 VELMORA_ONE_LOOK(CSchmiede, false)
 VELMORA_ONE_LOOK(CBadehaus, false)
 VELMORA_ONE_LOOK(CArsenal, false)
-VELMORA_ONE_LOOK(CHafen, true)
 VELMORA_ONE_LOOK(CGegnerKontor, false)
 VELMORA_ONE_LOOK(CScheune, false)
 VELMORA_ONE_LOOK(CHospital, true)
@@ -85,7 +91,48 @@ VELMORA_ONE_LOOK(CToepferei, true)
 VELMORA_ONE_LOOK(CSaegewerk, true)
 #undef VELMORA_ONE_LOOK
 
-class CWerft : public CLookBuilding<CWerft, 1, true> {};
+// Whether the town view's lights are on: its weather darkens the town and
+// the fog-strip colour is at least half opaque.
+bool IsTownViewDark();
+
+// Tavern and harbour: their tracks are lit windows and signs, drawn under
+// the fog by day and over it at night.
+template <class Self, bool Fogs>
+class CLitBuilding : public CLookBuilding<Self, 1, Fogs> {
+public:
+    void DrawStrip(int x, int y, int s) override;
+    void DrawFogStrip(int x, int y, int s) override;
+};
+class CKneipe : public CLitBuilding<CKneipe, false> {};
+class CHafen : public CLitBuilding<CHafen, true> {};
+
+// The shipyard's hall: track 0 the working image, 1 its workers, 2 its lit
+// windows (hidden at night under the fog strip).
+class CWerftGebaeude : public CLookBuilding<CWerftGebaeude, 1, true> {
+public:
+    void DrawStrip(int x, int y, int s) override;
+    void DrawFogStrip(int x, int y, int s) override;
+};
+
+// The shipyard's quay: track 0 the working image, 1 and 2 the carpenters
+// and the crane, 3 the hull on the slipway by stage, 4 a last loop.
+class CWerft : public CLookBuilding<CWerft, 1, true> {
+public:
+    void Animate(int x, int y, int s) override;
+    void DrawStrip(int x, int y, int s) override;
+    void Invalidate(int x, int y) override;
+    // The hull's stage for a yard of `capacity` workers whose stage track
+    // holds `stages` frames.
+    static uint8_t StageFor(uint32_t capacity, int stages);
+    uint8_t GetStage() const { return m_Stage; }
+    bool IsWorking() const { return m_Working != 0; }
+
+    static constexpr int kWorkingTrack = 0, kCarpenterTrack = 1, kCraneTrack = 2, kHullTrack = 3, kLoopTrack = 4;
+
+private:
+    uint8_t m_Stage = 0;
+    uint8_t m_Working = 0;
+};
 
 // Town hall: a look per region style.
 class CRathaus : public CLookBuilding<CRathaus, 5, false> {
@@ -116,18 +163,78 @@ protected:
     int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 1); }
 };
 
-// Defence tower of the harbour or a gate: five region styles, two kinds.
-class CTowerObject : public CLookBuilding<CTowerObject, 10, false> {
+// What a flag asks of the pole it flies from.
+class CFlagPole {
 public:
+    virtual ~CFlagPole() = default;
+    // Draws the pole's top over the flag once the flag is drawn.
+    virtual void DrawPoleTop() = 0;
+};
+
+// Defence tower of the harbour or a gate: five region styles, two kinds. A
+// finished tower flies a flag (figure type 30) in the mayor's colour and,
+// in a harbour battle, shows a pulsing marker over the target the ships
+// were sent against.
+class CTowerObject : public CFlagPole, public CLookBuilding<CTowerObject, 10, false> {
+public:
+    ~CTowerObject() override;
     void SetLook(uint32_t style, uint32_t param) {
         const int s = style < 5 && IsPresent(int(style)) ? int(style) : 2;
         SetLookIndex(s + 5 * int(param));
     }
+    bool ReadChunk(ByteReader& cursor, CStdObjData& data) override;
+    void OnCommand(int value, int total, int x, int y, int flag) override;
+    void ReleaseData() override;
+    void DrawPoleTop() override;
+
+    // Joins the list of defence towers and hoists the flag; (x, y) is the
+    // point the view placed the tower's cell at.
+    void Register(int32_t x, int32_t y);
+    void SetFlagColour(uint32_t colour);
+    void DrawFlag();
+    // Starts the marker over the world point (x, y); not on a tower going
+    // up or burning.
+    void ShowTargetMarker(int32_t x, int32_t y);
+    void StepTargetMarker();
+    void DrawTargetMarker();
+
+    CCreature* GetFlag() const;
+    uint32_t GetFlagColour() const { return m_FlagColour; }
+    uint8_t GetMarkerLevel() const { return m_MarkerLevel; }
+    uint8_t GetMarkerDirection() const { return m_MarkerDirection; }
+    CTowerObject* NextTower() const { return m_NextTower; }
+    static CTowerObject* FirstTower();
+    struct Anchor {
+        int32_t x, y;
+    };
+    static Anchor& FlagAnchor(int look) { return s_Anchors[size_t(look)]; }
+
+    static constexpr int kFlagFigure = 30;
+    static constexpr uint32_t kFlagParam = 0x20;
+    static constexpr uint8_t kMarkerRising = 0, kMarkerFalling = 1, kMarkerIdle = 255;
+    // The pulse the ships' selection markers share.
+    static constexpr uint8_t kMarkerStep = 30, kMarkerTop = 160;
+    static constexpr uint32_t kMarkerInterval = 20;
 
 protected:
     int FileLook(const std::vector<int32_t>& v) const override {
         return HeaderValue(v, 1) + (v.size() >= 3 ? 5 * HeaderValue(v, 2) : 0);
     }
+
+private:
+    void HoistFlag(int32_t x, int32_t y);
+    void LowerFlag();
+    RdxRect MarkerRect() const;
+
+    CTowerObject* m_NextTower = nullptr;
+    CCreature* m_Flag = nullptr;
+    uint16_t m_FlagSlot = 0;
+    uint8_t m_MarkerLevel = 0;
+    uint8_t m_MarkerDirection = kMarkerIdle;
+    uint32_t m_MarkerTime = 0;
+    int32_t m_MarkerX = 0, m_MarkerY = 0;
+    uint32_t m_FlagColour = 0xFFFFFFFF;
+    static inline std::array<Anchor, 10> s_Anchors{};
 };
 
 // Wall tower: ten directions in five region styles.

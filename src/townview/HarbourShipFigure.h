@@ -12,6 +12,7 @@
 namespace velmora {
 
 class CCreature;
+class CSpritePartTable;
 
 class CHarbourShipFigure {
 public:
@@ -48,6 +49,9 @@ public:
         void (*animateMarkers)() = nullptr;
         void (*syncSelection)() = nullptr;
         void (*setDamageSprites)(bool on) = nullptr;
+        // The selection marker's picture, which the defence towers' target
+        // markers share.
+        const CSpritePartTable* (*markerPicture)() = nullptr;
     };
     static void SetClassSteps(const ClassSteps& steps);
     static const ClassSteps& Steps();

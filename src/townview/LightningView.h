@@ -375,6 +375,9 @@ public:
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
     void UpdateFlagColour();
+    // The fog strip's alpha as the town's lights read it: 0 while the
+    // weather leaves the town bright.
+    uint8_t GetLightsFogAlpha() const;
     // The shown town asks for its special music: its view byte and the
     // view's weather both carry the option bit.
     bool HasTownFlagAndOption() const;
@@ -679,6 +682,7 @@ private:
     void PokeWater(int32_t x, int32_t y);
     bool IsTownMapDragged() const;
     void SetTowerFlagColours(uint32_t colour);
+    void StepTowerTargetMarkers();
     void InvalidateScreenControlsAfterScroll(int dx, int dy);
     void SpawnOfficial();
     void UpdatePopulation();

@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentBase.h"
+#include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/StdObj.h"
 #include "world/Random.h"
@@ -497,8 +498,11 @@ void CLightningView::DrawShipFlags() {
         }
     m_FlagColour = own;
 }
-void CLightningView::DrawTowerFlags(uint32_t) {
-    // TODO: every harbour defence tower flies its flag in the colour given.
+void CLightningView::DrawTowerFlags(uint32_t colour) {
+    const uint32_t own = m_FlagColour;
+    m_FlagColour = colour;
+    for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->DrawFlag();
+    m_FlagColour = own;
 }
 void CLightningView::DrawBirdShadows() {
     // TODO: the birds' shadows fall on the ground.
@@ -519,7 +523,7 @@ void CLightningView::DrawShipStateOverlays() {
     for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawStateOverlay();
 }
 void CLightningView::DrawTowerTargetMarkers() {
-    // TODO: every harbour defence tower marks its target.
+    for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->DrawTargetMarker();
 }
 void CLightningView::DrawBattleOverlays() {
     // TODO: the shown battle draws its markers over the harbour.

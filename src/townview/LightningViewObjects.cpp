@@ -232,8 +232,8 @@ void CLightningView::LinkWallSegmentToBuilding(int32_t, int32_t) {
     // TODO: the segment remembers the town's building at the cell, whose siege its defenders show.
 }
 
-void CLightningView::RegisterHarbourDefence(CStdObj*, int32_t, int32_t) {
-    // TODO: the harbour defence tower learns its anchor point in the map's pixels.
+void CLightningView::RegisterHarbourDefence(CStdObj* obj, int32_t x, int32_t y) {
+    if (auto* tower = dynamic_cast<CTowerObject*>(obj)) tower->Register(x, y);
 }
 
 bool CLightningView::PlaceObject(int32_t gridCol, int32_t gridRow, int32_t type, uint32_t key, uint8_t owner) {

@@ -2,6 +2,7 @@
 // bells, the water's catch-up, and the many steps of what lives in the view;
 // the scroll that moves the picture on the screen instead of redrawing it;
 // the detail settings, tooltips, size and the figures drawn last.
+#include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
@@ -111,6 +112,7 @@ void CLightningView::Update() {
         UpdateShownBattle();
     else if (m_BattleSprites.LiveCount() > 0)
         m_BattleSprites.Clear(); // the battle ended while shown
+    if (!IsTownShown()) StepTowerTargetMarkers();
     SyncHarbourShips();
     if (m_SparklesOn) UpdateSparkles();
     if (QueryKey(kHarbourTradeKey) && !CParchmentBase::IsAnyOpen() && IsTownShown()) {
@@ -499,8 +501,15 @@ void CLightningView::RebuildTownMap() {
     // TODO: the town overview map is drawn again from the layers.
 }
 bool CLightningView::IsTownMapDragged() const { return false; }
-void CLightningView::SetTowerFlagColours(uint32_t) {
-    // TODO: every defence tower hoists the new flag colour.
+void CLightningView::SetTowerFlagColours(uint32_t colour) {
+    for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->SetFlagColour(colour);
+}
+void CLightningView::StepTowerTargetMarkers() {
+    for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->StepTargetMarker();
+}
+uint8_t CLightningView::GetLightsFogAlpha() const {
+    // TODO: the fog strip's alpha while the weather darkens the town (three sevenths of it while sites are shown).
+    return 0;
 }
 void CLightningView::UpdateWeatherTint(bool) {
     // TODO: the weather tint and the fog move one step towards their targets.
