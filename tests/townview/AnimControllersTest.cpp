@@ -3,6 +3,7 @@
 #include "2DLib/FrameClock.h"
 #include "townview/AnimControllers.h"
 #include "townview/ObjectFile.h"
+#include "townview/StdObj.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>

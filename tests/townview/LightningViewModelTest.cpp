@@ -1,8 +1,12 @@
 // The simulation's calls reaching the town view through the game screen's
 // view of the game: only the town shown takes objects, by the town grid's
-// (row, column), and a founded office stands at the town's office place.
+// (row, column), a founded office stands at the town's office place, the
+// yard works by the town's orders and a defence tower's flag follows its
+// construction and fire.
 #include "townview/LightningView.h"
 
+#include "2DLib/FrameClock.h"
+#include "creatures/CreatureClasses.h"
 #include "gamescreen/GameScreenKit.h"
 #include "gamescreen/GameScreenTownView.h"
 #include "sim/GameView.h"
@@ -12,6 +16,8 @@
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
+
+#include <typeinfo>
 
 namespace velmora::test {
 namespace {
@@ -41,6 +47,9 @@ protected:
     void TearDown() override {
         view.Reset();
         CSpielerKontor::Look(0).Clear();
+        CWerft::Look(0).Clear();
+        CTowerObject::Look(0).Clear();
+        RegisterCreatureClasses();
         Windows().Attach<CLightningView>(WindowId::LightningView, previous);
         GameScreenFixture::TearDown();
     }
@@ -53,6 +62,25 @@ protected:
         ASSERT_TRUE(view.GetObjects().Put(obj, index));
     }
     uint32_t Cell(int layer, int32_t col, int32_t row) { return *view.CellAt(layer, col, row); }
+    CStdObj* ObjectAt(int32_t col, int32_t row) { return view.GetObjects().Get(CellIndex(Cell(kLayerObjects, col, row))); }
+    // A one-cell look of `type` with a track per entry, each a looping
+    // sequence of that many frames.
+    static void FillLook(CStdObjData& d, uint8_t type, std::vector<int> tracks = {}) {
+        d.type = type;
+        d.index = 3;
+        d.footprintLeft = d.footprintRight = 1;
+        d.strips.assign(1, SpriteFrame{0, 0, 16, kTileH});
+        d.tracks.clear();
+        for (int frames : tracks) {
+            PartTableSpec spec{{100, 0}, 0, 0, {}, "", 0};
+            spec.frames.assign(size_t(frames), SpriteFrame{0, 0, 4, 4});
+            ByteWriter w;
+            WritePartTable(w, spec);
+            ByteReader r(w.Data());
+            d.tracks.emplace_back();
+            ASSERT_NE(AppendPartTable(d.tracks.back(), r, 0), nullptr);
+        }
+    }
 
     CLightningView view;
     CLightningView* previous = nullptr;
@@ -91,6 +119,97 @@ TEST_F(ViewModelTest, AFoundedOfficeOfThePlayerStandsAtTheTownsOfficePlace) {
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetType(), 44);
     EXPECT_EQ(CellCover(Cell(kLayerCreatures, 5, 9)), uint8_t(state.seat.localMerchant));
+}
+
+TEST_F(ViewModelTest, TheYardWorksByItsOrdersAndItsHullGrowsWithTheQuay) {
+    FillLook(CWerft::Look(0), 27, {1, 2, 2, 3, 2}); // the hull track has three stages
+    CGameState& state = Session().MutableState();
+    CTown& town = *state.world.GetTown(0);
+    ASSERT_GT(state.ships.ShipCount(), 0);
+    GameView().PlaceTownObject(0, 4, 6, 27, 0, 0);
+    auto* yard = dynamic_cast<CWerft*>(ObjectAt(4, 6));
+    ASSERT_NE(yard, nullptr);
+    struct Case {
+        uint16_t workers, orders;
+        uint8_t stage;
+        bool working;
+    };
+    const Case cases[] = {{15, 0xFFFF, 0, false}, {16, 0, 1, true}, {22, 0xFFFF, 2, false}, {200, 0, 3, true}};
+    for (const Case& c : cases) {
+        town.production[1].workers = c.workers;
+        town.shipyardOrderHead = c.orders;
+        yard->Animate(100, 200, 0);
+        EXPECT_EQ(yard->GetStage(), c.stage) << c.workers;
+        EXPECT_EQ(yard->IsWorking(), c.working) << c.workers;
+    }
+    town.shipyardOrderHead = 0xFFFF;
+}
+
+// What a tower's flag does, as the flag's class will see it.
+class FlagStandIn : public CCreature {
+public:
+    void Draw(int) override { ++drawn; }
+    int drawn = 0;
+};
+
+TEST_F(ViewModelTest, ATowerFliesItsFlagOnlyWhileItStandsWhole) {
+    FillLook(CTowerObject::Look(0), 41);
+    SetCreatureMaker(CTowerObject::kFlagFigure, []() -> CCreature* { return new FlagStandIn; });
+    GameView().PlaceTownObject(0, 4, 6, 41, 0, 0);
+    auto* tower = dynamic_cast<CTowerObject*>(ObjectAt(4, 6));
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(CTowerObject::FirstTower(), tower);
+    EXPECT_NE(tower->GetFlag(), nullptr); // an old tower of the town stands flying it
+    struct Step {
+        const char* what;
+        int done, total, fire;
+        bool flag;
+    };
+    const Step steps[] = {
+        {"being built", 10, 100, 0, false},
+        {"finished", 100, 100, 0, true},
+        {"a fire at its height", 50, 50, 1, true},
+        {"the fire eats it", 20, 50, 1, false},
+    };
+    for (const Step& s : steps) {
+        if (s.fire)
+            GameView().SendToObjectAt(0, 4, 6, s.done, s.total, 1);
+        else
+            GameView().ShowConstruction(0, 4, 6, s.done, s.total);
+        EXPECT_EQ(tower->GetFlag() != nullptr, s.flag) << s.what;
+    }
+    GameView().ShowConstruction(0, 4, 6, 100, 100);
+    auto* flag = dynamic_cast<FlagStandIn*>(tower->GetFlag());
+    ASSERT_NE(flag, nullptr);
+    tower->DrawFlag();
+    EXPECT_EQ(flag->drawn, 1);
+    const uint16_t slot = flag->GetId();
+    GameView().RemoveTownObject(0, 4, 6);
+    EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr); // the flag came down with the tower
+    EXPECT_EQ(CTowerObject::FirstTower(), nullptr);
+}
+
+TEST_F(ViewModelTest, ATowersTargetMarkerPulsesOnceAndRestsOnlyOnAStandingTower) {
+    FillLook(CTowerObject::Look(0), 41);
+    GameView().PlaceTownObject(0, 4, 6, 41, 0, 0);
+    auto* tower = dynamic_cast<CTowerObject*>(ObjectAt(4, 6));
+    ASSERT_NE(tower, nullptr);
+    const CFrameClock saved = g_FrameClock;
+    g_FrameClock.gameClock = 1000;
+    tower->ShowTargetMarker(200, 300);
+    std::vector<int> levels;
+    for (uint32_t t = 1000; t <= 1400 && tower->GetMarkerDirection() != CTowerObject::kMarkerIdle; t += 10) {
+        g_FrameClock.gameClock = t;
+        const uint8_t before = tower->GetMarkerLevel();
+        tower->StepTargetMarker();
+        if (tower->GetMarkerLevel() != before) levels.push_back(tower->GetMarkerLevel());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{29, 59, 89, 119, 149, 179, 149, 119, 89, 59, 29}));
+    EXPECT_EQ(tower->GetMarkerDirection(), CTowerObject::kMarkerIdle);
+    GameView().ShowConstruction(0, 4, 6, 10, 100);
+    tower->ShowTargetMarker(200, 300); // a tower going up marks nothing
+    EXPECT_EQ(tower->GetMarkerDirection(), CTowerObject::kMarkerIdle);
+    g_FrameClock = saved;
 }
 
 } // namespace
