@@ -2,6 +2,7 @@
 // the view's object table, its textures are 8-bit on the town palette, and
 // contact sheets drawn on the null video show every piece, the snow, and
 // every building and piece of scenery with its shadow.
+#include "townview/AnimControllers.h"
 #include "townview/BuildingObjects.h"
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFactory.h"
@@ -282,6 +283,38 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
         for (const uint16_t i : made.TypeList(type))
             oneByOne |= made.Get(i)->GetFootprintLeft() == 1 && made.Get(i)->GetFootprintRight() == 1;
         EXPECT_TRUE(oneByOne) << type;
+    }
+    made.Clear();
+}
+
+TEST_F(GeneratedObjectsTest, AnimatedBuildingsCarryTheirTracksAndTowersTheirFlagPoints) {
+    CIsoObjectTable made;
+    LoadThroughTheFactory(made);
+    struct Case {
+        const char* what;
+        const CStdObjData& look;
+        std::vector<int> frames; // of each track's first sequence
+    };
+    const Case cases[] = {
+        {"tavern: windows and smoke", CKneipe::Look(0), {2, 6}},
+        {"harbour: windows", CHafen::Look(0), {2}},
+        {"yard hall: pennant", CWerftGebaeude::Look(0), {3}},
+        {"yard: work, carpenters, crane, hull stages, fire", CWerft::Look(0), {1, 3, 4, 3, 4}},
+        {"harbour tower: no track", CTowerObject::Look(2), {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.look.tracks.size(), c.frames.size()) << c.what;
+        for (size_t t = 0; t < c.frames.size(); ++t) {
+            ASSERT_FALSE(c.look.tracks[t].empty()) << c.what << " " << t;
+            EXPECT_EQ(c.look.tracks[t][0]->FrameCount(), c.frames[t]) << c.what << " " << t;
+            EXPECT_NE(MakeAnimController(c.look.tracks[t][0]->Parameters().size()), nullptr) << c.what << " " << t;
+        }
+    }
+    for (const int look : {2, 7}) {
+        const CTowerObject::Anchor& a = CTowerObject::FlagAnchor(look);
+        EXPECT_GT(a.x, 0) << look; // the pole top inside the picture
+        EXPECT_GT(a.y, 0) << look;
+        EXPECT_LT(a.x, CTowerObject::Look(look).width) << look;
     }
     made.Clear();
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -999,6 +1000,126 @@ std::vector<TypeSet> Catalogue() {
 
 } // namespace
 
+namespace {
+
+// --- Animation tracks -----------------------------------------------------------------------
+// A track of a generated building: its sequences (parameters and frame
+// count), the ground point (a, b, z) the frames' bottom centre stands on,
+// and a painter for each frame on its own w x h picture.
+struct GenSequence {
+    std::vector<uint32_t> params;
+    int frames;
+};
+struct GenTrack {
+    float a, b, z;
+    int w, h;
+    std::vector<GenSequence> sequences;
+    std::function<void(IndexedImage&, int sequence, int frame)> paint;
+};
+
+void FillRect(IndexedImage& img, int x0, int y0, int x1, int y1, uint8_t colour) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) img.Set(x, y, colour);
+}
+
+void FillDisc(IndexedImage& img, float cx, float cy, float r, uint8_t colour) {
+    for (int y = int(cy - r); y <= int(cy + r); ++y)
+        for (int x = int(cx - r); x <= int(cx + r); ++x)
+            if ((float(x) - cx) * (float(x) - cx) + (float(y) - cy) * (float(y) - cy) <= r * r) img.Set(x, y, colour);
+}
+
+// Smoke puffs rising from a chimney and thinning out, looped.
+GenTrack Smoke(float a, float b, float z) {
+    return {a, b, z, 12, 24, {{{180, 0}, 6}}, [](IndexedImage& img, int, int f) {
+                for (int k = 0; k < 3; ++k) {
+                    const float rise = float((f + 2 * k) % 6) * 3.5f;
+                    FillDisc(img, 6.0f + float(k % 2) * 1.5f, 20.0f - rise, 1.5f + rise / 8.0f,
+                             RampIndex(kRampStone, 0.55f + rise / 60.0f));
+                }
+            }};
+}
+
+// Two lit windows that flicker a little: drawn over the fog at night.
+GenTrack LitWindows(float a, float b, float z) {
+    return {a, b, z, 12, 6, {{{700, 0}, 2}}, [](IndexedImage& img, int, int f) {
+                const uint8_t light = RampIndex(kRampSand, f ? 0.85f : 1.0f);
+                FillRect(img, 1, 1, 4, 6, light);
+                FillRect(img, 8, 1, 11, 6, light);
+            }};
+}
+
+// A pennant waving from a pole top.
+GenTrack Pennant(float a, float b, float z) {
+    return {a, b, z, 10, 8, {{{150, 1}, 3}}, [](IndexedImage& img, int, int f) {
+                for (int x = 1; x < 10; ++x) {
+                    const int dy = int(std::lround(std::sin(float(x + 2 * f) * 0.9f) * 1.2f));
+                    const int half = (10 - x) / 3;
+                    for (int y = 4 - half + dy; y <= 4 + half + dy; ++y) img.Set(x, y, RampIndex(kRampBrick, 0.6f));
+                }
+                FillRect(img, 0, 0, 1, 8, RampIndex(kRampWood, 0.2f));
+            }};
+}
+
+// The yard's five: a stack of timber while it works, two carpenters, a
+// crane swinging its load, the hull rising in three stages, a tar fire.
+std::vector<GenTrack> YardTracks() {
+    const uint8_t wood = RampIndex(kRampWood, 0.5f), dark = RampIndex(kRampWood, 0.15f),
+                  skin = RampIndex(kRampSand, 0.6f);
+    return {
+        {2.4f, 0.2f, 0, 14, 8, {{{1000, 0}, 1}}, [=](IndexedImage& img, int, int) {
+             for (int r = 0; r < 4; ++r) FillRect(img, r, 6 - 2 * r, 14 - r, 8 - 2 * r, r % 2 ? wood : dark);
+         }},
+        {1.0f, 0.6f, 0, 16, 12, {{{300, 1}, 3}}, [=](IndexedImage& img, int, int f) {
+             for (int m = 0; m < 2; ++m) {
+                 const int x = 3 + 9 * m;
+                 FillRect(img, x, 5, x + 2, 12, dark);
+                 FillRect(img, x, 3, x + 2, 5, skin);
+                 const int arm = (f + m) % 3;
+                 FillRect(img, x + 2, 4 + arm, x + 4, 5 + arm, skin);
+             }
+         }},
+        {2.0f, 2.0f, 0, 20, 40, {{{400, 1}, 4}}, [=](IndexedImage& img, int, int f) {
+             FillRect(img, 9, 4, 11, 40, dark);
+             const int reach = 4 + 3 * f;
+             FillRect(img, 10 - reach / 2, 4, 10 + reach, 6, dark);
+             FillRect(img, 10 + reach - 2, 6, 10 + reach - 1, 12 + f, dark);
+             FillRect(img, 10 + reach - 4, 12 + f, 10 + reach + 1, 15 + f, wood);
+         }},
+        {1.1f, 1.3f, 0, 40, 18, {{{1000, 0}, 3}}, [=](IndexedImage& img, int, int f) {
+             const int top = 14 - 5 * f;
+             for (int y = top; y < 18; ++y) {
+                 const int inset = std::max(0, (18 - y) / 2 - f);
+                 FillRect(img, 4 + inset + (y - top) / 3, y, 36 - inset - (y - top) / 3, y + 1, (y % 3) ? wood : dark);
+             }
+         }},
+        {0.2f, 2.7f, 0, 8, 14, {{{120, 0}, 4}}, [](IndexedImage& img, int, int f) {
+             FillRect(img, 1, 11, 7, 14, RampIndex(kRampStone, 0.2f));
+             FillDisc(img, 4.0f, 9.0f - float(f % 2), 2.0f, RampIndex(kRampBrick, 0.9f));
+             FillDisc(img, 4.0f + float(f % 3) - 1.0f, 4.0f - float(f), 1.5f, RampIndex(kRampStone, 0.7f));
+         }},
+    };
+}
+
+// The tracks each generated building carries, by its file name.
+std::vector<GenTrack> TracksOf(const std::string& file) {
+    if (file == "tavern") return {LitWindows(0.8f, 0.0f, 10), Smoke(1.2f, 1.3f, 50)};
+    if (file == "harbour") return {LitWindows(0.9f, 0.0f, 10)};
+    if (file == "shipyard_hall") return {Pennant(0.12f, 0.2f, 50)};
+    if (file == "shipyard") return YardTracks();
+    return {};
+}
+
+// The ground point a defence tower flies its flag from.
+bool FlagAnchorOf(const std::string& file, float& a, float& b, float& z) {
+    a = b = 1.0f;
+    if (file == "defence_tower_harbour") z = 56;
+    else if (file == "defence_tower_gate") z = 76;
+    else return false;
+    return true;
+}
+
+} // namespace
+
 bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& index) {
     for (const TypeSet& set : Catalogue()) {
         struct Done {
@@ -1007,19 +1128,37 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
         };
         std::vector<Done> done;
         int width = 0, pictureH = 0, shadowH = 0;
+        // Track frames lie in a band under the shadows; flag anchors are points.
+        struct Placed {
+            GenTrack track;
+            int x, y;
+        };
+        std::vector<std::vector<Placed>> tracks;
+        std::vector<std::pair<int, int>> flags;
+        int bandW = 0, bandH = 0;
         for (const Obj& o : set.objects) {
             IndexedImage picture(int(kHalf) * (o.left + o.right), o.h, kTownKeyIndex);
             Pic pic(picture, o.left, o.right, o.flip);
             o.paint(pic);
+            tracks.emplace_back();
+            for (GenTrack& t : TracksOf(o.file)) {
+                const IsoPt at = pic.G(t.a, t.b, t.z);
+                for (const GenSequence& q : t.sequences) bandW += q.frames * t.w;
+                bandH = std::max(bandH, t.h);
+                tracks.back().push_back({std::move(t), int(at.x) - t.w / 2, int(at.y) - t.h});
+            }
+            float fa = 0, fb = 0, fz = 0;
+            const IsoPt pole = FlagAnchorOf(o.file, fa, fb, fz) ? pic.G(fa, fb, fz) : IsoPt{-1, -1};
+            flags.emplace_back(int(pole.x), int(pole.y));
             ShadowPicture shadow = PaintShadow(o.left, picture.Width(), picture.Height(), o.flip, pic.Casters());
             width += std::max(picture.Width(), shadow.img.Width());
             pictureH = std::max(pictureH, picture.Height());
             shadowH = std::max(shadowH, shadow.img.Height());
             done.push_back({std::move(picture), std::move(shadow)});
         }
-        IndexedImage atlas(width, pictureH + shadowH, kTownKeyIndex);
+        IndexedImage atlas(std::max(width, bandW), pictureH + shadowH + bandH, kTownKeyIndex);
         const std::string texture = std::string(kTextureFolder) + set.texture + ".png";
-        int x = 0;
+        int x = 0, bandX = 0;
         for (size_t i = 0; i < set.objects.size(); ++i) {
             const Obj& o = set.objects[i];
             const Done& d = done[i];
@@ -1039,6 +1178,27 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
                 atlas.Draw(d.shadow.img, x, pictureH, kTownKeyIndex);
                 spec.chunks.push_back(ShadowChunk(d.shadow, x, x, pictureH));
             }
+            // Track t is the chunks of type t + 3, its sequences in order.
+            for (size_t t = 0; t < tracks[i].size(); ++t) {
+                const Placed& placed = tracks[i][t];
+                const GenTrack& track = placed.track;
+                for (size_t q = 0; q < track.sequences.size(); ++q) {
+                    PartTableSpec seq{track.sequences[q].params, int16_t(x + placed.x), int16_t(placed.y), {}, "", 0};
+                    for (int f = 0; f < track.sequences[q].frames; ++f) {
+                        IndexedImage frame(track.w, track.h, kTownKeyIndex);
+                        track.paint(frame, int(q), f);
+                        const int fy = pictureH + shadowH;
+                        atlas.Draw(frame, bandX, fy, kTownKeyIndex);
+                        seq.frames.push_back({uint16_t(bandX), uint16_t(fy), uint16_t(track.w), uint16_t(track.h)});
+                        bandX += track.w;
+                    }
+                    spec.chunks.push_back({velmora::kChunkFirstTrack + int32_t(t), seq});
+                }
+            }
+            // A tower's flag anchor: one point of its picture.
+            if (flags[i].first >= 0)
+                spec.chunks.push_back({velmora::kChunkFirstTrack,
+                                       {{}, 0, 0, {{uint16_t(x + flags[i].first), uint16_t(flags[i].second), 1, 1}}, "", 0}});
             const std::string file = o.file + ".obj";
             if (!ctx.WriteBinary(kObjectFolder + file, velmora::WriteObjectFile(spec))) return false;
             list += file;
