@@ -22,6 +22,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "sim/GameState.h"
+#include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
@@ -101,7 +102,7 @@ void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
     if (auto* crewTransParchment = FindWindow<CCrewTransParchment>()) crewTransParchment->Open(selected, clicked);
 }
 void OrderAttackDefence(const IsoTile&) {
-    // TODO: the shown battle's ships attack the harbour defence and its marker shows.
+    // TODO: the shown battle's selected ships take the harbour defence at the tile as their target.
 }
 // The selected ships of the shown battle attack the clicked ship.
 void OrderAttackShip(CBattleControl& control, const CGameState& state, uint16_t ship) {
@@ -241,7 +242,12 @@ void CLightningView::OnClickObject(Point3, const IsoTile& tile, bool found, int 
     const int32_t objType = obj ? obj->GetType() : -1;
     if (!IsPlainTown(m_Town)) {
         if (type == kMouseLeftUp && !ControlKey()) CloseShipSelection(ShipMenu());
-        else if (type == kMouseRightUp && objType == kTypeHarbourDefence && IsBattleShown()) OrderAttackDefence(tile);
+        else if (type == kMouseRightUp && objType == kTypeHarbourDefence && IsBattleShown()) {
+            OrderAttackDefence(tile);
+            int32_t x = 0, y = 0;
+            TileToPixel(&tile, &x, &y);
+            if (auto* tower = dynamic_cast<CTowerObject*>(obj)) tower->ShowTargetMarker(x, y);
+        }
         return;
     }
     if (type == kMouseLeftUp) {
