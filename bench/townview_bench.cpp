@@ -7,6 +7,7 @@
 #include "BenchTown.h"
 
 #include "2DLib/ArchiveStream.h"
+#include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/base/FilePath.h"
 #include "2DLib/ScriptCache.h"
@@ -95,11 +96,14 @@ BenchTown* Town() {
     return town.get();
 }
 
-// Every pass over the whole view: the render buffer renders all of it anew.
+// Every pass over the whole view: the render buffer renders all of it anew,
+// and every visible building's tracks step a frame's worth first.
 void TownViewFullFrame(benchmark::State& state) {
     BenchTown* town = Town();
     if (!town) return state.SkipWithError("no graphics library or data set");
     for (auto _ : state) {
+        g_FrameClock.gameClock += 20;
+        town->view.AnimateVisibleObjects();
         town->view.RedrawAll(true);
         town->view.Draw(kRdxBackBuffer);
     }
