@@ -221,7 +221,7 @@ void CTowerObject::HoistFlag(int32_t x, int32_t y) {
     CLightningView* view = View();
     if (!view) return;
     m_Flag = view->AddCreature(x * 65536, y * 65536, kFlagFigure, 0, kFlagParam, 0, nullptr);
-    m_FlagSlot = m_Flag ? m_Flag->GetId() : 0;
+    m_FlagSlot = m_Flag ? m_Flag->index : 0;
 }
 
 void CTowerObject::LowerFlag() {

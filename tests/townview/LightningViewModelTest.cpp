@@ -48,7 +48,7 @@ protected:
         view.Reset();
         CSpielerKontor::Look(0).Clear();
         CWerft::Look(0).Clear();
-        CTowerObject::Look(0).Clear();
+        for (int look = 0; look < CTowerObject::kLooks; ++look) CTowerObject::Look(look).Clear();
         RegisterCreatureClasses();
         Windows().Attach<CLightningView>(WindowId::LightningView, previous);
         GameScreenFixture::TearDown();
@@ -135,6 +135,7 @@ TEST_F(ViewModelTest, TheYardWorksByItsOrdersAndItsHullGrowsWithTheQuay) {
         bool working;
     };
     const Case cases[] = {{15, 0xFFFF, 0, false}, {16, 0, 1, true}, {22, 0xFFFF, 2, false}, {200, 0, 3, true}};
+    town.shipyardRepairHead = town.shipyardSlipHead = 0xFFFF;
     for (const Case& c : cases) {
         town.production[1].workers = c.workers;
         town.shipyardOrderHead = c.orders;
@@ -142,24 +143,36 @@ TEST_F(ViewModelTest, TheYardWorksByItsOrdersAndItsHullGrowsWithTheQuay) {
         EXPECT_EQ(yard->GetStage(), c.stage) << c.workers;
         EXPECT_EQ(yard->IsWorking(), c.working) << c.workers;
     }
-    town.shipyardOrderHead = 0xFFFF;
 }
 
 // What a tower's flag does, as the flag's class will see it.
 class FlagStandIn : public CCreature {
 public:
+    FlagStandIn() { ++alive; }
+    ~FlagStandIn() override { --alive; }
     void Draw(int) override { ++drawn; }
     int drawn = 0;
+    static inline int alive = 0;
 };
 
 TEST_F(ViewModelTest, ATowerFliesItsFlagOnlyWhileItStandsWhole) {
-    FillLook(CTowerObject::Look(0), 41);
+    for (int style = 0; style < 5; ++style) FillLook(CTowerObject::Look(style), 41);
     SetCreatureMaker(CTowerObject::kFlagFigure, []() -> CCreature* { return new FlagStandIn; });
     GameView().PlaceTownObject(0, 4, 6, 41, 0, 0);
     auto* tower = dynamic_cast<CTowerObject*>(ObjectAt(4, 6));
     ASSERT_NE(tower, nullptr);
     EXPECT_EQ(CTowerObject::FirstTower(), tower);
-    EXPECT_NE(tower->GetFlag(), nullptr); // an old tower of the town stands flying it
+    auto* flag = dynamic_cast<FlagStandIn*>(tower->GetFlag()); // an old tower of the town stands flying it
+    ASSERT_NE(flag, nullptr);
+    tower->DrawFlag();
+    EXPECT_EQ(flag->drawn, 1);
+    GameView().RemoveTownObject(0, 4, 6);
+    EXPECT_EQ(FlagStandIn::alive, 0); // the flag came down with the tower
+    EXPECT_EQ(CTowerObject::FirstTower(), nullptr);
+
+    GameView().PlaceTownObject(0, 4, 6, 41, 0, 0);
+    tower = dynamic_cast<CTowerObject*>(ObjectAt(4, 6));
+    ASSERT_NE(tower, nullptr);
     struct Step {
         const char* what;
         int done, total, fire;
@@ -177,20 +190,12 @@ TEST_F(ViewModelTest, ATowerFliesItsFlagOnlyWhileItStandsWhole) {
         else
             GameView().ShowConstruction(0, 4, 6, s.done, s.total);
         EXPECT_EQ(tower->GetFlag() != nullptr, s.flag) << s.what;
+        EXPECT_EQ(FlagStandIn::alive, s.flag ? 1 : 0) << s.what;
     }
-    GameView().ShowConstruction(0, 4, 6, 100, 100);
-    auto* flag = dynamic_cast<FlagStandIn*>(tower->GetFlag());
-    ASSERT_NE(flag, nullptr);
-    tower->DrawFlag();
-    EXPECT_EQ(flag->drawn, 1);
-    const uint16_t slot = flag->GetId();
-    GameView().RemoveTownObject(0, 4, 6);
-    EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr); // the flag came down with the tower
-    EXPECT_EQ(CTowerObject::FirstTower(), nullptr);
 }
 
 TEST_F(ViewModelTest, ATowersTargetMarkerPulsesOnceAndRestsOnlyOnAStandingTower) {
-    FillLook(CTowerObject::Look(0), 41);
+    for (int style = 0; style < 5; ++style) FillLook(CTowerObject::Look(style), 41);
     GameView().PlaceTownObject(0, 4, 6, 41, 0, 0);
     auto* tower = dynamic_cast<CTowerObject*>(ObjectAt(4, 6));
     ASSERT_NE(tower, nullptr);

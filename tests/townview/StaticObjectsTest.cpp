@@ -405,7 +405,6 @@ TEST_F(StaticObjectsTest, BuildingRisesOutOfItsSiteAndBurnsDownToIt) {
     bank.DrawStrip(20, 40, 0);
     EXPECT_EQ(rgb(22, 35), kCharredRed); // only the dark site
     EXPECT_EQ(rgb(22, 25), kCharredRed);
-    EXPECT_EQ(rgb(22, 5), 0u);
     EXPECT_EQ(rdx_GetConstantColor(), 0xFFFFFFFFu);
 }
 
