@@ -310,6 +310,27 @@ TEST_F(GeneratedObjectsTest, AnimatedBuildingsCarryTheirTracksAndTowersTheirFlag
             EXPECT_NE(MakeAnimController(c.look.tracks[t][0]->Parameters().size()), nullptr) << c.what << " " << t;
         }
     }
+    // A sheet of the animated buildings with every track's first frame over them.
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 640, 400);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    int left = 10;
+    for (const Case& c : cases) {
+        const CStdObjData& d = c.look;
+        const int top = 380 - d.height;
+        rdx_SetRenderSource(d.mainTexture);
+        rdx_DrawBitmapRect(d.sourceX, d.sourceY, left, top, d.width, d.height);
+        // A frame's offset places it in the texture's columns and the image's rows.
+        for (const PartTableList& track : d.tracks) {
+            const CSpritePartTable& t = *track[0];
+            const SpriteFrame* f = t.Frame(0);
+            rdx_SetRenderSource(t.Texture());
+            rdx_DrawBitmapRect(f->x, f->y, left + t.OffsetX() - d.sourceX, top + t.OffsetY() - d.sourceY, f->width, f->height);
+        }
+        left += d.width + 10;
+    }
+    EXPECT_TRUE(GrabSheet("animated_sheet.png"));
     for (const int look : {2, 7}) {
         const CTowerObject::Anchor& a = CTowerObject::FlagAnchor(look);
         EXPECT_GT(a.x, 0) << look; // the pole top inside the picture
