@@ -330,6 +330,11 @@ TEST_F(GeneratedObjectsTest, AnimatedBuildingsCarryTheirTracksAndTowersTheirFlag
         }
         left += d.width + 10;
     }
+    const RdxRect all{0, 0, 640, 400};
+    rdx_SetRenderSource(kRdxBackBuffer);
+    rdx_SetRenderDest(kRdxScreen);
+    rdx_Blt(&all, 0, 0);
+    rdx_SetRenderDest(kRdxBackBuffer);
     EXPECT_TRUE(GrabSheet("animated_sheet.png"));
     for (const int look : {2, 7}) {
         const CTowerObject::Anchor& a = CTowerObject::FlagAnchor(look);
