@@ -22,10 +22,9 @@ namespace velmora {
 
 namespace {
 
-std::string Str(std::string_view v) { return std::string(v); }
 const char* Name(const CGameState& state, const CTown& town) {
     static thread_local std::string name;
-    name = Str(state.names.GetTownName(town.index));
+    name = DebugStr(state.names.GetTownName(town.index));
     return name.c_str();
 }
 
@@ -55,8 +54,8 @@ int32_t FreePlaces(const CGameState& state, int kind) {
 std::string ShortageText(uint32_t value) {
     const uint32_t good = (value >> TownSituation::kShortageGoodShift) & 0x1F;
     const bool active = (value & TownSituation::kShortage) != 0;
-    if (active) return good > 23 ? "falsche Nummer" : Str(GoodName(int(good)));
-    return good > 23 ? "-/-" : DebugFormat("-/- (%s)", Str(GoodName(int(good))).c_str());
+    if (active) return good > 23 ? "falsche Nummer" : DebugStr(GoodName(int(good)));
+    return good > 23 ? "-/-" : DebugFormat("-/- (%s)", DebugStr(GoodName(int(good))).c_str());
 }
 
 constexpr const char* kClassLabels[kPopulationClasses] = {"reich", "normal", "arm", "Bettler"};
@@ -67,10 +66,10 @@ std::string WorkerKindName(int kind) {
     switch (kind) {
     case 0: return "Wache";
     case 1: return "Werft";
-    case 2: return Str("Straßenbau"_cp);
+    case 2: return DebugStr("Straßenbau"_cp);
     default:
         if (kind < 0 || kind >= kTownUnitCount) return {};
-        return Str(GoodName(kTypeGood[size_t(kind)]));
+        return DebugStr(GoodName(kTypeGood[size_t(kind)]));
     }
 }
 
@@ -111,7 +110,7 @@ void CDebugWnd::PaintTownGoods(DebugPaint& p, const CGameState& state, const CTo
         const int y = 88 + 18 * g;
         const int32_t unit = DebugUnit(g);
         const char c = DebugUnitLetter(g);
-        p.Text(10, y, Str(GoodName(g)));
+        p.Text(10, y, DebugStr(GoodName(g)));
         p.Text(420, y, DebugFormat("%i G", SaleOfOneUnit(state, town, g)));
         p.Text(340, y, CostText(state, town, g));
         p.Text(100, y, DebugFormat("%i %c", town.stock[g] / unit, c));
@@ -125,7 +124,7 @@ void CDebugWnd::PaintTownGoodsRaw(DebugPaint& p, const CGameState& state, const 
     uint8_t day = 0, month = 0;
     uint16_t year = 0;
     TicksToDate(world.tick, &day, &month, &year);
-    p.Text(3, 3, DebugFormat("%u. %s %u (Uhrzeit %u) (ID %u)", unsigned(day), Str(ShortMonthName(month)).c_str(),
+    p.Text(3, 3, DebugFormat("%u. %s %u (Uhrzeit %u) (ID %u)", unsigned(day), DebugStr(ShortMonthName(month)).c_str(),
                              unsigned(year), unsigned(world.tick & 0xFF), unsigned(state.seat.ownSlot)));
     p.Text(3, 23, DebugFormat("%s  mit %i Einwohnern (Zuwachs %i) %u / %u / %u / %u  Situation = %u",
                               Name(state, town), town.population, int(town.growthHistory[world.dayOfYear % 7]),
@@ -137,7 +136,7 @@ void CDebugWnd::PaintTownGoodsRaw(DebugPaint& p, const CGameState& state, const 
     for (int i = 0; i < 12; ++i) p.Text(100 + 80 * i, 70, headers[i]);
     int y = 88;
     for (int g = 0; g < kGoodsCount; ++g, y += 18) {
-        p.Text(10, y, Str(GoodName(g)));
+        p.Text(10, y, DebugStr(GoodName(g)));
         p.Text(500, y, DebugFormat("%i G", SaleOfOneUnit(state, town, g)));
         p.Text(420, y, CostText(state, town, g));
         p.Text(100, y, DebugFormat("%i", town.stock[g]));
@@ -163,7 +162,7 @@ void CDebugWnd::PaintSurplus(DebugPaint& p, const CGameState& state, const CTown
     for (int g = 0; g < kGoodsCount; ++g) {
         const int y = 62 + 20 * g;
         const char c = DebugUnitLetter(g);
-        p.Text(10, y, Str(GoodName(g)));
+        p.Text(10, y, DebugStr(GoodName(g)));
         const float h = float(town.stock[g] - town.thresholds[g][1]) * (IsLoadGood(g) ? 0.0005f : 0.005f);
         if (h >= 5.0f) p.Text(100, y, DebugFormat("%.0f %c", double(h), c));
         if (h < -1.0f) p.Text(175, y, DebugFormat("%.0f %c", double(-h), c));
@@ -178,7 +177,7 @@ void CDebugWnd::PaintThresholdBars(DebugPaint& p, const CGameState& state, const
     for (int g = 0; g < kGoodsCount; ++g) {
         y = 34 + 20 * g;
         const int line = 32 + 20 * g;
-        p.Text(3, y, Str(GoodName(g)));
+        p.Text(3, y, DebugStr(GoodName(g)));
         p.Line(100, line, 900, line);
         const auto& t = town.thresholds[g];
         if (t[3] <= 0) continue;
@@ -199,7 +198,7 @@ void CDebugWnd::PaintStockAndFlows(DebugPaint& p, const CGameState& state, const
     p.Text(3, 20, DebugFormat("%i", int(state.world.tick)));
     for (int g = 0; g < kGoodsCount; ++g) {
         const int y = 40 + 20 * g;
-        p.Text(10, y, Str(GoodName(g)));
+        p.Text(10, y, DebugStr(GoodName(g)));
         p.Text(100, y, DebugFormat("%i", town.stock[g]));
         p.Text(250, y, DebugFormat("%i", town.producedToday[g]));
         p.Text(400, y, DebugFormat("%i", town.demandToday[g]));
@@ -234,10 +233,10 @@ void CDebugWnd::PaintOverview(DebugPaint& p, const CGameState& state, const CTow
                             : DebugFormat("APV %.3f", double(town.producedToday[good]) / double(net)));
         }
         if (unit.type > 3) p.Text(125, h + 18, DebugFormat("%u %s", unsigned(FreePlaces(state, unit.type)),
-                                                              Str("Plätze"_cp).c_str()));
+                                                              DebugStr("Plätze"_cp).c_str()));
         if (k == kShipyardUnit) {
             p.Text(200, h + 33,
-                   DebugFormat(Str("Werftqualität %.2f   mittlere Qualität %.1f [ %.2f ]"_cp).c_str(),
+                   DebugFormat(DebugStr("Werftqualität %.2f   mittlere Qualität %.1f [ %.2f ]"_cp).c_str(),
                                double(float(town.shipyardQuality) / 2800.0f), double(town.shipyardRate),
                                double(float(town.shipyardQualityTarget) / 2800.0f)));
             h += 15;
@@ -258,7 +257,7 @@ void CDebugWnd::PaintOverview(DebugPaint& p, const CGameState& state, const CTow
     p.Text(950, 20, "Grundpreis");
     for (int g = 0; g < kGoodsCount; ++g) {
         const int y = 60 + 20 * g;
-        p.Text(650, y, Str(GoodName(g)));
+        p.Text(650, y, DebugStr(GoodName(g)));
         p.Text(740, y, DebugFormat("%.3f", double(SupplyLevel(state, town, g))));
         p.Text(790, y, DebugFormat("%i G", CostOfOneUnit(state, town, g)));
         p.Text(870, y, DebugFormat("%i G", SaleOfOneUnit(state, town, g)));

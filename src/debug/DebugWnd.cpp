@@ -51,7 +51,6 @@ void ForEachShipOnce(const CGameState& state, uint16_t head, uint16_t CShip::*ne
     });
 }
 
-std::string Str(std::string_view v) { return std::string(v); }
 
 } // namespace
 
@@ -70,7 +69,7 @@ std::string LongDateLine(const CGameState& state) {
     uint8_t day = 0, month = 0;
     uint16_t year = 0;
     TicksToDate(state.world.tick, &day, &month, &year);
-    return DebugFormat("%u. %s %u (ID %u) (Nr %u)", unsigned(day), Str(ShortMonthName(month)).c_str(),
+    return DebugFormat("%u. %s %u (ID %u) (Nr %u)", unsigned(day), DebugStr(ShortMonthName(month)).c_str(),
                        unsigned(year), unsigned(state.seat.ownSlot), unsigned(state.seat.localMerchant));
 }
 
@@ -78,7 +77,7 @@ std::string ClockDateLine(const CGameState& state) {
     uint8_t day = 0, month = 0;
     uint16_t year = 0;
     TicksToDate(state.world.tick, &day, &month, &year);
-    return DebugFormat("%u. %s %u:: %i", unsigned(day), Str(ShortMonthName(month)).c_str(), unsigned(year),
+    return DebugFormat("%u. %s %u:: %i", unsigned(day), DebugStr(ShortMonthName(month)).c_str(), unsigned(year),
                        int(state.world.tick & 0xFF));
 }
 
@@ -167,8 +166,15 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     case 23:
         if (town) PaintTreasury(p, state, *town);
         break;
+    case 15:
+    case 18:
+    case 19:
+    case 21:
+    case 26:
+        PaintShipViews(p, state);
+        break;
     default:
-        // TODO: the views of buildings, offices, the whole world, ships, convoys, events and letters
+        // TODO: the views of buildings, offices and the whole world
         if (view > kLastView) view = 10;
         break;
     }
@@ -255,7 +261,7 @@ void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t 
                 const int hull = s.maxHull > 0 ? int(int64_t(s.hull) * 100 / s.maxHull) : 0;
                 p.Text(650, y,
                        DebugFormat("%s  %s  %i%c  ( %.1f L / %.0f L )", s.name,
-                                   Str(ShipClassName(s.shipClass)).c_str(), hull, '%',
+                                   DebugStr(ShipClassName(s.shipClass)).c_str(), hull, '%',
                                    double(float(s.capacity - freeSpace) * 0.0005f),
                                    double(float(s.capacity) * 0.0005f)));
                 if (i == ship) p.Text(620, y, "***");
@@ -263,13 +269,13 @@ void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t 
             ++inTown;
         });
         p.Text(300, 3,
-               DebugFormat(Str("%i G   - %u S. in Häfen   - %u S. auf See  - %u S. gesamt"_cp).c_str(), m->cash,
+               DebugFormat(DebugStr("%i G   - %u S. in Häfen   - %u S. auf See  - %u S. gesamt"_cp).c_str(), m->cash,
                            unsigned(state.ships.localInPort), unsigned(state.ships.localAtSea),
                            unsigned(m->shipCount)));
     }
     const CTown* town = world.GetTown(townIndex);
     if (!town) return;
-    p.Text(3, 23, DebugFormat("%s  mit %i Einwohnern (Zuwachs %i)", Str(state.names.GetTownName(townIndex)).c_str(),
+    p.Text(3, 23, DebugFormat("%s  mit %i Einwohnern (Zuwachs %i)", DebugStr(state.names.GetTownName(townIndex)).c_str(),
                               town->population, int(town->growthHistory[world.dayOfYear % 7])));
     static const char* const kClasses[kPopulationClasses] = {"reich", "normal", "arm", "Bettler"};
     static const int kClassY[kPopulationClasses] = {23, 41, 59, 77};
@@ -279,7 +285,7 @@ void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t 
         p.Text(800, kClassY[k], DebugFormat("LQ %.1f", double(float(town->satisfaction[k]) * 0.5f)));
         p.Text(900, kClassY[k], DebugFormat("Vers %i", int(town->supplyScore[k])));
     }
-    p.Text(620, 100, Str("Fürst"_cp));
+    p.Text(620, 100, DebugStr("Fürst"_cp));
     if (const CTownGuard* guard = world.GetTownGuard(currentTown))
         p.Text(800, 100, DebugFormat("Laune %.3f", double(float(guard->goodwill) / 4096.0f)));
     p.Text(620, 120, DebugFormat("Anzahl der eigenen Schiffe im Ort: %u", unsigned(inTown)));
@@ -291,15 +297,15 @@ void CDebugWnd::DrawShipPanel(DebugPaint& p, const CGameState& state, uint16_t i
     p.Text(620, 290, "Warenliste des selektierten Schiffes");
     if (const CCaptain* captain = state.ships.GetPerson(ship->captain))
         p.Text(650, 308,
-               DebugFormat(Str("Kapitän: %s %s"_cp).c_str(), Str(state.names.GetFirstName(captain->firstName)).c_str(),
-                           Str(state.names.GetFamilyName(captain->familyName)).c_str()));
+               DebugFormat(DebugStr("Kapitän: %s %s"_cp).c_str(), DebugStr(state.names.GetFirstName(captain->firstName)).c_str(),
+                           DebugStr(state.names.GetFamilyName(captain->familyName)).c_str()));
     int y = 326;
     int drawn = 0;
     for (int g = 0; g < kGoodsCount && drawn < 5; ++g) {
         if (ship->cargo[g] <= 0) continue;
         const bool load = IsLoadGood(g);
         const float amount = float(ship->cargo[g]) * (load ? 0.0005f : 0.005f);
-        p.Text(650, y, DebugFormat(load ? "%.0f Last %s" : "%.0f Fass %s", double(amount), Str(GoodName(g)).c_str()));
+        p.Text(650, y, DebugFormat(load ? "%.0f Last %s" : "%.0f Fass %s", double(amount), DebugStr(GoodName(g)).c_str()));
         y += 18;
         ++drawn;
     }
@@ -324,17 +330,17 @@ void CDebugWnd::DrawConvoyPanel(DebugPaint& p, const CGameState& state, uint16_t
         const bool lead = i == convoy->lead;
         if (lead) leadCaptain = s.captain;
         p.Text(650, y,
-               DebugFormat("%s %s ( %s )  %s", Str(ShipClassName(s.shipClass)).c_str(), s.name,
-                           owner ? Str(owner->GetFamilyName(state.names)).c_str() : "",
-                           lead ? Str("Führer"_cp).c_str() : "Konvoi"));
+               DebugFormat("%s %s ( %s )  %s", DebugStr(ShipClassName(s.shipClass)).c_str(), s.name,
+                           owner ? DebugStr(owner->GetFamilyName(state.names)).c_str() : "",
+                           lead ? DebugStr("Führer"_cp).c_str() : "Konvoi"));
         y += 18;
     });
     p.Text(620, y, DebugFormat("%i", int(convoy->timer)));
     if (const CCaptain* captain = state.ships.GetPerson(leadCaptain))
         p.Text(650, 308,
-               DebugFormat(Str("Konvoiführer: %s %s"_cp).c_str(),
-                           Str(state.names.GetFirstName(captain->firstName)).c_str(),
-                           Str(state.names.GetFamilyName(captain->familyName)).c_str()));
+               DebugFormat(DebugStr("Konvoiführer: %s %s"_cp).c_str(),
+                           DebugStr(state.names.GetFirstName(captain->firstName)).c_str(),
+                           DebugStr(state.names.GetFamilyName(captain->familyName)).c_str()));
 }
 
 // ---- Menu commands ----

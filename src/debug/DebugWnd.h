@@ -153,6 +153,11 @@ private:
     void PaintProduction(DebugPaint& p, const CGameState& state, const CTown& town, bool details) const; // 11, 12
     void PaintShortages(DebugPaint& p, const CGameState& state, const CTown& town) const;       // 22
     void PaintTreasury(DebugPaint& p, const CGameState& state, const CTown& town) const;        // 23
+    // Ships, convoys, events and letters: 15, 18, 19, 21, 26.
+    void PaintShipViews(DebugPaint& p, const CGameState& state) const;
+    void PaintConvoys(DebugPaint& p, const CGameState& state) const;
+    void PaintEvents(DebugPaint& p, const CGameState& state) const;
+    void PaintLetters(DebugPaint& p, const CGameState& state) const;
 
     void StepObservedShip(const CGameState& state, bool nextMerchant);
     // The window's dialogs.
@@ -173,6 +178,7 @@ private:
 
 // Shared by the views: C formatting into a string.
 std::string DebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string DebugStr(std::string_view text) { return std::string(text); }
 // The date lines at the top of a view.
 std::string LongDateLine(const CGameState& state);
 std::string ClockDateLine(const CGameState& state);
@@ -185,5 +191,7 @@ char DebugUnitLetter(int good);
 bool FillLevel(int32_t stock, const int32_t thresholds[4], int64_t& level);
 // The name of a town's production unit kind.
 std::string WorkerKindName(int kind);
+// The name of a letter type.
+std::string LetterTypeName(uint8_t type);
 
 } // namespace velmora
