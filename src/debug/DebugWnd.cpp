@@ -173,8 +173,16 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     case 26:
         PaintShipViews(p, state);
         break;
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 17:
+    case 25:
+        PaintWorldViews(p, state);
+        break;
     default:
-        // TODO: the views of buildings, offices and the whole world
+        // TODO: the views of buildings, building ground, offices, reputation and councillors
         if (view > kLastView) view = 10;
         break;
     }

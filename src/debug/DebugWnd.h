@@ -153,6 +153,12 @@ private:
     void PaintProduction(DebugPaint& p, const CGameState& state, const CTown& town, bool details) const; // 11, 12
     void PaintShortages(DebugPaint& p, const CGameState& state, const CTown& town) const;       // 22
     void PaintTreasury(DebugPaint& p, const CGameState& state, const CTown& town) const;        // 23
+    // The whole world: 4, 5, 6, 9, 17, 25. View 6 moves a current town
+    // beyond the count back to the first.
+    void PaintWorldViews(DebugPaint& p, const CGameState& state);
+    void PaintWorldPopulation(DebugPaint& p, const CGameState& state) const;
+    void PaintWorldSurplus(DebugPaint& p, const CGameState& state) const;
+    void PaintWorldGains(DebugPaint& p, const CGameState& state);
     // Ships, convoys, events and letters: 15, 18, 19, 21, 26.
     void PaintShipViews(DebugPaint& p, const CGameState& state) const;
     void PaintConvoys(DebugPaint& p, const CGameState& state) const;

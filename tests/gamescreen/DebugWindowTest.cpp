@@ -13,6 +13,8 @@
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/EventQueue.h"
+#include "world/LetterPool.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -338,6 +340,61 @@ TEST_F(DebugWindowTest, IndicesBeyondTheirCountsAndLoopingChainsDrawLittle) {
     State().ships.GetShip(a)->nextOfOwner = b;
     const DebugPaint loop = PaintView(0, town);
     EXPECT_EQ(TextAt(loop, 620, 120), "Anzahl der eigenen Schiffe im Ort: 2");
+}
+
+TEST_F(DebugWindowTest, ConvoysEventsAndLettersOfTheRunningGame) {
+    const uint16_t a = test::AddFleetShip(State(), 0, 0, "Ida", 0);
+    const uint16_t b = test::AddFleetShip(State(), 0, 0, "Vuelta", 0);
+    const uint16_t convoy = test::ConvoyOfShips(State().ships, {a, b}, 0);
+    const DebugPaint convoys = PaintView(21, 0);
+    bool listed = false;
+    for (const DebugRow* r : convoys.Column(50)) listed = listed || r->text == "[Vuelta] [Ida] ";
+    EXPECT_TRUE(listed) << "the convoy's ships in chain order";
+    bool led = false;
+    for (const DebugRow* r : convoys.Column(200)) led = led || r->text.find(" Ida") != std::string::npos;
+    EXPECT_TRUE(led);
+
+    // A convoy chain that loops back on itself is drawn once round.
+    State().ships.GetShip(a)->next = b;
+    State().ships.GetShip(b)->next = a;
+    const DebugPaint loop = PaintView(21, 0);
+    size_t rows = 0;
+    for (const DebugRow* r : loop.Column(20)) rows += r->text.rfind("Nr.: " + std::to_string(convoy), 0) == 0;
+    EXPECT_EQ(rows, 1u);
+
+    const DebugPaint events = PaintView(18, 0);
+    EXPECT_EQ(TextAt(events, 500, 10), std::to_string(State().events.PendingCount()) + " Ereignisse");
+    EXPECT_EQ(TextAt(events, 3, 10), "Jahr");
+
+    const DebugPaint letters = PaintView(26, 0);
+    EXPECT_EQ(TextAt(letters, 500, 5), std::to_string(State().letters.ListOf(0).size()) + " Briefe des Spielers");
+    State().seat.localMerchant = 0xFFFF;
+    EXPECT_TRUE(PaintView(26, 0).rows.empty());
+}
+
+TEST_F(DebugWindowTest, WorldViewsSurplusTotalsAndAResetTown) {
+    // 1999 units under T1 of a load good is no whole load short.
+    Town(1).thresholds[kLoadGood] = {1000, 10000, 20000, 30000};
+    Town(1).stock[kLoadGood] = 10000 - 1999;
+    EXPECT_EQ(TextAt(PaintView(5, 0), 100 + 46 * kLoadGood, 53 + 20), "0");
+    Town(1).stock[kLoadGood] = 10000 - 2000;
+    EXPECT_EQ(TextAt(PaintView(5, 0), 100 + 46 * kLoadGood, 53 + 20), "-1");
+
+    // A current town beyond the count (a new game with fewer towns) goes
+    // back to the first.
+    const DebugPaint gains = PaintView(6, uint16_t(World().GetTownCount() + 3));
+    EXPECT_EQ(wnd.currentTown, 0);
+    EXPECT_NE(gains.At(10, 23), nullptr);
+
+    // World totals: a good nobody consumes has no ratio.
+    for (uint32_t t = 0; t < World().GetTownCount(); ++t) {
+        Town(t).consumedToday[kBarrelGood] = 0;
+        Town(t).demandToday[kBarrelGood] = 0;
+    }
+    const DebugPaint world = PaintView(4, 0);
+    const std::string ratio = TextAt(world, 1030, 53 + 20 * kBarrelGood);
+    EXPECT_TRUE(ratio == "-/-" || ratio.find('.') != std::string::npos) << ratio;
+    EXPECT_EQ(TextAt(world, 660, 23), "Ware");
 }
 
 TEST_F(DebugWindowTest, WindowPictureAfterAFrameOfTheGameScreen) {
