@@ -163,9 +163,9 @@ void CDebugWnd::PaintSurplus(DebugPaint& p, const CGameState& state, const CTown
         const int y = 62 + 20 * g;
         const char c = DebugUnitLetter(g);
         p.Text(10, y, DebugStr(GoodName(g)));
-        const float h = float(town.stock[g] - town.thresholds[g][1]) * (IsLoadGood(g) ? 0.0005f : 0.005f);
-        if (h >= 5.0f) p.Text(100, y, DebugFormat("%.0f %c", double(h), c));
-        if (h < -1.0f) p.Text(175, y, DebugFormat("%.0f %c", double(-h), c));
+        const double h = double(town.stock[g] - town.thresholds[g][1]) * (IsLoadGood(g) ? kLoadFactor : kBarrelFactor);
+        if (h >= 5.0) p.Text(100, y, DebugFormat("%.0f %c", h, c));
+        if (h < -1.0) p.Text(175, y, DebugFormat("%.0f %c", -h, c));
         p.Text(250, y, DebugFormat("%.1f d/%c", double(float(DebugUnit(g)) / float(Consumption(town, g) + 1)), c));
         p.Text(350, y, DebugFormat("Pos.: %.3f", double(SupplyLevel(state, town, g))));
     }

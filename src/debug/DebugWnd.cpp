@@ -270,8 +270,8 @@ void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t 
                 p.Text(650, y,
                        DebugFormat("%s  %s  %i%c  ( %.1f L / %.0f L )", s.name,
                                    DebugStr(ShipClassName(s.shipClass)).c_str(), hull, '%',
-                                   double(float(s.capacity - freeSpace) * 0.0005f),
-                                   double(float(s.capacity) * 0.0005f)));
+                                   double(s.capacity - freeSpace) * kLoadFactor,
+                                   double(s.capacity) * kLoadFactor));
                 if (i == ship) p.Text(620, y, "***");
             }
             ++inTown;
@@ -290,7 +290,7 @@ void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t 
     for (int k = 0; k < kPopulationClasses; ++k) {
         p.Text(620, kClassY[k], kClasses[k]);
         p.Text(700, kClassY[k], DebugFormat("%u", unsigned(town->citizens[k])));
-        p.Text(800, kClassY[k], DebugFormat("LQ %.1f", double(float(town->satisfaction[k]) * 0.5f)));
+        p.Text(800, kClassY[k], DebugFormat("LQ %.1f", double(town->satisfaction[k]) * 0.5));
         p.Text(900, kClassY[k], DebugFormat("Vers %i", int(town->supplyScore[k])));
     }
     p.Text(620, 100, DebugStr("Fürst"_cp));
@@ -312,8 +312,8 @@ void CDebugWnd::DrawShipPanel(DebugPaint& p, const CGameState& state, uint16_t i
     for (int g = 0; g < kGoodsCount && drawn < 5; ++g) {
         if (ship->cargo[g] <= 0) continue;
         const bool load = IsLoadGood(g);
-        const float amount = float(ship->cargo[g]) * (load ? 0.0005f : 0.005f);
-        p.Text(650, y, DebugFormat(load ? "%.0f Last %s" : "%.0f Fass %s", double(amount), DebugStr(GoodName(g)).c_str()));
+        const double amount = double(ship->cargo[g]) * (load ? kLoadFactor : kBarrelFactor);
+        p.Text(650, y, DebugFormat(load ? "%.0f Last %s" : "%.0f Fass %s", amount, DebugStr(GoodName(g)).c_str()));
         y += 18;
         ++drawn;
     }

@@ -184,6 +184,11 @@ private:
 
 // Shared by the views: C formatting into a string.
 std::string DebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The views' scale factors are single-precision constants whose products
+// are taken in double: 300 units of a barrel good come to just below 1.5
+// barrels and show 1, 3000 units of a load good just above 1.5 and show 2.
+inline constexpr double kLoadFactor = double(0.0005f);
+inline constexpr double kBarrelFactor = double(0.005f);
 inline std::string DebugStr(std::string_view text) { return std::string(text); }
 // The date lines at the top of a view.
 std::string LongDateLine(const CGameState& state);

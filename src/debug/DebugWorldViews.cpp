@@ -141,10 +141,10 @@ void CDebugWnd::PaintWorldGains(DebugPaint& p, const CGameState& state) {
             int32_t margin = 0;
             const int32_t v = state.prices.EstimateTradeGain(CPriceModel::MarketOf(*from, g),
                                                              CPriceModel::MarketOf(to, g), 0, &margin);
-            p.Text(100 + 46 * g, y, DebugFormat("%.2f", double(float(v) * (IsLoadGood(g) ? 0.0005f : 0.005f))));
+            p.Text(100 + 46 * g, y, DebugFormat("%.2f", double(v) * (IsLoadGood(g) ? kLoadFactor : kBarrelFactor)));
             if (v > 0) sum += v;
         }
-        p.Text(1020, y, DebugFormat("%.2f", double(float(sum) * 0.0005f)));
+        p.Text(1020, y, DebugFormat("%.2f", double(sum) * kLoadFactor));
     }
 }
 
