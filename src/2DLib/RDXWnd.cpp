@@ -1,4 +1,5 @@
 #include "2DLib/RDXWnd.h"
+#include "2DLib/SideWindow.h"
 
 #include "2DLib/Screen.h"
 #include "2DLib/VideoDriver.h"
@@ -202,6 +203,8 @@ void CRDXWnd::PostQuitMessage(int exitCode) {
 }
 
 void CRDXWnd::Translate(const SDL_Event& e) {
+    // A side window's events are its own, never the game's keys or clicks.
+    if (CSideWindow::Route(e)) return;
     WindowMessage m;
     switch (e.type) {
     case SDL_QUIT:

@@ -160,6 +160,7 @@ int CScreenList::RunFrame() {
             m_gameScreen->OnFrame();
         }
     }
+    if (m_afterFrame) m_afterFrame();
 
     CDrawable* pointer = GetActiveCursor();
     const Point3 hotspot = ValidIndex(m_selected) ? m_hotspots[m_selected] : Point3{};

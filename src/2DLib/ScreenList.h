@@ -9,6 +9,7 @@
 #include "2DLib/NamedObject.h"
 #include "platform/rdxcore/RdxApi.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,10 @@ public:
     // The game screen, which also updates in the frame a dialog above it
     // closes (set by the game screen when it is made).
     void SetGameScreen(CScreen* screen) { m_gameScreen = screen; }
+    // Called once a frame after the screens' own frame (the session's pass
+    // among them) and before they draw; the program's debug window looks at
+    // the game there.
+    void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
     CScreen* GetGameScreen() const { return m_gameScreen; }
 
     static bool QuitSeen();
@@ -107,6 +112,7 @@ private:
     int m_selected = 0;
     bool m_3dMode = true;
     CScreen* m_gameScreen = nullptr;
+    std::function<void()> m_afterFrame;
 };
 
 extern CScreenList g_ScreenList;

@@ -19,6 +19,7 @@
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "debug/DebugWnd.h"
 #include "gamescreen/GameScreen.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
@@ -148,6 +149,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
     TheSession().ResetSettings();
     SortGoodsDisplayOrder();
     g_ScriptCache.EnableCache(true);
+    if (ProgramCommandLine().debugWindow) CDebugWnd::Open();
     return true;
 }
 
@@ -156,6 +158,7 @@ bool CGameWnd::Shutdown() {
     m_timerPeriod = false;
     // The front-end screens go while the library that drew them is there.
     m_mainMenu.Release();
+    CDebugWnd::Close();
     g_ScriptCache.EnableCache(false);
     ReleaseGlobalFonts();
     g_ScreenList.Clear();

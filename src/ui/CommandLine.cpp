@@ -44,6 +44,7 @@ CommandLine ParseCommandLine(std::string_view text) {
     c.noResCheck = line.find("/norescheck") != std::string::npos;
     c.noIntro = line.find("/nointro") != std::string::npos;
     c.lowIntro = line.find("/lowintro") != std::string::npos;
+    c.debugWindow = line.find("--debug-window") != std::string::npos;
     return c;
 }
 

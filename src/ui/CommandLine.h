@@ -22,6 +22,7 @@ struct CommandLine {
     bool noResCheck = false;
     bool noIntro = false;
     bool lowIntro = false;
+    bool debugWindow = false; // "--debug-window": the developer's window beside the game
 };
 // Reads the switches from the argument part of the command line.
 CommandLine ParseCommandLine(std::string_view text);

@@ -40,6 +40,9 @@ TEST(CommandLineTest, SwitchesAsTheStartersWriteThem) {
     EXPECT_TRUE(ParseCommandLine("/NOINTRO").noIntro);
     EXPECT_TRUE(ParseCommandLine("/NoResCheck /lowintro").noResCheck);
     EXPECT_TRUE(ParseCommandLine("/NoResCheck /lowintro").lowIntro);
+    // Only the developer's switch opens the debug window.
+    EXPECT_TRUE(ParseCommandLine("/nointro --debug-window").debugWindow);
+    EXPECT_FALSE(ParseCommandLine("/nointro /server").debugWindow);
 }
 
 TEST(GoodsOrder, BytesNotLetters) {

@@ -18,7 +18,9 @@ import sys
 # The screens, top to bottom; folders on one line share a level and do not
 # include each other.
 SCREEN_LEVELS = [
-    ("app", "debug"),
+    ("app",),
+    # The program opens the developer's window; the window never reaches up.
+    ("debug",),
     ("gamescreen",),
     ("sidemenus", "buildings"),
     ("creatures",),

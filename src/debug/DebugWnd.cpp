@@ -1,0 +1,457 @@
+#include "debug/DebugWnd.h"
+
+#include "2DLib/ScreenList.h"
+#include "2DLib/SideWindow.h"
+#include "buildings/BuildingTexts.h"
+#include "platform/base/System.h"
+#include "session/GameSession.h"
+#include "ui/Session.h"
+#include "common/Cp1252.h"
+#include "common/Goods.h"
+#include "battles/TownGuard.h"
+#include "ships/Captain.h"
+#include "ships/Convoy.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+std::unique_ptr<CDebugWnd>& OpenWindow() {
+    static std::unique_ptr<CDebugWnd> window;
+    return window;
+}
+
+// The keypad's digits that nudge the building-ground grid.
+constexpr int kVkNumpad2 = kVkNumpad0 + 2, kVkNumpad4 = kVkNumpad0 + 4, kVkNumpad6 = kVkNumpad0 + 6,
+              kVkNumpad8 = kVkNumpad0 + 8;
+
+// Calls fn(index, ship) once for each ship of a chain through `next`: a
+// damaged chain that comes back to a ship already met ends there, so a
+// loop is drawn once round.
+template <typename Fn>
+void ForEachShipOnce(const CGameState& state, uint16_t head, uint16_t CShip::*next, Fn fn) {
+    const auto& ships = state.ships.Ships();
+    std::vector<bool> met(ships.Size(), false);
+    ships.ForEachInChain(head, next, [&](uint16_t i, const CShip& s) {
+        if (met[i]) return Walk::Stop;
+        met[i] = true;
+        fn(i, s);
+        return Walk::Next;
+    });
+}
+
+
+} // namespace
+
+// ---- Shared formats ----
+
+std::string DebugFormat(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string LongDateLine(const CGameState& state) {
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(state.world.tick, &day, &month, &year);
+    return DebugFormat("%u. %s %u (ID %u) (Nr %u)", unsigned(day), DebugStr(ShortMonthName(month)).c_str(),
+                       unsigned(year), unsigned(state.seat.ownSlot), unsigned(state.seat.localMerchant));
+}
+
+std::string ClockDateLine(const CGameState& state) {
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(state.world.tick, &day, &month, &year);
+    return DebugFormat("%u. %s %u:: %i", unsigned(day), DebugStr(ShortMonthName(month)).c_str(), unsigned(year),
+                       int(state.world.tick & 0xFF));
+}
+
+int32_t DebugUnit(int good) { return IsLoadGood(good) ? kLoadUnits : kBarrelUnits; }
+char DebugUnitLetter(int good) { return IsLoadGood(good) ? 'L' : 'F'; }
+
+const DebugRow* DebugPaint::At(int x, int y) const {
+    for (const DebugRow& r : rows)
+        if (r.x == x && r.y == y) return &r;
+    return nullptr;
+}
+
+std::vector<const DebugRow*> DebugPaint::Column(int x) const {
+    std::vector<const DebugRow*> column;
+    for (const DebugRow& r : rows)
+        if (r.x == x) column.push_back(&r);
+    return column;
+}
+
+// ---- The window ----
+
+CDebugWnd& CDebugWnd::Open() {
+    auto& window = OpenWindow();
+    if (!window) {
+        window = std::make_unique<CDebugWnd>();
+        // It looks at the game once a frame, after the session's pass.
+        g_ScreenList.SetAfterFrame([] {
+            if (CDebugWnd* debug = CDebugWnd::Find())
+                debug->Frame(TheSession().State(), TheSession().timeRuns != 0, timeGetTime());
+        });
+    }
+    return *window;
+}
+
+CDebugWnd* CDebugWnd::Find() { return OpenWindow().get(); }
+
+void CDebugWnd::Close() {
+    if (!OpenWindow()) return;
+    g_ScreenList.SetAfterFrame({});
+    OpenWindow().reset();
+}
+
+CDebugWnd::CDebugWnd() = default;
+
+DebugPaint CDebugWnd::Paint(const CGameState& state) {
+    DebugPaint p;
+    const CWorld& world = state.world;
+    const uint16_t merchant = static_cast<uint16_t>(state.seat.localMerchant);
+    const CTown* town = world.GetTown(currentTown);
+    if (view <= 3) {
+        DrawTownHeader(p, state, merchant, currentTown, selectedShip);
+        if (selectedShip < state.ships.ShipCount())
+            DrawShipPanel(p, state, selectedShip);
+        else if (selectedConvoy < state.ships.ConvoyCount())
+            DrawConvoyPanel(p, state, selectedConvoy);
+    }
+    switch (view) {
+    case 0:
+        if (town) PaintTownGoods(p, state, *town);
+        break;
+    case 7:
+        if (town) PaintOverview(p, state, *town);
+        break;
+    case 8:
+        if (town) PaintTownGoodsRaw(p, state, *town);
+        break;
+    case 10:
+        if (town) PaintSurplus(p, state, *town);
+        break;
+    case 11:
+    case 12:
+        if (town) PaintProduction(p, state, *town, view == 11);
+        break;
+    case 13: {
+        // A town beyond the count shows the first one.
+        const CTown* shown = town ? town : world.GetTown(0);
+        if (shown) PaintThresholdBars(p, state, *shown);
+        break;
+    }
+    case 14:
+        if (town) PaintStockAndFlows(p, state, *town);
+        break;
+    case 22:
+        if (town) PaintShortages(p, state, *town);
+        break;
+    case 23:
+        if (town) PaintTreasury(p, state, *town);
+        break;
+    case 15:
+    case 18:
+    case 19:
+    case 21:
+    case 26:
+        PaintShipViews(p, state);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 17:
+    case 25:
+        PaintWorldViews(p, state);
+        break;
+    default:
+        // TODO: the views of buildings, building ground, offices, reputation and councillors
+        if (view > kLastView) view = 10;
+        break;
+    }
+    return p;
+}
+
+bool CDebugWnd::OnKeyDown(int key, int repeat, const CGameState& state) {
+    if (repeat != 1) return false;
+    const uint16_t towns = static_cast<uint16_t>(state.world.GetTownCount());
+    const uint16_t ships = state.ships.ShipCount();
+    switch (key) {
+    case kVkLeft: gridOffsetX += 6; break;
+    case kVkRight: gridOffsetX -= 6; break;
+    case kVkUp: gridOffsetY += 6; break;
+    case kVkDown: gridOffsetY -= 6; break;
+    case kVkNumpad4: gridOffsetX += 1; break;
+    case kVkNumpad6: gridOffsetX -= 1; break;
+    case kVkNumpad8: gridOffsetY += 1; break;
+    case kVkNumpad2: gridOffsetY -= 1; break;
+    case kVkMultiply: StepObservedShip(state, false); break;
+    case kVkDivide: StepObservedShip(state, true); break;
+    case kVkAdd:
+    case kVkOemPlus:
+        currentTown = currentTown + 1 >= towns ? 0 : uint16_t(currentTown + 1);
+        break;
+    case kVkSubtract:
+        currentTown = currentTown == 0 || currentTown > towns ? uint16_t(towns ? towns - 1 : 0)
+                                                              : uint16_t(currentTown - 1);
+        break;
+    default:
+        if (key >= '0' && key <= '9') {
+            observedShip = static_cast<uint16_t>(observedShip * 10 + (key - '0'));
+            if (observedShip >= ships) observedShip = 0;
+            break;
+        }
+        return false;
+    }
+    return true;
+}
+
+void CDebugWnd::StepObservedShip(const CGameState& state, bool nextMerchant) {
+    const CWorld& world = state.world;
+    const CShip* ship = state.ships.GetShip(observedShip);
+    const CMerchant* first = world.GetMerchant(0);
+    if (!ship) {
+        observedShip = first ? first->firstShip : kNone;
+        return;
+    }
+    const CMerchant* owner = world.GetMerchant(ship->owner);
+    if (!nextMerchant) {
+        if (ship->nextOfOwner < state.ships.ShipCount())
+            observedShip = ship->nextOfOwner;
+        else if (owner)
+            observedShip = owner->firstShip;
+        return;
+    }
+    const uint16_t merchants = world.GetMerchantCount();
+    if (merchants == 0) return;
+    uint16_t m = ship->owner < merchants ? ship->owner : 0;
+    for (uint16_t tried = 0; tried < merchants; ++tried) {
+        m = m + 1 >= merchants ? 0 : uint16_t(m + 1);
+        const CMerchant* next = world.GetMerchant(m);
+        if (next && next->firstShip < state.ships.ShipCount()) {
+            observedShip = next->firstShip;
+            return;
+        }
+    }
+}
+
+// ---- Town header and panels ----
+
+void CDebugWnd::DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t merchant, uint16_t townIndex,
+                               uint16_t ship) const {
+    const CWorld& world = state.world;
+    p.Text(3, 3, LongDateLine(state));
+    uint32_t inTown = 0;
+    if (const CMerchant* m = world.GetMerchant(merchant)) {
+        ForEachShipOnce(state, m->firstShip, &CShip::nextOfOwner, [&](uint16_t i, const CShip& s) {
+            if (s.town != townIndex) return;
+            if (inTown < 5) {
+                const int y = 138 + 18 * int(inTown);
+                CShip copy = s; // the recount trims the hold; the window only reads
+                const int freeSpace = copy.RecountCargo();
+                const int hull = s.maxHull > 0 ? int(int64_t(s.hull) * 100 / s.maxHull) : 0;
+                p.Text(650, y,
+                       DebugFormat("%s  %s  %i%c  ( %.1f L / %.0f L )", s.name,
+                                   DebugStr(ShipClassName(s.shipClass)).c_str(), hull, '%',
+                                   double(s.capacity - freeSpace) * kLoadFactor,
+                                   double(s.capacity) * kLoadFactor));
+                if (i == ship) p.Text(620, y, "***");
+            }
+            ++inTown;
+        });
+        p.Text(300, 3,
+               DebugFormat(DebugStr("%i G   - %u S. in Häfen   - %u S. auf See  - %u S. gesamt"_cp).c_str(), m->cash,
+                           unsigned(state.ships.localInPort), unsigned(state.ships.localAtSea),
+                           unsigned(m->shipCount)));
+    }
+    const CTown* town = world.GetTown(townIndex);
+    if (!town) return;
+    p.Text(3, 23, DebugFormat("%s  mit %i Einwohnern (Zuwachs %i)", DebugStr(state.names.GetTownName(townIndex)).c_str(),
+                              town->population, int(town->growthHistory[world.dayOfYear % 7])));
+    static const char* const kClasses[kPopulationClasses] = {"reich", "normal", "arm", "Bettler"};
+    static const int kClassY[kPopulationClasses] = {23, 41, 59, 77};
+    for (int k = 0; k < kPopulationClasses; ++k) {
+        p.Text(620, kClassY[k], kClasses[k]);
+        p.Text(700, kClassY[k], DebugFormat("%u", unsigned(town->citizens[k])));
+        p.Text(800, kClassY[k], DebugFormat("LQ %.1f", double(town->satisfaction[k]) * 0.5));
+        p.Text(900, kClassY[k], DebugFormat("Vers %i", int(town->supplyScore[k])));
+    }
+    p.Text(620, 100, DebugStr("Fürst"_cp));
+    if (const CTownGuard* guard = world.GetTownGuard(currentTown))
+        p.Text(800, 100, DebugFormat("Laune %.3f", double(float(guard->goodwill) / 4096.0f)));
+    p.Text(620, 120, DebugFormat("Anzahl der eigenen Schiffe im Ort: %u", unsigned(inTown)));
+}
+
+void CDebugWnd::DrawShipPanel(DebugPaint& p, const CGameState& state, uint16_t index) const {
+    const CShip* ship = state.ships.GetShip(index);
+    if (!ship) return;
+    p.Text(620, 290, "Warenliste des selektierten Schiffes");
+    if (const CCaptain* captain = state.ships.GetPerson(ship->captain))
+        p.Text(650, 308,
+               DebugFormat(DebugStr("Kapitän: %s %s"_cp).c_str(), DebugStr(state.names.GetFirstName(captain->firstName)).c_str(),
+                           DebugStr(state.names.GetFamilyName(captain->familyName)).c_str()));
+    int y = 326;
+    int drawn = 0;
+    for (int g = 0; g < kGoodsCount && drawn < 5; ++g) {
+        if (ship->cargo[g] <= 0) continue;
+        const bool load = IsLoadGood(g);
+        const double amount = double(ship->cargo[g]) * (load ? kLoadFactor : kBarrelFactor);
+        p.Text(650, y, DebugFormat(load ? "%.0f Last %s" : "%.0f Fass %s", amount, DebugStr(GoodName(g)).c_str()));
+        y += 18;
+        ++drawn;
+    }
+    p.Text(650, y, DebugFormat("%u", unsigned(ship->timer)));
+    for (int k = 0; k < 2; ++k) {
+        const CShip* linked = state.ships.GetShip(ship->contacts[k]);
+        if (!linked) continue;
+        y += 18;
+        p.Text(650, y, DebugFormat("%d. Schiff %u - %s", k + 1, unsigned(ship->contacts[k]), linked->name));
+    }
+}
+
+void CDebugWnd::DrawConvoyPanel(DebugPaint& p, const CGameState& state, uint16_t index) const {
+    const CConvoy* convoy = state.ships.GetConvoy(index);
+    if (!convoy) return;
+    p.Text(620, 290, "Schiffsliste des selektierten Konvois");
+    int y = 326;
+    uint16_t leadCaptain = kNone;
+    ForEachShipOnce(state, convoy->firstShip, &CShip::next, [&](uint16_t i, const CShip& s) {
+        if (y >= 498) return; // walked, not drawn
+        const CMerchant* owner = state.world.GetMerchant(s.owner);
+        const bool lead = i == convoy->lead;
+        if (lead) leadCaptain = s.captain;
+        p.Text(650, y,
+               DebugFormat("%s %s ( %s )  %s", DebugStr(ShipClassName(s.shipClass)).c_str(), s.name,
+                           owner ? DebugStr(owner->GetFamilyName(state.names)).c_str() : "",
+                           lead ? DebugStr("Führer"_cp).c_str() : "Konvoi"));
+        y += 18;
+    });
+    p.Text(620, y, DebugFormat("%i", int(convoy->timer)));
+    if (const CCaptain* captain = state.ships.GetPerson(leadCaptain))
+        p.Text(650, 308,
+               DebugFormat(DebugStr("Konvoiführer: %s %s"_cp).c_str(),
+                           DebugStr(state.names.GetFirstName(captain->firstName)).c_str(),
+                           DebugStr(state.names.GetFamilyName(captain->familyName)).c_str()));
+}
+
+// ---- Menu commands ----
+
+bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
+    const DebugMenuItem* item = FindDebugMenuItem(id);
+    if (!item) return false;
+    if (item->view >= 0) {
+        if (id == DebugCmd::kShipObservation) return state.ships.ShipCount() > 0;
+        return true;
+    }
+    const CWorld& world = state.world;
+    const uint16_t local = static_cast<uint16_t>(state.seat.localMerchant);
+    const CMerchant* merchant = world.GetMerchant(local);
+    switch (id) {
+    case DebugCmd::kNextView:
+    case DebugCmd::kTimeFlow:
+    case DebugCmd::kCurrentTown:
+    case DebugCmd::kCouncillors:
+        return true;
+    case DebugCmd::kTraderInfo:
+        return world.GetMerchantCount() > 0;
+    case DebugCmd::kOfficeAutoTrade: {
+        const CTown* town = world.GetTown(currentTown);
+        if (!merchant || !town) return false;
+        bool has = false;
+        world.Kontors().ForEachInChain(town->firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
+            has = has || k.owner == local;
+        });
+        return has;
+    }
+    case DebugCmd::kChooseShip: {
+        if (!merchant) return false;
+        bool has = false;
+        ForEachShipOnce(state, merchant->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& s) {
+            has = has || s.state < 4 || s.state == kShipAtSea;
+        });
+        return has;
+    }
+    case DebugCmd::kChooseConvoy: {
+        if (!merchant) return false;
+        bool any = false;
+        for (uint16_t c = 0; c < state.ships.ConvoyCount() && !any; ++c) any = state.ships.GetConvoy(c)->IsUsed();
+        return any;
+    }
+    default:
+        // Items with nothing behind them yet stay greyed.
+        return false;
+    }
+}
+
+bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
+    if (!IsEnabled(id, state)) return false;
+    const DebugMenuItem* item = FindDebugMenuItem(id);
+    if (item->view >= 0) {
+        view = static_cast<uint16_t>(item->view);
+        return true;
+    }
+    switch (id) {
+    case DebugCmd::kNextView:
+        view = view < 10 ? 10 : uint16_t(view + 1);
+        return true;
+    case DebugCmd::kTimeFlow:
+        OpenTimeFlowDialog();
+        return true;
+    case DebugCmd::kCurrentTown:
+        OpenTownChoiceDialog();
+        return true;
+    case DebugCmd::kChooseShip:
+        OpenShipChoiceDialog(false);
+        return true;
+    case DebugCmd::kChooseConvoy:
+        OpenShipChoiceDialog(true);
+        return true;
+    case DebugCmd::kTraderInfo:
+        OpenTraderInfoDialog();
+        return true;
+    case DebugCmd::kOfficeAutoTrade:
+        OpenAutoTradeDialog();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CDebugWnd::OpenTimeFlowDialog() {
+    // TODO: the time-flow dialog: pause or run the game's clock from here
+}
+
+void CDebugWnd::OpenTownChoiceDialog() {
+    // TODO: the town-choice dialog: pick the current town by name
+}
+
+void CDebugWnd::OpenShipChoiceDialog(bool /*convoys*/) {
+    // TODO: the ship or convoy choice: the chosen one becomes the selection, the other none
+}
+
+void CDebugWnd::OpenTraderInfoDialog() {
+    // TODO: the trader-information dialog: a merchant's cash, ships and offices
+}
+
+void CDebugWnd::OpenAutoTradeDialog() {
+    // TODO: the office auto-trade dialog of the local merchant's office in the current town
+}
+
+} // namespace velmora
