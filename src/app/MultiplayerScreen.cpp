@@ -23,6 +23,8 @@
 #include "ui/Matcher.h"
 #include "ui/Session.h"
 #include "world/GameSettings.h"
+#include "world/Merchant.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -634,6 +636,11 @@ int CMultiplayerScreen::FrameLobby() {
     CGameSession& session = TheSession();
     FollowLobby();
     if (m_state == kChoosing) return kGoOn;
+    // A joined machine learns its slot from the host's answer.
+    if (m_state == kJoined && m_ownSlot != session.ownSlot && session.ownSlot > 0) {
+        m_ownSlot = session.ownSlot;
+        StoreSlot(m_ownSlot);
+    }
     if (++m_keepAlive >= kKeepAliveFrames) {
         m_keepAlive = 0;
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
@@ -739,6 +746,39 @@ void CMultiplayerScreen::SendOwnSlot() {
                                                    static_cast<uint8_t>(entry.male ? 1 : 0),
                                                    static_cast<uint8_t>(offset),
                                                    name.substr(offset, CLobbyTable::kNamePiece)});
+}
+
+// --- The merchants of a saved game ---------------------------------------------------
+
+void CMultiplayerScreen::RebuildMerchantList() {
+    m_merchants.clear();
+    const CWorld& world = TheSession().State().world;
+    for (uint16_t m = 0; m < world.GetMerchantCount() && m_merchants.size() < kMaxListedMerchants; ++m)
+        if (!world.GetMerchant(m)->IsOutOfGame()) m_merchants.push_back(m);
+}
+
+uint16_t CMultiplayerScreen::GetListMerchant(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < m_merchants.size() ? m_merchants[static_cast<size_t>(row)]
+                                                                     : kNoSlotMerchant;
+}
+
+bool CMultiplayerScreen::IsSlotFree(uint16_t merchant) const {
+    const auto& slots = TheSession().State().slotMerchant;
+    return std::find(slots.begin(), slots.end(), merchant) == slots.end();
+}
+
+int CMultiplayerScreen::FindSlot(uint16_t merchant) const {
+    for (size_t row = m_merchants.size(); row-- > 0;)
+        if (m_merchants[row] == merchant) return static_cast<int>(row);
+    return -1;
+}
+
+bool CMultiplayerScreen::IsMerchantSelectable(int row) {
+    const auto& slots = TheSession().State().slotMerchant;
+    m_ownEntryRow = m_ownSlot >= 0 && m_ownSlot < kSlotCount ? FindSlot(slots[static_cast<size_t>(m_ownSlot)]) : -1;
+    const uint16_t merchant = GetListMerchant(row);
+    if (merchant == kNoSlotMerchant) return false;
+    return IsSlotFree(merchant) || row == m_ownEntryRow;
 }
 
 // --- Chat -----------------------------------------------------------------------

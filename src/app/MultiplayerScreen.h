@@ -93,6 +93,20 @@ public:
     // This machine's slot entry sent to every machine (command 162).
     void SendOwnSlot();
 
+    // --- The merchants of a saved game ---
+    static constexpr size_t kMaxListedMerchants = 100;
+    // Every merchant of the world still in the game, in index order.
+    void RebuildMerchantList();
+    const std::vector<uint16_t>& GetMerchantList() const { return m_merchants; }
+    uint16_t GetListMerchant(int row) const;
+    // No slot plays the merchant.
+    bool IsSlotFree(uint16_t merchant) const;
+    // The list row that holds the merchant (the last), or -1.
+    int FindSlot(uint16_t merchant) const;
+    // For the player list: a merchant another slot plays cannot be chosen;
+    // the own slot's can.
+    bool IsMerchantSelectable(int row);
+
     // --- Chat ---
     // Sends the chat line (Return) and keeps it in the history.
     void SendChatLine();
@@ -168,6 +182,9 @@ private:
     int m_ownTown = CLobbySlot::kNoTown;
     bool m_ownMale = true;
     bool m_ownReady = false;
+    std::vector<uint16_t> m_merchants;
+    // The list row of the own slot's merchant while the player list runs.
+    int m_ownEntryRow = -1;
     // This machine's player entry as the screen last stored it.
     CLobbySlot m_ownEntry;
     // The found games: the transport's copy, taken each search frame.

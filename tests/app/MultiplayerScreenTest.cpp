@@ -283,6 +283,59 @@ TEST_F(LobbyScreen, AJoinedPlayersEntryAndChatReachTheHostingLobbyButNotHisForge
     client->Transport().EndNetworkSession();
 }
 
+TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
+    auto host = test::Host(2);
+    TheSession().Network().searchPort = host->Network().SearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    Click(m_lobby.GetActionButton(1), m_lobby);
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    const Point3 row{CMultiplayerScreen::kListLeft + 20, CMultiplayerScreen::kListTop + 2, 0};
+    const Point3 outside{CMultiplayerScreen::kListLeft - 20, CMultiplayerScreen::kListTop + 2, 0};
+    // A release outside the list, then one on the row: no double click.
+    m_lobby.HandleMouseEvent(outside, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    EXPECT_FALSE(m_lobby.IsDoubleClick());
+    EXPECT_EQ(m_lobby.GetSelectedGame(), 0);
+    m_lobby.OnFrame();
+    EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled()) << "a game with room";
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    // The second release on the same row joins the game.
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    EXPECT_TRUE(m_lobby.IsDoubleClick());
+    m_lobby.OnFrame();
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+    EXPECT_TRUE(test::PollUntil([&] { return m_lobby.GetOwnSlot() == 1; }, [&] {
+        host->ProcessCommands(0);
+        m_lobby.OnFrame();
+    }));
+    host->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
+    StartOnePlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    m_lobby.RebuildMerchantList();
+    const std::vector<uint16_t> list = m_lobby.GetMerchantList();
+    ASSERT_GE(list.size(), 3u);
+    auto& seats = TheSession().MutableState().slotMerchant;
+    seats.fill(kNoSlotMerchant);
+    seats[0] = list[0];
+    seats[3] = list[1];
+    seats[5] = list[1];
+    m_lobby.EnterHostView();
+    struct Case {
+        int row;
+        bool selectable;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, true}, {-1, false}, {static_cast<int>(list.size()), false}};
+    for (const Case& c : cases) EXPECT_EQ(m_lobby.IsMerchantSelectable(c.row), c.selectable) << c.row;
+    EXPECT_EQ(m_lobby.FindSlot(list[1]), 1);
+    EXPECT_EQ(m_lobby.FindSlot(kNoSlotMerchant - 1), -1);
+    EXPECT_FALSE(m_lobby.IsSlotFree(list[1]));
+    EXPECT_TRUE(m_lobby.IsSlotFree(list[2]));
+}
+
 TEST_F(LobbyScreen, TheChatViewFollowsTheEndAndStaysOnOlderLines) {
     HostLobby("Hanna", "Vogt", 3);
     CLobbyTable& lobby = TheSession().MutableState().lobby;
