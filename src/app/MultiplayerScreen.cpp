@@ -369,6 +369,7 @@ void CMultiplayerScreen::ResetToChoice() {
     m_ownReady = false;
     if (m_maxPlayers < 1 || m_maxPlayers > kMaxPlayers) m_maxPlayers = kMaxPlayers;
     m_chatTop = 0;
+    ClearLobbyChat(TheSession());
     const CLobbyTable& lobby = TheSession().State().lobby;
     m_chatSeen = lobby.chatLinesAdded;
     m_chatCount = static_cast<int>(lobby.chat.size());
@@ -720,7 +721,7 @@ void CMultiplayerScreen::StoreSlot(int slot) {
     m_ownEntry.male = m_ownMale;
     m_ownEntry.homeTown = static_cast<uint8_t>(m_ownTown);
     if (slot == m_ownSlot) {
-        SetLobbyOwnNames(TheSession(), m_firstName.GetText(), m_familyName.GetText());
+        StoreOwnLobbyEntry(TheSession(), slot, m_ownEntry, m_firstName.GetText(), m_familyName.GetText());
         m_chatBox.m_maxWidth =
             kChatWidth - GetFont(kChatFont).GetTextWidth(FormatChatLine(m_ownEntry, m_chatText.GetText()));
     }

@@ -25,10 +25,23 @@ void CGameSession::OpenLobby(int players) {
     lobby.setupReceived = false;
 }
 
-void SetLobbyOwnNames(CGameSession& session, std::string_view first, std::string_view family) {
+void StoreOwnLobbyEntry(CGameSession& session, int slot, const CLobbySlot& entry, std::string_view first,
+                        std::string_view family) {
     CLobbyTable& lobby = session.MutableState().lobby;
+    if (slot >= 0 && slot < kSlotCount) {
+        CLobbySlot& own = lobby.slots[static_cast<size_t>(slot)];
+        own.name = entry.name.substr(0, CLobbyTable::kMaxName);
+        own.male = entry.male;
+        own.homeTown = entry.homeTown;
+    }
     lobby.ownFirstName = std::string(first.substr(0, CLobbyTable::kMaxName));
     lobby.ownFamilyName = std::string(family.substr(0, CLobbyTable::kMaxName));
+}
+
+void ClearLobbyChat(CGameSession& session) {
+    CLobbyTable& lobby = session.MutableState().lobby;
+    lobby.chat.clear();
+    for (CLobbySlot& slot : lobby.slots) slot.pendingChat.clear();
 }
 
 std::vector<std::string> TakeLobbyMatcherTexts(CGameSession& session) {

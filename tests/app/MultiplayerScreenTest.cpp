@@ -228,14 +228,15 @@ TEST_F(LobbyScreen, AJoinedPlayersEntryAndChatReachTheHostingLobbyButNotHisForge
 
     auto client = test::Client();
     ASSERT_EQ(client->JoinGame(test::kLoopback, TheSession().Network().GamePort()), 0);
-    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, [&] {
-        client->ProcessCommands(0);
-        m_lobby.OnFrame();
-    }));
     auto both = [&] {
         client->ProcessCommands(0);
         m_lobby.OnFrame();
     };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
+    // Every machine sends its entry again when a player joins; his comes
+    // as his session keeps it, still without names.
+    ASSERT_TRUE(test::PollUntil([&] { return lobby.slots[1].infoReceived; }, both));
+    EXPECT_EQ(lobby.slots[0].name, "H. Vogt") << "the host's entry sent again";
     // His own entry, ready; then the same entry forged for the host's slot
     // and a chat line in the host's name: the host drops both.
     client->QueueCommand(cmd::SetLobbySlotInfo{1, 5 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
@@ -244,7 +245,7 @@ TEST_F(LobbyScreen, AJoinedPlayersEntryAndChatReachTheHostingLobbyButNotHisForge
     CLobbySlot berg;
     berg.name = "P. Berg";
     client->SendChat(CMultiplayerScreen::FormatChatLine(berg, "hola"));
-    ASSERT_TRUE(test::PollUntil([&] { return !lobby.chat.empty() && lobby.slots[1].infoReceived; }, both));
+    ASSERT_TRUE(test::PollUntil([&] { return !lobby.chat.empty() && lobby.slots[1].name == "P. Berg"; }, both));
     EXPECT_EQ(lobby.slots[1].name, "P. Berg");
     EXPECT_EQ(lobby.slots[0].name, "H. Vogt");
     EXPECT_EQ(lobby.slots[0].homeTown, 3);
@@ -348,7 +349,7 @@ TEST_F(LobbyScreen, TheChatViewFollowsTheEndAndStaysOnOlderLines) {
         m_lobby.OnFrame();
     };
     add(rows + 5);
-    EXPECT_EQ(m_lobby.GetChatTop(), 5) << "a view at the end follows it";
+    EXPECT_EQ(m_lobby.GetChatTop(), 5) << "a view at the end follows it; rows " << rows << " lines " << lobby.chat.size();
     add(100 - rows - 5);
     ASSERT_EQ(lobby.chat.size(), 100u);
     EXPECT_EQ(m_lobby.GetChatTop(), 100 - rows);
