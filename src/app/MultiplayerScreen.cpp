@@ -211,6 +211,7 @@ CMultiplayerScreen::CMultiplayerScreen() : CScreen("CMultiplayerScreen") { s_lob
 
 CMultiplayerScreen::~CMultiplayerScreen() {
     if (m_texturesLoaded) g_ResourceTable.ReleaseTexList(m_file, kScreenTexList);
+    if (m_boardsLoaded) g_ResourceTable.ReleaseTexList(m_file, kTag);
     if (s_lobby == this) s_lobby = nullptr;
 }
 
@@ -223,6 +224,8 @@ bool CMultiplayerScreen::Load(std::string file, int section) {
     // The front end's plaques, which the lobby's buttons share with the
     // file-list screens.
     if (!m_texturesLoaded) m_texturesLoaded = g_ResourceTable.LoadTexList(file, kScreenTexList);
+    // The boards, before the pictures that show them are read.
+    if (!m_boardsLoaded) m_boardsLoaded = g_ResourceTable.LoadTexList(file, kTag);
     while (GetChildCount() > 0) RemoveChild(GetChild(GetChildCount() - 1));
     BuildControls(file);
     m_state = kChoosing;

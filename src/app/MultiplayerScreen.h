@@ -206,6 +206,7 @@ private:
 
     std::string m_file;
     bool m_texturesLoaded = false;
+    bool m_boardsLoaded = false;
     C2DAnimation m_choiceBackdrop, m_listBackdrop, m_lobbyBackdrop;
     std::array<CTextButton, 3> m_actions;
     std::array<CTextButton, 3> m_kinds;
