@@ -49,7 +49,7 @@ constexpr int kChatBoxX = 367, kChatBoxY = 508;
 constexpr Point3 kSearchPos{501, 160, 0};
 constexpr int kAcceptCentre = 190, kAcceptY = 544, kTownY = 465;
 constexpr int kNameLength = 16, kNameWidth = 100;
-constexpr int kSlotFont = 2, kTitleFont = 5, kLabelTitleFont = 4;
+constexpr int kSlotFont = 2, kLabelTitleFont = 4;
 constexpr uint32_t kRowBar = 0xB4000000;
 constexpr uint32_t kReadyGreen = 0xFF44FF44;
 constexpr uint32_t kOwnChat = 0xFF0CA0FF;
