@@ -337,6 +337,16 @@ TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
     EXPECT_TRUE(m_lobby.IsSlotFree(list[2]));
 }
 
+TEST_F(LobbyScreen, TabGoesFromTheNamesToTheChatLineAndBack) {
+    HostLobby("Hanna", "Vogt", 3);
+    CDrawable* const order[] = {&m_lobby.GetFirstNameBox(), &m_lobby.GetFamilyNameBox(), &m_lobby.GetChatBox(),
+                                &m_lobby.GetFirstNameBox()};
+    for (CDrawable* next : order) {
+        m_lobby.OnKeyDown(kVkTab, 1, 0);
+        EXPECT_EQ(m_lobby.GetFocusChild(), next);
+    }
+}
+
 TEST_F(LobbyScreen, TheChatViewFollowsTheEndAndStaysOnOlderLines) {
     HostLobby("Hanna", "Vogt", 3);
     CLobbyTable& lobby = TheSession().MutableState().lobby;
