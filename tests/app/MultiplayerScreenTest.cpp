@@ -163,7 +163,11 @@ protected:
     }
     void TearDown() override {
         SetStartedByMatcher(false);
+        // The network session ends whole here, its worker thread too: a
+        // later test's session must not take over this one's slot.
         TheSession().Transport().EndNetworkSession();
+        TheSession().ProcessCommands(0);
+        TheSession().Network().WaitForThreadEnd();
         ScreenFixture::TearDown();
     }
     // The lobby hosts a network game on free ports, as "Crear una partida"
