@@ -9,6 +9,7 @@
 #include "app/GameOverScreen.h"
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
+#include "app/MultiplayerScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
 #include "parchments/MessageParchment.h"
@@ -38,6 +39,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterHomeTownScreen();
     RegisterOptionsScreen();
     RegisterLoadSaveScreen();
+    RegisterMultiplayerScreen();
     RegisterCreditsScreen();
     RegisterGameOverScreen();
     return true;

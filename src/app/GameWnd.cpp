@@ -14,6 +14,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "ui/FrontEnd.h"
+#include "ui/Matcher.h"
 #include "ui/ScreenSizes.h"
 #include "app/VelmoraApp.h"
 #include "ui/Session.h"
@@ -213,8 +214,8 @@ int CGameWnd::Run() {
     if (!m_mainMenu.Load("./scripts/options.ini", 0)) return 0;
     while (RunPass()) {
     }
-    // A game started by a matchmaking program would be told here that the
-    // program ends; the lobby that links to one is not built yet.
+    // A matchmaking program that started the game hears that it ends.
+    SendToMatcher("QUIT", 1);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "app/GameWnd.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
+#include "ui/Matcher.h"
 #include "ui/ScreenSizes.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
@@ -122,9 +123,12 @@ int AskAbandon() {
 // The other machines of a network game hear that this player leaves.
 void AnnounceLeave() { TheSession().AnnounceLeave(); }
 
-// TODO: a matchmaking program that started the game hears "EXIT" 1 and, from the
+// A matchmaking program that started the game hears "EXIT" 1 and, from the
 // host, "QUIT" 1.
-void TellMatcherOfLeave() {}
+void TellMatcherOfLeave() {
+    SendToMatcher("EXIT", 1);
+    if (TheSession().IsHost()) SendToMatcher("QUIT", 1);
+}
 
 // The load and save screen runs in this screen's place, for loading or for
 // saving the running game; its result (-3 when a game was loaded or a save

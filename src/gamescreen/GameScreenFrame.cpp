@@ -12,6 +12,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/FrontEnd.h"
+#include "ui/Matcher.h"
 #include "ui/ScreenSizes.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
@@ -62,9 +63,7 @@ bool SwitchDisplay(const CDisplayConfig& mode) {
     return true;
 }
 
-void TellMatcherOfLostConnection() {
-    // TODO: tell the matchmaking program "EXIT" with the number 1, not forced.
-}
+void TellMatcherOfLostConnection() { SendToMatcher("EXIT", 1); }
 
 void ReportLostConnection() {
     if (auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox))) {

@@ -2,12 +2,14 @@
 // entry and chat, and how a lobby that ended ends the network session.
 
 #include "session/GameSession.h"
+#include "session/LobbyOwn.h"
 #include "session/Transport.h"
 #include "sim/GameState.h"
 #include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -21,6 +23,29 @@ void CGameSession::OpenLobby(int players) {
     lobby.hostEndsGame = false;
     lobby.mapReceived = false;
     lobby.setupReceived = false;
+}
+
+void StoreOwnLobbyEntry(CGameSession& session, int slot, const CLobbySlot& entry, std::string_view first,
+                        std::string_view family) {
+    CLobbyTable& lobby = session.MutableState().lobby;
+    if (slot >= 0 && slot < kSlotCount) {
+        CLobbySlot& own = lobby.slots[static_cast<size_t>(slot)];
+        own.name = entry.name.substr(0, CLobbyTable::kMaxName);
+        own.male = entry.male;
+        own.homeTown = entry.homeTown;
+    }
+    lobby.ownFirstName = std::string(first.substr(0, CLobbyTable::kMaxName));
+    lobby.ownFamilyName = std::string(family.substr(0, CLobbyTable::kMaxName));
+}
+
+void ClearLobbyChat(CGameSession& session) {
+    CLobbyTable& lobby = session.MutableState().lobby;
+    lobby.chat.clear();
+    for (CLobbySlot& slot : lobby.slots) slot.pendingChat.clear();
+}
+
+std::vector<std::string> TakeLobbyMatcherTexts(CGameSession& session) {
+    return std::exchange(session.MutableState().lobby.matcherTexts, {});
 }
 
 std::vector<CGameCommand> CGameSession::LobbyPlayerInfo(const CGameState& state, uint32_t modeFlags) {

@@ -7,6 +7,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
+#include "kit/HostedGame.h"
 #include "kit/Lockstep.h"
 #include "kit/SmallGame.h"
 #include "platform/net/Network.h"
@@ -39,33 +40,11 @@ using namespace velmora;
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
-constexpr int kWaitMs = 20000;
-
-// A UDP port nobody uses now, for one test's LAN search.
-uint16_t FreeSearchPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// Polls until the condition holds, running `step` between looks; false after
-// a bounded time.
-bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step = {}) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        if (step) step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using test::Client;
+using test::FreeSearchPort;
+using test::Host;
+using test::kLoopback;
+using test::PollUntil;
 
 // A peer made of the network library alone.
 class RawPeer {
@@ -122,24 +101,6 @@ private:
 
 uint16_t Slot(const std::vector<uint8_t>& packet) { return static_cast<uint16_t>(packet[12] | packet[13] << 8); }
 uint16_t Count(const std::vector<uint8_t>& packet) { return static_cast<uint16_t>(packet[14] | packet[15] << 8); }
-
-// A host on free ports; `players` slots open.
-std::unique_ptr<CGameSession> Host(int players = 8, std::string_view password = {}) {
-    auto host = std::make_unique<CGameSession>();
-    host->Network().gamePort = 0;
-    host->Network().searchPort = FreeSearchPort();
-    host->Network().SetPassword(password);
-    EXPECT_EQ(host->HostGame(players, true, "Prueba", false), 1);
-    EXPECT_TRUE(host->IsNetwork());
-    return host;
-}
-
-std::unique_ptr<CGameSession> Client() {
-    auto client = std::make_unique<CGameSession>();
-    client->Network().searchPort = FreeSearchPort();
-    EXPECT_EQ(client->StartClient(), 1);
-    return client;
-}
 
 // Records what each machine executed of one command id.
 struct Executed {

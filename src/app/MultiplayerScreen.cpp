@@ -1,0 +1,997 @@
+#include "app/MultiplayerScreen.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEndLook.h"
+#include "app/NewGameScreen.h"
+#include "common/Cp1252.h"
+#include "common/InterfaceTexts.h"
+#include "parchments/GoalTexts.h"
+#include "parchments/MessageParchment.h"
+#include "platform/base/System.h"
+#include "rules/LobbyCommands.h"
+#include "session/GameSession.h"
+#include "session/LobbyOwn.h"
+#include "session/MapSetup.h"
+#include "session/NetTransport.h"
+#include "sim/GameState.h"
+#include "ui/FrontEnd.h"
+#include "ui/Matcher.h"
+#include "ui/Session.h"
+#include "world/GameSettings.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace velmora {
+
+using namespace frontend;
+
+namespace {
+
+CMultiplayerScreen* s_lobby = nullptr;
+
+// Script sections of the lobby's file.
+constexpr int kChoiceBackdrop = 3, kListBackdrop = 44, kLobbyBackdrop = 45;
+constexpr int kActionButton = 1, kKindButton = 3, kBackButton = 4;
+constexpr int kNameBox = 0, kChatBoxSection = 1;
+constexpr int kActionX = 406, kActionY = 113, kActionGap = 6;
+constexpr int kKindX = 82, kKindY = 428;
+constexpr int kNameX = 100, kNameY = 395;
+constexpr int kChatBoxX = 367, kChatBoxY = 508;
+constexpr Point3 kSearchPos{501, 160, 0};
+constexpr int kAcceptCentre = 190, kAcceptY = 544, kTownY = 465;
+constexpr int kNameLength = 16, kNameWidth = 100;
+constexpr int kSlotFont = 2, kLabelTitleFont = 4;
+constexpr uint32_t kRowBar = 0xB4000000;
+constexpr uint32_t kReadyGreen = 0xFF44FF44;
+constexpr uint32_t kOwnChat = 0xFF0CA0FF;
+// The chat line's width: the text area less the sender's prefix.
+constexpr int kChatWidth = CMultiplayerScreen::kChatRight - CMultiplayerScreen::kChatLeft + 6;
+// Frames between keep-alives in a lobby, and between repaints of the list.
+constexpr int kKeepAliveFrames = 201;
+constexpr int kRepaintFrames = 32;
+
+constexpr std::string_view kKindNames[3] = {"En un solo ordenador", "En red local", "En Internet"};
+constexpr std::string_view kActionNames[3] = {"Crear una partida", "Unirse a una partida", "Cargar una partida"};
+constexpr std::string_view kNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890\xC4\xD6\xDC\xE4\xF6\xFC\xDF-+\xC1\xC9\xCD\xD3\xDA"
+    "\xE1\xE9\xED\xF3\xF1\xD1";
+constexpr std::string_view kChatExtra = " .,\"'!:;()[]#$_";
+
+// The network start's codes and the place of their first line in the
+// lobby's text table.
+struct TablePair {
+    int code;
+    size_t first;
+};
+constexpr TablePair kTablePairs[] = {{0, 29}, {100, 31}, {200, 33}, {500, 35}};
+
+// The lines of the status codes from 20 on; false for an unlisted code.
+bool StatusPairOf(int code, std::string_view& first, std::string_view& second) {
+    second = {};
+    switch (code) {
+    case 20: first = {}; return true;
+    case 21: first = "¡Servidor no encontrado!"_cp; return true;
+    case 22: first = "¡Error de memoria!"_cp; return true;
+    case 23: first = "¡Problemas de red!"_cp; return true;
+    case 24: first = "El servidor no responde o "; second = "no hay más puestos disponibles"_cp; return true;
+    case 25: first = "El servidor no tiene la misma "; second = "versión que el juego"_cp; return true;
+    case 26: first = "Dirección IP del servidor"_cp; return true;
+    case 27: first = "Dirección IP"_cp; second = "No válida"_cp; return true;
+    case 28: first = "La conexión al servidor"_cp; second = "ha sido interrumpida."; return true;
+    case 29: first = "¿Realmente quieres"_cp; second = "abandonar la partida?"; return true;
+    case 30: first = "El servidor ha concluido"; second = "la partida."; return true;
+    case 31: first = "Por favor, introduce primero tu nombre"; second = "y apellido y luego selecciona tu ciudad."; return true;
+    case 32: first = "¡Contraseña incorrecta!"_cp; return true;
+    case 33: first = "No hay más puestos libres"_cp; second = "disponibles."; return true;
+    case 34: first = "El servidor ha interrumpido"; second = "la conexión."_cp; return true;
+    case 36: first = "¡El servidor tiene una versión"_cp; second = "diferente del juego!"; return true;
+    default: return false;
+    }
+}
+
+template <size_t N>
+std::string_view Pick(const std::string_view (&texts)[N], int i) {
+    return i >= 0 && static_cast<size_t>(i) < N ? texts[i] : std::string_view{};
+}
+
+constexpr std::string_view kWealth[3] = {"Alta", "Normal", "Baja"};
+constexpr std::string_view kDemand[3] = {"Baja", "Normal", "Alta"};
+constexpr std::string_view kDifficulties[5] = {"Mercader", "Maestro mercader", "Patrono", "Consejero", "Prohombre"};
+
+uint32_t SessionFlagsOf(int kind) {
+    return kind == CMultiplayerScreen::kOneComputer ? kSessionHotseat
+           : kind == CMultiplayerScreen::kLocalNetwork ? kSessionNetwork
+                                                        : kSessionNetworkAlt;
+}
+
+uint16_t Read16(const std::array<uint8_t, 120>& r, size_t at) {
+    return static_cast<uint16_t>(r[at] | r[at + 1] << 8);
+}
+uint32_t Read32(const std::array<uint8_t, 120>& r, size_t at) {
+    return static_cast<uint32_t>(r[at]) | static_cast<uint32_t>(r[at + 1]) << 8 |
+           static_cast<uint32_t>(r[at + 2]) << 16 | static_cast<uint32_t>(r[at + 3]) << 24;
+}
+// A found game's name: at most 15 characters, ending at its zero.
+std::string FoundName(const std::array<uint8_t, 120>& r) {
+    std::string name;
+    for (size_t i = 104; i < 119 && r[i] != 0; ++i) name.push_back(static_cast<char>(r[i]));
+    return name;
+}
+
+// The town name of a slot: the map setup's for a new game, "???" when the
+// town is none of the map's.
+std::string TownName(uint8_t town) {
+    CGameSession& session = TheSession();
+    if (!session.mapSetup) return {};
+    if (town >= session.mapSetup->count) return "???";
+    return std::string(session.mapSetup->GetTownName(town, &session.State().names));
+}
+
+} // namespace
+
+// --- Texts ----------------------------------------------------------------------
+
+std::pair<std::string, std::string> CMultiplayerScreen::StatusLines(int code) {
+    for (const TablePair& t : kTablePairs)
+        if (t.code == code) return {std::string(kLobbyTexts[t.first]), std::string(kLobbyTexts[t.first + 1])};
+    std::string_view first, second;
+    if (StatusPairOf(code, first, second)) return {std::string(first), std::string(second)};
+    return {std::string("¡Problemas de red!"_cp), std::string()};
+}
+
+std::string CMultiplayerScreen::FormatChatLine(const CLobbySlot& slot, std::string_view text) {
+    const std::string_view name = slot.name;
+    const std::string_view family = name.size() > 3 ? name.substr(3) : std::string_view{};
+    std::string line = "<";
+    line.append(family);
+    line.append(">   ");
+    line.append(text);
+    return line;
+}
+
+std::string CMultiplayerScreen::FormatGameName(std::string_view first, std::string_view family) {
+    std::string name;
+    if (!first.empty()) name.push_back(first.front());
+    name.push_back(' ');
+    name.append(family);
+    return name;
+}
+
+std::string CMultiplayerScreen::ShortName(std::string_view first, std::string_view family) {
+    std::string name;
+    if (!first.empty()) {
+        name.push_back(first.front());
+        name.append(". ");
+    }
+    name.append(family);
+    return name;
+}
+
+std::string CMultiplayerScreen::FormatGameInfo(const CGameSettings& s, std::string_view mapName, bool savedGame) {
+    std::string map;
+    if (savedGame) map = "( geladenes Spiel )";
+    else if (mapName.empty()) map = "Mapa original";
+    else if (mapName == "?Random?") map = "Mapa aleatorio";
+    else map = std::string(mapName.substr(0, 15));
+    std::string_view target;
+    if (s.goal >= 1 && s.goal <= 5) target = Pick(kYears, s.goalTarget);
+    else if (s.goal == CGameSettings::kPopulationGoal) target = Pick(kPopulations, s.goalTarget - kPopulationTargets);
+    else if (s.goal == kCapacityGoal) target = Pick(kTonnages, s.goalTarget);
+    const std::string_view goalName = Pick(kGoalNames, s.goal);
+    std::string text = "INFO\\z\\fVelmora\\f\\n\\n\\l\\fMapa\\f:  " + map;
+    text += "\\n\\f" + std::string("Año de inicio:"_cp) + "\\f " + std::to_string(s.startYear);
+    text += "\\n\\fNivel de dificultad:\\f " + std::string(Pick(kDifficulties, s.difficulty));
+    text += "\\n\\fCondiciones del objetivo:\\f\\n   " + std::string(target) + "\\n   " + std::string(goalName);
+    text += "\\n\\fRiqueza inicial:\\f " + std::string(Pick(kWealth, s.startWealth));
+    text += "\\n\\f" + std::string("Demanda de población:"_cp) + "\\f " + std::string(Pick(kDemand, s.populationDemand)) +
+            "\\n";
+    return text;
+}
+
+void CMultiplayerScreen::ShowStatus(int code) {
+    auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox));
+    if (box == nullptr) return;
+    const auto [first, second] = StatusLines(code);
+    box->Setup(first, second, CMessageParchment::kOneButton);
+    box->RunModal();
+}
+
+// --- The screen -----------------------------------------------------------------
+
+CMultiplayerScreen::CMultiplayerScreen() : CScreen("CMultiplayerScreen") { s_lobby = this; }
+
+CMultiplayerScreen::~CMultiplayerScreen() {
+    if (m_texturesLoaded) g_ResourceTable.ReleaseTexList(m_file, kScreenTexList);
+    if (m_boardsLoaded) g_ResourceTable.ReleaseTexList(m_file, kTag);
+    if (s_lobby == this) s_lobby = nullptr;
+}
+
+CMultiplayerScreen* GetMultiplayerScreen() { return s_lobby; }
+
+bool CMultiplayerScreen::Load(std::string file, int section) {
+    const bool loaded = CScreen::Load(file, section);
+    SetTag(kTag);
+    m_file = file;
+    // The front end's plaques, which the lobby's buttons share with the
+    // file-list screens.
+    if (!m_texturesLoaded) m_texturesLoaded = g_ResourceTable.LoadTexList(file, kScreenTexList);
+    // The boards, before the pictures that show them are read.
+    if (!m_boardsLoaded) m_boardsLoaded = g_ResourceTable.LoadTexList(file, kTag);
+    while (GetChildCount() > 0) RemoveChild(GetChild(GetChildCount() - 1));
+    BuildControls(file);
+    m_state = kChoosing;
+    for (CTextButton& b : m_actions) b.Enable(false);
+    ShowPlayerFields(false);
+    m_search.SetVisible(false);
+    m_ok.SetVisible(false);
+    m_chatBox.SetVisible(false);
+    m_ownMale = false;
+    return loaded;
+}
+
+void CMultiplayerScreen::BuildControls(const std::string& file) {
+    m_choiceBackdrop.Load(file, kChoiceBackdrop);
+    m_listBackdrop.Load(file, kListBackdrop);
+    m_lobbyBackdrop.Load(file, kLobbyBackdrop);
+    auto caption = [](CTextButton& b, std::string_view text) {
+        b.SetText(std::string(text));
+        b.SetColor(0, kDisabled);
+        b.SetColor(1, kWhite);
+        b.SetColor(2, kLit);
+        b.SetStateSound(kStatePressed, kClickSound);
+    };
+    int y = kActionY;
+    m_actions[0].Load(file, kActionButton);
+    for (size_t i = 0; i < m_actions.size(); ++i) {
+        if (i > 0) m_actions[0].CopyTo(m_actions[i]);
+        caption(m_actions[i], kActionNames[i]);
+        PlaceChild(m_actions[i], kActionX, y);
+        y += m_actions[i].GetHeight() + kActionGap;
+    }
+    y = kKindY;
+    m_kinds[0].Load(file, kKindButton);
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        if (i > 0) m_kinds[0].CopyTo(m_kinds[i]);
+        caption(m_kinds[i], kKindNames[i]);
+        m_kinds[i].SetCheckText(std::string(kKindNames[i]));
+        m_kinds[i].SetType(CKestrelButton::kCheck);
+        m_kinds[i].BindValue(&m_kindValues[i]);
+        PlaceChild(m_kinds[i], kKindX, y);
+        y += m_kinds[i].GetHeight() + kActionGap;
+    }
+    m_back.Load(file, kBackButton);
+    caption(m_back, "Atrás"_cp);
+    for (CTextButton* b : {&m_ok, &m_search, &m_accept, &m_town}) m_back.CopyTo(*b);
+    m_ok.SetText(std::string("OK"));
+    m_search.SetText(std::string("Buscar"));
+    m_accept.SetText(std::string("Aceptar"));
+    m_town.SetText(std::string("???"));
+
+    for (auto [box, value] : {std::pair{&m_firstNameBox, &m_firstName}, std::pair{&m_familyNameBox, &m_familyName}}) {
+        box->Load(file, kNameBox);
+        box->SetValue(value);
+        box->SetFont(kSlotFont);
+        box->SetValidChars(std::string(kNameCharacters));
+        box->m_maxLength = kNameLength;
+        box->m_maxWidth = kNameWidth;
+        box->SetWidthFont(1);
+        box->m_widthLimit = true;
+    }
+    m_chatBox.Load(file, kChatBoxSection);
+    m_chatBox.SetValue(&m_chatText);
+    m_chatBox.SetFont(0);
+    m_chatBox.SetValidChars(std::string(kNameCharacters));
+    m_chatBox.AddValidChars(std::string(kChatExtra));
+    m_chatBox.SetWidthFont(kChatFont);
+    m_chatBox.m_widthLimit = true;
+    m_chatBox.m_maxWidth = kChatWidth;
+
+    PlaceChild(m_firstNameBox, kNameX, kNameY);
+    PlaceChild(m_familyNameBox, kNameX, kNameY + m_firstNameBox.GetHeight() + 3);
+    PlaceChild(m_chatBox, kChatBoxX, kChatBoxY);
+    PlaceChild(m_search, kSearchPos.x, kSearchPos.y);
+    PlaceChild(m_accept, kAcceptCentre - m_accept.GetWidth() / 2, kAcceptY);
+    PlaceChild(m_town, m_accept.GetOffsetX(), kTownY);
+    PlaceBottomButtons(0);
+}
+
+void CMultiplayerScreen::PlaceChild(CDrawable& d, int x, int y) {
+    d.SetOffset3({x, y, 0});
+    RemoveChild(&d);
+    AddChildAt(&d, {x, y, 0});
+}
+
+void CMultiplayerScreen::PlaceBottomButtons(int layout) {
+    if (layout == 0) {
+        PlaceChild(m_back, kActionX + (m_actions[0].GetWidth() - m_back.GetWidth()) / 2, 544);
+        PlaceChild(m_ok, 651, 526);
+        m_ok.SetVisible(false);
+        return;
+    }
+    const int y = layout == 1 ? 526 : 544;
+    PlaceChild(m_back, 418, y);
+    PlaceChild(m_ok, 582, y);
+    m_ok.SetVisible(true);
+}
+
+void CMultiplayerScreen::ShowPlayerFields(bool show) {
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_firstNameBox, &m_familyNameBox, &m_accept, &m_town})
+        d->SetVisible(show);
+    if (!show) m_chatBox.SetVisible(false);
+}
+
+void CMultiplayerScreen::InvalidateAll() { g_ScreenList.InvalidateRect({0, 0, 800, 600}); }
+
+void CMultiplayerScreen::Prepare(int mode, int maxPlayers, uint32_t address) {
+    m_started = false;
+    m_lastReleasedRow = -1;
+    m_kind = kNoKind;
+    for (size_t i = 0; i < m_kinds.size(); ++i) m_kinds[i].SetChecked(false);
+    m_maxPlayers = maxPlayers;
+    m_startMode = mode;
+    m_startAddress = address;
+    m_ownSlot = -1;
+    m_hoveredGame = -1;
+    m_selectedGame = -1;
+    m_found.clear();
+    if (mode != kNoStart) SetStartedByMatcher(true);
+    ResetToChoice();
+    m_history.fill({});
+    m_keepAlive = 0;
+    m_historyPos = -1;
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::ResetToChoice() {
+    ShowPlayerFields(false);
+    m_back.SetState(kStateNeutral);
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        m_kinds[i].SetVisible(true);
+        m_kinds[i].Enable(!StartedByMatcher() || static_cast<int>(i) == kInternet);
+        m_kinds[i].SetChecked(false);
+    }
+    for (CTextButton& b : m_actions) {
+        b.SetVisible(true);
+        b.Enable(false);
+    }
+    PlaceBottomButtons(0);
+    m_chatBox.SetVisible(false);
+    m_search.SetVisible(false);
+    m_state = kChoosing;
+    m_kind = kNoKind;
+    m_ownSlot = -1;
+    m_ownReady = false;
+    if (m_maxPlayers < 1 || m_maxPlayers > kMaxPlayers) m_maxPlayers = kMaxPlayers;
+    m_chatTop = 0;
+    ClearLobbyChat(TheSession());
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    m_chatSeen = lobby.chatLinesAdded;
+    m_chatCount = static_cast<int>(lobby.chat.size());
+    InvalidateAll();
+}
+
+// --- Frames ---------------------------------------------------------------------
+
+int CMultiplayerScreen::OnFrame() {
+    TheSession().ProcessCommands(GetGameClock());
+    int result = kGoOn;
+    switch (m_state) {
+    case kChoosing: result = FrameChoose(); break;
+    case kSearching: result = FrameSearch(); break;
+    case kJoined:
+    case kHosting: result = FrameLobby(); break;
+    default: break;
+    }
+    if (result != kGoOn) return result;
+    return m_started ? kScreenLeave : kScreenContinue;
+}
+
+int CMultiplayerScreen::FrameChoose() {
+    CGameSession& session = TheSession();
+    if (m_startMode == kStartJoin) {
+        m_startMode = kNoStart;
+        m_maxPlayers = kMaxPlayers;
+        m_kind = kInternet;
+        session.modeFlags = SessionFlagsOf(m_kind);
+        if (!JoinAt(m_startAddress, kGamePort)) {
+            SetStartedByMatcher(false);
+            return kGoOn;
+        }
+    }
+    // The kinds are one radio group: the one newly checked becomes the kind.
+    for (size_t i = 0; i < m_kinds.size(); ++i) {
+        if (!m_kinds[i].IsChecked() || static_cast<int>(i) == m_kind) continue;
+        for (CTextButton& b : m_actions) b.Enable(true);
+        for (CTextButton& b : m_kinds) b.SetChecked(false);
+        m_kind = static_cast<int>(i);
+        break;
+    }
+    if (StartedByMatcher()) m_actions[1].Enable(false);
+    if (m_kind != kNoKind) {
+        m_kinds[static_cast<size_t>(m_kind)].SetChecked(true);
+        if (m_kind == kOneComputer) m_actions[1].Enable(false);
+    }
+    if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
+        g_KeyState[kVkEscape] = 0;
+        for (CTextButton& b : m_actions) b.Enable(false);
+        session.modeFlags = 0;
+        m_back.SetState(kStateNeutral);
+        return kScreenBack;
+    }
+    if (m_actions[0].WasClicked()) {
+        m_actions[0].SetState(kStateNeutral);
+        return CreateGame();
+    }
+    if (m_actions[1].WasClicked()) {
+        m_actions[1].SetState(kStateNeutral);
+        session.modeFlags = SessionFlagsOf(m_kind);
+        // TODO: the Internet's join asks for the server's address first.
+        if (m_kind == kLocalNetwork) StartLanSearch();
+        return kGoOn;
+    }
+    if (m_actions[2].WasClicked()) {
+        m_actions[2].SetState(kStateNeutral);
+        // TODO: a saved game is loaded, then hosted or played in turns.
+    }
+    return kGoOn;
+}
+
+int CMultiplayerScreen::CreateGame() {
+    CGameSession& session = TheSession();
+    auto* newGame = dynamic_cast<CNewGameScreen*>(GetFrontEndScreen(FrontEndScreen::NewGame));
+    if (newGame == nullptr) return kGoOn;
+    m_savedGame = false;
+    session.modeFlags = 0;
+    g_ScreenList.AddScreen(newGame);
+    g_ScreenList.RemoveScreen(this);
+    newGame->Prepare(m_kind);
+    const int result = newGame->Loop();
+    g_ScreenList.AddScreen(this);
+    g_ScreenList.RemoveScreen(newGame);
+    if (result == kScreenBack) return kGoOn;
+    session.modeFlags = SessionFlagsOf(m_kind);
+    m_firstName.SetText(newGame->GetFirstName());
+    m_familyName.SetText(newGame->GetFamilyName());
+    m_firstNameBox.SetText(newGame->GetFirstName());
+    m_familyNameBox.SetText(newGame->GetFamilyName());
+    m_ownMale = newGame->Choices().gender == 0;
+    m_ownTown = newGame->Choices().homeTown;
+    if (m_kind == kOneComputer) {
+        // TODO: the players of one computer take their seats in turn.
+        return kGoOn;
+    }
+    const int hosted = session.HostGame(kMaxPlayers, true,
+                                        FormatGameName(m_firstName.GetText(), m_familyName.GetText()), false);
+    if (hosted != 1) {
+        ShowStatus(hosted);
+        m_ok.Enable(false);
+        ResetToChoice();
+        session.modeFlags = 0;
+        return kGoOn;
+    }
+    EnterHostView();
+    SendToMatcher("STRT");
+    SendToMatcher(FormatGameInfo(session.State().settings, newGame->GetMapName(), false));
+    SendToMatcher("JOIN");
+    SendToMatcher("ACT", 1);
+    return kGoOn;
+}
+
+void CMultiplayerScreen::EnterHostView() {
+    CGameSession& session = TheSession();
+    m_state = kHosting;
+    m_ownSlot = kHostSlot;
+    for (CTextButton& b : m_actions) b.SetVisible(false);
+    for (CTextButton& b : m_kinds) b.SetVisible(false);
+    ShowPlayerFields(true);
+    m_chatBox.SetVisible(true);
+    m_ok.SetText(std::string("Jugar"));
+    PlaceBottomButtons(1);
+    m_ok.Enable(false);
+    m_ownReady = true;
+    m_chatSeen = session.State().lobby.chatLinesAdded;
+    m_chatCount = static_cast<int>(session.State().lobby.chat.size());
+    m_chatTop = std::max(0, m_chatCount - VisibleChatRows());
+    StoreSlot(m_ownSlot);
+    SendOwnSlot();
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::EnterClientView() {
+    CGameSession& session = TheSession();
+    m_state = kJoined;
+    m_ownSlot = session.ownSlot;
+    for (CTextButton& b : m_actions) b.SetVisible(false);
+    for (CTextButton& b : m_kinds) b.SetVisible(false);
+    m_search.SetVisible(false);
+    ShowPlayerFields(true);
+    m_chatBox.SetVisible(true);
+    m_ok.SetText(std::string("Listo"));
+    PlaceBottomButtons(1);
+    m_ok.Enable(false);
+    m_ownReady = false;
+    m_chatSeen = session.State().lobby.chatLinesAdded;
+    m_chatCount = static_cast<int>(session.State().lobby.chat.size());
+    m_chatTop = std::max(0, m_chatCount - VisibleChatRows());
+    InvalidateAll();
+}
+
+bool CMultiplayerScreen::JoinAt(uint32_t address, uint16_t port) {
+    CGameSession& session = TheSession();
+    session.modeFlags = SessionFlagsOf(m_kind == kNoKind ? kInternet : m_kind);
+    if (!session.IsNetwork() || session.Network().ThreadRunning() == false) {
+        const int started = session.StartClient();
+        if (started != 1) {
+            ShowStatus(started);
+            ResetToChoice();
+            session.modeFlags = 0;
+            return false;
+        }
+    }
+    // The session takes the address with its first number highest.
+    const uint32_t host = (address & 0xFF) << 24 | (address >> 8 & 0xFF) << 16 | (address >> 16 & 0xFF) << 8 |
+                          (address >> 24 & 0xFF);
+    const int joined = session.JoinGame(host, port);
+    if (joined != 0) {
+        ShowStatus(20 + joined);
+        session.modeFlags = 0;
+        ResetToChoice();
+        SendToMatcher("EXIT");
+        return false;
+    }
+    m_savedGame = false;
+    EnterClientView();
+    return true;
+}
+
+void CMultiplayerScreen::StartLanSearch() {
+    CGameSession& session = TheSession();
+    const int started = session.StartClient();
+    if (started != 1) {
+        ShowStatus(started);
+        ResetToChoice();
+        session.modeFlags = 0;
+        return;
+    }
+    m_state = kSearching;
+    m_found.clear();
+    m_selectedGame = m_hoveredGame = -1;
+    m_selectedName.clear();
+    for (CTextButton& b : m_actions) b.SetVisible(false);
+    m_search.SetVisible(true);
+    m_ok.SetText(std::string("Unirse"));
+    PlaceBottomButtons(1);
+    m_ok.Enable(false);
+    InvalidateAll();
+}
+
+bool CMultiplayerScreen::FoundSettings(const std::array<uint8_t, 120>& record, CGameSettings& out) {
+    CGameSettings settings;
+    settings.Read(record.data() + 20, CGameSettings::kSize);
+    settings.Clamp();
+    out = settings;
+    return true;
+}
+
+int CMultiplayerScreen::FrameSearch() {
+    CGameSession& session = TheSession();
+    // The transport's own copy, taken under its lock: the network thread
+    // goes on filling its list meanwhile.
+    m_found = session.Network().FoundGames();
+    if (m_selectedGame >= 0) {
+        m_selectedGame = -1;
+        for (size_t i = 0; i < m_found.size(); ++i)
+            if (FoundName(m_found[i]) == m_selectedName) m_selectedGame = static_cast<int>(i);
+    }
+    const bool room = m_selectedGame >= 0 &&
+                      Read16(m_found[static_cast<size_t>(m_selectedGame)], 98) <
+                          Read16(m_found[static_cast<size_t>(m_selectedGame)], 96);
+    m_ok.Enable(room);
+    if (++m_repaint >= kRepaintFrames) {
+        m_repaint = 0;
+        InvalidateAll();
+    }
+    if (m_search.WasClicked()) {
+        m_search.SetState(kStateNeutral);
+        if (session.SearchLanGames() == 1) {
+            ResetToChoice();
+            session.modeFlags = 0;
+        }
+        return kGoOn;
+    }
+    if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
+        g_KeyState[kVkEscape] = 0;
+        m_back.SetState(kStateNeutral);
+        session.modeFlags = 0;
+        ResetToChoice();
+        return kGoOn;
+    }
+    if ((m_ok.WasClicked() || m_doubleClick) && room) {
+        m_ok.SetState(kStateNeutral);
+        m_doubleClick = false;
+        JoinFoundGame(m_selectedGame);
+    }
+    return kGoOn;
+}
+
+bool CMultiplayerScreen::JoinFoundGame(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= m_found.size()) return false;
+    const std::array<uint8_t, 120>& record = m_found[static_cast<size_t>(row)];
+    if (Read16(record, 98) >= Read16(record, 96)) return false;
+    CGameSettings settings;
+    if (!FoundSettings(record, settings)) return false;
+    // The found address has its first number highest; JoinAt takes it in
+    // the lowest byte.
+    const uint32_t a = Read32(record, 12);
+    const uint32_t address = (a >> 24 & 0xFF) | (a >> 16 & 0xFF) << 8 | (a >> 8 & 0xFF) << 16 | (a & 0xFF) << 24;
+    return JoinAt(address, Read16(record, 10));
+}
+
+int CMultiplayerScreen::FrameLobby() {
+    CGameSession& session = TheSession();
+    FollowLobby();
+    if (m_state == kChoosing) return kGoOn;
+    // A joined machine learns its slot from the host's answer.
+    if (m_state == kJoined && m_ownSlot != session.ownSlot && session.ownSlot > 0) {
+        m_ownSlot = session.ownSlot;
+        StoreSlot(m_ownSlot);
+    }
+    if (++m_keepAlive >= kKeepAliveFrames) {
+        m_keepAlive = 0;
+        session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
+    }
+    for (const std::string& text : TakeLobbyMatcherTexts(session)) SendToMatcher(text);
+    if (m_accept.WasClicked()) {
+        m_accept.SetState(kStateNeutral);
+        if (ConfirmPlayer(m_ownSlot)) SendOwnSlot();
+        else ShowStatus(31);
+    }
+    if (m_state == kJoined && m_ok.WasClicked()) {
+        m_ok.SetState(kStateNeutral);
+        m_ownReady = !m_ownReady;
+        SendOwnSlot();
+    }
+    if (m_state == kHosting) m_ok.Enable(session.State().lobby.AllPlayersReady());
+    if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
+        g_KeyState[kVkEscape] = 0;
+        m_back.SetState(kStateNeutral);
+        if (m_state == kHosting) SendToMatcher("QUIT");
+        SendToMatcher("EXIT");
+        session.AnnounceLeave();
+        session.Transport().EndNetworkSession();
+        session.modeFlags = 0;
+        ResetToChoice();
+    }
+    return kGoOn;
+}
+
+void CMultiplayerScreen::FollowLobby() {
+    CGameSession& session = TheSession();
+    const CLobbyTable& lobby = session.State().lobby;
+    // This machine's part ended (refused, cut off, the host's end): back to
+    // the choice, once, with the message the lobby kept for it.
+    if (lobby.sessionEnded) {
+        const int pair = lobby.statusPair;
+        ResetToChoice();
+        session.modeFlags = 0;
+        SendToMatcher("EXIT");
+        if (pair != 0) ShowStatus(pair);
+        return;
+    }
+    if (m_state == kJoined && lobby.startEnabled && !m_ownReady) m_ok.Enable(true);
+    if (lobby.chatLinesAdded == m_chatSeen) return;
+    const int count = static_cast<int>(lobby.chat.size());
+    const int rows = VisibleChatRows();
+    const int added = static_cast<int>(std::min<uint32_t>(lobby.chatLinesAdded - m_chatSeen, CLobbyTable::kMaxChatLines));
+    m_chatSeen = lobby.chatLinesAdded;
+    const int previous = m_chatCount;
+    m_chatCount = count;
+    // A view at the end follows the new lines; one on older lines stays on
+    // the same lines as the oldest drop out.
+    const int dropped = std::max(0, previous + added - count);
+    if (m_chatTop >= std::max(0, previous - rows)) m_chatTop = std::max(0, count - rows);
+    else m_chatTop = std::max(0, m_chatTop - dropped);
+    g_ScreenList.InvalidateRect({kChatLeft, kChatTop, kChatRight, kChatTop + kChatAreaHeight});
+}
+
+void CMultiplayerScreen::ScrollChat(int rows) {
+    const int count = static_cast<int>(TheSession().State().lobby.chat.size());
+    m_chatTop = std::clamp(m_chatTop + rows, 0, std::max(0, count - VisibleChatRows()));
+    g_ScreenList.InvalidateRect({kChatLeft, kChatTop, kChatRight, kChatTop + kChatAreaHeight});
+}
+
+int CMultiplayerScreen::VisibleChatRows() const {
+    const int height = std::max(1, GetGlobalFontHeight(kChatFont));
+    return std::max(1, kChatAreaHeight / height);
+}
+
+// --- Slots ----------------------------------------------------------------------
+
+void CMultiplayerScreen::StoreSlot(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    // The entry reaches the lobby table of every machine, this one's too,
+    // only as the commands that send it.
+    m_ownEntry.name = ShortName(m_firstName.GetText(), m_familyName.GetText());
+    m_ownEntry.male = m_ownMale;
+    m_ownEntry.homeTown = static_cast<uint8_t>(m_ownTown);
+    if (slot == m_ownSlot) {
+        StoreOwnLobbyEntry(TheSession(), slot, m_ownEntry, m_firstName.GetText(), m_familyName.GetText());
+        m_chatBox.m_maxWidth =
+            kChatWidth - GetFont(kChatFont).GetTextWidth(FormatChatLine(m_ownEntry, m_chatText.GetText()));
+    }
+}
+
+bool CMultiplayerScreen::ConfirmPlayer(int slot) {
+    if (m_firstName.GetText().empty() || m_familyName.GetText().empty() || m_ownTown == CLobbySlot::kNoTown)
+        return false;
+    StoreSlot(slot);
+    g_ScreenList.InvalidateRect({350, 100 + kRowStep * slot, 800, 128 + kRowStep * slot});
+    return true;
+}
+
+void CMultiplayerScreen::SendOwnSlot() {
+    CGameSession& session = TheSession();
+    if (m_ownSlot < 0 || m_ownSlot >= kSlotCount) return;
+    const CLobbySlot& entry = m_ownEntry;
+    const std::string name = entry.name.substr(0, CLobbyTable::kMaxName);
+    const uint8_t townAndReady = static_cast<uint8_t>((entry.homeTown & 0x7F) |
+                                                      (m_ownReady ? cmd::SetLobbySlotInfo::kReadyBit : 0));
+    for (size_t offset = 0; offset <= name.size(); offset += CLobbyTable::kNamePiece)
+        session.QueueCommand(cmd::SetLobbySlotInfo{static_cast<uint8_t>(m_ownSlot), townAndReady,
+                                                   static_cast<uint8_t>(entry.male ? 1 : 0),
+                                                   static_cast<uint8_t>(offset),
+                                                   name.substr(offset, CLobbyTable::kNamePiece)});
+}
+
+// --- The merchants of a saved game ---------------------------------------------------
+
+void CMultiplayerScreen::RebuildMerchantList() {
+    m_merchants.clear();
+    const CWorld& world = TheSession().State().world;
+    for (uint16_t m = 0; m < world.GetMerchantCount() && m_merchants.size() < kMaxListedMerchants; ++m)
+        if (!world.GetMerchant(m)->IsOutOfGame()) m_merchants.push_back(m);
+}
+
+uint16_t CMultiplayerScreen::GetListMerchant(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < m_merchants.size() ? m_merchants[static_cast<size_t>(row)]
+                                                                     : kNoSlotMerchant;
+}
+
+bool CMultiplayerScreen::IsSlotFree(uint16_t merchant) const {
+    const auto& slots = TheSession().State().slotMerchant;
+    return std::find(slots.begin(), slots.end(), merchant) == slots.end();
+}
+
+int CMultiplayerScreen::FindSlot(uint16_t merchant) const {
+    for (size_t row = m_merchants.size(); row-- > 0;)
+        if (m_merchants[row] == merchant) return static_cast<int>(row);
+    return -1;
+}
+
+bool CMultiplayerScreen::IsMerchantSelectable(int row) {
+    const auto& slots = TheSession().State().slotMerchant;
+    m_ownEntryRow = m_ownSlot >= 0 && m_ownSlot < kSlotCount ? FindSlot(slots[static_cast<size_t>(m_ownSlot)]) : -1;
+    const uint16_t merchant = GetListMerchant(row);
+    if (merchant == kNoSlotMerchant) return false;
+    return IsSlotFree(merchant) || row == m_ownEntryRow;
+}
+
+// --- Chat -----------------------------------------------------------------------
+
+void CMultiplayerScreen::SendChatLine() {
+    const std::string line = m_chatText.GetText();
+    if (line.empty()) return;
+    if (line != m_history[0]) {
+        std::move_backward(m_history.begin(), m_history.end() - 1, m_history.end());
+        m_history[0] = line;
+    }
+    m_historyPos = -1;
+    CGameSession& session = TheSession();
+    if (m_ownSlot >= 0 && m_ownSlot < kSlotCount) session.SendChat(FormatChatLine(m_ownEntry, line));
+    m_chatText.SetText("");
+    m_chatBox.SetText("");
+}
+
+void CMultiplayerScreen::BrowseHistory(bool older) {
+    if (older) {
+        const int next = std::min(m_historyPos + 1, kHistory - 1);
+        if (m_history[static_cast<size_t>(next)].empty()) return;
+        m_historyPos = next;
+        m_chatText.SetText(m_history[static_cast<size_t>(next)]);
+        m_chatBox.SetText(m_history[static_cast<size_t>(next)]);
+        return;
+    }
+    if (m_historyPos <= 0) {
+        m_historyPos = -1;
+        m_chatText.SetText("");
+        m_chatBox.SetText("");
+        return;
+    }
+    --m_historyPos;
+    m_chatText.SetText(m_history[static_cast<size_t>(m_historyPos)]);
+    m_chatBox.SetText(m_history[static_cast<size_t>(m_historyPos)]);
+}
+
+// --- Input ----------------------------------------------------------------------
+
+int CMultiplayerScreen::OnKeyDown(int key, int repeat, int flags) {
+    const int result = CScreen::OnKeyDown(key, repeat, flags);
+    if (GetFocusChild() == &m_chatBox) {
+        if (key == kVkReturn) SendChatLine();
+        else if (key == kVkUp) BrowseHistory(true);
+        else if (key == kVkDown) BrowseHistory(false);
+    }
+    if (key == kVkTab) {
+        CDrawable* focus = GetFocusChild();
+        CKestrelEditBox* next = focus == &m_firstNameBox    ? &m_familyNameBox
+                                : focus == &m_familyNameBox ? &m_chatBox
+                                                            : &m_firstNameBox;
+        if (focus) focus->ClearKeyFocus();
+        SetFocusChild(next);
+        next->SetKeyFocus();
+    }
+    return result;
+}
+
+void CMultiplayerScreen::HandleMouseEvent(Point3 point, int event) {
+    CScreen::HandleMouseEvent(point, event);
+    const uint32_t now = timeGetTime();
+    if (event == kMouseLeftUp) {
+        m_doubleClick = now - m_lastReleaseTime < kDoubleClickMs;
+        m_lastReleaseTime = now;
+    } else if (event != kMouseMove) {
+        m_doubleClick = false;
+    }
+    if (m_state != kSearching) return;
+    const int height = std::max(1, GetGlobalFontHeight(kSlotFont));
+    const int rows = std::min<int>(static_cast<int>(m_found.size()), 12);
+    if (point.x <= kListLeft || point.x >= kListRight || point.y < kListTop || point.y >= kListTop + rows * height) {
+        m_doubleClick = false;
+        m_lastReleasedRow = -1;
+        m_hoveredGame = -1;
+        return;
+    }
+    const int row = (point.y - kListTop) / height;
+    m_hoveredGame = row;
+    if (row != m_lastReleasedRow) m_doubleClick = false;
+    if (event == kMouseLeftUp) {
+        m_lastReleasedRow = row;
+        m_selectedGame = row;
+        m_selectedName = FoundName(m_found[static_cast<size_t>(row)]);
+    }
+    g_ScreenList.InvalidateRect({kListLeft, kListTop, kListRight, kListTop + kListRows * height});
+}
+
+void CMultiplayerScreen::Update() {
+    CScreen::Update();
+    if (m_state == kChoosing) return;
+    const std::string name = TownName(static_cast<uint8_t>(m_ownTown));
+    if (!name.empty() && name != m_town.GetText()) m_town.SetText(name);
+}
+
+// --- Drawing --------------------------------------------------------------------
+
+void CMultiplayerScreen::Draw(RenderTarget frame, Point3 origin) {
+    Point3 pos, size;
+    GetPos3(pos);
+    GetSize3(size);
+    const Point3 at = origin + pos;
+    const RdxRect area{at.x, at.y, at.x + size.x, at.y + size.y};
+    if (!IsVisible() || !rdx_IsRectInClippingRegion(&area)) return;
+    const int previousDest = rdx_SetRenderDest(frame);
+    const uint32_t previousColour = rdx_GetConstantColor();
+    rdx_SetConstantColor(kWhite);
+    switch (m_state) {
+    case kChoosing:
+        m_choiceBackdrop.Draw(frame, at);
+        DrawShadowedText(frame, at.x + 576, at.y + 11, "Varios jugadores", kTextCentre);
+        GetFont(kLabelTitleFont)
+            .DrawText(frame, at.x + m_kinds[0].GetOffsetX() + m_kinds[0].GetWidth() / 2,
+                      at.y + m_kinds[0].GetOffsetY() - 26, "Elige el tipo de juego", kTextCentre);
+        break;
+    case kSearching: DrawSearch(frame, at); break;
+    case kJoined:
+    case kHosting:
+        DrawSlots(frame, at);
+        DrawChat(frame, at);
+        break;
+    default: m_lobbyBackdrop.Draw(frame, at); break;
+    }
+    rdx_SetConstantColor(previousColour);
+    rdx_SetRenderDest(previousDest);
+    CScreen::Draw(frame, origin);
+}
+
+void CMultiplayerScreen::DrawSlots(RenderTarget frame, Point3 at) {
+    m_lobbyBackdrop.Draw(frame, at);
+    CGameSession& session = TheSession();
+    const CLobbyTable& lobby = session.State().lobby;
+    CRDXFont& font = GetFont(kSlotFont);
+    for (int n = 0; n < kSlotCount; ++n) {
+        const int y = at.y + kRowTop + kRowStep * n;
+        const CLobbySlot& slot = lobby.slots[static_cast<size_t>(n)];
+        rdx_SetConstantColor(kRowBar);
+        rdx_FillSolidRect(at.x + kRowLeft, y - 4, kRowRight - kRowLeft, 26);
+        rdx_SetConstantColor(kWhite);
+        const Rect clip{at.x + 400, y - 2, at.x + 565, y + 23};
+        if (n == m_ownSlot || slot.infoReceived) {
+            font.DrawTextRect(frame, at.x + 400, y, clip, slot.name, kTextLeft);
+            if (slot.infoReceived) font.DrawText(frame, at.x + 570, y, slot.male ? "(h)" : "(m)", kTextLeft);
+            font.DrawText(frame, at.x + 700, y, TownName(slot.homeTown), kTextRight);
+        } else if (slot.state == CLobbySlot::kFree) {
+            font.DrawTextRect(frame, at.x + 400, y, clip, kLobbyTexts[20], kTextLeft);
+        } else if (slot.state == CLobbySlot::kTaken) {
+            font.DrawTextRect(frame, at.x + 400, y, clip, kLobbyTexts[19], kTextLeft);
+        }
+        if (slot.state > 0 && slot.ready) {
+            rdx_SetConstantColor(kReadyGreen);
+            font.DrawText(frame, at.x + 760, y, "OK", kTextRight);
+            rdx_SetConstantColor(kWhite);
+        }
+    }
+    DrawShadowedText(frame, at.x + 572, at.y + 11, m_kind >= 0 ? kKindNames[m_kind] : std::string_view{}, kTextCentre);
+}
+
+void CMultiplayerScreen::DrawChat(RenderTarget frame, Point3 at) {
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    const int height = std::max(1, GetGlobalFontHeight(kChatFont));
+    const int rows = VisibleChatRows();
+    rdx_SetConstantColor(kRowBar);
+    rdx_FillSolidRect(at.x + kRowLeft, at.y + 330, kRowRight - kRowLeft, 8 + rows * height);
+    CRDXFont& font = GetFont(kChatFont);
+    const Rect area{at.x + kChatLeft, at.y + kChatTop, at.x + kChatRight, at.y + kChatTop + 1 + rows * height};
+    for (int i = 0; i < rows; ++i) {
+        const size_t line = static_cast<size_t>(m_chatTop + i);
+        if (line >= lobby.chat.size()) break;
+        rdx_SetConstantColor(lobby.chat[line].slot == m_ownSlot ? kOwnChat : kWhite);
+        font.DrawTextRect(frame, area.left, area.top + i * height, area, lobby.chat[line].text, kTextLeft);
+    }
+    rdx_SetConstantColor(kWhite);
+}
+
+void CMultiplayerScreen::DrawSearch(RenderTarget frame, Point3 at) {
+    m_listBackdrop.Draw(frame, at);
+    DrawShadowedText(frame, at.x + 576, at.y + 11, "Varios jugadores", kTextCentre);
+    GetFont(kLabelTitleFont)
+        .DrawText(frame, at.x + 578, at.y + kSearchPos.y + 46, kLobbyTexts[13], kTextCentre);
+    CRDXFont& font = GetFont(kSlotFont);
+    const int height = std::max(1, GetGlobalFontHeight(kSlotFont));
+    font.DrawText(frame, at.x + 425, at.y + 235, kNameWord, kTextCentre);
+    font.DrawText(frame, at.x + 725, at.y + 235, "Jugadores", kTextRight);
+    for (size_t i = 0; i < m_found.size() && static_cast<int>(i) < kListRows; ++i) {
+        const std::array<uint8_t, 120>& record = m_found[i];
+        const int row = static_cast<int>(i);
+        rdx_SetConstantColor(row == m_selectedGame ? kChosen : row == m_hoveredGame ? kLit : kWhite);
+        std::string name = FoundName(record);
+        if (Read16(record, 100) != 0) name += " (cargada)";
+        const int y = at.y + kListTop + row * height;
+        font.DrawText(frame, at.x + kListLeft, y, name, kTextLeft);
+        char players[24];
+        std::snprintf(players, sizeof players, "%i / %i", Read16(record, 98), Read16(record, 96));
+        font.DrawText(frame, at.x + kListRight, y, players, kTextRight);
+    }
+    rdx_SetConstantColor(kWhite);
+}
+
+// --- Registration -----------------------------------------------------------------
+
+void RegisterMultiplayerScreen() {
+    FrontEndScreenKind kind;
+    kind.create = [] { return std::unique_ptr<CScreen>(std::make_unique<CMultiplayerScreen>()); };
+    kind.prepare = [](CScreen& screen) { static_cast<CMultiplayerScreen&>(screen).Prepare(0, 8, 0); };
+    kind.prepareNetwork = [](CScreen& screen, int mode, int maxPlayers, uint32_t address) {
+        static_cast<CMultiplayerScreen&>(screen).Prepare(mode, maxPlayers, address);
+    };
+    RegisterFrontEndScreen(FrontEndScreen::Lobby, std::move(kind));
+}
+
+} // namespace velmora

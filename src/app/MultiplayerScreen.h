@@ -1,0 +1,223 @@
+#pragma once
+// "Varios jugadores": the screen on which several people set up one game:
+// the kind of game (one computer, the local network, the Internet), then
+// create, join or load; the eight player slots with names, home towns and
+// genders, the chat, and the texts for a matchmaking program that started
+// the program. The slots and the chat are the game state's lobby table,
+// which the lobby commands write alike on every machine; the screen reads
+// it each frame and changes it only by queuing commands through the one
+// session, the same calls `velmora --simulate --host/--join` makes.
+
+#include "2DLib/2DAnimation.h"
+#include "2DLib/KestrelButton.h"
+#include "2DLib/KestrelEditBox.h"
+#include "2DLib/ListValue.h"
+#include "2DLib/Screen.h"
+#include "2DLib/TextButton.h"
+#include "sim/LobbyTable.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+struct CGameSettings;
+
+class CMultiplayerScreen : public CScreen {
+public:
+    static constexpr int kTag = 5;
+    // Lobby states (3 is never used).
+    enum State : int { kChoosing = 0, kSearching = 1, kJoined = 2, kHosting = 4, kHotseat = 5 };
+    // Kinds of game.
+    enum Kind : int { kNoKind = -1, kOneComputer = 0, kLocalNetwork = 1, kInternet = 2 };
+    // Command-line start modes.
+    enum StartMode : int { kNoStart = 0, kStartHost = 1, kStartJoin = 2 };
+    // A frame handler's word for "go on".
+    static constexpr int kGoOn = 6666;
+    static constexpr int kMaxPlayers = 8;
+    static constexpr int kHistory = 10;
+    static constexpr uint16_t kGamePort = 18576;
+    static constexpr uint32_t kDoubleClickMs = 500;
+    // The chat's text area and its rows.
+    static constexpr int kChatLeft = 371, kChatTop = 334, kChatRight = 748;
+    static constexpr int kChatFont = 1;
+    static constexpr int kChatAreaHeight = 160;
+    // The slot rows.
+    static constexpr int kRowLeft = 367, kRowRight = 772, kRowTop = 103, kRowStep = 28;
+    // The found-games list.
+    static constexpr int kListLeft = 405, kListRight = 705, kListTop = 260, kListRows = 13;
+
+    CMultiplayerScreen();
+    ~CMultiplayerScreen() override;
+
+    std::string GetClassName() const override { return "CMultiplayerScreen"; }
+    bool Load(std::string file, int section) override;
+    void HandleMouseEvent(Point3 point, int event) override;
+    int OnKeyDown(int key, int repeat, int flags) override;
+    using CScreen::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void Update() override;
+    // -1 on, -2 left, -3 a game is set up.
+    int OnFrame() override;
+
+    // Before every run: the command-line start (mode, most players, the
+    // server's address with its first number in the lowest byte).
+    void Prepare(int mode, int maxPlayers, uint32_t address);
+
+    // --- The states ---
+    int FrameChoose();
+    int FrameLobby();
+    int FrameSearch();
+    void ResetToChoice();
+    // This machine hosts: slot 0, its player data stored and sent.
+    void EnterHostView();
+    // This machine joined: its slot from the session.
+    void EnterClientView();
+    // Searches the local network and shows the games found.
+    void StartLanSearch();
+    // Joins a game at an address (first number in the lowest byte); true
+    // when the host took this machine.
+    bool JoinAt(uint32_t address, uint16_t port);
+    // The found game of a list row joined (when it has room).
+    bool JoinFoundGame(int row);
+
+    // --- Slots ---
+    // The own fields into a slot's names, gender and town.
+    void StoreSlot(int slot);
+    // Stores the slot when both names and a town are given.
+    bool ConfirmPlayer(int slot);
+    // This machine's slot entry sent to every machine (command 162).
+    void SendOwnSlot();
+
+    // --- The merchants of a saved game ---
+    static constexpr size_t kMaxListedMerchants = 100;
+    // Every merchant of the world still in the game, in index order.
+    void RebuildMerchantList();
+    const std::vector<uint16_t>& GetMerchantList() const { return m_merchants; }
+    uint16_t GetListMerchant(int row) const;
+    // No slot plays the merchant.
+    bool IsSlotFree(uint16_t merchant) const;
+    // The list row that holds the merchant (the last), or -1.
+    int FindSlot(uint16_t merchant) const;
+    // For the player list: a merchant another slot plays cannot be chosen;
+    // the own slot's can.
+    bool IsMerchantSelectable(int row);
+
+    // --- Chat ---
+    // Sends the chat line (Return) and keeps it in the history.
+    void SendChatLine();
+    // Up (older) and Down (newer) in the history of sent lines.
+    void BrowseHistory(bool older);
+    // The first chat line in view, and the lines that fit.
+    int GetChatTop() const { return m_chatTop; }
+    int VisibleChatRows() const;
+    // Moves the view by rows (the chat's scroll bar), within the lines.
+    void ScrollChat(int rows);
+    const std::array<std::string, kHistory>& GetHistory() const { return m_history; }
+
+    // --- Status messages and the matchmaking link ---
+    // Shows a status code's two lines in the message box.
+    void ShowStatus(int code);
+
+    // --- Texts (CP1252) ---
+    // The two lines of a status code; an unlisted code shows a plain
+    // network problem, never the lines of an earlier message.
+    static std::pair<std::string, std::string> StatusLines(int code);
+    // "<" + the slot's family name + ">   " + the text.
+    static std::string FormatChatLine(const CLobbySlot& slot, std::string_view text);
+    // The game's name: the first name's initial, a space, the family name.
+    static std::string FormatGameName(std::string_view first, std::string_view family);
+    // The game's description for the matchmaking program.
+    static std::string FormatGameInfo(const CGameSettings& settings, std::string_view mapName, bool savedGame);
+    // The short name of a merchant's slot: "%c. %s".
+    static std::string ShortName(std::string_view first, std::string_view family);
+
+    // --- What tests and the other screens read ---
+    int GetLobbyState() const { return m_state; }
+    int GetKind() const { return m_kind; }
+    int GetOwnSlot() const { return m_ownSlot; }
+    const std::vector<std::array<uint8_t, 120>>& GetFoundGames() const { return m_found; }
+    int GetSelectedGame() const { return m_selectedGame; }
+    bool IsDoubleClick() const { return m_doubleClick; }
+    CTextButton& GetActionButton(int i) { return m_actions[static_cast<size_t>(i)]; }
+    CTextButton& GetKindButton(int i) { return m_kinds[static_cast<size_t>(i)]; }
+    CTextButton& GetBackButton() { return m_back; }
+    CTextButton& GetOkButton() { return m_ok; }
+    CTextButton& GetSearchButton() { return m_search; }
+    CTextButton& GetAcceptButton() { return m_accept; }
+    CKestrelEditBox& GetFirstNameBox() { return m_firstNameBox; }
+    CKestrelEditBox& GetFamilyNameBox() { return m_familyNameBox; }
+    CKestrelEditBox& GetChatBox() { return m_chatBox; }
+    void SetOwnTown(int town) { m_ownTown = town; }
+    void SetOwnGender(bool male) { m_ownMale = male; }
+
+private:
+    void BuildControls(const std::string& file);
+    // Shows the name fields, the accept and town buttons (network lobbies).
+    void ShowPlayerFields(bool show);
+    void PlaceBottomButtons(int layout);
+    void PlaceChild(CDrawable& d, int x, int y);
+    // The settings of a found game, clamped before anything reads them.
+    static bool FoundSettings(const std::array<uint8_t, 120>& record, CGameSettings& out);
+    // Follows the lobby table: chat lines come, the session ends.
+    void FollowLobby();
+    int CreateGame();
+    void DrawSlots(RenderTarget frame, Point3 at);
+    void DrawChat(RenderTarget frame, Point3 at);
+    void DrawSearch(RenderTarget frame, Point3 at);
+    void InvalidateAll();
+
+    int m_state = kChoosing;
+    int m_kind = kNoKind;
+    int m_ownSlot = -1;
+    bool m_started = false;
+    bool m_savedGame = false;
+    int m_startMode = kNoStart;
+    uint32_t m_startAddress = 0;
+    int m_maxPlayers = kMaxPlayers;
+    int m_ownTown = CLobbySlot::kNoTown;
+    bool m_ownMale = true;
+    bool m_ownReady = false;
+    std::vector<uint16_t> m_merchants;
+    // The list row of the own slot's merchant while the player list runs.
+    int m_ownEntryRow = -1;
+    // This machine's player entry as the screen last stored it.
+    CLobbySlot m_ownEntry;
+    // The found games: the transport's copy, taken each search frame.
+    std::vector<std::array<uint8_t, 120>> m_found;
+    int m_selectedGame = -1;
+    int m_hoveredGame = -1;
+    std::string m_selectedName;
+    bool m_doubleClick = false;
+    int m_lastReleasedRow = -1;
+    uint32_t m_lastReleaseTime = 0;
+    int m_keepAlive = 0;
+    int m_repaint = 0;
+    // Chat: the lines seen so far, the first line in view, the history.
+    uint32_t m_chatSeen = 0;
+    int m_chatCount = 0;
+    int m_chatTop = 0;
+    std::array<std::string, kHistory> m_history{};
+    int m_historyPos = -1;
+
+    std::string m_file;
+    bool m_texturesLoaded = false;
+    bool m_boardsLoaded = false;
+    C2DAnimation m_choiceBackdrop, m_listBackdrop, m_lobbyBackdrop;
+    std::array<CTextButton, 3> m_actions;
+    std::array<CTextButton, 3> m_kinds;
+    std::array<CListValue, 3> m_kindValues;
+    CTextButton m_back, m_ok, m_search, m_accept, m_town;
+    CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
+    CListValue m_firstName, m_familyName, m_chatText;
+};
+
+// The one lobby, null while the main menu has not made it.
+CMultiplayerScreen* GetMultiplayerScreen();
+void RegisterMultiplayerScreen();
+
+} // namespace velmora

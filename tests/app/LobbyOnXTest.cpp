@@ -1,0 +1,60 @@
+// The lobby in the real program on a virtual X server: the menu's entry
+// shows the choice of the kind of game; "En red local" and "Crear una
+// partida" lead through the new game's settings into the hosting lobby,
+// with the host's slot filled and the other slots open.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+#include "app/XGrab.h"
+
+using namespace velmora::test::xgrab;
+
+namespace {
+
+using LobbyOnX = ProgramOnX;
+
+// The lobby's boards: the timber strip along the top over the dark harbour.
+bool BoardShown(const Grab& g) {
+    const uint8_t* timber = g.At(400, 30);
+    const uint8_t* harbour = g.At(760, 300);
+    return timber[0] > timber[2] + 20 && harbour[2] > harbour[0];
+}
+
+// White ink in a rectangle.
+int WhiteInk(const Grab& g, int left, int top, int right, int bottom) {
+    int white = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (g.At(x, y)[0] > 200 && g.At(x, y)[1] > 200 && g.At(x, y)[2] > 200) ++white;
+    return white;
+}
+
+} // namespace
+
+TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(255, 276);
+    std::optional<Grab> choice = Await(BoardShown);
+    ASSERT_TRUE(choice) << "the lobby's choice did not show; " << Log();
+    EXPECT_GT(WhiteInk(*choice, 60, 400, 320, 520), 100) << "the kinds of game are written";
+
+    Click(186, 467);   // "En red local"
+    Click(556, 128);   // "Crear una partida"
+    ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
+        << "no new game's settings; " << Log();
+    Click(674, 560);   // "OK"
+    // The hosting lobby: the host's row and the rows of open slots below.
+    std::optional<Grab> lobby = Await([](const Grab& g) {
+        return BoardShown(g) && WhiteInk(g, 400, 101, 565, 125) > 30 &&
+               WhiteInk(g, 400, 129, 565, 153) > 30;
+    });
+    ASSERT_TRUE(lobby) << "no hosting lobby; " << Log();
+}
+
+#else
+
+TEST(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+#endif

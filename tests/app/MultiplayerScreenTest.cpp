@@ -1,0 +1,383 @@
+// The lobby of games of several players on the null video: its texts (the
+// status messages, the game's description for a matchmaking program, the
+// chat prefix), the link to a matchmaking program over its local socket, the
+// choice of the kind of game, and a hosting lobby over 127.0.0.1 with a
+// joined player whose slot entry and chat reach it, and whose forgeries
+// for another slot do not.
+#include "app/MultiplayerScreen.h"
+#include "app/ScreenFixture.h"
+#include "common/Cp1252.h"
+#include "kit/HostedGame.h"
+#include "rules/LobbyCommands.h"
+#include "session/NetTransport.h"
+#include "sim/GameState.h"
+#include "ui/Matcher.h"
+#include "world/GameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+TEST(LobbyTexts, EveryStatusCodeShowsItsOwnLines) {
+    struct Case {
+        int code;
+        std::string first, second;
+    };
+    const std::pair<std::string, std::string> fallback = {std::string("¡Problemas de red!"_cp), ""};
+    const Case cases[] = {
+        {0, std::string("¡No se ha podido"_cp), "inicializar la red!"},
+        {500, std::string("¡Error de asignación de memoria!"_cp), ""},
+        {20, "", ""},
+        {24, "El servidor no responde o ", std::string("no hay más puestos disponibles"_cp)},
+        {27, std::string("Dirección IP"_cp), std::string("No válida"_cp)},
+        {30, "El servidor ha concluido", "la partida."},
+        {36, std::string("¡El servidor tiene una versión"_cp), "diferente del juego!"},
+        // Unlisted codes: never the lines of an earlier message.
+        {35, fallback.first, fallback.second},
+        {7, fallback.first, fallback.second},
+        {-1, fallback.first, fallback.second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto [first, second] = CMultiplayerScreen::StatusLines(c.code);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second, c.second);
+    }
+}
+
+TEST(LobbyTexts, TheGameInfoForTheMatcher) {
+    CGameSettings s;
+    s.startYear = 1350;
+    s.difficulty = 1;
+    s.goal = 5;
+    s.goalTarget = 14;
+    s.startWealth = 2;
+    s.populationDemand = 0;
+    EXPECT_EQ(CMultiplayerScreen::FormatGameInfo(s, "", false),
+              std::string("INFO\\z\\fVelmora\\f\\n\\n\\l\\fMapa\\f:  Mapa original\\n\\fAño de inicio:\\f 1350\\n"
+                          "\\fNivel de dificultad:\\f Maestro mercader\\n\\fCondiciones del objetivo:\\f\\n"
+                          "   sin límite de años\\n   Riqueza\\n\\fRiqueza inicial:\\f Baja\\n"
+                          "\\fDemanda de población:\\f Baja\\n"_cp));
+    struct Case {
+        const char* map;
+        bool saved;
+        int goal, target;
+        std::string mapText, targetText, goalText;
+    };
+    const Case cases[] = {
+        {"?Random?", false, 6, 17, "Mapa aleatorio", "100.000 habitantes", std::string("Población total"_cp)},
+        {"UnMapaMuyLargoDelNorte", false, 7, 4, "UnMapaMuyLargoD", "2.000 toneladas", "Capacidad"},
+        {"Norte", true, 1, 0, "( geladenes Spiel )", std::string("1 año"_cp), "Consejero"},
+        {"Norte", false, 0, 14, "Norte", "", "Ninguno"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        s.goal = static_cast<uint8_t>(c.goal);
+        s.goalTarget = static_cast<uint8_t>(c.target);
+        const std::string info = CMultiplayerScreen::FormatGameInfo(s, c.map, c.saved);
+        EXPECT_NE(info.find("\\fMapa\\f:  " + c.mapText + "\\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("\\f\\n   " + c.targetText + "\\n   " + c.goalText + "\\n"), std::string::npos) << info;
+    }
+}
+
+TEST(LobbyTexts, ChatPrefixGameNameAndShortName) {
+    CLobbySlot slot;
+    slot.name = CMultiplayerScreen::ShortName("Hanna", "Vogt");
+    EXPECT_EQ(slot.name, "H. Vogt");
+    EXPECT_EQ(CMultiplayerScreen::FormatChatLine(slot, "hola"), "<Vogt>   hola");
+    slot.name = "??";
+    EXPECT_EQ(CMultiplayerScreen::FormatChatLine(slot, "x"), "<>   x");
+    EXPECT_EQ(CMultiplayerScreen::FormatGameName("Hanna", "Vogt"), "H Vogt");
+    EXPECT_EQ(CMultiplayerScreen::FormatGameName("", "Vogt"), " Vogt");
+    EXPECT_EQ(CMultiplayerScreen::ShortName("", "Vogt"), "Vogt");
+}
+
+// A matchmaking program's socket, bound for one test.
+class MatcherSocket {
+public:
+    MatcherSocket() {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path + 1, kMatcherSocket.data(), kMatcherSocket.size());
+        bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&a),
+                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + kMatcherSocket.size())) == 0;
+    }
+    ~MatcherSocket() { ::close(m_fd); }
+    std::optional<std::vector<uint8_t>> Next() {
+        std::vector<uint8_t> buffer(2048);
+        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (n < 0) return std::nullopt;
+        buffer.resize(static_cast<size_t>(n));
+        return buffer;
+    }
+    bool bound = false;
+
+private:
+    int m_fd = -1;
+};
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(Matcher, TextsGoAsOneDatagramWithTheirZeroOnlyWhenItStartedTheGame) {
+    EXPECT_EQ(MatcherMessage("EXIT"), Bytes(std::string_view("EXIT\0", 5)));
+    EXPECT_EQ(MatcherMessage("ACT", 1), Bytes(std::string_view("ACT1\0", 5)));
+    EXPECT_EQ(MatcherMessage("MAX", 8), Bytes(std::string_view("MAX8\0", 5)));
+    // No program listening is no error.
+    SetStartedByMatcher(true);
+    SendToMatcher("EXIT");
+    MatcherSocket matcher;
+    ASSERT_TRUE(matcher.bound);
+    SetStartedByMatcher(false);
+    SendToMatcher("STRT");
+    EXPECT_FALSE(matcher.Next());
+    SendToMatcher("STRT", kNoMatcherNumber, true);
+    EXPECT_EQ(matcher.Next(), Bytes(std::string_view("STRT\0", 5)));
+    SetStartedByMatcher(true);
+    SendToMatcher("EXIT", 1);
+    EXPECT_EQ(matcher.Next(), Bytes(std::string_view("EXIT1\0", 6)));
+    SetStartedByMatcher(false);
+}
+
+// --- The screen ---------------------------------------------------------------------
+
+class LobbyScreen : public test::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_lobby.Load("./scripts/options.ini", 0);
+        m_lobby.Prepare(CMultiplayerScreen::kNoStart, 8, 0);
+    }
+    void TearDown() override {
+        SetStartedByMatcher(false);
+        // The network session ends whole here, its worker thread too: a
+        // later test's session must not take over this one's slot.
+        TheSession().Transport().EndNetworkSession();
+        TheSession().ProcessCommands(0);
+        TheSession().Network().WaitForThreadEnd();
+        ScreenFixture::TearDown();
+    }
+    // The lobby hosts a network game on free ports, as "Crear una partida"
+    // leaves it once the new game's settings are taken.
+    void HostLobby(std::string_view first, std::string_view family, int town) {
+        m_lobby.GetFirstNameBox().SetText(std::string(first));
+        m_lobby.GetFamilyNameBox().SetText(std::string(family));
+        m_lobby.SetOwnTown(town);
+        test::HostOnFreePorts(TheSession(), 8, {}, CMultiplayerScreen::FormatGameName(first, family));
+        m_lobby.EnterHostView();
+    }
+    // Frames of the lobby until the condition holds.
+    bool FramesUntil(const std::function<bool()>& done) {
+        return test::PollUntil(done, [&] { m_lobby.OnFrame(); });
+    }
+    CMultiplayerScreen m_lobby;
+};
+
+TEST_F(LobbyScreen, TheKindsAreOneRadioGroupAndBackLeaves) {
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+    for (int a = 0; a < 3; ++a) EXPECT_FALSE(m_lobby.GetActionButton(a).IsEnabled());
+    struct Step {
+        int click, kind;
+        bool joinEnabled;
+    };
+    const Step steps[] = {{1, 1, true}, {0, 0, false}, {0, 0, false}, {2, 2, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.click);
+        EXPECT_EQ(Click(m_lobby.GetKindButton(s.click), m_lobby), kScreenContinue);
+        EXPECT_EQ(m_lobby.GetKind(), s.kind);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m_lobby.GetKindButton(k).IsChecked(), k == s.kind);
+        EXPECT_TRUE(m_lobby.GetActionButton(0).IsEnabled());
+        EXPECT_EQ(m_lobby.GetActionButton(1).IsEnabled(), s.joinEnabled);
+    }
+    TheSession().modeFlags = kSessionNetwork;
+    EXPECT_EQ(Click(m_lobby.GetBackButton(), m_lobby), kScreenBack);
+    EXPECT_EQ(TheSession().modeFlags, 0u);
+    g_KeyState[kVkEscape] = kKeyPressed;
+    EXPECT_EQ(m_lobby.OnFrame(), kScreenBack);
+    EXPECT_EQ(g_KeyState[kVkEscape], 0);
+}
+
+TEST_F(LobbyScreen, StartedByTheMatcherOnlyTheInternetWithoutJoining) {
+    m_lobby.Prepare(CMultiplayerScreen::kStartHost, 8, 0);
+    EXPECT_FALSE(m_lobby.GetKindButton(0).IsEnabled());
+    EXPECT_FALSE(m_lobby.GetKindButton(1).IsEnabled());
+    EXPECT_TRUE(m_lobby.GetKindButton(2).IsEnabled());
+    Click(m_lobby.GetKindButton(2), m_lobby);
+    EXPECT_EQ(m_lobby.GetKind(), CMultiplayerScreen::kInternet);
+    EXPECT_TRUE(m_lobby.GetActionButton(0).IsEnabled());
+    EXPECT_FALSE(m_lobby.GetActionButton(1).IsEnabled());
+}
+
+TEST_F(LobbyScreen, AJoinedPlayersEntryAndChatReachTheHostingLobbyButNotHisForgeries) {
+    HostLobby("Hanna", "Vogt", 3);
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHosting);
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    ASSERT_TRUE(FramesUntil([&] { return lobby.slots[0].infoReceived; }));
+    EXPECT_EQ(lobby.slots[0].name, "H. Vogt");
+    EXPECT_EQ(lobby.slots[0].homeTown, 3);
+    EXPECT_FALSE(m_lobby.GetOkButton().IsEnabled()) << "the open slots are not ready";
+
+    auto client = test::Client();
+    ASSERT_EQ(client->JoinGame(test::kLoopback, TheSession().Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
+    // Every machine sends its entry again when a player joins; his comes
+    // as his session keeps it, still without names.
+    ASSERT_TRUE(test::PollUntil([&] { return lobby.slots[1].infoReceived; }, both));
+    EXPECT_EQ(lobby.slots[0].name, "H. Vogt") << "the host's entry sent again";
+    // His own entry, ready; then the same entry forged for the host's slot
+    // and a chat line in the host's name: the host drops both.
+    client->QueueCommand(cmd::SetLobbySlotInfo{1, 5 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
+    client->QueueCommand(cmd::SetLobbySlotInfo{0, 7, 0, 0, "X. Falsch"});
+    client->SendChat("<Vogt>   soy el anfitrion", 0);
+    CLobbySlot berg;
+    berg.name = "P. Berg";
+    client->SendChat(CMultiplayerScreen::FormatChatLine(berg, "hola"));
+    ASSERT_TRUE(test::PollUntil([&] { return !lobby.chat.empty() && lobby.slots[1].name == "P. Berg"; }, both));
+    EXPECT_EQ(lobby.slots[1].name, "P. Berg");
+    EXPECT_EQ(lobby.slots[0].name, "H. Vogt");
+    EXPECT_EQ(lobby.slots[0].homeTown, 3);
+    ASSERT_EQ(lobby.chat.size(), 1u);
+    EXPECT_EQ(lobby.chat[0].slot, 1);
+    EXPECT_EQ(lobby.chat[0].text, "<Berg>   hola");
+    EXPECT_FALSE(TheSession().Network().Refusals().empty());
+
+    // The host's chat line goes round and comes back; the history keeps a
+    // line sent twice once, and Up and Down walk it.
+    for (const char* line : {"buenas", "buenas", "listos?"}) {
+        m_lobby.GetChatBox().SetText(line);
+        m_lobby.SendChatLine();
+    }
+    ASSERT_TRUE(test::PollUntil([&] { return lobby.chat.size() == 4; }, both));
+    EXPECT_EQ(lobby.chat[3].text, "<Vogt>   listos?");
+    EXPECT_EQ(lobby.chat[3].slot, 0);
+    EXPECT_EQ(m_lobby.GetHistory()[0], "listos?");
+    EXPECT_EQ(m_lobby.GetHistory()[1], "buenas");
+    EXPECT_TRUE(m_lobby.GetHistory()[2].empty());
+    m_lobby.BrowseHistory(true);
+    m_lobby.BrowseHistory(true);
+    EXPECT_EQ(m_lobby.GetChatBox().GetText(), "buenas");
+    m_lobby.BrowseHistory(true);
+    EXPECT_EQ(m_lobby.GetChatBox().GetText(), "buenas");
+    m_lobby.BrowseHistory(false);
+    EXPECT_EQ(m_lobby.GetChatBox().GetText(), "listos?");
+    m_lobby.BrowseHistory(false);
+    EXPECT_TRUE(m_lobby.GetChatBox().GetText().empty());
+
+    // Every taken slot ready, once the host closed the empty ones: "Jugar"
+    // can be pressed.
+    EXPECT_FALSE(m_lobby.GetOkButton().IsEnabled());
+    TheSession().QueueCommand(cmd::SetLobbySlots{0x03, 0});
+    EXPECT_TRUE(FramesUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }));
+    client->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
+    auto host = test::Host(2);
+    TheSession().Network().searchPort = host->Network().SearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    Click(m_lobby.GetActionButton(1), m_lobby);
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    const Point3 row{CMultiplayerScreen::kListLeft + 20, CMultiplayerScreen::kListTop + 2, 0};
+    const Point3 outside{CMultiplayerScreen::kListLeft - 20, CMultiplayerScreen::kListTop + 2, 0};
+    // A release outside the list, then one on the row: no double click.
+    m_lobby.HandleMouseEvent(outside, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    EXPECT_FALSE(m_lobby.IsDoubleClick());
+    EXPECT_EQ(m_lobby.GetSelectedGame(), 0);
+    m_lobby.OnFrame();
+    EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled()) << "a game with room";
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    // The second release on the same row joins the game.
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    EXPECT_TRUE(m_lobby.IsDoubleClick());
+    m_lobby.OnFrame();
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+    EXPECT_TRUE(test::PollUntil([&] { return m_lobby.GetOwnSlot() == 1; }, [&] {
+        host->ProcessCommands(0);
+        m_lobby.OnFrame();
+    }));
+    host->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
+    StartOnePlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    m_lobby.RebuildMerchantList();
+    const std::vector<uint16_t> list = m_lobby.GetMerchantList();
+    ASSERT_GE(list.size(), 3u);
+    auto& seats = TheSession().MutableState().slotMerchant;
+    seats.fill(kNoSlotMerchant);
+    seats[0] = list[0];
+    seats[3] = list[1];
+    seats[5] = list[1];
+    m_lobby.EnterHostView();
+    struct Case {
+        int row;
+        bool selectable;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, true}, {-1, false}, {static_cast<int>(list.size()), false}};
+    for (const Case& c : cases) EXPECT_EQ(m_lobby.IsMerchantSelectable(c.row), c.selectable) << c.row;
+    EXPECT_EQ(m_lobby.FindSlot(list[1]), 1);
+    EXPECT_EQ(m_lobby.FindSlot(kNoSlotMerchant - 1), -1);
+    EXPECT_FALSE(m_lobby.IsSlotFree(list[1]));
+    EXPECT_TRUE(m_lobby.IsSlotFree(list[2]));
+}
+
+TEST_F(LobbyScreen, TabGoesFromTheNamesToTheChatLineAndBack) {
+    HostLobby("Hanna", "Vogt", 3);
+    CDrawable* const order[] = {&m_lobby.GetFirstNameBox(), &m_lobby.GetFamilyNameBox(), &m_lobby.GetChatBox(),
+                                &m_lobby.GetFirstNameBox()};
+    for (CDrawable* next : order) {
+        m_lobby.OnKeyDown(kVkTab, 1, 0);
+        EXPECT_EQ(m_lobby.GetFocusChild(), next);
+    }
+}
+
+TEST_F(LobbyScreen, TheChatViewFollowsTheEndAndStaysOnOlderLines) {
+    HostLobby("Hanna", "Vogt", 3);
+    CLobbyTable& lobby = TheSession().MutableState().lobby;
+    const int rows = m_lobby.VisibleChatRows();
+    auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            lobby.slots[2].pendingChat = "linea " + std::to_string(lobby.chatLinesAdded);
+            lobby.AddChatLine(2);
+        }
+        m_lobby.OnFrame();
+    };
+    add(rows + 5);
+    EXPECT_EQ(m_lobby.GetChatTop(), 5) << "a view at the end follows it; rows " << rows << " lines " << lobby.chat.size();
+    add(100 - rows - 5);
+    ASSERT_EQ(lobby.chat.size(), 100u);
+    EXPECT_EQ(m_lobby.GetChatTop(), 100 - rows);
+    // A view scrolled back stays on its lines when the 101st drops the first.
+    m_lobby.ScrollChat(10 - m_lobby.GetChatTop());
+    ASSERT_EQ(m_lobby.GetChatTop(), 10);
+    const std::string shown = lobby.chat[10].text;
+    add(1);
+    ASSERT_EQ(lobby.chat.size(), 100u);
+    EXPECT_EQ(lobby.chat[static_cast<size_t>(m_lobby.GetChatTop())].text, shown);
+    // Back at the end, the view follows again.
+    m_lobby.ScrollChat(1000);
+    add(1);
+    EXPECT_EQ(m_lobby.GetChatTop(), 100 - rows);
+}
+
+} // namespace
