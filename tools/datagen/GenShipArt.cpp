@@ -10,6 +10,7 @@
 
 #include "DataGen.h"
 #include "Image.h"
+#include "IsoArt.h"
 #include "LcrWriter.h"
 
 #include <cmath>
@@ -30,6 +31,20 @@ constexpr int kHotX = 48, kHotY = 62;
 // The column of the marker and state pictures, right of the directions.
 constexpr int kPictureX = kShipDirections * kFrameW, kPictureW = 24;
 constexpr float kShipPi = 3.14159265f;
+
+// The view draws figures by their colour key, not by alpha: every pixel
+// is either the key or opaque, the edges cut at half cover.
+Image Keyed(const Image& painted) {
+    Image out(painted.Width(), painted.Height());
+    const Rgba key{uint8_t(kTownColourKey >> 16), uint8_t(kTownColourKey >> 8), uint8_t(kTownColourKey), 255};
+    for (int y = 0; y < painted.Height(); ++y)
+        for (int x = 0; x < painted.Width(); ++x) {
+            Rgba p = painted.Get(x, y);
+            p.a = 255;
+            out.Set(x, y, painted.Get(x, y).a < 128 ? key : p);
+        }
+    return out;
+}
 
 struct ShipLook {
     const char* name;
@@ -211,6 +226,7 @@ bool WriteShipClass(DataGenContext& ctx, int shipClass, std::string& list) {
             file.speed = 0;
             file.frameRate = 10;
             file.texture = texture;
+            file.colourKey = kTownColourKey;
             file.sequences = {{0, 0, 0}};
             file.classWords = {uint32_t(shipClass), uint32_t(pose), uint32_t(topOffset), uint32_t(group)};
             file.directions.resize(kShipDirections);
@@ -248,7 +264,7 @@ bool WriteShipClass(DataGenContext& ctx, int shipClass, std::string& list) {
             list += name;
             list.push_back('\0');
         }
-    return WritePng(ctx, texture.c_str(), sheet);
+    return WritePng(ctx, texture.c_str(), Keyed(sheet));
 }
 
 // The pennant: a white swallow-tail streaming from its point (the masthead)
@@ -260,6 +276,7 @@ bool WritePennant(DataGenContext& ctx, std::string& list) {
     file.typeCode = 30;
     file.frameRate = 8;
     file.texture = std::string(kShipTextures) + "fahne.png";
+    file.colourKey = kTownColourKey;
     file.sequences = {{0, frames - 1, 0}};
     file.directions.resize(kShipDirections);
     for (int d = 0; d < kShipDirections; ++d)
@@ -299,7 +316,7 @@ bool WritePennant(DataGenContext& ctx, std::string& list) {
             fr.parts = {{fr.left, fr.top, uint32_t(w), uint32_t(h)}};
             file.directions[size_t(d)].push_back(fr);
         }
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !ctx.WriteBinary(std::string(kShipFolder) + "fahne.lcr", WriteLcr(file)))
+    if (!WritePng(ctx, file.texture.c_str(), Keyed(sheet)) || !ctx.WriteBinary(std::string(kShipFolder) + "fahne.lcr", WriteLcr(file)))
         return false;
     list += "fahne.lcr";
     list.push_back('\0');
