@@ -3,6 +3,9 @@
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "battles/BattleList.h"
+#include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
@@ -10,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -31,6 +36,7 @@ struct ShipClassData {
     uint32_t nextBob = 0;
     std::vector<uint16_t> lastSelection;
     CIsoShip::SelectionSource selection;
+    CIsoShip::BattleBoxArt boxArt;
     bool damageSprites = true;
 };
 
@@ -58,7 +64,20 @@ constexpr uint32_t kGrey[5] = {135, 165, 195, 225, 255};
 constexpr uint32_t kOwnColour = 0xFF0000FF, kWreckColour = 0xFF282828, kRivalColour = 0xFFFF0000,
                    kOtherColour = 0xFFFFFFFF;
 constexpr uint16_t kStateWreck = 18;
-constexpr uint16_t kChangedOwner = 0x400;
+constexpr uint16_t kChangedOwner = 0x400, kChangedName = 0x01;
+// The box's figures change with these marks: crew, hull, weapons, owner.
+constexpr uint16_t kChangedBoxFigures = 0x02 | 0x10 | 0x100 | kChangedOwner;
+// The status bit of a ship kept out of the lists, shown by its picture.
+constexpr uint8_t kShipSetAside = 0x01;
+// Label and box: the first global font, a light fill in a dark frame; both
+// fade while the ship fights.
+constexpr int kLabelFont = 0;
+constexpr uint32_t kLabelFill = 0xC8FFFFFF, kLabelFrame = 0xFF000000, kFightFill = 0x64FFFFFF,
+                   kFightFrame = 0x64000000, kLabelText = 0xFF000000, kLowConditionText = 0xFFFF0000;
+constexpr int32_t kLowCondition = 40;
+// A renamed ship's old name may be longer than the new one.
+constexpr int32_t kRenamedLabelWidth = 108;
+constexpr int kAlphaBlend = 1;
 
 Rect ShipUnite(const Rect& a, const Rect& b) {
     if (a.IsEmpty()) return b;
@@ -201,6 +220,8 @@ void CIsoShip::AnimateMarkers() {
 
 void CIsoShip::SetSelectionSource(SelectionSource source) { ShipShared().selection = std::move(source); }
 
+void CIsoShip::SetBattleBoxArt(BattleBoxArt art) { ShipShared().boxArt = std::move(art); }
+
 void CIsoShip::SyncSelection() {
     ShipClassData& data = ShipShared();
     std::vector<uint16_t> chosen = data.selection ? data.selection() : std::vector<uint16_t>{};
@@ -222,6 +243,7 @@ void CIsoShip::MarkSelected(bool selected) {
     if (selected) m_ownerColour = OwnerColour();
     m_markerAlpha = 255;
     InvalidateMarker();
+    UpdateOverlay();
 }
 
 // --- The figure ---------------------------------------------------------------------------------
@@ -323,7 +345,8 @@ bool CIsoShip::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32
             InvalidateMarker();
         }
     }
-    TakeBattleActor();
+    m_overlayShown = WantsOverlay();
+    InvalidateDecor({});
     MakeFlag();
     UpdateDamageLook();
     return true;
@@ -333,6 +356,7 @@ void CIsoShip::SetPose(int32_t px, int32_t py, uint8_t dir, uint8_t pose) {
     pose = uint8_t(std::min<uint32_t>(pose, kPoses - 1));
     if (px == WholeX() && py == WholeY() && dir == direction && pose == Pose()) return;
     const Rect oldMarker = m_markerState ? MarkerRect() : Rect{};
+    const Rect oldDecor = DecorRect();
     Rect merged{};
     UnanchorAndInvalidate(GetClassData(), &merged);
     x = px << 16;
@@ -342,6 +366,7 @@ void CIsoShip::SetPose(int32_t px, int32_t py, uint8_t dir, uint8_t pose) {
     AnchorAndInvalidate(GetClassData(), &merged);
     if (m_markerState)
         if (CLightningView* view = GetView()) view->InvalidateRect(ShipUnite(oldMarker, MarkerRect()));
+    InvalidateDecor(oldDecor);
     if (m_flag) {
         int32_t fx = 0, fy = 0;
         FlagPosition(fx, fy);
@@ -388,6 +413,8 @@ bool CIsoShip::Update() {
         m_timer = now + 20;
     }
     UpdateDamageLook();
+    if (const CShip* s = Record(); s && (s->changeFlags & (kChangedBoxFigures | kChangedName)))
+        InvalidateDecor({});
     if (const CShip* s = Record(); s && (s->changeFlags & kChangedOwner)) {
         m_ownerColour = OwnerColour();
         if (m_arrowAlpha) {
@@ -400,6 +427,7 @@ bool CIsoShip::Update() {
         case 0: case 1: case 6: case 7: case 8: case 9: case 12: Sway(now); break;
         default: break;
         }
+    UpdateOverlay();
     if (m_arrowAlpha && m_arrowFades && m_arrowStep < now) {
         const uint32_t fade = ((now - m_arrowStep) / 40 + 1) * 10;
         m_arrowAlpha = uint16_t(m_arrowAlpha > fade ? m_arrowAlpha - fade : 0);
@@ -420,12 +448,14 @@ void CIsoShip::Sway(uint32_t now) {
     };
     const Rect oldPicture = swayed(PictureRectOnScreen(vars));
     const Rect oldMarker = m_markerState ? MarkerRect() : Rect{};
+    const Rect oldDecor = DecorRect();
     UnanchorFromTiles(vars);
     m_swayX = std::clamp<int32_t>(m_swayX + int32_t(CreatureRandBelow(3)) - 1, -2, 2);
     m_swayY = std::clamp<int32_t>(m_swayY + int32_t(CreatureRandBelow(3)) - 1, -1, 1);
     AnchorToTiles(vars);
     if (const Rect r = ShipUnite(oldPicture, swayed(PictureRectOnScreen(vars))); !r.IsEmpty()) view->InvalidateRect(r);
     if (m_markerState) view->InvalidateRect(ShipUnite(oldMarker, MarkerRect()));
+    InvalidateDecor(oldDecor);
     if (m_flag) {
         int32_t fx = 0, fy = 0;
         FlagPosition(fx, fy);
@@ -508,17 +538,18 @@ void CIsoShip::DrawTargetArrow() {
     rdx_SetConstantColor(previous);
 }
 
-void CIsoShip::TakeBattleActor() {
-    // TODO: find this ship's actor in the battle the view shows, through a callback the game screen installs
-}
-
-void CIsoShip::DrawOverlayAndInfoBox() {
-    // TODO: draw the state picture over the ship and, in a battle, its information box
-}
-
 void CIsoShip::DrawStateOverlay() {
-    DrawOverlayAndInfoBox();
     const CLightningView* view = GetView();
+    const CSpritePartTable& picture = ShipShared().pictures[OverlayPicture()];
+    if (const SpriteFrame* f = picture.Frame(0); m_overlayShown && view && f && picture.Texture()) {
+        const Rect r = OverlayRect();
+        const uint32_t previousColour = rdx_SetConstantColor(0xFFFFFFFF);
+        const int previous = rdx_SetRenderSource(picture.Texture());
+        rdx_DrawBitmapRect(f->x, f->y, r.left, r.top, f->width, f->height);
+        rdx_SetRenderSource(previous);
+        rdx_SetConstantColor(previousColour);
+    }
+    DrawInfoBox();
     const CSpritePartTable& marker = ShipShared().pictures[kMarker];
     const SpriteFrame* f = marker.Frame(0);
     if (!m_markerState || !view || !f || !marker.Texture()) return;
@@ -530,8 +561,194 @@ void CIsoShip::DrawStateOverlay() {
     rdx_SetConstantColor(previousColour);
 }
 
+// --- What stands over the ship --------------------------------------------------------------------
+
+const CShipActor* CIsoShip::BattleActor() const {
+    const CLightningView* view = GetView();
+    const CGameState* state = view ? view->GetGameState() : nullptr;
+    const CSeaBattle* battle = state ? state->battles.Battle(state->battles.shownBattle) : nullptr;
+    return battle ? battle->FindActorByShip(m_ship) : nullptr;
+}
+
+bool CIsoShip::WantsOverlay() const {
+    const CShip* s = Record();
+    if (!s) return false;
+    if (s->state == 6 || s->state == 7 || s->state == 12 || s->state == 13 || (s->autoFlags & kShipSetAside)) return true;
+    const CGameState* state = GetView()->GetGameState();
+    if (const CConvoy* convoy = s->convoy < state->ships.ConvoyCount() ? state->ships.GetConvoy(s->convoy) : nullptr)
+        if (const CShip* lead = state->ships.GetShip(convoy->lead); lead && (lead->autoFlags & kShipSetAside)) return true;
+    const CShipActor* actor = BattleActor();
+    return actor && (actor->flags & kActorStruck);
+}
+
+CIsoShip::Picture CIsoShip::OverlayPicture() const {
+    const CShip* s = Record();
+    if (s && (s->state == 6 || s->state == 7)) return kLyingOverlay;
+    if (const CShipActor* actor = BattleActor(); actor && (actor->flags & kActorStruck)) return kBattleOverlay;
+    if (s && (s->state == 12 || s->state == 13)) return kBoardedOverlay;
+    return kOverlay;
+}
+
+void CIsoShip::UpdateOverlay() {
+    const bool shown = WantsOverlay();
+    if (shown == m_overlayShown) return;
+    const Rect old = OverlayRect();
+    m_overlayShown = shown;
+    if (CLightningView* view = GetView()) view->InvalidateRect(ShipUnite(old, OverlayRect()));
+}
+
+Rect CIsoShip::OverlayRect() const {
+    const CLightningView* view = GetView();
+    const SpriteFrame* f = ShipShared().pictures[OverlayPicture()].Frame(0);
+    if (!m_overlayShown || !view || !f) return {};
+    const int32_t left = view->GetX() + WholeX() + m_swayX - f->width / 2 - view->GetScrollX();
+    const int32_t top = view->GetY() + TopLine() + m_swayY + f->height - view->GetScrollY();
+    return {left, top, left + f->width, top + f->height};
+}
+
+namespace {
+
+// A box of `width` x `height` at (left, top): the fill one pixel round the
+// content, the frame one pixel round the fill.
+void DrawBox(int32_t left, int32_t top, int32_t width, int32_t height, uint32_t fill, uint32_t frame) {
+    const int blend = rdx_SetBlendMode(kAlphaBlend);
+    const uint32_t previous = rdx_SetConstantColor(fill);
+    rdx_FillSolidRect(left - 1, top - 1, width + 2, height + 2);
+    rdx_SetConstantColor(frame);
+    rdx_FillSolidRect(left - 2, top - 2, width + 3, 1);
+    rdx_FillSolidRect(left - 2, top - 2, 1, height + 3);
+    rdx_FillSolidRect(left - 2, top + height + 1, width + 3, 1);
+    rdx_FillSolidRect(left + width + 1, top - 2, 1, height + 4);
+    rdx_SetConstantColor(previous);
+    rdx_SetBlendMode(blend);
+}
+
+Rect BoxRect(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return {left - 2, top - 2, left + width + 2, top + height + 2};
+}
+
+// Measured in the label's font, leaving the current one as it was.
+int32_t TextWidth(const char* text) {
+    const int previous = rdx_SetFont(GetGlobalFontFace(kLabelFont));
+    const int32_t width = rdx_StrLen(text);
+    rdx_SetFont(previous);
+    return width;
+}
+
+// The name as the label writes it: at most 31 characters, even when the
+// record's bytes lack their end.
+std::string LabelText(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name - 1)); }
+
+struct BoxFigures {
+    int32_t crew = 0, condition = 0, strength = 0;
+};
+
+BoxFigures FiguresOf(const CShip& ship, uint16_t index) {
+    if (const auto& figures = ShipShared().boxArt.figures) {
+        const std::array<int32_t, 3> shown = figures(ship, index);
+        return {shown[0], shown[1], shown[2]};
+    }
+    // A ship of no hull at all shows 0, not a division by zero.
+    const int32_t condition = ship.maxHull > 0 ? int32_t(int64_t(std::max(ship.hull, 0)) * 100 / ship.maxHull) : 0;
+    return {ship.crew, condition, ship.strength};
+}
+
+} // namespace
+
+Rect CIsoShip::LabelRect() const {
+    const CShip* s = Record();
+    const CLightningView* view = GetView();
+    if (!s || !view || s->owner != view->GetLocalPlayer()) return {};
+    int32_t w = TextWidth(LabelText(*s).c_str());
+    if (s->changeFlags & (kChangedName | kChangedOwner)) w = std::max(w, kRenamedLabelWidth);
+    const int32_t h = GetGlobalFontHeight(kLabelFont);
+    const int32_t left = view->GetX() + WholeX() + m_swayX - w / 2 - view->GetScrollX();
+    const int32_t top = view->GetY() + TopLine() + m_swayY - view->GetScrollY();
+    return BoxRect(left, top, w, h);
+}
+
 void CIsoShip::DrawNameLabel() {
-    // TODO: write the name of a ship of the local player in a box over it
+    const CShip* s = Record();
+    const CLightningView* view = GetView();
+    if (!s || !view || s->owner != view->GetLocalPlayer()) return;
+    const std::string name = LabelText(*s);
+    const int32_t w = TextWidth(name.c_str()), h = GetGlobalFontHeight(kLabelFont);
+    const int32_t left = view->GetX() + WholeX() + m_swayX - w / 2 - view->GetScrollX();
+    const int32_t top = view->GetY() + TopLine() + m_swayY - view->GetScrollY();
+    const bool fighting = BattleActor() != nullptr;
+    DrawBox(left, top, w, h, fighting ? kFightFill : kLabelFill, fighting ? kFightFrame : kLabelFrame);
+    const uint32_t previous = rdx_SetConstantColor(kLabelText);
+    const int font = rdx_SetFont(GetGlobalFontFace(kLabelFont));
+    rdx_SetTextMode(kTextLeft);
+    rdx_DrawText(left, top, name.c_str());
+    rdx_SetFont(font);
+    rdx_SetConstantColor(previous);
+}
+
+Rect CIsoShip::InfoBoxRect() const {
+    const CShip* s = Record();
+    const CLightningView* view = GetView();
+    if (!s || !view || !BattleActor()) return {};
+    const BattleBoxArt& art = ShipShared().boxArt;
+    const BoxFigures shown = FiguresOf(*s, m_ship);
+    const std::string crew = std::to_string(uint32_t(shown.crew)), condition = std::to_string(uint32_t(shown.condition));
+    const Extent crewPicture = art.picture ? art.picture(0, 0, 0, true) : Extent{};
+    const Extent healthPicture = art.picture ? art.picture(1, 0, 0, true) : Extent{};
+    const int32_t rating = art.rating ? art.rating(0, 0, shown.strength, true) : 0;
+    const int32_t width = crewPicture.width + TextWidth(crew.c_str()) + healthPicture.width +
+                          TextWidth(condition.c_str()) + rating + 17 + (rating ? 6 : 0);
+    const int32_t font = GetGlobalFontHeight(kLabelFont);
+    const int32_t left = view->GetX() + WholeX() - width / 2 - view->GetScrollX();
+    const int32_t top = view->GetY() + TopLine() + font * 4 / 3 - view->GetScrollY();
+    // The pictures may stand taller than the line of text.
+    const int32_t height = std::max({font, crewPicture.height - 1, healthPicture.height});
+    return BoxRect(left, top, width, height);
+}
+
+void CIsoShip::DrawInfoBox() {
+    const CShip* s = Record();
+    const CLightningView* view = GetView();
+    if (!s || !view || !BattleActor()) return;
+    const BattleBoxArt& art = ShipShared().boxArt;
+    const BoxFigures shown = FiguresOf(*s, m_ship);
+    const std::string crew = std::to_string(uint32_t(shown.crew)), condition = std::to_string(uint32_t(shown.condition));
+    const Extent crewPicture = art.picture ? art.picture(0, 0, 0, true) : Extent{};
+    const Extent healthPicture = art.picture ? art.picture(1, 0, 0, true) : Extent{};
+    const int32_t rating = art.rating ? art.rating(0, 0, shown.strength, true) : 0;
+    const int32_t crewWidth = TextWidth(crew.c_str()), conditionWidth = TextWidth(condition.c_str());
+    const int32_t width = crewPicture.width + crewWidth + healthPicture.width + conditionWidth + rating + 17 + (rating ? 6 : 0);
+    const int32_t font = GetGlobalFontHeight(kLabelFont);
+    const int32_t left = view->GetX() + WholeX() - width / 2 - view->GetScrollX();
+    const int32_t top = view->GetY() + TopLine() + font * 4 / 3 - view->GetScrollY();
+    DrawBox(left, top, width, font, kFightFill, kFightFrame);
+    const uint32_t previous = rdx_SetConstantColor(0xFFFFFFFF);
+    if (art.picture) art.picture(0, left, top - 1, false);
+    int32_t at = left + crewPicture.width - 5;
+    const int previousFont = rdx_SetFont(GetGlobalFontFace(kLabelFont));
+    rdx_SetTextMode(kTextLeft);
+    rdx_SetConstantColor(kLabelText);
+    rdx_DrawText(at, top, crew.c_str());
+    at += crewWidth + 10;
+    rdx_SetConstantColor(0xFFFFFFFF);
+    if (art.picture) art.picture(1, at, top, false);
+    at += healthPicture.width + 2;
+    rdx_SetConstantColor(shown.condition < kLowCondition ? kLowConditionText : kLabelText);
+    rdx_DrawText(at, top, condition.c_str());
+    at += conditionWidth + 10;
+    rdx_SetConstantColor(0xFFFFFFFF);
+    if (art.rating && rating) art.rating(at, top + 2, shown.strength, false);
+    rdx_SetFont(previousFont);
+    rdx_SetConstantColor(previous);
+}
+
+Rect CIsoShip::DecorRect() const {
+    return ShipUnite(ShipUnite(LabelRect(), InfoBoxRect()), OverlayRect());
+}
+
+void CIsoShip::InvalidateDecor(const Rect& old) const {
+    CLightningView* view = GetView();
+    const Rect r = ShipUnite(old, DecorRect());
+    if (view && !r.IsEmpty()) view->InvalidateRect(r);
 }
 
 void CIsoShip::RedrawOverFlag(int32_t dx, int32_t dy, int32_t width, int32_t height) {
@@ -568,6 +785,7 @@ void CIsoShip::OnRemove() {
         if (m_arrowAlpha) m_arrow.Invalidate(*view);
         if (m_markerState) InvalidateMarker();
     }
+    InvalidateDecor({});
     UnanchorAndInvalidate(GetClassData(), nullptr);
     UnlinkShip();
 }

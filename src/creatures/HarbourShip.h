@@ -25,6 +25,7 @@
 namespace velmora {
 
 class CShip;
+class CShipActor;
 
 class CIsoShip : public CFlagHolder, public CCreature, public CHarbourShipFigure {
 public:
@@ -62,6 +63,24 @@ public:
     // included; the game screen hands the source in (none: nothing chosen).
     using SelectionSource = std::function<std::vector<uint16_t>()>;
     static void SetSelectionSource(SelectionSource source);
+    // What the box over a ship of a watched battle shows and draws with; the
+    // windows above the view own it and the game screen hands it in. Without
+    // it the box shows the record's own figures and no pictures.
+    struct Extent {
+        int width = 0, height = 0;
+    };
+    struct BattleBoxArt {
+        // Crew, condition in percent and fighting strength as the local
+        // player is shown them (a rival's are never exact).
+        std::function<std::array<int32_t, 3>(const CShip& ship, uint16_t index)> figures;
+        // Picture 0 (the crew) or 1 (the health) drawn at (x, y), or only
+        // measured; answers its size.
+        std::function<Extent(int which, int x, int y, bool measureOnly)> picture;
+        // The strength's rating icons drawn from (x, y), or only measured;
+        // answers their width.
+        std::function<int(int x, int y, int32_t strength, bool measureOnly)> rating;
+    };
+    static void SetBattleBoxArt(BattleBoxArt art);
     // The view's per-frame steps for all ships; the selection's step acts
     // only when the menu's choice changed since the last one.
     static void AnimateMarkers();
@@ -100,6 +119,16 @@ public:
     int32_t GetSwayX() const { return m_swayX; }
     int32_t GetSwayY() const { return m_swayY; }
     const CCourseArrow& GetArrow() const { return m_arrow; }
+    bool IsOverlayShown() const { return m_overlayShown; }
+    // This ship's actor in the battle the view shows, or none. Looked up on
+    // each call: a battle that ends frees its actors while the ship stays.
+    const CShipActor* BattleActor() const;
+    // Screen rectangles of the name label (empty for others' ships), the
+    // information box (empty outside a battle) and the state picture (empty
+    // when none is shown).
+    Rect LabelRect() const;
+    Rect InfoBoxRect() const;
+    Rect OverlayRect() const;
     // The hull's condition in percent for the damage look, 0 .. 99.
     static uint32_t Condition(const CShip& ship);
 
@@ -113,8 +142,13 @@ private:
     Rect MarkerRect() const;
     void InvalidateMarker() const;
     void MarkSelected(bool selected);
-    void TakeBattleActor();
-    void DrawOverlayAndInfoBox();
+    bool WantsOverlay() const;
+    Picture OverlayPicture() const;
+    void UpdateOverlay();
+    void DrawInfoBox();
+    // What stands over the ship besides its marker: label, box and picture.
+    Rect DecorRect() const;
+    void InvalidateDecor(const Rect& old) const;
     // The ship rocks on the swell and leaves a wake on the water.
     void Sway(uint32_t now);
     void UpdateDamageLook();
@@ -130,6 +164,7 @@ private:
     uint8_t m_markerState = 0;
     uint8_t m_markerAlpha = 0;
     uint8_t m_brightness = 4;
+    bool m_overlayShown = false;
     int32_t m_swayX = 0, m_swayY = 0;
     uint32_t m_timer = 0;
     CFahne* m_flag = nullptr;

@@ -14,6 +14,7 @@
 #include "buildings/GuildParchment.h"
 #include "buildings/TownHallParchment.h"
 #include "common/Cp1252.h"
+#include "gamescreen/BattleShipFigures.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -470,11 +471,17 @@ public:
     }
     uint32_t ShowBattleShip(uint32_t sprite, int32_t x, int32_t y, uint8_t shipClass, uint8_t sails, uint16_t ship,
                             uint8_t direction) override {
-        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().ShowShip(sprite, x, y, shipClass, sails, ship, direction)
-                               : 0;
+        CLightningView* lightningView = FindWindow<CLightningView>();
+        if (!lightningView) return 0;
+        const uint32_t id = lightningView->BattleSprites().ShowShip(sprite, x, y, shipClass, sails, ship, direction);
+        FollowBattleShip(*lightningView, id);
+        return id;
     }
     void ShowCourseArrow(uint32_t sprite, int32_t, int32_t, int32_t toX, int32_t toY, bool fixed) override {
-        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().ShowArrow(sprite, toX, toY, fixed);
+        if (auto* lightningView = FindWindow<CLightningView>()) {
+            lightningView->BattleSprites().ShowArrow(sprite, toX, toY, fixed);
+            ShowBattleShipArrow(*lightningView, sprite, toX, toY, fixed);
+        }
     }
     uint32_t AddBattleEffect(int32_t x, int32_t y, uint32_t frame, uint8_t direction) override {
         return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().AddEffect(x, y, frame, direction) : 0;
@@ -486,10 +493,16 @@ public:
         return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().Phase(sprite) : CBattleSpriteSet::kOverPhase;
     }
     void MoveBattleSprite(uint32_t sprite, int32_t x, int32_t y) override {
-        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().Move(sprite, x, y);
+        if (auto* lightningView = FindWindow<CLightningView>()) {
+            lightningView->BattleSprites().Move(sprite, x, y);
+            FollowBattleShip(*lightningView, sprite);
+        }
     }
     void ReleaseBattleSprite(uint32_t sprite) override {
-        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().Release(sprite);
+        if (auto* lightningView = FindWindow<CLightningView>()) {
+            ReleaseBattleShipFigure(*lightningView, sprite);
+            lightningView->BattleSprites().Release(sprite);
+        }
     }
     uint32_t AddSeaEffect(int32_t x, int32_t y, int32_t vx, int32_t vy, uint32_t wrapWidth,
                           uint32_t wrapHeight) override {

@@ -61,6 +61,7 @@
 #include "sidemenus/SideMenuStatistik.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/ShipNameDialog.h"
+#include "ships/Ship.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/InteriorAnimation.h"
@@ -70,6 +71,8 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace velmora {
 
@@ -118,6 +121,23 @@ void LoadOtherFirstGroupWindows() {
         const std::span<const uint16_t> ships = menu ? menu->GetSelectedShips(nullptr, true) : std::span<const uint16_t>{};
         return std::vector<uint16_t>(ships.begin(), ships.end());
     });
+    // The box over a fighting ship shows what the ship menu would: a rival's
+    // figures shifted, the menu's crew picture and rating, the health icon.
+    CIsoShip::SetBattleBoxArt(CIsoShip::BattleBoxArt{
+        [](const CShip& ship, uint16_t index) {
+            const uint32_t local = TheSession().State().seat.localMerchant;
+            return std::array<int32_t, 3>{ShipShownCrew(ship, index, local), ShipShownCondition(ship, index, local),
+                                          ShipShownWeapons(ship, index, local)};
+        },
+        [](int which, int x, int y, bool measureOnly) {
+            const CSideMenu_Ship* menu = FindWindow<CSideMenu_Ship>();
+            const auto [w, h] = menu ? menu->DrawBattleBoxPicture(which, x, y, measureOnly) : std::pair<int, int>{};
+            return CIsoShip::Extent{w, h};
+        },
+        [](int x, int y, int32_t strength, bool measureOnly) {
+            CSideMenu_Ship* menu = FindWindow<CSideMenu_Ship>();
+            return menu ? menu->DrawRatingIcons(x, y, strength, measureOnly, true) : 0;
+        }});
     view.LoadIsoData();
     LoadMapsAndListWindows();
     // A new game opens on the local player's home town.

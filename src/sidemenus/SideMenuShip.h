@@ -252,6 +252,10 @@ public:
     int DrawRatingIcons(int& x, int y, int32_t value, bool widthOnly, bool keepLeft);
     void DrawMoneyPile(int x, int y, int z, int32_t amount);
     int DrawDeck(int x, int y, const CShip& ship);
+    // The crew (0) and health (1) pictures of the box over a fighting ship
+    // in the town view, drawn at (x, y) unless only measured; answers their
+    // width and height (0 x 0 for a picture not loaded).
+    std::pair<int, int> DrawBattleBoxPicture(int which, int x, int y, bool measureOnly) const;
 
     // --- read by the other windows and by tests ---
     int GetPage() const { return m_page; }

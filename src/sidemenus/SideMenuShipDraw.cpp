@@ -96,6 +96,15 @@ void CSideMenu_Ship::DrawPic(int which, int frame, int x, int y, uint32_t colour
     DrawIcon(Pic(which), frame, x, y, colour);
 }
 
+std::pair<int, int> CSideMenu_Ship::DrawBattleBoxPicture(int which, int x, int y, bool measureOnly) const {
+    const CPackedTexture* pic = which == 0 ? Pic(kCrewSmallPic) : g_FleetIcons[kHealthIcon];
+    int texture = 0;
+    FrameRect r;
+    if (!pic || !pic->GetFrame(0, &texture, r)) return {0, 0};
+    if (!measureOnly) DrawIcon(pic, 0, x, y, 0xFFFFFFFF);
+    return {r.width, r.height};
+}
+
 Point3 CSideMenu_Ship::DrawPos() const {
     Point3 p;
     GetPos3(p);

@@ -189,6 +189,10 @@ void CBattleSpriteSet::ShowArrow(uint32_t id, int32_t toX, int32_t toY, bool fix
     s->arrowTime = m_now;
 }
 
+void CBattleSpriteSet::SetDrawnByFigure(uint32_t id, bool byFigure) {
+    if (Sprite* s = Find(id); s && s->kind == Kind::Ship) s->byFigure = byFigure ? 1 : 0;
+}
+
 int CBattleSpriteSet::Phase(uint32_t id) const {
     const Sprite* s = Find(id);
     return s ? s->phase : kOverPhase;
@@ -296,7 +300,7 @@ void CBattleSpriteSet::Draw(int32_t scrollX, int32_t scrollY, int32_t left, int3
     };
     // Ships first, then what flies and splashes over them.
     for (const Sprite& s : m_sprites) {
-        if (s.kind != Kind::Ship) continue;
+        if (s.kind != Kind::Ship || s.byFigure) continue;
         float x, y;
         at(s.x, s.y, &x, &y);
         int32_t dx, dy;

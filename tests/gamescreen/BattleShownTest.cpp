@@ -9,8 +9,12 @@
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "creatures/HarbourShip.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/ConvoyKit.h"
+#include "kit/DrawnTexts.h"
+#include "kit/GoldenGrab.h"
+#include "kit/SmallGame.h"
 #include "parchments/DialogParchment.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
@@ -18,10 +22,13 @@
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "townview/BattleControl.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +172,114 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
         const CSeaBattle* b = state.battles.Battle(0);
         return !b || b->automatic[0] == 1;
     })) << "the computer steers again";
+}
+
+// The battle's ships are drawn by their own figures: each follows its
+// sprite, flies its flag, and shows the box of its crew and condition; his
+// own ship carries its name, faded while it fights. An order's course arrow
+// shows on his ship, and the figures leave with the battle.
+TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {
+    uint16_t mine = 0;
+    const CSeaBattle& battle = TakenFight(&mine);
+    CLightningView& view = *FindWindow<CLightningView>();
+    const CBattleSpriteSet& sprites = view.BattleSprites();
+    ASSERT_TRUE(FramesUntil([&] { return battle.Actor(0) && battle.Actor(0)->sprite && battle.Actor(1) && battle.Actor(1)->sprite; }));
+    CIsoShip* own = nullptr;
+    for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
+        const CShipActor& a = *battle.Actor(slot);
+        SCOPED_TRACE(a.motion.ship);
+        auto* figure = dynamic_cast<CIsoShip*>(CHarbourShipFigure::FindShip(uint16_t(a.motion.ship)));
+        ASSERT_NE(figure, nullptr);
+        const CBattleSpriteSet::Sprite& sprite = *sprites.Get(a.sprite);
+        EXPECT_EQ(sprite.byFigure, 1) << "the plain hull is not drawn as well";
+        EXPECT_EQ(figure->WholeX(), sprite.x);
+        EXPECT_EQ(figure->WholeY(), sprite.y);
+        EXPECT_EQ(figure->GetSpriteIndex() % CIsoShip::kPoses, std::min<uint32_t>(sprite.sails, 4));
+        EXPECT_NE(figure->GetFlag(), nullptr);
+        EXPECT_EQ(figure->BattleActor(), &a);
+        EXPECT_FALSE(figure->InfoBoxRect().IsEmpty());
+        EXPECT_EQ(figure->LabelRect().IsEmpty(), a.motion.ship != mine);
+        if (a.motion.ship == mine) own = figure;
+    }
+    ASSERT_NE(own, nullptr);
+
+    // Drawn: his ship's name, and its crew and condition in its box.
+    CShip& ship = *State().ships.GetShip(mine);
+    std::strncpy(ship.name, "Veloz", sizeof ship.name);
+    IsoTile tile{};
+    view.PixelToTile(own->WholeX(), own->WholeY(), &tile);
+    view.CenterOnTile(tile.col, tile.row);
+    view.RedrawAll(true);
+    test::DrawnTextRecorder drawn;
+    Frame(view);
+    const Rect box = own->InfoBoxRect();
+    auto drawnIn = [&](const std::string& text, const Rect& area) {
+        return std::any_of(drawn.texts.begin(), drawn.texts.end(), [&](const DrawnText& t) {
+            return t.text == text && t.box.left >= area.left && t.box.right <= area.right && t.box.top >= area.top;
+        });
+    };
+    EXPECT_TRUE(drawnIn(ship.name, own->LabelRect()));
+    const uint32_t me = State().seat.localMerchant;
+    EXPECT_TRUE(drawnIn(std::to_string(ShipShownCrew(ship, mine, me)), box));
+    EXPECT_TRUE(drawnIn(std::to_string(ShipShownCondition(ship, mine, me)), box));
+
+    // A sent order's arrow fades from 60; the ship's sprite draws none.
+    GameView().ShowCourseArrow(battle.FindActorByShip(mine)->sprite, 0, 0, own->WholeX() + 80, own->WholeY(), true);
+    EXPECT_EQ(own->GetArrowAlpha(), 60);
+
+    view.ShowTown(State().world.GetMerchant(static_cast<uint16_t>(State().seat.localMerchant))->homeTown, false, false,
+                  true, true);
+    EXPECT_EQ(CHarbourShipFigure::FindShip(mine), nullptr);
+}
+
+// Ships of every class and look on the battle's sea, as the player sees
+// them: his selected ship of the battle with its marker, name and box, a
+// rival's ship in white, a burnt hull without a flag, and a ship under
+// repair with its state picture.
+TEST_F(BattleShownTest, ShipsOfEveryClassAndLookAsThePlayerSeesThem) {
+    // The sway and the waves draw from the screens' generator: the same
+    // picture whatever ran before.
+    InterfaceRand().Seed(1);
+    uint16_t mine = 0;
+    const CSeaBattle& battle = TakenFight(&mine);
+    CLightningView& view = *FindWindow<CLightningView>();
+    ASSERT_TRUE(FramesUntil([&] { return CHarbourShipFigure::FindShip(mine) != nullptr; }));
+    const auto* own = dynamic_cast<const CIsoShip*>(CHarbourShipFigure::FindShip(mine));
+    ASSERT_NE(own, nullptr);
+    CGameState& state = State();
+    std::strncpy(state.ships.GetShip(mine)->name, "Veloz", sizeof state.ships.GetShip(mine)->name);
+    const uint8_t me = static_cast<uint8_t>(state.seat.localMerchant);
+    struct Extra {
+        uint8_t owner;
+        uint8_t shipClass;
+        uint16_t shipState;
+        int32_t hullPercent, dx, dy;
+        uint8_t direction;
+    };
+    const uint8_t other = state.ships.GetShip(battle.Actor(0)->motion.ship)->owner == me
+                              ? state.ships.GetShip(battle.Actor(1)->motion.ship)->owner
+                              : state.ships.GetShip(battle.Actor(0)->motion.ship)->owner;
+    const Extra extras[] = {
+        {other, 1, 0, 100, -150, -60, 64},
+        {me, 2, 0, 20, 150, -60, 160},
+        {me, 3, 6, 100, 0, 110, 224},
+    };
+    for (const Extra& e : extras) {
+        const uint16_t id = test::AddFleetShip(state, e.owner, 0, "Grabada", e.shipState, e.shipClass);
+        CShip& ship = *state.ships.GetShip(id);
+        ship.maxHull = 1000;
+        ship.hull = 10 * e.hullPercent;
+        ASSERT_NE(view.AddCreature((own->WholeX() + e.dx) << 16, (own->WholeY() + e.dy) << 16, CIsoShip::kTypeCode,
+                                   CIsoShip::SpawnParam(id, e.shipClass, 4), e.direction, 0, nullptr),
+                  nullptr);
+    }
+    IsoTile tile{};
+    view.PixelToTile(own->WholeX(), own->WholeY(), &tile);
+    view.CenterOnTile(tile.col, tile.row);
+    view.RedrawAll(true);
+    Frame(view);
+    view.RedrawAll(true);
+    test::ExpectLikeGoldenIn("gamescreen", test::PictureOf(Frame(view), view.GetWidth()), "battle_ships.png");
 }
 
 // Taken in hand, his ship selected: a right click on the sea sends it there,

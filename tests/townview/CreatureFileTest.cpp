@@ -4,6 +4,8 @@
 #include "townview/CreatureVars.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/HarbourShip.h"
+#include "creatures/ShipFlag.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -219,7 +221,9 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 
 // The data set's figures: every listed file loads with its frame and
 // shadow sheets, eight directions, a part under every frame, and frames
-// inside their sheet; each file is its own figure kind.
+// inside their sheet; each file is its own figure kind, but for the
+// harbour ships, one file per look, which stand still and, like their
+// pennant, cast no shadow.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
@@ -235,28 +239,61 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         ++files;
         uint32_t type = 0;
         ASSERT_TRUE(ReadLcrIndex(path, type));
-        EXPECT_TRUE(types.insert(type).second) << "one file per kind";
+        const bool ship = type == CIsoShip::kTypeCode, shadowless = ship || type == CFahne::kTypeCode;
+        if (!ship) {
+            EXPECT_TRUE(types.insert(type).second) << "one file per kind";
+        }
         CCreatureVars vars;
+        // A ship file's trailer is the ship class's to read.
         ICreatureFileReader reader;
-        ASSERT_TRUE(vars.LoadFile(path, 0, reader));
+        CIsoShip shipReader;
+        ASSERT_TRUE(vars.LoadFile(path, 0, ship ? static_cast<ICreatureFileReader&>(shipReader) : reader));
         EXPECT_EQ(vars.typeCode, type);
         EXPECT_EQ(vars.directionCount, 8u);
-        EXPECT_NE(vars.shadowTexture, 0);
+        EXPECT_EQ(vars.shadowTexture != 0, !shadowless);
         EXPECT_EQ(vars.largestPartCount, 1u);
         RdxTextureInfo sheet{};
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship ? 1u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);
                 EXPECT_LE(r->top + r->height, sheet.height);
-                EXPECT_NE(vars.ShadowFrame(direction, f), nullptr);
+                EXPECT_EQ(vars.ShadowFrame(direction, f) != nullptr, !shadowless);
             }
         }
     }
     EXPECT_GE(files, 10u);
+    ReleaseTextureCache();
+}
+
+// Read by the ship class, the data set's ship files fill every look of
+// every class, with the marker and the state pictures.
+TEST(GeneratedCreatures, TheShipFilesFillEveryLookOfEveryShipClass) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::string list;
+    ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
+    CIsoShip prototype;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\0', at);
+        const std::string path = "iso/creatures/" + list.substr(at, end - at);
+        at = end == std::string::npos ? list.size() : end + 1;
+        uint32_t type = 0;
+        if (ReadLcrIndex(path, type) && type == CIsoShip::kTypeCode) {
+            EXPECT_TRUE(prototype.Load(path)) << path;
+        }
+    }
+    for (uint32_t i = 0; i < CIsoShip::kVariants; ++i) EXPECT_NE(CIsoShip::Variant(i), nullptr) << "look " << i;
+    for (CIsoShip::Picture kind : {CIsoShip::kMarker, CIsoShip::kLyingOverlay, CIsoShip::kBoardedOverlay,
+                                   CIsoShip::kOverlay, CIsoShip::kBattleOverlay}) {
+        EXPECT_NE(CIsoShip::PictureTable(kind).Frame(0), nullptr) << "picture kind " << kind;
+        EXPECT_NE(CIsoShip::PictureTable(kind).Texture(), 0) << "picture kind " << kind;
+    }
+    EXPECT_GT(CIsoShip::PictureTable(CIsoShip::kMarker).Parameter(1), 0u) << "the marker bobs";
+    prototype.ReleaseClassData();
     ReleaseTextureCache();
 }
 

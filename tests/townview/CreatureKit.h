@@ -68,7 +68,9 @@ inline datagen::LcrFile WalkerFile(uint32_t directions = 8, uint32_t frames = 4,
 // A harbour ship's picture file: eight directions of one 10 x 16 frame (as
 // WalkerFile draws them, in "ship.tga"), the class chunk (class, pose, top
 // offset, damage look), the marker (highest bob 3, a bob step every 100 ms,
-// a 12 x 8 picture) and `flagPoints` flag points, point i at (i, 2).
+// a 12 x 8 picture), the state pictures of kinds 1, 2, 3 and 5, told apart
+// by their widths (6, 8, 10 and 14; 5 high), and `flagPoints` flag points,
+// point i at (i, 2).
 inline datagen::LcrFile ShipFile(std::vector<uint32_t> classWords, uint32_t flagPoints = 8) {
     datagen::LcrFile f = WalkerFile(8, 1, "ship.tga", "");
     f.typeCode = 13;
@@ -76,6 +78,9 @@ inline datagen::LcrFile ShipFile(std::vector<uint32_t> classWords, uint32_t flag
     f.sequences = {{0, 0, 0}};
     f.classWords = std::move(classWords);
     f.trailer.push_back(datagen::LcrPictureItem(0, {3, 100}, {{0, 200, 12, 8}}));
+    const uint16_t widths[] = {6, 8, 10, 0, 14};
+    for (uint32_t kind : {1u, 2u, 3u, 5u})
+        f.trailer.push_back(datagen::LcrPictureItem(kind, {}, {{uint16_t(20 * kind), 210, widths[kind - 1], 5}}));
     std::vector<datagen::LcrPicture> points;
     for (uint32_t i = 0; i < flagPoints; ++i) points.push_back({uint16_t(i), 2, 0, 0});
     f.trailer.push_back(datagen::LcrPictureItem(4, {}, points));

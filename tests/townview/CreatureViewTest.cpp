@@ -11,6 +11,7 @@
 #include "creatures/CreatureClasses.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
+#include "kit/ConvoyKit.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -464,6 +466,69 @@ TEST_F(CreatureViewTest, AnIdleShipRocksWithinItsSwayAndItsFlagFollows) {
     EXPECT_TRUE(moved);
     EXPECT_EQ(still->GetSwayX(), 0);
     EXPECT_EQ(still->GetSwayY(), 0);
+}
+
+// A ship's state picture shows while it is mended or built, boarded, kept
+// out of the lists (or its convoy's lead is) or has struck its flag in a
+// battle, each with its own picture; the name label belongs to the local
+// player's ships only, and a renamed ship's label marks room for the
+// longest name it may have had.
+TEST_F(CreatureViewTest, AShipsStatePictureAndNameLabelShowWhatItsRecordSays) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    const uint8_t own = uint8_t(state.seat.localMerchant);
+    const uint16_t id = test::AddFleetShip(state, own, 0, "Ana", 0), lead = test::AddFleetShip(state, own, 0, "Berta", 0);
+    CIsoShip* ship = AddShip(id, 0, 0);
+    ASSERT_NE(ship, nullptr);
+    CShip& record = *state.ships.GetShip(id);
+    const uint16_t convoy = test::ConvoyOfShips(state.ships, {lead, id}, 0);
+    struct Case {
+        const char* what;
+        uint16_t shipState;
+        uint8_t autoFlags, leadFlags;
+        bool inConvoy;
+        int32_t pictureWidth; // 0: none shown
+    } cases[] = {
+        {"at anchor", 0, 0, 0, false, 0},          {"mended", 6, 0, 0, false, 6},
+        {"built", 7, 0, 0, false, 6},              {"boarded", 12, 0, 0, false, 8},
+        {"kept out of the lists", 0, 1, 0, false, 10}, {"its lead kept out", 0, 0, 1, true, 10},
+        {"in a convoy, lead listed", 0, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.state = c.shipState;
+        record.autoFlags = c.autoFlags;
+        state.ships.GetShip(lead)->autoFlags = c.leadFlags;
+        record.convoy = c.inConvoy ? convoy : uint16_t(0xFFFF);
+        view.rects.clear();
+        ship->Update();
+        EXPECT_EQ(ship->IsOverlayShown(), c.pictureWidth != 0);
+        EXPECT_EQ(ship->OverlayRect().Width(), c.pictureWidth);
+        if (c.pictureWidth) {
+            // Centred on the ship below its top line (30 above its point).
+            const Rect r = ship->OverlayRect();
+            EXPECT_EQ(r.left + r.right, 2 * (view.GetX() + 200 + ship->GetSwayX() - view.GetScrollX()));
+            EXPECT_EQ(r.top, view.GetY() + 150 - 30 + ship->GetSwayY() + 5 - view.GetScrollY());
+        }
+    }
+
+    record.changeFlags = 0;
+    const Rect label = ship->LabelRect();
+    EXPECT_FALSE(label.IsEmpty());
+    record.changeFlags = 0x01;
+    EXPECT_GE(ship->LabelRect().Width(), 108) << "renamed";
+    record.changeFlags = 0;
+    // The label moves with the ship, marking its old and new place.
+    view.rects.clear();
+    ship->SetPose(230, 150, 64, 0);
+    const Rect moved = ship->LabelRect();
+    EXPECT_EQ(moved.left - label.left, 30);
+    EXPECT_TRUE(std::any_of(view.rects.begin(), view.rects.end(), [&](const Rect& r) {
+        return r.left <= label.left && r.right >= moved.right && r.top <= moved.top && r.bottom >= moved.bottom;
+    }));
+    record.owner = uint8_t(own + 1);
+    EXPECT_TRUE(ship->LabelRect().IsEmpty()) << "another merchant's ship";
+    EXPECT_TRUE(ship->InfoBoxRect().IsEmpty()) << "no battle shown";
 }
 
 // Ship pictures of no class, pose or damage look, or with fewer flag points

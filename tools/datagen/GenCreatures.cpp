@@ -5,6 +5,7 @@
 // walk in four frames, machines roll or swing in two; everything is lit
 // from the upper left and casts its shadow down to the right.
 #include "DataGen.h"
+#include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
 
@@ -252,6 +253,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     std::string list;
     for (const Kind& k : Kinds())
         if (!WriteKind(ctx, k, list)) return false;
+    if (!WriteShipFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
