@@ -9,6 +9,7 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "common/RankTitles.h"
 #include "ui/FrontEnd.h"
 #include "app/FrontEndLook.h"
 #include "app/GameWnd.h"
@@ -58,8 +59,6 @@ constexpr std::string_view kGoals[] = {"Ninguno",          "Consejero", "Alcalde
 constexpr std::string_view kSpeeds[] = {"Lenta", "Moderada", "Normal", "Rápida"_cp, "Muy rápida"_cp, "Muy lenta"};
 constexpr std::string_view kWealth[] = {"Alta", "Normal", "Baja"};
 constexpr std::string_view kDemand[] = {"Baja", "Normal", "Alta"};
-constexpr std::string_view kRanks[] = {"mercader", "maestro mercader", "patrono", "notable",
-                                       "consejero", "prohombre", "alcalde", "gobernador"};
 
 template <size_t N>
 std::string Pick(const std::string_view (&names)[N], int index) {
@@ -598,7 +597,8 @@ std::vector<std::pair<std::string, std::string>> CLoadSaveScreen::DetailRows(con
     rows.emplace_back("Fecha en la partida", date);
     const auto end = std::find(h.homeTownName.begin(), h.homeTownName.end(), uint8_t{0});
     rows.emplace_back("Ciudad", std::string(h.homeTownName.begin(), end));
-    rows.emplace_back("Estatus social", Pick(kRanks, h.playerFlags & 0x7F));
+    const int rank = h.playerFlags & 0x7F;
+    rows.emplace_back("Estatus social", rank < int(kRankTitles.size()) ? std::string(RankTitle(rank)) : std::string());
     return rows;
 }
 

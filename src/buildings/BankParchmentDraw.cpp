@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "common/RankTitles.h"
 #include "parchments/ParchmentPainter.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -36,9 +37,6 @@ constexpr size_t kBankEventFamilyName = 23;
 constexpr uint8_t kBankTownsperson = 255;
 constexpr uint8_t kBankFemaleName = 0x80;
 
-const std::array<std::string_view, 8> kBankRankWords = {"mercader"_cp, "maestro mercader"_cp, "patrono"_cp,
-                                                        "notable"_cp,  "consejero"_cp,        "tamberio"_cp,
-                                                        "alcalde"_cp,  "gobernador"_cp};
 const std::array<std::string_view, 5> kBankLevelNames = {"Muy bajo"_cp, "Bajo"_cp, "Normal"_cp, "Alto"_cp,
                                                          "Muy alto"_cp};
 
@@ -82,7 +80,7 @@ std::string_view CBankParchment::Caption(int state) {
                                                                    : std::string_view{};
 }
 
-std::string_view CBankParchment::RankWord(int rank) { return kBankRankWords[static_cast<size_t>(std::clamp(rank, 0, 7))]; }
+std::string_view CBankParchment::RankWord(int rank) { return LetterRankTitle(rank); }
 
 std::string_view CBankParchment::BorrowerArticle(const CLoanTerms& terms, bool capital) const {
     bool female = (terms.firstName & kBankFemaleName) != 0;

@@ -3,6 +3,7 @@
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "common/RankTitles.h"
 #include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
@@ -25,8 +26,6 @@ constexpr uint32_t kInfoInk = 0xFF000000;
 
 constexpr std::array<std::string_view, 8> kDonorTitles = {"Mercader",  "Maestro mercader", "Patrono", "Notable",
                                                           "Consejero", "Tamberio",         "Alcalde", "Gobernador"};
-constexpr std::array<std::string_view, 8> kDonorTitlesLower = {"mercader",  "maestro mercader", "patrono", "notable",
-                                                               "consejero", "tamberio",         "alcalde", "gobernador"};
 // The ratings' words, from the lowest (2) to the best (5).
 constexpr std::array<std::string_view, 4> kRatingWords = {"deficientes", "escasas", "suficientes", "óptimas"_cp};
 constexpr int kInfoLowestRating = 2;
@@ -60,7 +59,7 @@ std::string CBuildingInfoDialog::DonorText(const CGameState& state, const CMerch
                                            const char* femaleArticle, const char* maleArticle, bool lowerCaseTitle) {
     const bool male = (donor.isMale & 1) != 0;
     const size_t title = std::min<size_t>(donor.GetHomeTownLevel(), kDonorTitles.size() - 1);
-    const std::string_view titleWord = (male && !lowerCaseTitle) ? kDonorTitles[title] : kDonorTitlesLower[title];
+    const std::string_view titleWord = (male && !lowerCaseTitle) ? kDonorTitles[title] : LetterRankTitle(static_cast<int>(title));
     return InfoPrintf(format, male ? maleArticle : femaleArticle, std::string(StandingAdjective(donor.GetRankValue())).c_str(),
                   std::string(titleWord).c_str(), std::string(donor.GetFirstName(state.names)).c_str(),
                   std::string(donor.GetFamilyName(state.names)).c_str());

@@ -50,6 +50,9 @@ public:
     // A ledger's page of that list: the calm ground a window's table is
     // written on, cut to the table's size.
     static constexpr int kLedgerPicture = 32060;
+    // The box set behind an amount the player types, a little larger than
+    // the amount field.
+    static constexpr int kAmountBoxPicture = 32061;
 
     CBuildingParchment();
     explicit CBuildingParchment(const char* className);

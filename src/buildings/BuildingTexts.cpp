@@ -2,6 +2,7 @@
 #include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
+#include "common/RankTitles.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ constexpr std::array<std::string_view, 4> kTextsClassIndefinite = {"una goleta"_
 constexpr std::array<std::string_view, 12> kTextsStandingFemale = {
     "inexperta"_cp, "emprendedora"_cp, "competente"_cp,    "experimentada"_cp, "distinguida"_cp, "eminente"_cp,
     "ilustre"_cp,   "extraordinaria"_cp, "osada"_cp,       "astuta"_cp,        "ambiciosa"_cp,   "codiciosa"_cp};
-// The female set first; both hold the same words.
-constexpr std::array<std::string_view, 16> kTextsRankTitles = {
-    "mercader"_cp,  "maestro mercader"_cp, "patrono"_cp, "notable"_cp, "consejero"_cp, "prohombre"_cp,
-    "alcalde"_cp,   "gobernador"_cp,       "mercader"_cp, "maestro mercader"_cp, "patrono"_cp, "notable"_cp,
-    "consejero"_cp, "prohombre"_cp,        "alcalde"_cp, "gobernador"_cp};
 
 template <size_t N> std::string_view PickWord(const std::array<std::string_view, N>& table, int i) {
     return i >= 0 && i < static_cast<int>(N) ? table[static_cast<size_t>(i)] : std::string_view{};
@@ -71,9 +67,8 @@ std::string_view StandingWord(int standing, bool male) {
     return male ? kStandingAdjectives[i] : kTextsStandingFemale[i];
 }
 
-std::string_view RankTitle(int rank, bool male) {
-    return kTextsRankTitles[static_cast<size_t>((male ? 8 : 0) + std::clamp(rank, 0, 7))];
-}
+// Men and women share the titles.
+std::string_view RankTitle(int rank, bool) { return RankTitle(rank); }
 
 uint16_t CycleShip(const std::vector<uint16_t>& list, uint16_t current, bool forward) {
     if (list.empty()) return kNoShip;

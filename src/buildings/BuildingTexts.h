@@ -31,7 +31,7 @@ std::string_view ShipClassWithArticle(int shipClass, bool definite);
 std::string_view StandingWord(int standing, bool male);
 
 // The titles of the town ranks 0..7 ("mercader" ... "gobernador"), the
-// female set first as the rank tables index them (sex x 8 + rank).
+// same for both sexes.
 std::string_view RankTitle(int rank, bool male);
 
 // The ship before or after `current` in a window's ship list, wrapping at

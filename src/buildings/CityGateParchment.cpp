@@ -459,6 +459,12 @@ void CCityGateParchment::DrawPresents() {
     const int x = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
     int y = GetY() + kPresentsTop;
     const bool asks = !IsAnswered() && LocalIsMayor();
+    if (m_amount.IsVisible()) {
+        int w = 0, h = 0;
+        if (PictureSize(kAmountBoxPicture, 0, w, h))
+            DrawPicture(kAmountBoxPicture, 0, m_amount.GetX() + (m_amount.GetWidth() - w) / 2,
+                        m_amount.GetY() + (m_amount.GetHeight() - h) / 2);
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         // The question stands just above the amount.
         if (asks && i + 1 == texts.size()) y = std::max(y, GetY() + kPresentsAskTop);

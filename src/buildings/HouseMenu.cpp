@@ -5,6 +5,7 @@
 #include "ui/Session.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "common/RankTitles.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "rules/BuildingCommands.h"
@@ -138,7 +139,7 @@ int CHouseMenu::PlaceConstructionLines(std::vector<MenuLine>& lines, int32_t sta
 std::string CHouseMenu::OwnerLine(const CGameState& state, uint8_t owner) {
     const CMerchant* m = owner != kTownOwned ? state.world.GetMerchant(owner) : nullptr;
     if (!m) return "\\c\\f1_Este edificio pertenece a la ciudad.";
-    return "\\c\\f1_" + std::string(RankTitle(m->GetHomeTownLevel(), (m->isMale & 1) != 0)) + " " +
+    return "\\c\\f1_" + std::string(LetterRankTitle(m->GetHomeTownLevel())) + " " +
            std::string(m->GetFirstName(state.names)) + " " + std::string(m->GetFamilyName(state.names));
 }
 

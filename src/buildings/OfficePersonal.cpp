@@ -9,6 +9,7 @@
 #include "2DLib/ResourceTable.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "common/RankTitles.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/OfficeFigures.h"
@@ -116,7 +117,7 @@ void COfficeParchment::DrawPersonalPage(int x, int y) {
     top += kPersonalLine;
     const std::string epithet(StandingAdjective(me->GetRankValue()));
     const std::string first(me->GetFirstName(state.names)), family(me->GetFamilyName(state.names));
-    const std::string title(RankTitle(me->GetHomeTownLevel(), male));
+    const std::string title(LetterRankTitle(me->GetHomeTownLevel()));
     top = text.Draw(OfficeText("\\f1_%s %s (%s %s)", first.c_str(), family.c_str(), epithet.c_str(), title.c_str()),
                     left, top, width, kPersonalLine, kInk) +
           10;

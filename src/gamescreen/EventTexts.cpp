@@ -1,4 +1,5 @@
 #include "gamescreen/EventTexts.h"
+#include "common/RankTitles.h"
 #include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
@@ -15,10 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kEventTitles = {
-    "mercader"_cp, "maestro mercader"_cp, "patrono"_cp, "notable"_cp,
-    "consejero"_cp, "prohombre"_cp, "alcalde"_cp, "gobernador"_cp,
-};
 
 
 constexpr std::string_view kEventHeadingMark = "\\c\\f4_";
@@ -56,7 +53,7 @@ EventMerchantFacts EventMerchantWords(const CGameState& state, uint32_t index) {
     w.male = m->isMale != 0;
     w.article = w.male ? "El" : "La";
     w.adjective = std::string(StandingAdjective(m->GetRankValue()));
-    w.title = std::string(kEventTitles[std::min<size_t>(m->GetHomeTownLevel(), kEventTitles.size() - 1)]);
+    w.title = std::string(RankTitle(m->GetHomeTownLevel()));
     w.first = std::string(m->GetFirstName(state.names));
     w.family = std::string(m->GetFamilyName(state.names));
     w.home = std::string(state.names.GetTownName(m->homeTown));

@@ -1,5 +1,6 @@
 #include "rules/BattleReport.h"
 
+#include "common/RankTitles.h"
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr std::string_view kReportClassWords[4] = {"goleta", "carabela", "nao", "galeón"_cp};
 constexpr std::string_view kReportShipPhrases[4] = {"la goleta", "la carabela", "la nao", "el galeón"_cp};
 constexpr std::string_view kReportOwnPhrases[4] = {"su goleta", "su carabela", "su nao", "su galeón"_cp};
-// The same words for merchants of either sex.
-constexpr std::string_view kReportRankWords[8] = {"mercader", "maestro mercader", "patrono",  "notable",
-                                                  "consejero", "prohombre",       "alcalde", "gobernador"};
 constexpr std::string_view kBattleHeading = "\\c\\f3_Batalla naval:\n\n\\l\\f1_";
 
 // One who reads of the battle: a participant, or the owner of a ship that
@@ -88,7 +86,7 @@ std::string OwnerPhrase(const CGameState& state, const CSeaBattle& battle, uint1
         if (owner == CSeaBattle::kWarFleet) return deForm ? "de la flota de guerra" : "la flota de guerra";
         if (const CMerchant* m = state.world.GetMerchant(owner)) {
             const std::string_view article = !deForm ? "el" : m->isMale ? "del" : "de";
-            return std::string(article) + " " + std::string(kReportRankWords[std::min<uint8_t>(m->GetHomeTownLevel(), 7)]) +
+            return std::string(article) + " " + std::string(RankTitle(m->GetHomeTownLevel())) +
                    " " + std::string(state.names.GetFirstName(m->firstNameIndex)) + " " +
                    std::string(state.names.GetFamilyName(m->familyNameIndex));
         }

@@ -2,6 +2,7 @@
 // office and ships, and goods taken from a merchant's ships in a town.
 
 #include "rules/MerchantDecide.h"
+#include "common/RankTitles.h"
 #include "common/InterfaceTexts.h"
 
 #include <algorithm>
@@ -234,11 +235,7 @@ constexpr uint32_t kSeizedShipLongestWait = 1792;
 // and 2, the first chosen by the town and the day.
 constexpr std::array<int, 12> kTownsmanGoods = {0, 2, 11, 3, 1, 14, 7, 9, 8, 6, 9, 5};
 
-constexpr std::array<std::string_view, 8> kSeizureTitles = {"mercader"_cp,  "maestro mercader"_cp, "patrono"_cp,
-                                                            "notable"_cp,   "consejero"_cp,        "prohombre"_cp,
-                                                            "alcalde"_cp,   "gobernador"_cp};
-
-std::string_view SeizureTitle(uint32_t rank) { return kSeizureTitles[std::min<uint32_t>(rank, 7)]; }
+std::string_view SeizureTitle(uint32_t rank) { return RankTitle(static_cast<int>(std::min<uint32_t>(rank, 7))); }
 
 // Whole trade units of the good that `money` buys at the base price.
 int64_t UnitsWorth(int64_t money, int good) {

@@ -5,6 +5,7 @@
 
 #include "rules/MissionLetters.h"
 
+#include "common/RankTitles.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "rules/MissionScript.h"
@@ -48,9 +49,6 @@ constexpr std::array<std::array<std::string_view, 2>, 8> kAddress = {{
     {"la mujer adecuada "_cp, "el hombre adecuado "_cp},
     {"Estimada señora "_cp, "Estimado señor "_cp},
 }};
-constexpr std::array<std::string_view, 8> kRankWords = {
-    "mercader"_cp, "maestro mercader"_cp, "patrono"_cp, "notable"_cp,
-    "consejero"_cp, "prohombre"_cp, "alcalde"_cp, "gobernador"_cp};
 constexpr std::array<std::string_view, 4> kShipClassWords = {"goleta"_cp, "carabela"_cp, "nao"_cp, "galeón"_cp};
 constexpr std::array<std::string_view, 12> kMonthWords = {
     "enero"_cp, "febrero"_cp, "marzo"_cp, "abril"_cp, "mayo"_cp, "junio"_cp,
@@ -196,8 +194,8 @@ private:
             return;
         case 'R':
         case 'r':
-            if (const CMerchant* m = MerchantOf(arg); m && m->GetHomeTownLevel() < kRankWords.size())
-                m_out.Put(kRankWords[m->GetHomeTownLevel()]);
+            if (const CMerchant* m = MerchantOf(arg); m && m->GetHomeTownLevel() < kRankTitles.size())
+                m_out.Put(RankTitle(m->GetHomeTownLevel()));
             return;
         case 'n':
             if (const CMerchant* m = MerchantOf(arg)) m_out.Put(m->GetFamilyName(names));

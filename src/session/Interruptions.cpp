@@ -7,6 +7,7 @@
 
 #include "common/Cp1252.h"
 #include "common/InterfaceTexts.h"
+#include "common/RankTitles.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -75,8 +76,6 @@ struct NewsSubject {
 };
 
 constexpr std::string_view kClassArticle[4] = {"La goleta"_cp, "La carabela"_cp, "La nao"_cp, "El galeón"_cp};
-constexpr std::string_view kTitle[8] = {"mercader"_cp, "maestro mercader"_cp, "patrono"_cp,  "notable"_cp,
-                                        "consejero"_cp, "prohombre"_cp,        "alcalde"_cp, "gobernador"_cp};
 
 } // namespace
 
@@ -260,7 +259,7 @@ std::string CGameSession::TurnText(const CGameState& state, uint16_t merchant) {
     text += ' ';
     text += StandingAdjective(m->GetRankValue());
     text += ' ';
-    text += kTitle[m->homeTown < kMaxTowns ? std::min<uint8_t>(m->townRank[m->homeTown], 7) : 0];
+    text += RankTitle(m->homeTown < kMaxTowns ? m->townRank[m->homeTown] : 0);
     text += ' ';
     text += state.names.GetFirstName(m->firstNameIndex);
     text += ' ';

@@ -5,6 +5,7 @@
 
 #include "session/GameSession.h"
 
+#include "common/RankTitles.h"
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -19,10 +20,6 @@ namespace velmora {
 
 namespace {
 
-// A merchant's title by his rank in his home town; the same for both
-// genders.
-constexpr std::string_view kLeaveTitles[8] = {"mercader"_cp, "maestro mercader"_cp, "patrono"_cp,  "notable"_cp,
-                                              "consejero"_cp, "prohombre"_cp,       "alcalde"_cp, "gobernador"_cp};
 
 } // namespace
 
@@ -46,7 +43,7 @@ std::vector<std::string> CGameSession::LeaveLines(const CGameState& state, uint3
     const std::string first(state.names.GetFirstName(m->firstNameIndex));
     const std::string family(state.names.GetFamilyName(m->familyNameIndex));
     const uint8_t rank = m->homeTown < m->townRank.size() ? std::min<uint8_t>(m->townRank[m->homeTown], 7) : 0;
-    std::string line(kLeaveTitles[rank]);
+    std::string line(RankTitle(rank));
     line += ' ' + first + ' ' + family + " de ";
     if (m->homeTown < state.world.GetTownCount()) line += state.names.GetTownName(m->homeTown);
     line += " ha abandonado la partida.";

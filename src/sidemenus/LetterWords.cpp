@@ -1,4 +1,5 @@
 #include "sidemenus/LetterWords.h"
+#include "common/RankTitles.h"
 #include "common/InterfaceTexts.h"
 
 #include "common/Cp1252.h"
@@ -26,9 +27,6 @@ constexpr std::array<std::string_view, 12> kLetterMonths = {
 constexpr std::array<std::string_view, 12> kLetterMonthAbbreviations = {
     "ene.", "feb.", "mar.", "abr.", "may.", "jun.", "jul.", "ago.", "sep.", "oct.", "nov.", "dic."};
 constexpr std::array<uint32_t, 12> kLetterMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-constexpr std::array<std::string_view, 8> kLetterRanks = {"mercader",  "maestro mercader", "patrono", "notable",
-                                                          "consejero", "tamberio",         "alcalde", "gobernador"};
 
 constexpr std::array<std::string_view, 57> kLetterBuildings = {
     "Arsenal",
@@ -166,7 +164,7 @@ std::string_view CLetterWords::ClassCapital(uint32_t c) { return LetterWordAt(kL
 std::string_view CLetterWords::ClassLower(uint32_t c) { return LetterWordAt(kLetterClassLower, c); }
 std::string_view CLetterWords::Month(uint32_t m) { return LetterWordAt(kLetterMonths, m); }
 std::string_view CLetterWords::Mon(uint32_t m) { return LetterWordAt(kLetterMonthAbbreviations, m); }
-std::string_view CLetterWords::Rank(uint32_t r) { return LetterWordAt(kLetterRanks, r); }
+std::string_view CLetterWords::Rank(uint32_t r) { return LetterWordAt(kLetterRankTitles, r); }
 std::string_view CLetterWords::Grade(uint32_t g) { return LetterWordAt(kStandingAdjectives, g); }
 std::string_view CLetterWords::Building(uint32_t k) { return LetterWordAt(kLetterBuildings, k); }
 

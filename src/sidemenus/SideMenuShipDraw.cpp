@@ -3,6 +3,7 @@
 // picture of a rival's ship; and the per-frame refresh that recomputes the
 // shown figures and redraws only what changed.
 #include "rules/AutoRouteCommands.h"
+#include "common/RankTitles.h"
 #include "sidemenus/SideMenuShip.h"
 
 #include "2DLib/FrameClock.h"
@@ -44,8 +45,6 @@ constexpr int kAlignLeft = 1, kAlignRight = 2, kAlignCentred = 3;
 enum FleetIcon { kOrlogIcon = 0, kKonvoiIcon, kPirateIcon, kOfferedIcon, kGuildIcon, kUpgradeIcon, kHealthIcon, kBlockIcon };
 
 constexpr std::string_view kClassNames[] = {"goleta", "carabela", "nao", "galeón"_cp};
-constexpr std::string_view kRankTitles[] = {"mercader", "maestro mercader", "patrono",  "notable",
-                                            "consejero", "tamberio",        "alcalde", "gobernador"};
 
 std::string Number(int64_t v) {
     char text[24];
@@ -339,7 +338,7 @@ void CSideMenu_Ship::DrawOtherHeader(const ShipSummary& s) {
         if (m && !ship->hostile) {
             const uint8_t home = m->homeTown;
             const uint8_t rank = home < m->townRank.size() ? std::min<uint8_t>(m->townRank[home], 7) : 0;
-            owner = std::string(kRankTitles[rank]) + " " + std::string(m->GetFirstName(state.names)) + " " +
+            owner = std::string(LetterRankTitle(rank)) + " " + std::string(m->GetFirstName(state.names)) + " " +
                     std::string(m->GetFamilyName(state.names));
         } else {
             owner = state.battles.GetShipOwnerName(state.ships, state.names, s.ship);

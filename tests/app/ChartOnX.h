@@ -167,7 +167,7 @@ inline std::optional<std::pair<int, int>> NearestTownOnChart(const HomeSites& si
 }
 
 // The program on a virtual X server, taking a player's orders on its chart.
-class OrdersOnChart : public ProgramOnX {
+class OrdersOnChart : public GameOnX {
 protected:
     // An event window's closing button: a letter that came with the days
     // may stand over the chart and take the clicks.

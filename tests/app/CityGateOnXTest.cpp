@@ -1,6 +1,8 @@
-// The gate of a new game's home town in the real program on a virtual X
-// server: a click on it unrolls the gate's menu beside its window, which
-// opens on the presents with the prince's mood.
+// The gate of a one-player game's home town in the real program on a
+// virtual X server: a click on it unrolls the gate's menu beside its window,
+// which opens on the presents with the prince's mood; a councillor of the
+// town, in a game loaded from the title, sells the prince the goods he
+// wants.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -8,6 +10,9 @@
 #include "app/TownOnX.h"
 
 #include "app/ChartOnX.h"
+#include "battles/TownGuard.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -21,18 +26,87 @@ constexpr int kGateType = 47;
 // the veiled gate, inset from the window's sides.
 constexpr int kMoodLeft = kWindowLeft + 50, kMoodTop = kWindowTop + 300;
 constexpr int kMoodRight = kWindowRight - 50, kMoodBottom = kMoodTop + 48;
+// The sale page's column heads and its rows of wanted goods (name, office
+// stock and the price on the sell button, from the window's top + 352, 20
+// pixels apart), below the page's first line.
+constexpr int kSaleLeft = kWindowLeft + 50, kSaleTop = kWindowTop + 318;
+constexpr int kSaleRight = kWindowRight - 40, kSaleBottom = kWindowTop + 395;
+// The menu's second page button, "Venta de mercancías", of the four a
+// councillor sees.
+constexpr int kSaleButtonX = 677, kSaleButtonY = 515;
+constexpr uint8_t kGrainGood = 0, kBeerGood = 3;
 
 bool Ink(const uint8_t* p) { return p[0] + p[1] + p[2] < 150; }
 
-// The share (in tenths of a percent) of the mood's pixels that are ink.
-int MoodInk(const Grab& g) {
+// The share (in tenths of a percent) of a box's pixels that are ink.
+int InkIn(const Grab& g, int left, int top, int right, int bottom) {
     int hits = 0, all = 0;
-    for (int y = kMoodTop; y < kMoodBottom; ++y)
-        for (int x = kMoodLeft; x < kMoodRight; ++x, ++all) hits += Ink(g.At(x, y));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x, ++all) hits += Ink(g.At(x, y));
     return all ? hits * 1000 / all : 0;
 }
 
-using CityGateOnX = TownOnX;
+class CityGateOnX : public TownOnX {
+protected:
+    // Scrolls the shown home town to its gate and clicks it: the grab once
+    // the gate's window stands open over the town, or none with a failure.
+    // `m_beforeGate` keeps the town as it was before the click.
+    std::optional<Grab> OpenTheGate(const HomeTown& home) {
+        int col = -1, row = -1;
+        for (const Placed& p : home.placed)
+            if (p.type == kGateType && col < 0) col = p.row + home.map.gridCol, row = p.col + home.map.gridRow;
+        if (col < 0) return Failed("no gate in the home town");
+        if (!ToTheTopAndRight(std::max(0, col - 8))) return Failed("the view did not scroll; " + Log());
+        if (!DownTo(std::max(0, row - 24))) return Failed("the view did not scroll down; " + Log());
+        // The gate's stones stand four rows above its anchor, over the house
+        // before it.
+        const auto [x, y] = TileOnScreen(col, row - 4, m_left, m_top);
+        if (!InView(x, y, 20))
+            return Failed("the gate at " + std::to_string(col) + "," + std::to_string(row) + " lies off the view at " +
+                          std::to_string(x) + ", " + std::to_string(y));
+        m_beforeGate = *m_grab;
+        if (ParchmentOverView(m_beforeGate)) return Failed("a parchment stands over the town before the click");
+        Move(x, y);
+        Click(x, y);
+        if (!Await([this](const Grab& g) { return WindowShown(g); }, 15)) {
+            if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "citygate_click.png");
+            std::string pieces;
+            for (const Placed& p : home.placed)
+                if (p.type == kGateType) {
+                    const auto [px, py] = TileOnScreen(p.row + home.map.gridCol, p.col + home.map.gridRow, m_left, m_top);
+                    pieces += " " + std::to_string(px) + "," + std::to_string(py);
+                }
+            return Failed("no gate window after a click at " + std::to_string(x) + ", " + std::to_string(y) +
+                          "; its pieces' anchors at" + pieces + "; " + Log());
+        }
+        // The menu has unrolled once its slide is over.
+        SleepMs(1500);
+        return TakeGrab();
+    }
+    bool WindowShown(const Grab& g) const {
+        return Changed(m_beforeGate, g, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom) > 60;
+    }
+
+    // The prince of the home town wants grain and beer, and the office
+    // there holds twelve loads of grain.
+    static void WantsGrainAndBeer(CGameState& state, uint16_t me) {
+        const uint8_t town = state.world.GetMerchant(me)->homeTown;
+        CTownGuard& guard = *state.world.GetTownGuard(town);
+        guard.wantedGoods.fill(kNoWantedGood);
+        guard.wantLevels.fill(0);
+        guard.wantedGoods[0] = kGrainGood;
+        guard.wantedGoods[1] = kBeerGood;
+        guard.wantLevels[0] = guard.wantLevels[1] = kMaxWantLevel;
+        if (CKontor* office = state.world.FindKontor(me, town, true)) office->stock[kGrainGood] = 12 * kLoadUnits;
+    }
+
+    static std::optional<Grab> Failed(const std::string& why) {
+        ADD_FAILURE() << why;
+        return std::nullopt;
+    }
+
+    Grab m_beforeGate;
+};
 
 } // namespace
 
@@ -44,55 +118,59 @@ TEST_F(CityGateOnX, AClickOnTheHomeTownsGateOpensThePresentsWithThePrincesMood) 
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
-    int col = -1, row = -1;
-    for (const Placed& p : home->placed)
-        if (p.type == kGateType && col < 0) col = p.row + home->map.gridCol, row = p.col + home->map.gridRow;
-    ASSERT_GE(col, 0) << "no gate in the home town";
-
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
-    ASSERT_TRUE(ToTheTopAndRight(std::max(0, col - 8))) << "the view did not scroll; " << Log();
-    ASSERT_TRUE(DownTo(std::max(0, row - 24))) << "the view did not scroll down; " << Log();
-    // The gate's stones stand four rows above its anchor, over the house
-    // before it.
-    const auto [x, y] = TileOnScreen(col, row - 4, m_left, m_top);
-    ASSERT_TRUE(InView(x, y, 20)) << "the gate at " << col << "," << row << " lies off the view at " << x << ", "
-                                  << y;
-    const Grab before = *m_grab;
-    ASSERT_FALSE(ParchmentOverView(before)) << "a parchment stands over the town before the click";
-    Move(x, y);
-    Click(x, y);
-    auto windowShown = [&before](const Grab& g) {
-        return Changed(before, g, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom) > 60;
-    };
-    std::optional<Grab> shown = Await(windowShown, 15);
-    if (!shown)
-        if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "citygate_click.png");
-    std::string pieces;
-    for (const Placed& p : home->placed)
-        if (p.type == kGateType) {
-            const auto [px, py] = TileOnScreen(p.row + home->map.gridCol, p.col + home->map.gridRow, m_left, m_top);
-            pieces += " " + std::to_string(px) + "," + std::to_string(py);
-        }
-    ASSERT_TRUE(shown) << "no gate window after a click at " << x << ", " << y << "; its pieces' anchors at"
-                       << pieces << "; " << Log();
-    // The menu unrolled and stays so while its window is open.
-    SleepMs(1500);
-    std::optional<Grab> open = TakeGrab();
+    const std::optional<Grab> open = OpenTheGate(*home);
     ASSERT_TRUE(open);
     Keep(*open, "citygate_presents.png");
-    EXPECT_GT(Changed(before, *open, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom), 20) << "no gate menu";
-    ASSERT_TRUE(windowShown(*open)) << "the gate window closed again";
+    EXPECT_GT(Changed(m_beforeGate, *open, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom), 20) << "no gate menu";
+    ASSERT_TRUE(WindowShown(*open)) << "the gate window closed again";
     // A few lines of ink where the mood is written, over the veiled gate.
-    EXPECT_GT(MoodInk(*open), 20) << "no words where the prince's mood stands";
+    EXPECT_GT(InkIn(*open, kMoodLeft, kMoodTop, kMoodRight, kMoodBottom), 20)
+        << "no words where the prince's mood stands";
     ExpectLikeGoldenIn("app", PictureOfBox(*open, kMoodLeft, kMoodTop, kMoodRight, kMoodBottom),
                        "citygate_mood.png", 24, 50);
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
+// A councillor's game loaded from the title: the gate's emissary hears him,
+// and "Venta de mercancías" lists the two goods the prince wants, each with
+// the office's stock and the prince's price, as kept.
+TEST_F(CityGateOnX, ACouncillorsLoadedGameListsTheGoodsThePrinceBuys) {
+    m_serverSeconds = 300;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "consejo", WantsGrainAndBeer));
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+    const std::optional<Grab> open = OpenTheGate(*home);
+    ASSERT_TRUE(open);
+    Keep(*open, "citygate_councillor.png");
+    const int before = InkIn(*open, kSaleLeft, kSaleTop, kSaleRight, kSaleBottom);
+    Click(kSaleButtonX, kSaleButtonY);
+    const std::optional<Grab> sale =
+        Await([&](const Grab& g) { return InkIn(g, kSaleLeft, kSaleTop, kSaleRight, kSaleBottom) > before + 10; });
+    if (!sale)
+        if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "citygate_no_sale.png");
+    ASSERT_TRUE(sale) << "the sale page did not show; " << Log();
+    SleepMs(500);
+    const std::optional<Grab> rows = TakeGrab();
+    ASSERT_TRUE(rows);
+    Keep(*rows, "citygate_councillor_sale.png");
+    ExpectLikeGoldenIn("app", PictureOfBox(*rows, kSaleLeft, kSaleTop, kSaleRight, kSaleBottom),
+                       "citygate_councillor_sale.png", 24, 50);
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
 #else
 
 TEST(CityGateOnX, AClickOnTheHomeTownsGateOpensThePresentsWithThePrincesMood) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(CityGateOnX, ACouncillorsLoadedGameListsTheGoodsThePrinceBuys) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

@@ -23,16 +23,6 @@ protected:
         OrdersOnChart::SetUp();
     }
 
-    // "Cargar partida" from the options or the title shows the saves; a
-    // double click on the first row loads it.
-    ::testing::AssertionResult LoadFirstSave() {
-        if (!Await(SavesBoardShown)) return ::testing::AssertionFailure() << "no load screen; " << Log();
-        Click(500, 146);
-        Click(500, 146);
-        if (!Await(TownShown, 60)) return ::testing::AssertionFailure() << "the loaded game did not show; " << Log();
-        return ::testing::AssertionSuccess();
-    }
-
     // The chart of the loaded game takes the player's orders.
     void ChartAnswers() {
         const std::optional<HomeSites> sites = ReadSites();
@@ -87,7 +77,7 @@ TEST_F(LoadedChart, TakesOrdersAfterALoadInsideTheGameAndFromTheTitle) {
         SCOPED_TRACE("loaded from the title in a fresh run");
         m_program.Stop();
         ASSERT_TRUE(Start()) << "no menu in the second run; " << Log();
-        Click(240, 312);
+        Click(kTitleLoadX, kTitleLoadY);
         ASSERT_TRUE(LoadFirstSave());
         ChartAnswers();
     }

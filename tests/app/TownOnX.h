@@ -9,6 +9,7 @@
 
 #include "app/ViewOnX.h"
 #include "kit/GoldenGrab.h"
+#include "kit/StandardGame.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "rules/GameCommand.h"
@@ -18,11 +19,13 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "townview/StdObj.h"
+#include "world/Merchant.h"
 #include "world/TownMapFile.h"
 #include "world/Town.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -127,6 +130,7 @@ inline uint32_t ObjectIndexOf(const std::string& file) {
 // town's first buildings follow from the map and the town table alone, so a
 // game of the test's own shows what the program's game shows.
 struct HomeTown {
+    int town = -1;
     TownMapData map;
     std::vector<Placed> placed;
     std::set<uint32_t> grass; // the map's grass pieces
@@ -153,6 +157,7 @@ inline std::optional<HomeTown> BuildHomeTown(std::string& why) {
     if (!town) return why = "no home town in the game", std::nullopt;
 
     HomeTown h;
+    h.town = home;
     RecordingView recorder;
     IGameView* was = SetGameView(&recorder);
     RefreshIsoObjects(state, *town, uint16_t(session->localMerchant));
@@ -169,7 +174,31 @@ inline std::optional<HomeTown> BuildHomeTown(std::string& why) {
     return h;
 }
 
-class TownOnX : public ProgramOnX {
+// The rank whose holder sits in his town's council.
+inline constexpr uint8_t kCouncillorRank = 4;
+
+// A one-player game of the standard map with its merchant in `home`'s town,
+// made a councillor there, shaped further by `shape` (the state and the
+// merchant) and saved as `name` among the one-player games of the working
+// folder, where the program's load screen lists it.
+inline void SaveCouncillorsGame(const HomeTown& home, const std::string& name,
+                                const std::function<void(CGameState&, uint16_t)>& shape = {}) {
+    CGameSession game;
+    ASSERT_TRUE(StartStandardGame(game, 1, static_cast<uint8_t>(home.town)));
+    CGameState& state = game.MutableState();
+    const auto local = static_cast<uint16_t>(game.localMerchant);
+    CMerchant& me = *state.world.GetMerchant(local);
+    ASSERT_EQ(int(me.homeTown), home.town);
+    me.townRank[me.homeTown] = kCouncillorRank;
+    if (shape) shape(state, local);
+    CGameCommand save(kSaveGameMsg, game.ownSlot);
+    save.SetTextPiece(8, name, 12);
+    std::string error;
+    ASSERT_FALSE(game.SaveGame(save, &error)) << error;
+    ASSERT_TRUE(std::filesystem::exists("Save/Ein/" + name + ".vlm"));
+}
+
+class TownOnX : public GameOnX {
 protected:
     // A new game with its home town in view, scrolled to the map's top
     // edge and then right from its left edge until `wantLeft` columns are

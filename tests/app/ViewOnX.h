@@ -147,4 +147,22 @@ inline std::optional<fs::path> FindFile(const fs::path& folder, const std::strin
 }
 inline bool HasFile(const fs::path& folder, const std::string& name) { return FindFile(folder, name).has_value(); }
 
+// The program on X with a game to show: the load screen's first save at
+// hand.
+class GameOnX : public ProgramOnX {
+protected:
+    // "Cargar partida" from the options or the title shows the saves; a
+    // double click on the first row loads it. Success once a grab shows
+    // the loaded game (its town, unless told otherwise).
+    ::testing::AssertionResult LoadFirstSave(bool (*loaded)(const Grab&) = TownShown) {
+        if (!Await(SavesBoardShown)) return ::testing::AssertionFailure() << "no load screen; " << Log();
+        Click(500, 146);
+        Click(500, 146);
+        if (!Await(loaded, 60)) return ::testing::AssertionFailure() << "the loaded game did not show; " << Log();
+        return ::testing::AssertionSuccess();
+    }
+    // The title's "Cargar partida".
+    static constexpr int kTitleLoadX = 240, kTitleLoadY = 312;
+};
+
 } // namespace velmora::test::xgrab

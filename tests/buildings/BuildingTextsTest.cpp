@@ -43,6 +43,7 @@ TEST(BuildingTextsTest, ClassesStandingsAndTitlesComeFromOneTableEach) {
     EXPECT_EQ(StandingWord(40, true), "codicioso");
     EXPECT_EQ(RankTitle(7, false), "gobernador");
     EXPECT_EQ(RankTitle(1, true), "maestro mercader");
+    EXPECT_EQ(RankTitle(5, true), "prohombre");
 }
 
 TEST(BuildingTextsTest, TheShipCycleWrapsAndAShipThatLeftGivesWayToTheFirst) {

@@ -13,6 +13,7 @@
 #include "rules/MerchantEstate.h"
 #include "ui/WindowRegistry.h"
 #include "world/BuildingKinds.h"
+#include "world/Merchant.h"
 
 #include <gtest/gtest.h>
 
@@ -171,10 +172,14 @@ TEST_F(HouseMenuTest, AHouseUnderConstructionShowsOnlyItsOwnerAndTheBuilders) {
     const BuildingTile site = Lay(static_cast<uint8_t>(player), kHouseTestStone, 10);
     ASSERT_NO_FATAL_FAILURE(Open(site));
     EXPECT_TRUE(menu().IsUnderConstruction());
+    // The house window spells rank 5 as the letters do.
+    CMerchant& owner = *State().world.GetMerchant(static_cast<uint16_t>(player));
+    owner.townRank[owner.homeTown] = 5;
     const std::vector<MenuLine> lines = menu().ComposeStatus();
     const std::vector<std::string> expected = CHouseMenu::ConstructionLines(menu().GetConstructionStatus());
     ASSERT_EQ(lines.size(), 1 + expected.size());
     EXPECT_EQ(lines[0].text, CHouseMenu::OwnerLine(State(), static_cast<uint8_t>(player)));
+    EXPECT_EQ(lines[0].text.rfind("\\c\\f1_tamberio ", 0), 0u) << lines[0].text;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i + 1].text, expected[i]);
     EXPECT_FALSE(menu().GetRentUp().IsVisible()) << "no rent for a house not yet standing";
 }

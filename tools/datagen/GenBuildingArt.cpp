@@ -9,8 +9,9 @@
 //   ("Rahmen"), its chain and the paper of its cover, and the bars round
 //   the tavern's and church's scenes (31013, 31014).
 // - "scripts/BuildingParchment.ini": texture list 32000 of the building
-//   windows (the unit symbols their tables draw, and the ledger sheet that
-//   the market hall's and the office's tables are written on).
+//   windows (the unit symbols their tables draw, the ledger sheet that
+//   the market hall's and the office's tables are written on, and the box
+//   set behind an amount the player types).
 // - "scripts/sidemenu.ini": the heading font of the building menus.
 #include "DataGen.h"
 #include "Image.h"
@@ -45,6 +46,11 @@ constexpr int kHeadingFont = 2;
 // The ledger sheet of the building windows' tables, in list 32000.
 constexpr int kLedgerId = 32060;
 constexpr const char* kLedgerFile = "textures/buildings/ledger.png";
+// The box the building windows set behind an amount the player types: a
+// little larger than the amount field (100 x 24), pressed into the paper.
+constexpr int kAmountBoxId = 32061;
+constexpr const char* kAmountBoxFile = "textures/buildings/amountbox.png";
+constexpr int kAmountBoxW = 112, kAmountBoxH = 34;
 
 std::string Rect(int x, int y, int w, int h) {
     return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
@@ -222,6 +228,22 @@ Image Ledger() {
     return img;
 }
 
+// A recess in the paper with an oak rim, lit from the top left, its inside
+// a shade darker than the sheet so the typed figures stand out.
+Image AmountBox() {
+    Image img(kAmountBoxW, kAmountBoxH, Rgba{0, 0, 0, 0});
+    const Rgba oak{118, 80, 44, 255};
+    img.Fill(0, 0, kAmountBoxW, kAmountBoxH, oak);
+    img.Noise(0, 0, kAmountBoxW, kAmountBoxH, 0.08f, 2, 911);
+    img.Bevel(0, 0, kAmountBoxW, kAmountBoxH, 3, 1.3f, 0.6f);
+    img.Fill(4, 4, kAmountBoxW - 8, kAmountBoxH - 8, Rgba{214, 196, 156, 255});
+    img.Noise(4, 4, kAmountBoxW - 8, kAmountBoxH - 8, 0.03f, 3, 912);
+    // The recess: shadow along the inner top and left edges.
+    img.Fill(4, 4, kAmountBoxW - 8, 2, Rgba{150, 124, 88, 255});
+    img.Fill(4, 4, 2, kAmountBoxH - 8, Rgba{150, 124, 88, 255});
+    return img;
+}
+
 // The market hall's small scenes, each a strip of frames side by side.
 struct Scene {
     int x, y, w, h, frames, ms;
@@ -366,8 +388,10 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     // The shipyard art's list 32000 names them with the other building
     // windows' pictures.
     if (!datagen::WritePng(ctx, kLedgerFile, Ledger())) return false;
-    std::string building = "; The market hall's unit symbols and the tables' ledger sheet.\r\n";
+    if (!datagen::WritePng(ctx, kAmountBoxFile, AmountBox())) return false;
+    std::string building = "; The market hall's unit symbols, the tables' ledger sheet and the amount box.\r\n";
     building += datagen::TextureSection(kLedgerId, kLedgerFile, {Rect(0, 0, kW, kH)}, false);
+    building += datagen::TextureSection(kAmountBoxId, kAmountBoxFile, {Rect(0, 0, kAmountBoxW, kAmountBoxH)}, false);
     building += datagen::TextureSection(16014, "textures/interface/symbolmoney.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16030, "textures/interface/symbolbarrel.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);

@@ -62,10 +62,12 @@ Image GameOverBoard() {
     img.VerticalGradient(0, 0, kWidth, kHeight, Scale(kOak, 1.1f), kOakDark);
     img.Noise(0, 0, kWidth, kHeight, 0.12f, 3, 4800);
     for (int y = 0; y < kHeight; y += 75) img.Line(0, float(y), float(kWidth), float(y), 2.0f, Scale(kOakDark, 0.8f));
-    // The table's dark sheet with a brass rim, under the titles and rows.
-    img.Fill(20, 118, 760, 400, Scale(kBrass, 0.7f));
-    img.VerticalGradient(24, 122, 752, 392, Rgba{46, 36, 28}, Rgba{30, 24, 18});
-    img.Bevel(20, 118, 760, 400, 2, 1.3f, 0.6f);
+    // The table's dark sheet with a brass rim, under the column titles and
+    // the eight rows: below the goal's description (y 107) and round the
+    // last row's figures (y 504), above the button (y 540).
+    img.Fill(20, 126, 760, 404, Scale(kBrass, 0.7f));
+    img.VerticalGradient(24, 130, 752, 396, Rgba{46, 36, 28}, Rgba{30, 24, 18});
+    img.Bevel(20, 126, 760, 404, 2, 1.3f, 0.6f);
     return img;
 }
 

@@ -25,9 +25,9 @@ using datagen::WritePng;
 
 constexpr const char* kScript = "./scripts/BuildingParchment.ini";
 constexpr int kTexList = 32000;
-// The market hall's unit symbols and the tables' ledger sheet (written by
-// the building art).
-constexpr int kBuildingSymbolIds[] = {16014, 16030, 16031, 32060};
+// The market hall's unit symbols, the tables' ledger sheet and the amount
+// box (written by the building art).
+constexpr int kBuildingSymbolIds[] = {16014, 16030, 16031, 32060, 32061};
 // The building menus' pickaxe and gavel (written by the house menu art).
 constexpr int kBuildingMenuButtonIds[] = {32040, 32041};
 // The weapons master's weapons (written by the smithy art).
