@@ -59,6 +59,13 @@ void MarkGridCourses(const CHarbourAttack& attack, CHarbourAttackActor& actor);
 // A gun takes damage; a gun used up is destroyed: its building burns, its
 // box goes, and it never fires again.
 void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, int32_t damage);
+// A defender who steers here and whose ships are all out while guns still
+// stand watches on for a while (another merchant than the attacker), and
+// learns that he fled when his own ship sailed away. Local only.
+void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut);
+// The watching defender's delay runs by `steps`; when it is over he lets go
+// of the view, and the battle hands his side to the computer by command.
+void RunHarbourSurrenderDelay(CGameState& state, CHarbourAttack& attack, uint32_t steps);
 
 // After loading: the gun points and boxes, the map offsets and the
 // passability grid, which the save does not keep, are made again from the

@@ -1,7 +1,9 @@
 // The fight of an attack on a town or a pirate settlement: the guns, the
 // coast and the harbour's water.
 
+#include "battles/BattleList.h"
 #include "battles/HarbourAttack.h"
+#include "battles/ShipActor.h"
 #include "rules/BuildingFires.h"
 #include "rules/EventDispatch.h"
 #include "rules/HarbourAttackRules.h"
@@ -21,6 +23,10 @@ namespace {
 // The explosion of a destroyed gun and its sound, in the shown harbour.
 constexpr uint32_t kGunDestroyedFrame = 0x400030;
 constexpr uint32_t kGunDestroyedSound = 61100;
+// Steps a defender whose ships are all out still watches his town.
+constexpr uint16_t kSurrenderSteps = 250;
+constexpr const char* kFledText =
+    "\\c\\f3_Ataque sobre la ciudad\n\n\\l\\f1_Has huido en tu barco patrulla, dejando a la ciudad a merced de los piratas.";
 
 // The first four gun buildings of a list, as the start took them: the one
 // at the cell, or false.
@@ -79,6 +85,42 @@ void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunInde
     if (attack.IsBoxUsed(gun.box)) attack.RemoveBox(gun.box);
     gun.box = 0xFFFF;
     attack.lastLeavingKind = 1;
+}
+
+void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut) {
+    if (!defendersOut || !attack.AnyGunStanding() || attack.surrenderDelay != 0 || attack.automatic[1] ||
+        attack.participantMerchant[1] != state.seat.localMerchant)
+        return;
+    if (attack.participantMerchant[1] != attack.participantMerchant[0]) attack.surrenderDelay = kSurrenderSteps;
+    const CShipActor* leaving = attack.Actor(attack.lastLeavingActor);
+    if (attack.lastLeavingKind != 0 || !leaving || leaving->participant != 1) return;
+    attack.lastLeavingKind = 1;
+    attack.messageText = kFledText;
+    if (!attack.list.parchmentBusy) attack.ShowPendingMessage();
+    else attack.messagePending = 1;
+}
+
+void RunHarbourSurrenderDelay(CGameState&, CHarbourAttack& attack, uint32_t steps) {
+    if (attack.surrenderDelay == 0) return;
+    if (steps < attack.surrenderDelay) {
+        attack.surrenderDelay = static_cast<uint16_t>(attack.surrenderDelay - steps);
+        return;
+    }
+    attack.surrenderDelay = 0;
+    // Saving on one machine must not change the battle on it alone: the
+    // defender's side goes to the computer only through his command 150,
+    // which the step queues once he no longer watches.
+    const uint8_t slot = static_cast<uint8_t>(attack.battleIndex);
+    if (attack.list.shownBattle != slot) return;
+    GameView().ReleaseShownBattle();
+    if (attack.list.shownBattle != slot) return;
+    // No town view let go of it: the view's part is only the battle's.
+    if (attack.messageShown) {
+        attack.messageShown = 0;
+        if (GameView().TextParchmentVisible()) GameView().CloseTextParchment();
+        attack.list.parchmentBusy = 0;
+    }
+    attack.list.shownBattle = CSeaBattleList::kNoBattle;
 }
 
 void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack) {

@@ -87,7 +87,8 @@ void StepBattle(CGameState& state, CSeaBattle& battle, uint16_t incoming) {
                 if (steer) battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
                 battle.list.parchmentBusy = 0;
                 battle.messageShown = 0;
-            }
+            } else if (asked >= 0 && left == 0 && battle.IsHarbourAttack())
+                RunHarbourSurrenderDelay(state, static_cast<CHarbourAttack&>(battle), n);
         } else if (!battle.list.parchmentBusy) {
             battle.ShowPendingMessage();
         }
@@ -264,6 +265,7 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
             }
             StepShipActor(state, battle, a);
         });
+    if (battle.IsHarbourAttack()) CheckHarbourSurrender(state, static_cast<CHarbourAttack&>(battle), allOut[1]);
     FlyBattleShots(state, battle);
     if (battle.IsHarbourAttack()) {
         if (static_cast<const CHarbourAttack&>(battle).AnyGunStanding()) allOut[1] = false;

@@ -11,6 +11,7 @@
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
+#include "rules/GameCommand.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "rules/ShipBattleRules.h"
@@ -567,4 +568,62 @@ TEST_F(HarbourAttackTest, AnUnattendedAttackGoesOnAlikeAfterALoadThatRebuildsOnl
     run(state, 40);
     run(*loaded, 40);
     EXPECT_EQ(HashState(*loaded), HashState(state));
+}
+
+TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComputerByCommand) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 14, 24);
+    struct Case {
+        const char* what;
+        uint8_t local; // the merchant of this machine
+        bool watches;  // the defender's view stays open, then lets go
+    } const cases[] = {
+        {"on the defender's machine", kPerson, true},
+        {"on another machine", kComputer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.seat.localMerchant = c.local;
+        // The town's patrol ship is the person's.
+        state.world.GetTown(0)->hiredShip = NewShip(kPerson, 1, {{0, 5}});
+        CHarbourAttack& a = Attack(Armed(kPirateOwner));
+        const uint8_t slot = static_cast<uint8_t>(a.battleIndex);
+        ASSERT_EQ(a.participantMerchant[1], kPerson);
+        // The defender steers and watches; his patrol ship has sailed away.
+        a.questionCountdown.fill(0);
+        a.automatic[1] = 0;
+        a.unattended = 0;
+        a.messageShown = a.messagePending = 0;
+        state.battles.parchmentBusy = 0;
+        state.battles.shownBattle = c.watches ? slot : CSeaBattleList::kNoBattle;
+        Put(a, a.listHead, 2176, 1921, 0);
+        a.Actor(a.side1Head)->flags |= kActorGone;
+        a.lastLeavingKind = 0;
+        a.lastLeavingActor = a.side1Head;
+        state.outbox.clear();
+
+        StepBattle(state, a, 1);
+        EXPECT_EQ(a.surrenderDelay, c.watches ? 250 : 0);
+        EXPECT_EQ(a.lastLeavingKind, c.watches ? 1 : 0);
+        EXPECT_EQ(a.messageText.find("Has huido en tu barco patrulla") != std::string::npos, c.watches) << a.messageText;
+        if (!c.watches) {
+            state.battles.DeleteBattle(slot);
+            continue;
+        }
+        // Five steps a command: the view stays open for 250 steps, then the
+        // step asks for the computer, and the command makes it so.
+        const cmd::BattleDecision handOver{a.battleIndex, kPerson, 1};
+        for (int i = 1; i <= 50; ++i) {
+            ASSERT_EQ(state.battles.Battle(slot), &a) << "the attack ended at step " << i * 5;
+            EXPECT_TRUE(state.outbox.empty()) << "step " << i * 5;
+            StepBattle(state, a, 5);
+        }
+        EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
+        ASSERT_FALSE(state.outbox.empty());
+        EXPECT_EQ(state.outbox.back(), ToCommand(handOver));
+        ExecuteCommand(state, state.outbox.back());
+        EXPECT_EQ(a.automatic[1], 1);
+        EXPECT_EQ(a.unattended, 1);
+        state.battles.DeleteBattle(slot);
+    }
 }
