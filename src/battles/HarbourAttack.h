@@ -95,6 +95,13 @@ public:
         return passable[static_cast<size_t>(column)][static_cast<size_t>(row)] != 0;
     }
 
+    bool AnyGunStanding() const {
+        return std::any_of(guns.begin(), guns.end(), [](const HarbourGun& g) { return g.value > 0; });
+    }
+    // The gun a target code -2 - g names, or null when it names none.
+    static int GunOfTarget(int16_t target) { return target <= -2 && target >= -1 - kGuns ? -2 - target : -1; }
+    static int16_t TargetOfGun(int gun) { return static_cast<int16_t>(-2 - gun); }
+
     bool IsNest() const { return target >= kFirstNestPlace && target <= kLastNestPlace; }
     uint8_t NestIndex() const { return static_cast<uint8_t>(kLastNestPlace - target); }
     // The area point of a building-grid cell, the offsets of the place's

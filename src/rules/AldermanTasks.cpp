@@ -1,6 +1,8 @@
 #include "rules/AldermanTasks.h"
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
+#include "rules/Encounters.h"
 #include "rules/EventDispatch.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/LeagueTasks.h"
@@ -278,8 +280,22 @@ bool NestStep(CGameState& state, CEvent& ev) {
         // have a place for it: with none, it keeps its course, the
         // settlement is not stirred, and the task waits.
         if (onSite != kNoIndex) {
+            const uint8_t place = static_cast<uint8_t>(kNestPlaceBase - slot);
+            // A later ship of the holder joins his attack on the settlement
+            // while its fleet fights; it leaves the sea, so that it is never
+            // taken in twice.
+            const uint8_t running = nest && nest->IsEngaged(sm)
+                                        ? state.battles.FindHarbourAttack(place, holder)
+                                        : CSeaBattleList::kNoBattle;
+            if (running != CSeaBattleList::kNoBattle) {
+                TakeIntoBattle(state, onSite);
+                AddHarbourAttackShips(state, static_cast<CHarbourAttack&>(*state.battles.Battle(running)), onSite);
+                ev.dueTick += 64;
+                return true;
+            }
             const uint8_t battle = state.battles.NewHarbourAttack();
             if (battle != CSeaBattleList::kNoBattle) {
+                TakeIntoBattle(state, onSite);
                 ev.SetU16At(20, onSite);
                 PrepareDefence(state, slot);
                 StartHarbourAttack(state, state.battles, battle, onSite, static_cast<uint8_t>(kNestPlaceBase - slot));

@@ -67,7 +67,9 @@ bool IsAutomaticActor(const CSeaBattle& battle, const CShipActor& actor) {
 // A ship steered by a person, without a target and not fleeing, steers
 // where he tells it while the fight lasts: nothing is marked for it.
 bool MarksCourses(const CSeaBattle& battle, const CShipActor& actor) {
-    return actor.target >= 0 || IsAutomaticActor(battle, actor) || battle.finished || (actor.flags & kActorFleeing);
+    // In a town attack a gun (-2 - gun) is a target as well.
+    const bool hasTarget = battle.IsHarbourAttack() ? actor.target != CShipActor::kNoTarget : actor.target >= 0;
+    return hasTarget || IsAutomaticActor(battle, actor) || battle.finished || (actor.flags & kActorFleeing);
 }
 
 } // namespace

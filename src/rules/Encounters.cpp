@@ -81,6 +81,8 @@ CEvent* ActiveWarFleetEvent(CGameState& state, uint16_t convoy) {
     return state.events.GetEvent(state.ships.GetConvoy(convoy)->event);
 }
 
+} // namespace
+
 // One side of a new battle: its convoy leaves the lists, or a single ship
 // becomes a convoy of one outside every list.
 void TakeIntoBattle(CGameState& state, uint16_t ship) {
@@ -120,6 +122,8 @@ void TakeIntoBattle(CGameState& state, uint16_t ship) {
         c->state = kShipPirate;
     }
 }
+
+namespace {
 
 // Command 159 tells the local player how many of his ships saw the attack.
 void CountWitnesses(CGameState& state, uint8_t slot, const CShip& a, uint16_t attacker, const CShip& v) {

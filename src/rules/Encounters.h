@@ -43,6 +43,10 @@ void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint
 
 // A raiding ship (with its convoy) at a town joins its owner's attack on the
 // town's harbour, or starts one when a battle slot is free.
+// One side of a new battle: its convoy leaves the lists, or a single ship
+// becomes a convoy of one outside every list; a merchant's ships are then
+// in battle.
+void TakeIntoBattle(CGameState& state, uint16_t ship);
 void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t fromTown);
 bool PirateConvoyStep(CGameState& state, uint16_t convoy);
 void UpdateHazards(CGameState& state);

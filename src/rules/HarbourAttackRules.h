@@ -12,6 +12,9 @@ namespace velmora {
 
 class CGameState;
 class CHarbourAttack;
+class CHarbourAttackActor;
+class CShip;
+class CShipActor;
 class CSeaBattleList;
 class CShipManager;
 
@@ -37,6 +40,37 @@ void TakeHarbourCommand(CGameState& state, CHarbourAttack& attack);
 // The question put to participant p, the local person, at the start.
 std::string HarbourAttackQuestion(CGameState& state, CHarbourAttack& attack, uint8_t p, uint16_t ship);
 
+// --- The ships' conduct in the harbour (HarbourAttackConduct.cpp) ---
+// An automatic ship's choice to flee (an attacker) or to regroup at its
+// side's centre (a defender), from the sides' totals of the step.
+void DecideHarbourFlight(CGameState& state, CHarbourAttack& attack, CShipActor& actor, const CShip& s);
+// The ship's conduct after that choice: without a target, dropping one,
+// pursuing a ship or a gun, or in flight. True when the step ends there
+// (the boxes refreshed, nothing fired).
+bool HarbourConduct(CGameState& state, CHarbourAttack& attack, CHarbourAttackActor& actor, uint8_t windDirection);
+// The draw of an enemy: the opposing ships by their weights and, for an
+// attacker, the standing guns by 13107200 over their value; a draw into
+// the guns' share takes the first gun still standing.
+void ChooseHarbourTarget(CGameState& state, CHarbourAttack& attack, CShipActor& actor);
+// The courses the ship's way over the water shuns: toward land, and while
+// it has a goal and does not flee, every way that does not lead downhill
+// on the distance grid (rebuilt when the goal moved to another cell).
+void MarkGridCourses(const CHarbourAttack& attack, CHarbourAttackActor& actor);
+// A gun takes damage; a gun used up is destroyed: its building burns, its
+// box goes, and it never fires again.
+void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, int32_t damage);
+// A defender who steers here and whose ships are all out while guns still
+// stand watches on for a while (another merchant than the attacker), and
+// learns that he fled when his own ship sailed away. Local only.
+void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut);
+// The watching defender's delay runs by `steps`; when it is over he lets go
+// of the view, and the battle hands his side to the computer by command.
+void RunHarbourSurrenderDelay(CGameState& state, CHarbourAttack& attack, uint32_t steps);
+
+// After loading: the gun points and boxes, the map offsets and the
+// passability grid, which the save does not keep, are made again from the
+// place's files and the saved gun cells; nothing once they stand.
+void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack);
 // Whether the town-map tile under an area point is land.
 bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y);
 // The place's passability grid and the area box.

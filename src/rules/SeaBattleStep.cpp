@@ -50,6 +50,8 @@ constexpr int32_t kLoadRoom = 2000;
 constexpr uint16_t kWeightSunk = 100;
 constexpr uint16_t kWeightCaptured = 200;
 constexpr uint16_t kWeightKept = 50;
+// A standing gun's strength: its level by 1920 / 96 (200 at level 10).
+constexpr uint32_t kGunStrengthPerLevel = 1920, kGunLevelScale = 96;
 
 const CShip* ActorShip(const CGameState& state, const CShipActor& actor) {
     return actor.motion.ship < state.ships.ShipCount() ? state.ships.GetShip(static_cast<uint16_t>(actor.motion.ship))
@@ -62,6 +64,7 @@ void StepBattle(CGameState& state, CSeaBattle& battle, uint16_t incoming) {
     IGameView& view = GameView();
     const uint32_t local = state.seat.localMerchant;
     uint32_t n = incoming;
+    if (battle.IsHarbourAttack()) RebuildHarbourAttack(state, static_cast<CHarbourAttack&>(battle));
     if (!battle.finished) {
         if (battle.markerPending) {
             battle.markerPending = IsBattleWatchedHere(state, battle) ? 1 : 0;
@@ -84,7 +87,8 @@ void StepBattle(CGameState& state, CSeaBattle& battle, uint16_t incoming) {
                 if (steer) battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
                 battle.list.parchmentBusy = 0;
                 battle.messageShown = 0;
-            }
+            } else if (asked >= 0 && left == 0 && battle.IsHarbourAttack())
+                RunHarbourSurrenderDelay(state, static_cast<CHarbourAttack&>(battle), n);
         } else if (!battle.list.parchmentBusy) {
             battle.ShowPendingMessage();
         }
@@ -197,6 +201,20 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
             sumY += a.motion.WorldY();
             ++count;
         });
+        // The standing guns of an attacked place fight on the defenders'
+        // side.
+        if (side == 1 && battle.IsHarbourAttack())
+            for (const HarbourGun& g : static_cast<const CHarbourAttack&>(battle).guns) {
+                if (g.value <= 0) continue;
+                const uint32_t u = uint32_t{g.level} * kGunStrengthPerLevel / kGunLevelScale;
+                totals.firePower = static_cast<int32_t>(std::min<uint64_t>(
+                    uint64_t{static_cast<uint32_t>(totals.firePower)} + uint64_t{static_cast<uint32_t>(g.value)} * u / 1024,
+                    INT32_MAX));
+                totals.largestStrength = std::max(totals.largestStrength, u);
+                sumX += g.x;
+                sumY += g.y;
+                ++count;
+            }
         battle.sideTotals[side] = totals;
         battle.sideCentreX[side] = count ? static_cast<int32_t>(sumX / count) : CSeaBattle::kAreaCentreX;
         battle.sideCentreY[side] = count ? static_cast<int32_t>(sumY / count) : CSeaBattle::kAreaCentreY;
@@ -206,10 +224,18 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
 
     if (battle.finished && (battle.questionCountdown[0] == 0 || battle.questionCountdown[0] > kDecidedMark)) {
         bool side1Fights = false;
-        walk(1, [&](CShipActor& a) {
-            const CShip* s = ActorShip(state, a);
-            side1Fights |= !(a.flags & kActorNotFighting) && s && s->crew > 0;
-        });
+        if (battle.IsHarbourAttack()) {
+            // The place held when none of its attackers is still afloat in
+            // the harbour.
+            bool side0Afloat = false;
+            walk(0, [&](CShipActor& a) { side0Afloat |= !(a.flags & kActorOutOfFight); });
+            side1Fights = !side0Afloat;
+        } else {
+            walk(1, [&](CShipActor& a) {
+                const CShip* s = ActorShip(state, a);
+                side1Fights |= !(a.flags & kActorNotFighting) && s && s->crew > 0;
+            });
+        }
         FinishBattle(state, battle, side1Fights ? 1 : 0);
         return false;
     }
@@ -218,8 +244,12 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
 
     // Each side's verdicts, taken as its ships move.
     bool allStruck[2] = {true, true}, allBeaten[2] = {true, true}, room[2] = {false, false}, booty[2] = {false, false};
+    // In an attack on a place only ships gone or sinking, and destroyed
+    // guns, end the fight: a struck or plundered ship does not.
+    bool allOut[2] = {true, true};
     for (uint8_t side = 0; side < 2; ++side)
         walk(side, [&](CShipActor& a) {
+            if (!(a.flags & kActorOutOfFight)) allOut[side] = false;
             if (!(a.flags & kActorOutOfFight)) {
                 const CShip* s = ActorShip(state, a);
                 if (!(a.flags & kActorStruck)) allStruck[side] = false;
@@ -235,7 +265,16 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
             }
             StepShipActor(state, battle, a);
         });
+    if (battle.IsHarbourAttack()) CheckHarbourSurrender(state, static_cast<CHarbourAttack&>(battle), allOut[1]);
     FlyBattleShots(state, battle);
+    if (battle.IsHarbourAttack()) {
+        if (static_cast<const CHarbourAttack&>(battle).AnyGunStanding()) allOut[1] = false;
+        if (!battle.finished && (allOut[0] || allOut[1])) battle.questionCountdown[0] = CSeaBattle::kTimedOut;
+        battle.finished = allOut[0] || allOut[1] ? 1 : 0;
+        UpdateBattleContacts(state, battle);
+        RepeatMoveOrder(state, battle);
+        return true;
+    }
 
     // Plundering goes on while the plundered still carry booty and their
     // enemies have room for it.

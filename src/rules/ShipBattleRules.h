@@ -7,6 +7,7 @@
 #include "battles/ShipActor.h"
 #include "battles/Direction.h"
 
+#include <array>
 #include <cstdint>
 
 namespace velmora {
@@ -15,6 +16,7 @@ class CBattleShot;
 class CCaptain;
 class CGameState;
 class CShip;
+class CShipManager;
 
 // Battle rules' constants shared by conduct and gunnery.
 // A broadside reloads in this many steps.
@@ -94,6 +96,24 @@ bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor&
 void RefreshActorBoxes(CSeaBattle& battle, const CShipActor& actor, const CShip* ship);
 // A ship left the fight for good: its two boxes are taken away.
 void RemoveActorBoxes(CSeaBattle& battle, uint16_t slot);
+
+// The conduct's course helpers, shared by the sea and the harbour.
+// The nearest course to `course` whose blocking is lowest: a free one as
+// soon as one is found on either hand, else the least blocked beyond
+// `fallback`.
+uint8_t LeastBlockedCourse(const std::array<uint8_t, 256>& blocked, uint8_t course, uint8_t fallback);
+// Raises the courses from..to to at least `depth` (0..255).
+void RaiseBlocked(std::array<uint8_t, 256>& blocked, int from, int to, int64_t depth);
+// The course that lays the broadside square to the offset (dx, dy) of the
+// enemy: on the hand nearer the heading, clear of what blocks.
+uint8_t BroadsideCourse(const CShipActor& actor, int64_t dx, int64_t dy);
+// Moves the ship; a sail change the move made inside the cooldown is taken
+// back, else it starts the cooldown.
+void MoveWithSailRule(CShipManager& ships, CShipActor& actor, const CSeaBattle& battle, uint8_t windDirection,
+                      bool careful);
+// The goal of a ship fleeing along (rx, ry): where that ray from it meets
+// the border of the large area.
+void SetFlightGoal(CShipActor& actor, int64_t rx, int64_t ry);
 
 // --- A ship's part in the fight (ShipConduct.cpp, ShipGunnery.cpp,
 // ShipBoarding.cpp) ---

@@ -6,6 +6,9 @@
 
 #include "battles/BattleList.h"
 #include "battles/Direction.h"
+#include "battles/HarbourAttack.h"
+#include "battles/HarbourAttackActor.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/ShipBattleRules.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -56,6 +59,8 @@ uint16_t BattleSideMerchant(const CSeaBattle& battle, uint8_t side) {
     return battle.participantMerchant[battle.HeadParticipant(side)];
 }
 
+} // namespace
+
 // The nearest course to `course` whose blocking is lowest: a free one as
 // soon as one is found on either hand, else the least blocked beyond
 // `fallback`.
@@ -81,7 +86,43 @@ void RaiseBlocked(std::array<uint8_t, 256>& blocked, int from, int to, int64_t d
     for (int c = from; c <= to; ++c) blocked[static_cast<size_t>(c)] = std::max(blocked[static_cast<size_t>(c)], value);
 }
 
-} // namespace
+uint8_t BroadsideCourse(const CShipActor& actor, int64_t dx, int64_t dy) {
+    const auto& blocked = actor.motion.blockedCourses;
+    uint8_t a = DirectionFromVector(static_cast<int32_t>(dy), static_cast<int32_t>(-dx));
+    const uint8_t heading = actor.motion.Direction();
+    if (((heading - a + 64) & 255) > 128) a = static_cast<uint8_t>(a + 128);
+    if (blocked[a] > 128 && blocked[static_cast<uint8_t>(a + 128)] < blocked[a]) a = static_cast<uint8_t>(a + 128);
+    if (blocked[a] > 0)
+        a = LeastBlockedCourse(blocked, a, static_cast<uint8_t>(a + static_cast<int8_t>(static_cast<uint8_t>(heading - a)) / 2));
+    return a;
+}
+
+void MoveWithSailRule(CShipManager& ships, CShipActor& actor, const CSeaBattle& battle, uint8_t windDirection,
+                      bool careful) {
+    const uint8_t before = actor.motion.sails;
+    actor.motion.Move(ships, battle.unattended != 0, windDirection, battle.windStrength, careful);
+    if (actor.motion.sails == before) return;
+    if (actor.sailCooldown > 0) actor.motion.sails = before;
+    else actor.sailCooldown = CShipActor::kMostSailCooldown;
+}
+
+void SetFlightGoal(CShipActor& actor, int64_t rx, int64_t ry) {
+    const int64_t x = actor.motion.WorldX(), y = actor.motion.WorldY();
+    const int64_t width = CShipMotion::kLargeAreaWidth, height = CShipMotion::kLargeAreaHeight;
+    int64_t gx = x, gy = ry < 0 ? 0 : height;
+    if (rx != 0) {
+        gx = rx < 0 ? 0 : width;
+        gy = y + ry * (gx - x) / rx;
+        if (gy < 0 || gy > height) {
+            const int64_t edgeY = gy < 0 ? 0 : height;
+            gx = x + rx * (edgeY - y) / ry;
+            gy = edgeY;
+        }
+    }
+    actor.motion.goalX = ConductBoxBound(gx);
+    actor.motion.goalY = ConductBoxBound(gy);
+}
+
 
 void RefreshActorBoxes(CSeaBattle& battle, const CShipActor& actor, const CShip* ship) {
     const uint16_t slot = actor.slot;
@@ -138,6 +179,15 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
     const bool automatic = battle.automatic[actor.participant] != 0;
     const uint8_t side = SideOfActor(battle, actor);
     const uint8_t enemySide = side ^ 1;
+    // An attack on a town is fought in the smaller harbour area, by its own
+    // rules of targets, flight and the coast; nobody there strikes his flag.
+    CHarbourAttackActor* harbourActor =
+        battle.IsHarbourAttack() ? dynamic_cast<CHarbourAttackActor*>(&actor) : nullptr;
+    const bool harbour = harbourActor != nullptr;
+    const int32_t areaWidth = harbour ? CHarbourAttack::kAreaWidth : CShipMotion::kLargeAreaWidth;
+    const int32_t areaHeight = harbour ? CHarbourAttack::kAreaHeight : CShipMotion::kLargeAreaHeight;
+    // A gun of the attacked place is a target too (-2 - gun).
+    auto hasTarget = [&] { return harbour ? actor.target != CShipActor::kNoTarget : actor.target >= 0; };
 
     auto move = [&](bool careful) { actor.motion.Move(ships, unattended, windDirection, wind, careful); };
     // A sail change the move made inside the cooldown is taken back.
@@ -183,8 +233,7 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
 
     // Across the edge the ship has left the fight.
     const int32_t wx = actor.motion.WorldX(), wy = actor.motion.WorldY();
-    if (wx < kLeaveBand || wy < kLeaveBand || wx > CShipMotion::kLargeAreaWidth - kLeaveBand ||
-        wy > CShipMotion::kLargeAreaHeight - kLeaveBand) {
+    if (wx < kLeaveBand || wy < kLeaveBand || wx > areaWidth - kLeaveBand || wy > areaHeight - kLeaveBand) {
         actor.flags |= kActorGone;
         battle.lastLeavingKind = 0;
         battle.lastLeavingActor = actor.slot;
@@ -198,7 +247,7 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
         if (*countdown > 0) --*countdown;
         if (unattended) *countdown = *countdown > 15 ? static_cast<uint8_t>(*countdown - 15) : 0;
     }
-    if ((actor.flags & kActorStruck) && battle.volleyCounters[enemySide] == kStruckVolley) actor.flags &= ~kActorStruck;
+    if (!harbour && (actor.flags & kActorStruck) && battle.volleyCounters[enemySide] == kStruckVolley) actor.flags &= ~kActorStruck;
 
     // Lashed to an enemy: the boarding fight, the hulls side by side.
     if (actor.flags & kActorGrappled) {
@@ -227,7 +276,7 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
     }
 
     // Struck, or without hands: the ship takes in sail and drifts.
-    if ((actor.flags & kActorStruck) || s->crew == 0) {
+    if (!harbour && ((actor.flags & kActorStruck) || s->crew == 0)) {
         reefSails();
         actor.motion.goalX = CShipMotion::kNoGoal;
         move(false);
@@ -236,7 +285,7 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
     }
 
     // A person's ship without a target sails as he ordered.
-    if (!battle.finished && !automatic && actor.target < 0 && !(actor.flags & kActorFleeing)) {
+    if (!battle.finished && !automatic && !hasTarget() && !(actor.flags & kActorFleeing)) {
         if (actor.motion.orderedHeading != CShipMotion::kNoHeading) {
             const uint8_t ordered = static_cast<uint8_t>(actor.motion.orderedHeading);
             if (actor.motion.Direction() == ordered) {
@@ -255,6 +304,20 @@ void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
         return;
     }
 
+    if (harbour) {
+        auto& attack = static_cast<CHarbourAttack&>(battle);
+        if (automatic && actor.retargetCountdown == 0) DecideHarbourFlight(state, attack, actor, *s);
+        // Regrouping at the guns makes no sense once they are gone.
+        if (side == 1 && !attack.AnyGunStanding()) actor.flags &= ~kActorFleeing;
+        if (HarbourConduct(state, attack, *harbourActor, windDirection)) {
+            finishStep();
+            return;
+        }
+        RefreshActorBoxes(battle, actor, s);
+        actor.motion.blockedCourses.fill(0);
+        if (hasTarget() || automatic) FireBroadsides(state, actor, false);
+        return;
+    }
     if (automatic && actor.retargetCountdown == 0) DecideFlight(state, actor, battle, *s);
 
     CShipActor* aim = actor.target >= 0 ? battle.Actor(static_cast<uint16_t>(actor.target)) : nullptr;
@@ -408,14 +471,8 @@ void Pursue(CGameState& state, CShipActor& actor, CSeaBattle& battle, const CShi
         // Broadside on: square to the line of fire, on the hand nearer the
         // heading and clear of what blocks.
         actor.motion.goalX = CShipMotion::kNoGoal;
-        const auto& blocked = actor.motion.blockedCourses;
-        uint8_t a = DirectionFromVector(static_cast<int32_t>(p.dy), static_cast<int32_t>(-p.dx));
+        const uint8_t a = BroadsideCourse(actor, p.dx, p.dy);
         const uint8_t heading = actor.motion.Direction();
-        if (((heading - a + 64) & 255) > 128) a = static_cast<uint8_t>(a + 128);
-        if (blocked[a] > 128 && blocked[static_cast<uint8_t>(a + 128)] < blocked[a]) a = static_cast<uint8_t>(a + 128);
-        if (blocked[a] > 0)
-            a = LeastBlockedCourse(blocked, a,
-                                   static_cast<uint8_t>(a + static_cast<int8_t>(static_cast<uint8_t>(heading - a)) / 2));
         if (std::abs(int{a} - int{heading}) > 1) actor.motion.TurnToward(ships, unattended, a);
         if (actor.motion.sails < CShipMotion::kFullSails && actor.sailCooldown == 0) {
             ++actor.motion.sails;
@@ -442,25 +499,8 @@ void Flee(CGameState& state, CShipActor& actor, CSeaBattle& battle, uint8_t wind
     // Away from the middle near an edge, else away from the enemy.
     const int64_t fromX = nearEdge ? kAreaCentreX : battle.sideCentreX[enemy];
     const int64_t fromY = nearEdge ? kAreaCentreY : battle.sideCentreY[enemy];
-    const int64_t rx = x - fromX, ry = y - fromY;
-    int64_t gx = x, gy = ry < 0 ? 0 : height;
-    if (rx != 0) {
-        gx = rx < 0 ? 0 : width;
-        gy = y + ry * (gx - x) / rx;
-        if (gy < 0 || gy > height) {
-            const int64_t edgeY = gy < 0 ? 0 : height;
-            gx = x + rx * (edgeY - y) / ry;
-            gy = edgeY;
-        }
-    }
-    actor.motion.goalX = ConductBoxBound(gx);
-    actor.motion.goalY = ConductBoxBound(gy);
-    const uint8_t before = actor.motion.sails;
-    actor.motion.Move(state.ships, battle.unattended != 0, windDirection, battle.windStrength, true);
-    if (actor.motion.sails != before) {
-        if (actor.sailCooldown > 0) actor.motion.sails = before;
-        else actor.sailCooldown = kActorSailCooldown;
-    }
+    SetFlightGoal(actor, x - fromX, y - fromY);
+    MoveWithSailRule(state.ships, actor, battle, windDirection, true);
 }
 
 } // namespace

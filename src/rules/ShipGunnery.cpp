@@ -5,6 +5,8 @@
 
 #include "battles/BattleList.h"
 #include "battles/Direction.h"
+#include "battles/HarbourAttack.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/ShipBattleRules.h"
 #include "ships/Captain.h"
 #include "ships/ShipManager.h"
@@ -36,6 +38,11 @@ constexpr int64_t kGunSpacing = 8;
 constexpr int kArcHalf = 8;
 constexpr int kStarboardBeam = 64, kPortBeam = 192;
 constexpr int kSectorHalf = 8;
+// A gun of an attacked place lies on a beam when its bearing alone is
+// within the beam's sector.
+constexpr int kGunBearingFrom = kStarboardBeam - kSectorHalf, kGunBearingTo = kStarboardBeam + kSectorHalf;
+// Offence level of every volley of a pirate in an attack on a town.
+constexpr uint8_t kTownAttackOffence = 14;
 // Range by the wind: from 394 with the wind astern to 566 into it.
 constexpr int64_t kRangeBase = 480;
 // A weapon is lost when a draw below 28000 falls under the damage.
@@ -115,6 +122,10 @@ int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, in
 void ChooseTarget(CGameState& state, CShipActor& actor) {
     CSeaBattle* battle = BattleOf(actor);
     if (!battle || actor.retargetCountdown > 0) return;
+    if (battle->IsHarbourAttack()) {
+        ChooseHarbourTarget(state, static_cast<CHarbourAttack&>(*battle), actor);
+        return;
+    }
     const uint8_t enemy = SideOfActor(*battle, actor) ^ 1;
     uint64_t sum = 0;
     ForEachOfSide(*battle, enemy, [&](CShipActor& a) {
@@ -268,10 +279,15 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
         if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam) && d2 < friendNear[0]) friendNear[0] = d2 - 80;
     });
 
+    // An attack on a town: its guns are targets of the attackers too, and
+    // no filter spares a struck or grappled enemy.
+    CHarbourAttack* attack = battle->IsHarbourAttack() ? static_cast<CHarbourAttack*>(battle) : nullptr;
     struct Aim {
         CShipActor* actor = nullptr;
         int64_t d2 = 0;
         PredictedOffset offset;
+        int gun = -1;
+        bool Set() const { return actor || gun >= 0; }
     } aim[2]; // port, starboard
     int64_t best[2] = {friendNear[0], friendNear[1]};
     const bool isAutomatic = battle->automatic[actor.participant] != 0;
@@ -279,7 +295,7 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
     ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
         if (other.flags & kActorOutOfFight) return;
         if (!force) {
-            if (isAutomatic) {
+            if (isAutomatic && !attack) {
                 if ((other.flags & kActorStruck) && !(other.flags & kActorPlundered)) return;
                 if (other.flags & kActorGrappled) {
                     const CShipActor* partner = battle->Actor(static_cast<uint16_t>(other.target));
@@ -287,7 +303,7 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
                     const CShip* ps = partner ? state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(partner->motion.ship, 0xFFFF))) : nullptr;
                     if (os && ps && int64_t{os->crew} * 2 < ps->crew) return;
                 }
-            } else if (actor.target != static_cast<int16_t>(other.slot)) {
+            } else if (!isAutomatic && actor.target != static_cast<int16_t>(other.slot)) {
                 return;
             }
             if (ChasesToBoard(state, actor, other)) return;
@@ -303,8 +319,27 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
         best[side] = d2;
         aim[side] = {&other, d2, p};
     });
+    // The place's guns lie on a beam by their bearing alone.
+    auto gunOffset = [&](int g) {
+        const HarbourGun& gun = attack->guns[static_cast<size_t>(g)];
+        return PredictedOffset{int64_t{gun.x} - actor.motion.WorldX(), int64_t{gun.y} - actor.motion.WorldY()};
+    };
+    if (attack && ownSide == 0)
+        for (int g = 0; g < CHarbourAttack::kGuns; ++g) {
+            if (attack->guns[static_cast<size_t>(g)].value <= 0) continue;
+            if (!force && !isAutomatic && actor.target != CHarbourAttack::TargetOfGun(g)) continue;
+            const PredictedOffset p = gunOffset(g);
+            const int64_t d2 = p.Distance2();
+            const uint8_t u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
+            int side = -1;
+            if (u >= kGunBearingFrom && u <= kGunBearingTo) side = 1;
+            else if (u >= kGunBearingFrom + 128 && u <= kGunBearingTo + 128) side = 0;
+            if (side < 0 || d2 >= best[side] || d2 > kLongestShot2) continue;
+            best[side] = d2;
+            aim[side] = {nullptr, d2, p, g};
+        }
 
-    if (force && !aim[0].actor && !aim[1].actor) {
+    if (force && !aim[0].Set() && !aim[1].Set()) {
         // A forced broadside: the nearest enemy on either hand, unfiltered.
         ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
             if (other.flags & kActorOutOfFight) return;
@@ -312,29 +347,42 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
             const int64_t d2 = p.Distance2();
             const uint8_t u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
             const int side = u >= 128 ? 0 : 1;
-            if (d2 >= friendNear[side] || (aim[side].actor && d2 >= aim[side].d2)) return;
+            if (d2 >= friendNear[side] || (aim[side].Set() && d2 >= aim[side].d2)) return;
             aim[side] = {&other, d2, p};
         });
-        const bool portReady = actor.portReload == 0 && aim[0].actor;
-        if (portReady && (!aim[1].actor || actor.starboardReload > 0 || aim[1].d2 > aim[0].d2)) aim[1] = {};
-        else if (actor.starboardReload == 0 && aim[1].actor) aim[0] = {};
+        if (attack && ownSide == 0)
+            for (int g = 0; g < CHarbourAttack::kGuns; ++g) {
+                if (attack->guns[static_cast<size_t>(g)].value <= 0) continue;
+                const PredictedOffset p = gunOffset(g);
+                const int64_t d2 = p.Distance2();
+                const uint8_t u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
+                const int side = u >= 128 ? 0 : 1;
+                if (aim[side].Set() && d2 >= aim[side].d2) continue;
+                aim[side] = {nullptr, d2, p, g};
+            }
+        const bool portReady = actor.portReload == 0 && aim[0].Set();
+        if (portReady && (!aim[1].Set() || actor.starboardReload > 0 || aim[1].d2 > aim[0].d2)) aim[1] = {};
+        else if (actor.starboardReload == 0 && aim[1].Set()) aim[0] = {};
         else return;
     }
 
     for (uint8_t side = 0; side < 2; ++side) {
         CShipActor* enemy = aim[side].actor;
         uint8_t& reload = side == 0 ? actor.portReload : actor.starboardReload;
-        if (!enemy || reload > 0) continue;
+        if (!aim[side].Set() || reload > 0) continue;
         if (unattended) {
-            const bool struck = (enemy->flags & kActorStruck) != 0;
+            const bool struck = enemy && (enemy->flags & kActorStruck) != 0;
             const int32_t damage = GetVolleyStrength(state, actor, side, GunneryI32(DistanceRoot(aim[side].d2)));
-            const int result = TakeDamage(state, *enemy, damage, CShipActor::kDerivedCrewLoss, 3);
+            int result = CShipActor::kHitNothing;
+            if (enemy) result = TakeDamage(state, *enemy, damage, CShipActor::kDerivedCrewLoss, 3);
+            else DamageHarbourGun(state, *attack, static_cast<uint8_t>(aim[side].gun), damage);
             reload = kBroadsideReload;
             uint8_t& volleys = battle->volleyCounters[ownSide];
             if (volleys != kStruckVolley) volleys = static_cast<uint8_t>(std::min<int>(volleys + 1, kMostVolleys));
             if (struck) volleys = kStruckVolley;
             if (battle->pirateBits == ownSide + 1)
-                battle->RaiseOffenceLevel(result == CShipActor::kHitSunk ? kSinkingOffence : kBroadsideOffence);
+                battle->RaiseOffenceLevel(attack ? kTownAttackOffence
+                                                 : result == CShipActor::kHitSunk ? kSinkingOffence : kBroadsideOffence);
         } else {
             FireBroadside(state, actor, side, GunneryI32(actor.motion.WorldX() + aim[side].offset.dx),
                           GunneryI32(actor.motion.WorldY() + aim[side].offset.dy));

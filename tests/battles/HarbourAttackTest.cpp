@@ -4,13 +4,17 @@
 #include "battles/BattleList.h"
 #include "battles/HarbourAttack.h"
 #include "battles/HarbourAttackActor.h"
+#include "battles/Direction.h"
 #include "common/ByteStream.h"
 #include "kit/ConvoyKit.h"
+#include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
+#include "rules/GameCommand.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
+#include "rules/ShipBattleRules.h"
 #include "world/Town.h"
 #include "world/WorldLimits.h"
 
@@ -43,6 +47,29 @@ protected:
         state.world.GetTown(0)->hiredShip = patrol;
         return patrol;
     }
+    // A ship of the owner at sea with one weapon of the type on each side.
+    uint16_t Armed(uint8_t owner, uint8_t weapon = kBombard) {
+        const uint16_t ship = ShipAtSea(state, owner, 500, 500);
+        std::memset(S(ship).weapons, kSlotEmpty, sizeof S(ship).weapons);
+        S(ship).weapons[0] = S(ship).weapons[2] = weapon;
+        // Its strength follows from the weapons, as a loaded game finds it.
+        S(ship).RecountCargo();
+        return ship;
+    }
+    // The actor in the slot moved to an area point, heading that way.
+    static CHarbourAttackActor& Put(CHarbourAttack& a, uint16_t slot, int32_t x, int32_t y, uint8_t direction) {
+        auto& actor = static_cast<CHarbourAttackActor&>(*a.Actor(slot));
+        actor.motion.Init(x, y, direction);
+        actor.motion.heading = static_cast<uint16_t>(direction * 256 + 128);
+        return actor;
+    }
+    // The gun moved to the point at the bearing and distance from the actor.
+    static void GunAt(CHarbourAttack& a, int gun, const CShipActor& from, uint8_t bearing, int32_t distance) {
+        HarbourGun& g = a.guns[static_cast<size_t>(gun)];
+        g.x = static_cast<int16_t>(from.motion.WorldX() + int64_t{SineOf(bearing)} * distance / 65536);
+        g.y = static_cast<int16_t>(from.motion.WorldY() - int64_t{CosineOf(bearing)} * distance / 65536);
+    }
+    static constexpr uint8_t kCatapult = 0, kBombard = 4;
 };
 
 } // namespace
@@ -354,4 +381,249 @@ TEST_F(HarbourAttackTest, TheDistanceGridCountsStepsOverWaterFromTheGoalsWaterCe
     CHarbourAttackActor::FindWaterCell(attack, &column, &row);
     EXPECT_EQ(column, 2);
     EXPECT_EQ(row, 0);
+}
+
+TEST_F(HarbourAttackTest, AttackersDrawGunsByTheirValueAndTakeTheFirstStandingOne) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('0', 12, 22);
+    const uint16_t pirate = Armed(kPirateOwner);
+    CHarbourAttack& a = Attack(pirate);
+    ASSERT_EQ(a.sideCount[1], 0);
+    CShipActor& actor = *a.Actor(0);
+    actor.retargetCountdown = 0;
+    // Two guns of 196000 weigh 66 each: every draw of 1..132 falls into the
+    // guns' share, which takes gun 0 whatever the draw.
+    for (uint32_t seed : {1u, 77u, 0x12345678u, 0xFFFFFFFFu}) {
+        a.randomState = seed;
+        ChooseTarget(state, actor);
+        EXPECT_EQ(actor.target, CHarbourAttack::TargetOfGun(0)) << seed;
+    }
+    // A gun shot to pieces is dropped at the ship's next step and the next
+    // one chosen; with none left the ship has no target.
+    DamageHarbourGun(state, a, 0, 196000);
+    EXPECT_EQ(a.guns[0].x, -1);
+    EXPECT_FALSE(a.IsBoxUsed(a.guns[0].box));
+    EXPECT_EQ(a.lastLeavingKind, 1);
+    ActorStep(state, actor, a.windDirection);
+    EXPECT_EQ(actor.target, CHarbourAttack::TargetOfGun(1));
+    DamageHarbourGun(state, a, 1, 100000);
+    EXPECT_EQ(a.guns[1].value, 96000) << "a gun not used up only loses value";
+    DamageHarbourGun(state, a, 1, 96000);
+    ActorStep(state, actor, a.windDirection);
+    EXPECT_EQ(actor.target, CShipActor::kNoTarget);
+}
+
+TEST_F(HarbourAttackTest, BroadsidesHitAGunOnTheBeamWithinReachAndAPersonsShipOnlyTheOrderedOne) {
+    for (int g = 0; g < 3; ++g) DefenceBuilding('0', static_cast<uint8_t>(10 + g), 20);
+    struct Case {
+        const char* what;
+        uint8_t weapon;
+        bool person;     // steered by a person who ordered gun 2 attacked
+        uint8_t bearing; // of gun 2 from the heading; gun 0 lies at 64, 300 away
+        int32_t distance;
+        bool gun0Hit, gun2Hit;
+    } const cases[] = {
+        {"port within reach", kCatapult, false, 192, 470, true, true},
+        {"close-range guns reach a gun as far", kBombard, false, 184, 478, true, true},
+        {"beyond reach", kCatapult, false, 192, 483, true, false},
+        {"off the beam", kCatapult, false, 176, 300, true, false},
+        {"ordered: port edge of the sector", kCatapult, true, 200, 300, false, true},
+        {"ordered: starboard edge of the sector", kCatapult, true, 56, 300, false, true},
+        {"ordered: off the beam", kCatapult, true, 183, 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t pirate = Armed(kPirateOwner, c.weapon);
+        CHarbourAttack& a = Attack(pirate);
+        ASSERT_EQ(a.unattended, 1);
+        a.automatic[0] = c.person ? 0 : 1;
+        CHarbourAttackActor& actor = Put(a, 0, 2000, 2000, 0);
+        actor.target = c.person ? CHarbourAttack::TargetOfGun(2) : CShipActor::kNoTarget;
+        GunAt(a, 0, actor, 64, 300);
+        GunAt(a, 1, actor, 128, 2000);
+        GunAt(a, 2, actor, c.bearing, c.distance);
+        FireBroadsides(state, actor, false);
+        EXPECT_EQ(a.guns[0].value < CHarbourAttack::kBombardValue, c.gun0Hit);
+        EXPECT_EQ(a.guns[1].value, CHarbourAttack::kBombardValue);
+        EXPECT_EQ(a.guns[2].value < CHarbourAttack::kBombardValue, c.gun2Hit);
+        EXPECT_EQ(a.volleyCounters[0], int{c.gun0Hit} + int{c.gun2Hit});
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+}
+
+TEST_F(HarbourAttackTest, ACrewlessShipSailsAndFiresAndOneAcrossTheHarboursEdgeIsGone) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t pirate = Armed(kPirateOwner, kCatapult);
+    S(pirate).crew = 0;
+    CHarbourAttack& a = Attack(pirate);
+    CHarbourAttackActor& actor = Put(a, 0, 2000, 2000, 0);
+    actor.retargetCountdown = 0;
+    GunAt(a, 0, actor, 64, 400);
+    actor.motion.speed = 1 << 16;
+    const int32_t y = actor.motion.y;
+    // The first step chooses the gun, the next fires at it.
+    for (int step = 0; step < 2; ++step) ActorStep(state, actor, a.windDirection);
+    EXPECT_EQ(actor.target, CHarbourAttack::TargetOfGun(0));
+    EXPECT_NE(actor.motion.y, y) << "a ship without hands still sails";
+    EXPECT_LT(a.guns[0].value, CHarbourAttack::kBombardValue) << "and fires";
+    EXPECT_EQ(actor.flags & kActorNotFighting, 0);
+
+    for (int32_t x : {4342, 4343}) {
+        Put(a, 0, x, 2000, 0).flags = 0;
+        a.lastLeavingKind = 9;
+        ActorStep(state, actor, a.windDirection);
+        EXPECT_EQ((actor.flags & kActorGone) != 0, x > 4342) << x;
+        EXPECT_EQ(a.lastLeavingKind, x > 4342 ? 0 : 9) << x;
+    }
+}
+
+TEST_F(HarbourAttackTest, AWeakDefenderRegroupsAtItsSideUntilNearOrUntilTheGunsAreGone) {
+    DefenceBuilding('0', 10, 20);
+    const uint16_t patrol = Patrol();
+    S(patrol).strength = 0;
+    const uint16_t pirate = Armed(kPirateOwner);
+    CHarbourAttack& a = Attack(pirate);
+    CHarbourAttackActor& defender = Put(a, a.side1Head, 1700, 2000, 64);
+    a.sideTotals[0].firePower = 5000;
+    a.sideTotals[1].firePower = 5000;
+    a.sideCentreX[1] = 2000;
+    a.sideCentreY[1] = 2000;
+    struct Case {
+        int32_t x;
+        bool regroups;
+    } const cases[] = {{1700, true}, {1799, true}, {1800, false}, {2000, false}};
+    for (const Case& c : cases) {
+        Put(a, a.side1Head, c.x, 2000, 64).retargetCountdown = 0;
+        ActorStep(state, defender, a.windDirection);
+        EXPECT_EQ((defender.flags & kActorFleeing) != 0, c.regroups) << c.x;
+        if (c.regroups) {
+            EXPECT_GT(defender.motion.goalX, c.x) << "it sails toward its side";
+        }
+    }
+    // With the guns destroyed there is nothing to regroup at.
+    DamageHarbourGun(state, a, 0, CHarbourAttack::kBombardValue);
+    Put(a, a.side1Head, 1700, 2000, 64).retargetCountdown = 0;
+    ActorStep(state, defender, a.windDirection);
+    EXPECT_EQ(defender.flags & kActorFleeing, 0);
+}
+
+TEST_F(HarbourAttackTest, GridCoursesShunLandAndEveryWayThatDoesNotLeadDownhill) {
+    DefenceBuilding('0', 10, 20);
+    CHarbourAttack& a = Attack(Armed(kPirateOwner));
+    // The ship in cell (30, 30), land in the cell east of it, the goal far
+    // west of it.
+    a.passable[31][30] = 0;
+    const int32_t x = 30 * 68 + 30, y = 30 * 61 + 30;
+    CHarbourAttackActor& actor = Put(a, 0, x, y, 0);
+    actor.motion.goalX = static_cast<int16_t>(x - 1000);
+    actor.motion.goalY = static_cast<int16_t>(y);
+    actor.motion.blockedCourses.fill(0);
+    MarkGridCourses(a, actor);
+    const auto& blocked = actor.motion.blockedCourses;
+    EXPECT_NE(actor.gridColumn, CHarbourAttackActor::kNoCell);
+    EXPECT_EQ(blocked[64], 192) << "land east";
+    EXPECT_EQ(blocked[64 - 31], 192);
+    EXPECT_EQ(blocked[192], 0) << "the way west leads to the goal";
+    EXPECT_GE(blocked[0], 64) << "north leads away from it";
+    EXPECT_GE(blocked[128], 64);
+    // A fleeing ship only shuns the land.
+    actor.flags |= kActorFleeing;
+    actor.motion.blockedCourses.fill(0);
+    MarkGridCourses(a, actor);
+    EXPECT_EQ(blocked[64], 192);
+    EXPECT_EQ(blocked[0], 0);
+}
+
+TEST_F(HarbourAttackTest, AnUnattendedAttackGoesOnAlikeAfterALoadThatRebuildsOnlyTheStandingGuns) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 14, 24);
+    Patrol();
+    const uint16_t lead = Armed(kPirateOwner), second = Armed(kPirateOwner, kCatapult);
+    ConvoyOfShips(state.ships, {lead, second}, 0);
+    CHarbourAttack& a = Attack(lead);
+    ASSERT_EQ(a.unattended, 1);
+    const uint8_t slot = static_cast<uint8_t>(a.battleIndex);
+    // A command's steps stand for 16 battle steps each while nobody watches.
+    auto run = [slot](CGameState& s, int commands) {
+        for (int i = 0; i < commands; ++i)
+            if (CSeaBattle* b = s.battles.Battle(slot)) StepBattle(s, *b, 160);
+    };
+    run(state, 5);
+    ASSERT_EQ(state.battles.Battle(slot), &a);
+    DamageHarbourGun(state, a, 1, CHarbourAttack::kCannonValue);
+    const HarbourGun standing = a.guns[0];
+    ASSERT_GT(standing.value, 0);
+
+    std::unique_ptr<CGameState> loaded = ReloadedGame(state);
+    ASSERT_TRUE(loaded);
+    auto& again = static_cast<CHarbourAttack&>(*loaded->battles.Battle(slot));
+    EXPECT_EQ(again.rebuildPending, 1);
+    StepBattle(*loaded, again, 0);
+    EXPECT_EQ(again.rebuildPending, 0);
+    EXPECT_EQ(again.guns[0].x, standing.x);
+    EXPECT_EQ(again.guns[0].y, standing.y);
+    EXPECT_EQ(again.BoxKind(again.guns[0].box), kBoxGun);
+    EXPECT_EQ(again.guns[1].box, 0xFFFF) << "a destroyed gun gets no box again";
+
+    run(state, 40);
+    run(*loaded, 40);
+    EXPECT_EQ(HashState(*loaded), HashState(state));
+}
+
+TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComputerByCommand) {
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 14, 24);
+    struct Case {
+        const char* what;
+        uint8_t local; // the merchant of this machine
+        bool watches;  // the defender's view stays open, then lets go
+    } const cases[] = {
+        {"on the defender's machine", kPerson, true},
+        {"on another machine", kComputer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.seat.localMerchant = c.local;
+        // The town's patrol ship is the person's.
+        state.world.GetTown(0)->hiredShip = NewShip(kPerson, 1, {{0, 5}});
+        CHarbourAttack& a = Attack(Armed(kPirateOwner));
+        const uint8_t slot = static_cast<uint8_t>(a.battleIndex);
+        ASSERT_EQ(a.participantMerchant[1], kPerson);
+        // The defender steers and watches; his patrol ship has sailed away.
+        a.questionCountdown.fill(0);
+        a.automatic[1] = 0;
+        a.unattended = 0;
+        a.messageShown = a.messagePending = 0;
+        state.battles.parchmentBusy = 0;
+        state.battles.shownBattle = c.watches ? slot : CSeaBattleList::kNoBattle;
+        Put(a, a.listHead, 2176, 1921, 0);
+        a.Actor(a.side1Head)->flags |= kActorGone;
+        a.lastLeavingKind = 0;
+        a.lastLeavingActor = a.side1Head;
+        state.outbox.clear();
+
+        StepBattle(state, a, 1);
+        EXPECT_EQ(a.surrenderDelay, c.watches ? 250 : 0);
+        EXPECT_EQ(a.lastLeavingKind, c.watches ? 1 : 0);
+        EXPECT_EQ(a.messageText.find("Has huido en tu barco patrulla") != std::string::npos, c.watches) << a.messageText;
+        if (!c.watches) {
+            state.battles.DeleteBattle(slot);
+            continue;
+        }
+        // Five steps a command: the view stays open for 250 steps, then the
+        // step asks for the computer, and the command makes it so.
+        const cmd::BattleDecision handOver{a.battleIndex, kPerson, 1};
+        for (int i = 1; i <= 50; ++i) {
+            ASSERT_EQ(state.battles.Battle(slot), &a) << "the attack ended at step " << i * 5;
+            EXPECT_TRUE(state.outbox.empty()) << "step " << i * 5;
+            StepBattle(state, a, 5);
+        }
+        EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
+        ASSERT_FALSE(state.outbox.empty());
+        EXPECT_EQ(state.outbox.back(), ToCommand(handOver));
+        ExecuteCommand(state, state.outbox.back());
+        EXPECT_EQ(a.automatic[1], 1);
+        EXPECT_EQ(a.unattended, 1);
+        state.battles.DeleteBattle(slot);
+    }
 }

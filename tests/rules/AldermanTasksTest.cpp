@@ -1,10 +1,13 @@
 // The alderman's tasks: offers nobody takes, the reward of a founded town,
 // the land route's materials and deadline, a captain hunted by another, a
 // town's growth target, an attack on a settlement the battles cannot take
-// yet, and the league's drawing of tasks and the world's land routes.
+// yet and the later ship that joins it, and the league's drawing of tasks
+// and the world's land routes.
 
 #include "rules/AldermanTaskCommands.h"
 #include "rules/AldermanTasks.h"
+#include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
 #include "rules/LeagueTasks.h"
@@ -61,6 +64,17 @@ protected:
         return i;
     }
     CEvent& Ev(uint16_t i) { return *state.events.GetEvent(i); }
+    // A ship of the merchant at sea at the chart point.
+    CShip& ShipAtSea(uint8_t owner, int x, int y, uint16_t* index) {
+        CShip& s = *state.ships.AllocShip(state.world, state.townTable, index, 0, ShipKind::InPort);
+        state.ships.RemoveFromPortList(*index);
+        s.owner = owner;
+        s.state = kShipAtSea;
+        s.nextOfOwner = state.world.GetMerchant(owner)->firstShip;
+        state.world.GetMerchant(owner)->firstShip = *index;
+        s.SetChartPos(x, y);
+        return s;
+    }
     bool Pending(uint16_t i) {
         for (uint16_t p : state.events.PendingIndices())
             if (p == i) return true;
@@ -439,3 +453,45 @@ TEST_F(AldermanTasks, LandTravelDaysAndRouteStates) {
 }
 
 } // namespace
+
+TEST_F(AldermanTasks, ALaterShipOnTheSiteJoinsTheRunningAttackOnTheSettlementOnce) {
+    SetupNest(state, 0, 1, 0, 0);
+    const CPirateNest& n = *state.ships.Nest(0);
+    const TownTableEntry& e = state.townTable.Get(n.site);
+    uint16_t first = kNoIndex, later = kNoIndex;
+    CShip& opener = ShipAtSea(0, e.approachX, e.approachY, &first);
+    CShip& joiner = ShipAtSea(0, e.approachX + 300, e.approachY, &later);
+    const uint16_t t = Task(task::kNest, 0);
+    Ev(t).SetU8At(16, 0);
+    Ev(t).SetU8At(17, n.site);
+    Ev(t).SetU8At(18, 1);
+    Ev(t).SetU16At(20, kNoIndex);
+    Ev(t).SetU8At(task::kStarted, 1);
+
+    // The ship on the site opens the attack and leaves the sea; the
+    // settlement's fleet defends with guns worth its loot.
+    EXPECT_TRUE(OnEldermannaufgabe(state, t, Ev(t)));
+    EXPECT_EQ(Ev(t).U16At(20), first);
+    const uint8_t slot = state.battles.FindHarbourAttack(CHarbourAttack::kLastNestPlace, 0);
+    ASSERT_NE(slot, CSeaBattleList::kNoBattle);
+    auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+    EXPECT_EQ(attack.pirateBits, 2);
+    EXPECT_EQ(attack.witness, 0);
+    EXPECT_EQ(attack.convoy[1], n.convoy);
+    EXPECT_EQ(opener.state, kShipInBattle);
+    ASSERT_TRUE(n.IsEngaged(state.ships));
+    const uint16_t actors = attack.actorCount;
+
+    // The later ship reaches the site: it joins that attack, once, and no
+    // second attack starts.
+    joiner.SetChartPos(e.approachX, e.approachY);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(OnEldermannaufgabe(state, t, Ev(t)));
+        EXPECT_EQ(attack.actorCount, actors + 1);
+        EXPECT_EQ(joiner.state, kShipInBattle);
+        EXPECT_EQ(Ev(t).U16At(20), first);
+        for (uint8_t i = 0; i < state.battles.UsedCount(); ++i)
+            EXPECT_TRUE(i == slot || !state.battles.Battle(i)) << "a second battle in slot " << int{i};
+    }
+}
