@@ -567,6 +567,16 @@ void CScreen::Deactivate() {
     if (!m_scriptFile.empty()) g_ResourceTable.ReleaseTexList(m_scriptFile, GetTag());
 }
 
+std::optional<Point3> CScreen::DrawnAt(Point3 origin) const {
+    Point3 pos, size;
+    GetPos3(pos);
+    GetSize3(size);
+    const Point3 at = origin + pos;
+    const RdxRect area{at.x, at.y, at.x + size.x, at.y + size.y};
+    if (!IsVisible() || !rdx_IsRectInClippingRegion(&area)) return std::nullopt;
+    return at;
+}
+
 void CScreen::Draw(RenderTarget frame, Point3 origin) {
     CDrawable::Draw(frame, origin);
     if (!IsVisible()) return;

@@ -1,4 +1,5 @@
 #pragma once
+
 // A full screen or a modal dialog: a drawable holding an ordered array of
 // child drawables, loading its layout from a SCREEN%d section, running
 // modally on the screen list and dispatching the mouse and keys the screen
@@ -6,6 +7,7 @@
 
 #include "2DLib/Drawable.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,11 @@ public:
     virtual void OnDeactivated();
 
     void Reset();
+
+    // Where a screen that draws itself stands for this origin; nothing while
+    // it is hidden or lies wholly outside the clipping region, when its
+    // drawing would be wasted.
+    std::optional<Point3> DrawnAt(Point3 origin) const;
 
     // Children (the array keeps the hover, focus, under, tooltip and dragged
     // indices on the same children through insertions and removals).

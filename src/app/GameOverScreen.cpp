@@ -143,12 +143,9 @@ int CGameOverScreen::OnFrame() {
 
 void CGameOverScreen::Draw(RenderTarget frame, Point3 origin) {
     if (m_done) return;
-    Point3 pos, size;
-    GetPos3(pos);
-    GetSize3(size);
-    const Point3 at = pos + origin;
-    const RdxRect area{at.x, at.y, at.x + size.x, at.y + size.y};
-    if (!IsVisible() || !rdx_IsRectInClippingRegion(&area)) return;
+    const std::optional<Point3> drawnAt = DrawnAt(origin);
+    if (!drawnAt) return;
+    const Point3 at = *drawnAt;
 
     m_background.Draw(frame, origin);
     const int previousDest = rdx_SetRenderDest(frame);

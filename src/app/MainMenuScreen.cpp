@@ -210,12 +210,9 @@ void CMainMenuScreen::DrawHighlight(int entry, Point3 at) {
 }
 
 void CMainMenuScreen::Draw(RenderTarget frame, Point3 origin) {
-    Point3 pos, size;
-    GetPos3(pos);
-    GetSize3(size);
-    const Point3 at = pos + origin;
-    const RdxRect area{at.x, at.y, at.x + size.x, at.y + size.y};
-    if (!IsVisible() || !rdx_IsRectInClippingRegion(&area)) return;
+    const std::optional<Point3> drawnAt = DrawnAt(origin);
+    if (!drawnAt) return;
+    const Point3 at = *drawnAt;
 
     m_background.Draw(frame, origin);
     const int previousDest = rdx_SetRenderDest(frame);

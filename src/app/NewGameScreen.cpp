@@ -767,12 +767,9 @@ void CNewGameScreen::DrawRowTexts(RenderTarget frame, Point3 at) {
 }
 
 void CNewGameScreen::Draw(RenderTarget frame, Point3 origin) {
-    Point3 pos, size;
-    GetPos3(pos);
-    GetSize3(size);
-    const Point3 at = origin + pos;
-    const RdxRect area{at.x, at.y, at.x + size.x, at.y + size.y};
-    if (!IsVisible() || !rdx_IsRectInClippingRegion(&area)) return;
+    const std::optional<Point3> drawnAt = DrawnAt(origin);
+    if (!drawnAt) return;
+    const Point3 at = *drawnAt;
 
     const int previousDest = rdx_SetRenderDest(frame);
     m_board.Draw(frame, at);
