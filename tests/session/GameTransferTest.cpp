@@ -6,6 +6,7 @@
 #include "session/GameTransfer.h"
 
 #include "common/ByteStream.h"
+#include "kit/HostedGame.h"
 #include "kit/Lockstep.h"
 #include "kit/SmallGame.h"
 #include "rules/GameCommand.h"
@@ -19,45 +20,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace velmora;
 
 namespace {
-
-constexpr uint32_t kTransferLoopback = 0x7F000001;
-
-uint16_t FreeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool PollTransferUntil(const std::function<bool()>& done, const std::function<void()>& step) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 std::vector<uint8_t> PatternImage(size_t size) {
     std::vector<uint8_t> image(size);
@@ -247,17 +216,13 @@ namespace {
 
 std::unique_ptr<CGameSession> NetworkHost(int players) {
     auto host = std::make_unique<CGameSession>();
-    host->Network().gamePort = 0;
-    host->Network().searchPort = FreeUdpPort();
-    EXPECT_EQ(host->HostGame(players, true, "Union", false), 1);
+    test::HostOnFreePorts(*host, players, {}, "Union");
     return host;
 }
 
 std::unique_ptr<CGameSession> Joiner(CGameSession& host) {
-    auto client = std::make_unique<CGameSession>();
-    client->Network().searchPort = FreeUdpPort();
-    EXPECT_EQ(client->StartClient(), 1);
-    EXPECT_EQ(client->JoinGame(kTransferLoopback, host.Network().GamePort()), 0);
+    auto client = test::Client();
+    EXPECT_EQ(client->JoinGame(test::kLoopback, host.Network().GamePort()), 0);
     return client;
 }
 
@@ -272,9 +237,8 @@ TEST(GameTransferOverSockets, AJoiningClientGetsTheHostsFortyTownGame) {
     host->LoadReceivedStatistics(files.statistics);
     host->saveImage = files.save;
     host->statisticsImage = files.statistics;
-    host->Network().gamePort = 0;
-    host->Network().searchPort = FreeUdpPort();
-    ASSERT_EQ(host->HostGame(4, true, "Cuarenta", false), 1);
+    test::HostOnFreePorts(*host, 4, {}, "Cuarenta");
+    ASSERT_TRUE(host->IsNetwork());
     EXPECT_EQ(host->State().world.GetMerchant(30)->computerFlags, 0x8001) << "handed to the computer";
     const uint64_t hash = test::SharedGameHash(host->State());
 
@@ -286,16 +250,16 @@ TEST(GameTransferOverSockets, AJoiningClientGetsTheHostsFortyTownGame) {
         host->ProcessCommands(clock);
         client->ProcessCommands(clock);
     };
-    ASSERT_TRUE(PollTransferUntil([&] { return client->State().lobby.setupReceived; }, pump));
+    ASSERT_TRUE(test::PollUntil([&] { return client->State().lobby.setupReceived; }, pump));
     EXPECT_TRUE(client->IsNetwork()) << "the network session goes on";
     EXPECT_TRUE(client->State().lobby.loadedGame);
     EXPECT_EQ(client->State().world.GetTownCount(), 40u);
     EXPECT_EQ(test::SharedGameHash(client->State()), hash);
-    ASSERT_TRUE(PollTransferUntil([&] { return host->Network().SlotState(1) == CNetTransport::kSlotActive; }, pump));
+    ASSERT_TRUE(test::PollUntil([&] { return host->Network().SlotState(1) == CNetTransport::kSlotActive; }, pump));
 
     // The client's login message (195) reached every machine: the host's
     // mask of taken slots fills the client's lobby.
-    ASSERT_TRUE(PollTransferUntil([&] { return client->State().lobby.SlotMask() == 0x0F; }, pump));
+    ASSERT_TRUE(test::PollUntil([&] { return client->State().lobby.SlotMask() == 0x0F; }, pump));
 }
 
 TEST(GameTransferOverSockets, AGameThatCannotBeLoadedEndsTheClientsSessionOnly) {
@@ -307,16 +271,15 @@ TEST(GameTransferOverSockets, AGameThatCannotBeLoadedEndsTheClientsSessionOnly) 
     auto client = std::make_unique<CGameSession>();
     test::MakeSmallGame(*client);
     const uint64_t before = test::SharedGameHash(client->State());
-    client->Network().searchPort = FreeUdpPort();
+    client->Network().searchPort = test::FreeSearchPort();
     ASSERT_EQ(client->StartClient(), 1);
-    ASSERT_EQ(client->JoinGame(kTransferLoopback, host->Network().GamePort()), 0);
+    ASSERT_EQ(client->JoinGame(test::kLoopback, host->Network().GamePort()), 0);
     uint32_t clock = 0;
-    ASSERT_TRUE(PollTransferUntil([&] { return !client->IsNetwork(); },
-                          [&] {
-                              clock += 10;
-                              host->ProcessCommands(clock);
-                              client->ProcessCommands(clock);
-                          }));
+    ASSERT_TRUE(test::PollUntil([&] { return !client->IsNetwork(); }, [&] {
+        clock += 10;
+        host->ProcessCommands(clock);
+        client->ProcessCommands(clock);
+    }));
     EXPECT_EQ(test::SharedGameHash(client->State()), before) << "the client's game is untouched";
     bool told = false;
     for (const std::string& r : client->Network().Refusals()) told = told || r.find("cannot be loaded") != std::string::npos;
@@ -348,7 +311,7 @@ TEST(GameTransferOverSockets, ANewGamesMapAndSettingsReachTheJoiningPlayer) {
         host->ProcessCommands(clock);
         client->ProcessCommands(clock);
     };
-    ASSERT_TRUE(PollTransferUntil([&] { return client->State().lobby.mapReceived && client->State().settings.startYear == 1380; },
+    ASSERT_TRUE(test::PollUntil([&] { return client->State().lobby.mapReceived && client->State().settings.startYear == 1380; },
                           pump));
     ASSERT_TRUE(client->mapSetup);
     EXPECT_EQ(client->mapSetup->count, 24);
@@ -357,5 +320,5 @@ TEST(GameTransferOverSockets, ANewGamesMapAndSettingsReachTheJoiningPlayer) {
     EXPECT_EQ(client->mapSetup->flags, map.flags);
     EXPECT_EQ(client->mapSetup->names, map.names);
     EXPECT_EQ(client->State().settings.gameSpeed, 4);
-    ASSERT_TRUE(PollTransferUntil([&] { return host->Network().SlotState(1) == CNetTransport::kSlotActive; }, pump));
+    ASSERT_TRUE(test::PollUntil([&] { return host->Network().SlotState(1) == CNetTransport::kSlotActive; }, pump));
 }
