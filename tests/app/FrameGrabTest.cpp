@@ -46,7 +46,7 @@ struct Size {
 };
 // The larger sizes come through a mode switch before the game: its first
 // frame draws the whole new screen, not only what changed.
-constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}, {2, 1920, 1080, 1680}};
+constexpr Size kSizes[] = {{0, 800, 600, 509}, {1, 1024, 768, 733}, {2, 1920, 1080, 1629}};
 // The upper-right piece's height: the vertical bar hangs below it.
 constexpr int kTopRightHeight = 120;
 
@@ -147,8 +147,8 @@ namespace {
 using SideMenuGrab = ProgramOnX;
 
 // The side area at 800 x 600: the menus hang below the command bar's
-// bottom (364) and the carved menu row (24 high), at the bar's left edge.
-constexpr Box kSideArea{600, 364 + 24, 750, 600};
+// bottom (410) and the carved menu row (24 high), at the bar's left edge.
+constexpr Box kSideArea{549, 410 + 24, 699, 600};
 
 // The lowest row of the side area whose middle is paper; the area's top
 // when none is.
