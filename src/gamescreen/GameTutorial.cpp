@@ -145,8 +145,8 @@ void CGameTutorial::Layout(bool restart) {
     CLightningView* view = FindWindow<CLightningView>();
     const int width = view ? view->GetWidth() : g_ScreenWidth;
     const int buttonWidth = m_NextButton.GetWidth(), buttonHeight = m_NextButton.GetHeight();
-    const std::string_view text =
-        m_CurrentWindow >= 0 && m_CurrentWindow < GetWindowCount() ? m_Windows[size_t(m_CurrentWindow)].text : "";
+    std::string_view text;
+    if (m_CurrentWindow >= 0 && m_CurrentWindow < GetWindowCount()) text = m_Windows[size_t(m_CurrentWindow)].text;
     BreakLines(text, width - buttonWidth * 3 / 2 - m_LeftSpacing);
     const int height = std::max(GetTotalHeight() + m_TopSpacing, 3 * buttonHeight);
     const int x = 0, y = g_ScreenHeight - height;

@@ -7,6 +7,8 @@
 
 #include "2DLib/FrameClock.h"
 #include "gamescreen/GameTutorial.h"
+#include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <initializer_list>
@@ -176,6 +178,29 @@ TEST_F(GameTutorialTest, TheHighlightPulsesAndThePanelStaysOnTop) {
     EXPECT_EQ(screen.GetChild(n - 2), &t.GetNextButton());
     EXPECT_EQ(screen.GetChild(n - 1), &t.GetPreviousButton());
     screen.RemoveChild(&other);
+}
+
+// The tutorial the chapter makes lives in the window table: a new screen
+// size lays it along the new bottom as wide as the town view there, and
+// the game's end deletes it with the other windows.
+TEST_F(GameTutorialTest, ANewSizeLaysThePanelOutAgainAndTheGameEndDeletesIt) {
+    Start();
+    dir.Write("tutorial.ini", Script(1, 0, Step(0, {{"uno", ""}})));
+    CGameTutorial& t = Windows().Make<CGameTutorial>(WindowId::GameTutorial);
+    ASSERT_TRUE(t.Load("tutorial.ini", 0));
+    t.Show();
+    const int width = g_ScreenWidth, height = g_ScreenHeight;
+    g_ScreenWidth = 1024;
+    g_ScreenHeight = 768;
+    screen.LayoutFrame();
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    EXPECT_EQ(t.GetWidth(), FindWindow<CLightningView>()->GetWidth());
+    EXPECT_EQ(t.GetY() + t.GetHeight(), 768);
+    EXPECT_EQ(t.GetNextButton().GetY() + t.GetNextButton().GetHeight(), 768 - 3 * t.GetNextButton().GetHeight() / 7);
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    screen.EndGame();
+    EXPECT_EQ(FindWindow<CGameTutorial>(), nullptr);
 }
 
 } // namespace
