@@ -42,7 +42,10 @@ struct Piece {
 // with a margin of 7 and 12 at the sides, 8 above and 15 below), and the map
 // frame is that margin: the overview shows whole at every size, and the
 // upper-left pieces leave the screen's width less the panel and the bar.
-constexpr int kPanelWidth = 279, kMapHeight = 250, kBarWidth = 12, kTopRightHeight = 120;
+// The upper-right piece holds the money bag and the date side by side in
+// one row: no higher than that row, it leaves the side menus below the
+// command bar room enough on an 800 x 600 screen.
+constexpr int kPanelWidth = 279, kMapHeight = 250, kBarWidth = 12, kTopRightHeight = 74;
 constexpr int kCommandBarTop = kTopRightHeight + kMapHeight, kCommandBarHeight = 40;
 constexpr int kLowerTop = kCommandBarTop + kCommandBarHeight;
 constexpr int TopLeftWidth(int screenWidth) { return screenWidth - kPanelWidth - kBarWidth; }
@@ -160,8 +163,10 @@ bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
     // A collection's "UseFiltering" is the graphics library's alpha bit (its
     // "UseAlpha" is not): the bag and the dial are round, and the bar shows
     // round them instead of a black square.
-    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 70\r\n\r\n"
-           "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 180 14\r\n\r\n"
+    // The bag at the left with the cash after it, the dial at the right
+    // with the date before it: the longest figure and date leave a gap.
+    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 19\r\n\r\n"
+           "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 234 13\r\n\r\n"
            "[TEXCOL1]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
            "FileMask1 = textures/interface/bag/fall*.png\r\n\r\n"
            "[TEXCOL2]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/dial/day*.png\r\n"
