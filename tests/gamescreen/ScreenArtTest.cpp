@@ -2,7 +2,8 @@
 // count at the right end of the top bar stands on plain oak, where no brass
 // corner of the frame covers it; the ship menu's condition figure has its
 // icon to stand under; at every screen size the sea overview shows whole
-// inside its frame, clear of the other pieces and the views.
+// inside its frame, clear of the other pieces and the views, and the bag
+// and the dial share the row above it.
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/KestrelButton.h"
@@ -105,6 +106,29 @@ TEST_F(ScreenArtTest, TheOverviewShowsWholeInItsFrameAtEverySize) {
         ASSERT_NE(FindWindow<CNavMap>(), nullptr);
         EXPECT_LE(DrawnArea(*FindWindow<CNavMap>()).right, map.left);
         EXPECT_LE(screen.GetViewWidth(), map.left);
+    }
+}
+
+// The bag and the dial share the upper-right piece's one row: at every
+// size both lie on it, apart, and clear of the town's houses button at its
+// left corner.
+TEST_F(ScreenArtTest, TheBagAndTheDialLieApartOnTheUpperRightPiece) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
+    ASSERT_TRUE(screen.GetMoneyAnim() && screen.GetDateAnim());
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        g_ScreenWidth = width;
+        g_ScreenHeight = height;
+        screen.LayoutFrame();
+        const Rect piece = DrawnArea(screen.GetFramePiece(CGameScreen::kTopRight));
+        const Rect bag = DrawnArea(*screen.GetMoneyAnim()), dial = DrawnArea(*screen.GetDateAnim());
+        const Rect houses = DrawnArea(screen.GetButton(CGameScreen::kHousesBtn));
+        for (const Rect& r : {bag, dial})
+            EXPECT_TRUE(r.left >= piece.left && r.top >= piece.top && r.right <= piece.right && r.bottom <= piece.bottom)
+                << Text(r) << " off the piece " << Text(piece);
+        EXPECT_FALSE(Overlap(bag, houses)) << "the bag " << Text(bag) << " under the houses button " << Text(houses);
+        EXPECT_FALSE(Overlap(bag, dial)) << Text(bag) << " " << Text(dial);
     }
 }
 

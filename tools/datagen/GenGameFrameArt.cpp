@@ -163,9 +163,10 @@ bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
     // A collection's "UseFiltering" is the graphics library's alpha bit (its
     // "UseAlpha" is not): the bag and the dial are round, and the bar shows
     // round them instead of a black square.
-    // The bag at the left with the cash after it, the dial at the right
-    // with the date before it: the longest figure and date leave a gap.
-    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 19\r\n\r\n"
+    // The bag right of the houses button (32 wide at the piece's corner in
+    // a town) with the cash after it, the dial at the right with the date
+    // before it: the longest figure and date leave a gap.
+    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 36 19\r\n\r\n"
            "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 234 13\r\n\r\n"
            "[TEXCOL1]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
            "FileMask1 = textures/interface/bag/fall*.png\r\n\r\n"
