@@ -20,13 +20,13 @@ namespace {
 constexpr int kCathedralType = 4;
 // The church menu's column at 800 x 600, its buttons 176 x 24.
 constexpr int kMenuX = 538, kButtonWidth = 176, kButtonHeight = 24;
-constexpr int kGoldButtonY = 530;
+constexpr int kGoldButtonY = 500;
 // The gold page: its "+" raises the gold box by one step of 500, "Donar"
 // gives what the box holds.
 constexpr int kPlusX = 325, kPlusY = 405, kPlusWidth = 48;
 constexpr int kGiveX = 166, kGiveY = 505;
 // The cash right of the money bag on the top bar.
-constexpr int kCashLeft = 553, kCashTop = 74, kCashRight = 649, kCashBottom = 94;
+constexpr int kCashLeft = 579, kCashTop = 23, kCashRight = 675, kCashBottom = 43;
 
 GoldenPicture CashBox(const Grab& g) { return PictureOfBox(g, kCashLeft, kCashTop, kCashRight, kCashBottom); }
 

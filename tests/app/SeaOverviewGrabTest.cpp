@@ -19,7 +19,7 @@ namespace {
 
 // The overview in the panel right of the chart, and its whole picture
 // inside the map's frame.
-constexpr int kMapLeft = 521, kMapTop = 120;
+constexpr int kMapLeft = 521, kMapTop = 74;
 constexpr int kOverviewLeft = kMapLeft + 7, kOverviewTop = kMapTop + 8, kOverviewRight = kOverviewLeft + 260,
               kOverviewBottom = kOverviewTop + 227;
 // The chart's frame spans the chart's 505 x 552 pixels on the map's scale.
