@@ -25,8 +25,9 @@ constexpr int kGoldButtonY = 500;
 // gives what the box holds.
 constexpr int kPlusX = 325, kPlusY = 405, kPlusWidth = 48;
 constexpr int kGiveX = 166, kGiveY = 505;
-// The cash right of the money bag on the top bar.
-constexpr int kCashLeft = 579, kCashTop = 23, kCashRight = 675, kCashBottom = 43;
+// The cash right of the money bag on the top bar, short of the round
+// icon that turns between the cash and the date in a town.
+constexpr int kCashLeft = 579, kCashTop = 23, kCashRight = 631, kCashBottom = 43;
 
 GoldenPicture CashBox(const Grab& g) { return PictureOfBox(g, kCashLeft, kCashTop, kCashRight, kCashBottom); }
 
