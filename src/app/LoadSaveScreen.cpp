@@ -673,6 +673,9 @@ void RegisterLoadSaveScreen() {
     FrontEndScreenKind kind;
     kind.create = [] { return std::unique_ptr<CScreen>(std::make_unique<CLoadSaveScreen>()); };
     kind.prepare = [](CScreen& screen) { static_cast<CLoadSaveScreen&>(screen).Prepare(CLoadSaveScreen::kLoadMode, false, 0); };
+    kind.startLoadedGame = [](CScreen& screen, std::string_view name, uint8_t saveKind) {
+        return static_cast<CLoadSaveScreen&>(screen).StartLoadedGame(name, saveKind);
+    };
     RegisterFrontEndScreen(FrontEndScreen::LoadSave, std::move(kind));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/ScreenSizes.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameTutorial.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
@@ -365,9 +366,11 @@ void COptionsScreen::Prepare() {
             Invalidate();
         }
         for (CTextButton* b : {&m_load, &m_save, &m_abandon}) b->SetVisible(true);
-        // Loading and saving open the load and save screen.
-        m_save.Enable(GetLoadSaveScreen() != nullptr);
-        m_load.Enable(GetLoadSaveScreen() != nullptr);
+        // Loading and saving open the load and save screen; a tutorial
+        // game keeps to the chapter's own saves.
+        const bool saves = GetLoadSaveScreen() != nullptr && !FindWindow<CGameTutorial>();
+        m_save.Enable(saves);
+        m_load.Enable(saves);
         m_abandon.Enable(true);
     } else {
         for (CTextButton* b : {&m_load, &m_save, &m_abandon}) b->SetVisible(false);

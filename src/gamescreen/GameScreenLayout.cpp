@@ -7,6 +7,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "ui/ScreenSizes.h"
 #include "gamescreen/FastForwardScreen.h"
+#include "gamescreen/GameTutorial.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "gamescreen/SeaMap.h"
@@ -67,8 +68,10 @@ void PlaceChatLine(CChatInputLine& line) {
     line.Place();
 }
 
+// The tutorial's panel lies along the bottom of the new screen, as wide as
+// the town view there.
 void ReopenTutorial() {
-    // TODO: opens the tutorial window again so that it places itself on the new screen.
+    if (auto* tutorial = FindWindow<CGameTutorial>()) tutorial->Layout(false);
 }
 
 // The letters, the market and every window that stands over the town

@@ -15,6 +15,7 @@
 #include "rules/SailCommands.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameTutorial.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/SeaMap.h"
 #include "parchments/ParchmentBase.h"
@@ -100,10 +101,6 @@ void SendViewFrame(int left, int top, int right, int bottom) {
 
 void HideViewFrame() {
     if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->HideViewFrame();
-}
-
-void InvalidateTutorialAfterScroll(int /*dx*/, int /*dy*/) {
-    // TODO: the in-game tutorial window is drawn again where it is and where the chart's copy left it.
 }
 
 bool OverviewBeingDragged() { return FindWindow<CSeaMap>() && FindWindow<CSeaMap>()->IsDragging(); }
@@ -406,7 +403,7 @@ void CNavMap::ScrollImage(int dx, int dy) {
         top->GetPos3(origin);
         both(boxOf(*top->GetChild(0), origin));
     }
-    InvalidateTutorialAfterScroll(dx, dy);
+    if (const CGameTutorial* tutorial = FindWindow<CGameTutorial>()) both(tutorial->ScreenArea());
     if (const CGameScreen* screen = GetGameScreen()) {
         Point3 origin{};
         screen->GetPos3(origin);

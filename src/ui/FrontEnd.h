@@ -59,6 +59,9 @@ struct FrontEndScreenKind {
     // The game-over screen only: started by the game screen when a game
     // ends, with whether its goal was reached and by which merchant.
     std::function<void(CScreen&, bool goalReached, uint16_t winner)> startGameOver;
+    // The load screen only: turns a save of a kind into the running game
+    // (the tutorial's next step); false, the game as it was, when it fails.
+    std::function<bool(CScreen&, std::string_view name, uint8_t kind)> startLoadedGame;
 };
 
 void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind);

@@ -19,14 +19,15 @@ namespace {
 // What a town object of the cathedral's look is to the view.
 constexpr int kCathedralType = 4;
 // The church menu's column at 800 x 600, its buttons 176 x 24.
-constexpr int kMenuX = 589, kButtonWidth = 176, kButtonHeight = 24;
+constexpr int kMenuX = 538, kButtonWidth = 176, kButtonHeight = 24;
 constexpr int kGoldButtonY = 500;
 // The gold page: its "+" raises the gold box by one step of 500, "Donar"
 // gives what the box holds.
-constexpr int kPlusX = 350, kPlusY = 405, kPlusWidth = 48;
-constexpr int kGiveX = 191, kGiveY = 505;
-// The cash right of the money bag on the top bar.
-constexpr int kCashLeft = 604, kCashTop = 74, kCashRight = 700, kCashBottom = 94;
+constexpr int kPlusX = 325, kPlusY = 405, kPlusWidth = 48;
+constexpr int kGiveX = 166, kGiveY = 505;
+// The cash right of the money bag on the top bar, short of the round
+// icon that turns between the cash and the date in a town.
+constexpr int kCashLeft = 579, kCashTop = 23, kCashRight = 631, kCashBottom = 43;
 
 GoldenPicture CashBox(const Grab& g) { return PictureOfBox(g, kCashLeft, kCashTop, kCashRight, kCashBottom); }
 

@@ -19,8 +19,8 @@ namespace velmora::test::xgrab {
 
 // The chart lies below the top bar, left of the side menus; the ship menu
 // slides in right of it.
-constexpr int kChartLeft = 0, kChartTop = 48, kChartRight = 556, kChartBottom = 600;
-constexpr int kMenuLeft = 580, kMenuTop = 400, kMenuRight = 770, kMenuBottom = 590;
+constexpr int kChartLeft = 0, kChartTop = 48, kChartRight = 505, kChartBottom = 600;
+constexpr int kMenuLeft = 529, kMenuTop = 400, kMenuRight = 719, kMenuBottom = 590;
 // The home town's button on the chart: a gold disc 22 pixels wide.
 constexpr int kTownSymbol = 22;
 // The harbour label: 55 x 25 from the harbour-ship position.
@@ -76,10 +76,10 @@ inline int Changed(const Grab& a, const Grab& b, int left, int top, int right, i
 }
 
 // The chart's middle, where a notice opens its parchment over the chart.
-constexpr int kNoticeLeft = 200, kNoticeTop = 230, kNoticeRight = 540, kNoticeBottom = 370;
+constexpr int kNoticeLeft = 175, kNoticeTop = 230, kNoticeRight = 505, kNoticeBottom = 370;
 // The ship menu's line that names where the selected ship is: its home town
 // and an anchor while it lies in port.
-constexpr int kPlaceLeft = 582, kPlaceTop = 404, kPlaceRight = 690, kPlaceBottom = 426;
+constexpr int kPlaceLeft = 531, kPlaceTop = 404, kPlaceRight = 639, kPlaceBottom = 426;
 
 // The route a selected ship of the player's sails, as the chart draws it.
 inline bool RouteColour(const uint8_t* p) {

@@ -46,9 +46,9 @@ struct Size {
 };
 // The larger sizes come through a mode switch before the game: its first
 // frame draws the whole new screen, not only what changed.
-constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}, {2, 1920, 1080, 1680}};
+constexpr Size kSizes[] = {{0, 800, 600, 509}, {1, 1024, 768, 733}, {2, 1920, 1080, 1629}};
 // The upper-right piece's height: the vertical bar hangs below it.
-constexpr int kTopRightHeight = 120;
+constexpr int kTopRightHeight = 74;
 
 // Points of the brass corners (10 x 10, a boss in the middle, a bevel at
 // the piece's edges) of the pieces along the top bar: the upper-left
@@ -100,10 +100,11 @@ TEST_P(FrameGrab, TheFrameAtEachSizeAndTheFastForwardScreen) {
     // the upper-right piece shows.
     EXPECT_TRUE(Brass(game->At(s.topLeftWidth + 7, kTopRightHeight + 5)))
         << "the town view covers the vertical bar: " << Print(*game, s.topLeftWidth + 7, kTopRightHeight + 5);
-    // The date right-aligned against the dial, the cash after the bag.
+    // One row: the cash after the bag at the left, the date right-aligned
+    // against the dial at the right.
     const int right = s.topLeftWidth;
-    EXPECT_GT(Count(*game, Box{right + 40, 18, right + 182, 38}, Ink), 30) << "no date";
-    EXPECT_GT(Count(*game, Box{right + 44, 74, right + 140, 94}, Ink), 30) << "no cash";
+    EXPECT_GT(Count(*game, Box{right + 170, 23, right + 236, 43}, Ink), 30) << "no date";
+    EXPECT_GT(Count(*game, Box{right + 70, 23, right + 166, 43}, Ink), 30) << "no cash";
 
     auto fastShown = [&s](const Grab& g) {
         if (g.width != s.width) return false;
@@ -148,7 +149,7 @@ using SideMenuGrab = ProgramOnX;
 
 // The side area at 800 x 600: the menus hang below the command bar's
 // bottom (364) and the carved menu row (24 high), at the bar's left edge.
-constexpr Box kSideArea{600, 364 + 24, 750, 600};
+constexpr Box kSideArea{549, 364 + 24, 699, 600};
 
 // The lowest row of the side area whose middle is paper; the area's top
 // when none is.

@@ -1,11 +1,13 @@
 // The sea overview map beside the chart in the real program on a virtual X
-// server: in a new game with the chart shown, the map shows the towns and
-// the chart's frame; a press on its east side centres the chart there; the
-// chosen ship's travel time shows over another town of the chart.
+// server: in a new game with the chart shown, the map shows the towns, the
+// player's ship in the home harbour and the chart's frame; a press on its
+// east side centres the chart there; the chosen ship's travel time shows
+// over another town of the chart.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
 #include "app/ChartOnX.h"
+#include "gamescreen/SeaMap.h"
 
 #include <algorithm>
 #include <string>
@@ -15,14 +17,18 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-// The overview's picture as the panel right of the chart shows it, down to
-// the bar of the map's frame.
-constexpr int kOverviewLeft = 584, kOverviewTop = 132, kOverviewRight = 788, kOverviewBottom = 309;
-// The chart's frame spans the chart's 556 x 552 pixels on the map's scale.
-constexpr int kFrameWidth = 60, kFrameHeight = 70;
+// The overview in the panel right of the chart, and its whole picture
+// inside the map's frame.
+constexpr int kMapLeft = 521, kMapTop = 74;
+constexpr int kOverviewLeft = kMapLeft + 7, kOverviewTop = kMapTop + 8, kOverviewRight = kOverviewLeft + 260,
+              kOverviewBottom = kOverviewTop + 227;
+// The chart's frame spans the chart's 505 x 552 pixels on the map's scale.
+constexpr int kFrameWidth = 55, kFrameHeight = 70;
 
 bool TownDot(const uint8_t* p) { return p[0] == 180 && p[1] == 0 && p[2] == 0; }
 bool OfficeTownDot(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 255; }
+// The light cross on a town where a ship of the player lies.
+bool HarbourCross(const uint8_t* p) { return p[0] == 191 && p[1] == 191 && p[2] == 255; }
 
 template <class Is>
 int OverviewPixels(const Grab& g, Is is) {
@@ -91,7 +97,8 @@ protected:
 } // namespace
 
 // A new game's chart, F5, centred on the home town: the overview shows the
-// towns. With no ship chosen, the pointer on
+// towns, the home town among them with the cross of the player's ship in
+// its harbour. With no ship chosen, the pointer on
 // another town shows no tip; with the ship chosen at its harbour label, it
 // shows the voyage's time there. A press on open water in the east of the
 // overview centres the chart there: the chart shows other coasts and the
@@ -102,8 +109,18 @@ TEST_F(SeaOverviewOnX, TheMapFramesTheChartMovesItAndTheChosenShipTipsItsVoyage)
     HomeOnChart home;
     ASSERT_TRUE(ChartAtHome(*sites, home)) << m_why;
     Keep(home.chart, "sea_overview_chart.png");
-    // Each town a diamond of 25 pixels; a few lie under the frame's bar.
-    EXPECT_GT(OverviewPixels(home.chart, TownDot), 10 * 25) << "few town dots on the overview";
+    // Each town a diamond of 25 pixels.
+    EXPECT_GT(OverviewPixels(home.chart, TownDot), 20 * 25) << "few town dots on the overview";
+    const int homeX = kMapLeft + CSeaMap::RoundMapX(sites->home.symbolX),
+              homeY = kMapTop + CSeaMap::RoundMapY(sites->home.symbolY);
+    int office = 0, cross = 0;
+    for (int y = homeY - 3; y <= homeY + 3; ++y)
+        for (int x = homeX - 3; x <= homeX + 3; ++x) {
+            office += OfficeTownDot(home.chart.At(x, y));
+            cross += HarbourCross(home.chart.At(x, y));
+        }
+    EXPECT_GT(office, 12) << "no office town's dot at the home town " << homeX << ", " << homeY;
+    EXPECT_EQ(cross, 5) << "no ship's cross in the home harbour at " << homeX << ", " << homeY;
 
     const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, home);
     ASSERT_TRUE(target) << "no other town on the chart around the home town";

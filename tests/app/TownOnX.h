@@ -45,7 +45,7 @@ constexpr int kNewsRight = 180, kNewsBottom = 200;
 constexpr int32_t kStreetType = 23;
 
 // A building's window at 800 x 600: centred on the town view.
-constexpr int kWindowLeft = 67, kWindowTop = 65, kWindowRight = 492, kWindowBottom = 575;
+constexpr int kWindowLeft = 42, kWindowTop = 65, kWindowRight = 467, kWindowBottom = 575;
 
 // The grab's pixels within a box of the screen, right and bottom outside it.
 inline GoldenPicture PictureOfBox(const Grab& g, int left, int top, int right, int bottom) {

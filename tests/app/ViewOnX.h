@@ -17,7 +17,7 @@ namespace velmora::test::xgrab {
 
 // The part of the screen the town view and the chart share: below the top
 // bar, left of the side menus.
-constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
+constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 505, kViewBottom = 600;
 
 // The share (in percent) of the view's pixels that `is` accepts.
 template <class Is>

@@ -185,9 +185,11 @@ TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
     ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     CLightningView& view = *FindWindow<CLightningView>();
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    // The frame keeps the view left of its vertical bar; without the frame's
-    // pieces the view takes the whole width, under the top bar's texts.
-    view.SetSize(g_ScreenWidth, view.GetHeight(), 0);
+    // The frame keeps the view left of its vertical bar and below the top
+    // bar; without the frame's pieces the view takes the whole screen, under
+    // the top bar's texts.
+    view.SetPos(view.GetX(), 0, view.GetZ());
+    view.SetSize(g_ScreenWidth, g_ScreenHeight, 0);
     std::vector<Rect> over;
     for (const Rect& r : screen.TopBarTextRects())
         if (r.right - r.left > 2 && r.top >= view.GetY() && r.right <= view.GetX() + view.GetWidth())

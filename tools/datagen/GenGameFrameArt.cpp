@@ -37,13 +37,31 @@ struct Piece {
 };
 
 // The frame pieces in the order of their ANIM sections 1200..1211; their
-// pictures are textures 1002..1013 of the screen's list.
+// pictures are textures 1002..1013 of the screen's list. The panel right of
+// the vertical bar is as wide as the sea overview (its 260 x 227 picture
+// with a margin of 7 and 12 at the sides, 8 above and 15 below), and the map
+// frame is that margin: the overview shows whole at every size, and the
+// upper-left pieces leave the screen's width less the panel and the bar.
+// The upper-right piece holds the money bag and the date side by side in
+// one row: no higher than that row, it leaves the side menus below the
+// command bar room enough on an 800 x 600 screen.
+constexpr int kPanelWidth = 279, kMapHeight = 250, kBarWidth = 12, kTopRightHeight = 74;
+constexpr int kCommandBarTop = kTopRightHeight + kMapHeight, kCommandBarHeight = 40;
+constexpr int kLowerTop = kCommandBarTop + kCommandBarHeight;
+constexpr int TopLeftWidth(int screenWidth) { return screenWidth - kPanelWidth - kBarWidth; }
 constexpr Piece kPieces[12] = {
-    {"topleft800", 560, 40, 0, 0},     {"topleft1024", 784, 40, 0, 0},    {"topleft1920", 1680, 40, 0, 0},
-    {"topright", 240, 120, 0, 0},      {"verticalbar", 12, 960, 0, 0},    {"horizontalbar", 228, 40, 0, 324},
-    {"bottomright1024", 228, 404, 796, 364}, {"bottomright1920", 228, 716, 1692, 364},
-    {"mapleft", 12, 180, 0, 0},        {"mapright", 12, 180, 0, 0},       {"maptop", 228, 12, 0, 0},
-    {"mapbottom", 228, 12, 0, 0}};
+    {"topleft800", TopLeftWidth(800), 40, 0, 0},
+    {"topleft1024", TopLeftWidth(1024), 40, 0, 0},
+    {"topleft1920", TopLeftWidth(1920), 40, 0, 0},
+    {"topright", kBarWidth + kPanelWidth, kTopRightHeight, 0, 0},
+    {"verticalbar", kBarWidth, 960, 0, 0},
+    {"horizontalbar", kPanelWidth, kCommandBarHeight, 0, kCommandBarTop},
+    {"bottomright1024", kPanelWidth, 768 - kLowerTop, 1024 - kPanelWidth, kLowerTop},
+    {"bottomright1920", kPanelWidth, 1080 - kLowerTop, 1920 - kPanelWidth, kLowerTop},
+    {"mapleft", 7, 227, 0, 0},
+    {"mapright", 12, 227, 0, 0},
+    {"maptop", kPanelWidth, 8, 0, 0},
+    {"mapbottom", kPanelWidth, 15, 0, 0}};
 constexpr int kFirstPieceAnim = 1200;
 // The first three pieces are the upper-left ones of the three sizes.
 constexpr int kTopLeftPieces = 3;
@@ -145,8 +163,11 @@ bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
     // A collection's "UseFiltering" is the graphics library's alpha bit (its
     // "UseAlpha" is not): the bag and the dial are round, and the bar shows
     // round them instead of a black square.
-    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 70\r\n\r\n"
-           "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 180 14\r\n\r\n"
+    // The bag right of the houses button (32 wide at the piece's corner in
+    // a town) with the cash after it, the dial at the right with the date
+    // before it: the longest figure and date leave a gap.
+    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 36 19\r\n\r\n"
+           "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 234 13\r\n\r\n"
            "[TEXCOL1]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
            "FileMask1 = textures/interface/bag/fall*.png\r\n\r\n"
            "[TEXCOL2]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/dial/day*.png\r\n"

@@ -32,9 +32,9 @@ constexpr int kMarketId = 16045;
 constexpr int kShipId = 16046;
 constexpr int kChartSection = 20;
 
-constexpr int kPaperWidth = 500;
-// With its shadow the window fits the town view of the smallest screen
-// (560 x 560), over which it stands centred.
+// With its shadow (10 wide) the window fits the town view of the smallest
+// screen (509 x 552), over which it stands centred.
+constexpr int kPaperWidth = 496;
 constexpr int kPaperHeight = 550;
 constexpr int kSymbol = 16;
 constexpr int kPictureWidth = 64;
