@@ -10,7 +10,9 @@
 #include "gamescreen/SeaMap.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::test::xgrab;
@@ -56,10 +58,21 @@ struct LitBox {
     int Width() const { return right - left + 1; }
     int Height() const { return bottom - top + 1; }
 };
-LitBox Lighter(const Grab& before, const Grab& after) {
+// Pixels brighter after than before, within the overview or, with `near`, within
+// a margin round the frame expected at that point: the chosen ship's dot and
+// the event markers pulse elsewhere on the map between two grabs.
+LitBox Lighter(const Grab& before, const Grab& after, std::optional<std::pair<int, int>> near = std::nullopt) {
+    constexpr int kMargin = 12;
+    int left = kOverviewLeft, top = kOverviewTop, right = kOverviewRight, bottom = kOverviewBottom;
+    if (near) {
+        left = std::max(left, near->first - kFrameWidth / 2 - kMargin);
+        right = std::min(right, near->first + kFrameWidth / 2 + kMargin);
+        top = std::max(top, near->second - kFrameHeight / 2 - kMargin);
+        bottom = std::min(bottom, near->second + kFrameHeight / 2 + kMargin);
+    }
     LitBox box;
-    for (int y = kOverviewTop; y < kOverviewBottom; ++y)
-        for (int x = kOverviewLeft; x < kOverviewRight; ++x)
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
             if (Lit(before.At(x, y), after.At(x, y))) {
                 box.left = std::min(box.left, x), box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
@@ -154,7 +167,7 @@ TEST_F(SeaOverviewOnX, TheMapFramesTheChartMovesItAndTheChosenShipTipsItsVoyage)
     EXPECT_TRUE(ChartShown(*moved)) << "no chart after the press";
     EXPECT_FALSE(HomeButton(*moved)) << "the home town still on the chart";
 
-    const LitBox now = Lighter(*before, *moved), was = Lighter(*moved, *before);
+    const LitBox now = Lighter(*before, *moved, std::pair{pressX, pressY}), was = Lighter(*moved, *before);
     EXPECT_GT(was.pixels, kFrameWidth) << "no frame round the home town's chart";
     EXPECT_NEAR(now.Width(), kFrameWidth, 6);
     EXPECT_NEAR(now.Height(), kFrameHeight, 6);
