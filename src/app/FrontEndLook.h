@@ -2,9 +2,13 @@
 // The look the front end's screens share, so that a caption lights the same
 // orange on every screen and the two file lists stand in the same place.
 
+#include "2DLib/Drawable.h"
 #include "2DLib/Geometry.h"
+#include "2DLib/TextButton.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace velmora::frontend {
 
@@ -25,6 +29,16 @@ inline constexpr int kLabelGap = 16;
 // The sounds of the buttons.
 inline constexpr int kClickSound = 1;
 inline constexpr int kOkSound = 0;
+
+// A text button of the front end's look: its caption in the shared colours,
+// the click sound when pressed.
+inline void CaptionButton(CTextButton& b, std::string_view text) {
+    b.SetText(std::string(text));
+    b.SetColor(0, kDisabled);
+    b.SetColor(1, kWhite);
+    b.SetColor(2, kLit);
+    b.SetStateSound(kStatePressed, kClickSound);
+}
 
 // The file lists of the map choice and of the saved games: the rows' font,
 // the list's columns, its top and height (the save list starts lower, under

@@ -242,13 +242,7 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     m_choiceBackdrop.Load(file, kChoiceBackdrop);
     m_listBackdrop.Load(file, kListBackdrop);
     m_lobbyBackdrop.Load(file, kLobbyBackdrop);
-    auto caption = [](CTextButton& b, std::string_view text) {
-        b.SetText(std::string(text));
-        b.SetColor(0, kDisabled);
-        b.SetColor(1, kWhite);
-        b.SetColor(2, kLit);
-        b.SetStateSound(kStatePressed, kClickSound);
-    };
+    const auto caption = CaptionButton;
     int y = kActionY;
     m_actions[0].Load(file, kActionButton);
     for (size_t i = 0; i < m_actions.size(); ++i) {

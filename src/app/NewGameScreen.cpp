@@ -292,13 +292,7 @@ void CNewGameScreen::BuildControls(const std::string& file) {
     for (int a : {kHarder, kMoreTarget, kFaster}) GetArrow(kYearOn).CopyTo(GetArrow(a));
     for (int a : {kYearBack, kYearOn, kLessTarget, kMoreTarget}) GetArrow(a).SetType(CKestrelButton::kPermanent);
 
-    auto caption = [](CTextButton& b, std::string_view text) {
-        b.SetText(std::string(text));
-        b.SetColor(0, kDisabled);
-        b.SetColor(1, kWhite);
-        b.SetColor(2, kLit);
-        b.SetStateSound(kStatePressed, kClickSound);
-    };
+    const auto caption = CaptionButton;
     m_map.Load(file, kTextButton);
     caption(m_map, "Standard");
     m_homeTown.Load(file, kTextButton);
