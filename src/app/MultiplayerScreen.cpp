@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEndLook.h"
+#include "app/HomeTownScreen.h"
 #include "app/NewGameScreen.h"
 #include "common/Cp1252.h"
 #include "common/InterfaceTexts.h"
@@ -42,6 +43,12 @@ CMultiplayerScreen* s_lobby = nullptr;
 constexpr int kChoiceBackdrop = 3, kListBackdrop = 44, kLobbyBackdrop = 45;
 constexpr int kActionButton = 1, kKindButton = 3, kBackButton = 4;
 constexpr int kNameBox = 0, kChatBoxSection = 1;
+constexpr int kMaleSection = 9, kFemaleSection = 10;
+// The gender pair stands under the town button, side by side.
+constexpr int kGenderY = 500, kGenderGap = 12;
+// The settings on the left, their column's right edge in the list and in the
+// lobbies.
+constexpr int kDetailsListX = 204, kDetailsLobbyX = 192;
 constexpr int kActionX = 406, kActionY = 113, kActionGap = 6;
 constexpr int kKindX = 82, kKindY = 428;
 constexpr int kNameX = 100, kNameY = 395;
@@ -105,6 +112,11 @@ std::string_view Pick(const std::string_view (&texts)[N], int i) {
 
 constexpr std::string_view kWealth[3] = {"Alta", "Normal", "Baja"};
 constexpr std::string_view kDemand[3] = {"Baja", "Normal", "Alta"};
+constexpr std::string_view kYearLabel = "Año de inicio"_cp;
+constexpr std::string_view kProductionLabel = "Producción de la ciudad"_cp;
+constexpr std::string_view kDemandLabel = "Demanda de población"_cp;
+constexpr std::string_view kPopulationGoalName = "Población total"_cp;
+constexpr std::string_view kAddressLabel = "Dirección IP"_cp;
 constexpr std::string_view kDifficulties[5] = {"Mercader", "Maestro mercader", "Patrono", "Consejero", "Prohombre"};
 
 uint32_t SessionFlagsOf(int kind) {
@@ -234,7 +246,10 @@ bool CMultiplayerScreen::Load(std::string file, int section) {
     m_search.SetVisible(false);
     m_ok.SetVisible(false);
     m_chatBox.SetVisible(false);
+    m_male.Enable(true);
+    m_female.Enable(false);
     m_ownMale = false;
+    if (m_addressScreen.Load(file, 0)) m_addressScreen.SetTitle(std::string("Dirección IP del servidor"_cp));
     return loaded;
 }
 
@@ -295,6 +310,16 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     PlaceChild(m_search, kSearchPos.x, kSearchPos.y);
     PlaceChild(m_accept, kAcceptCentre - m_accept.GetWidth() / 2, kAcceptY);
     PlaceChild(m_town, m_accept.GetOffsetX(), kTownY);
+    m_male.Load(file, kMaleSection);
+    m_female.Load(file, kFemaleSection);
+    for (CKestrelButton* b : {&m_male, &m_female}) {
+        b->SetColor(1, kWhite);
+        b->SetColor(2, kArrowLit);
+        b->SetStateSound(kStatePressed, kClickSound);
+    }
+    const int genderX = kAcceptCentre - m_male.GetWidth() - kGenderGap / 2;
+    PlaceChild(m_male, genderX, kGenderY);
+    PlaceChild(m_female, genderX + m_male.GetWidth() + kGenderGap, kGenderY);
     PlaceBottomButtons(0);
 }
 
@@ -318,7 +343,8 @@ void CMultiplayerScreen::PlaceBottomButtons(int layout) {
 }
 
 void CMultiplayerScreen::ShowPlayerFields(bool show) {
-    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_firstNameBox, &m_familyNameBox, &m_accept, &m_town})
+    for (CDrawable* d :
+         std::initializer_list<CDrawable*>{&m_firstNameBox, &m_familyNameBox, &m_accept, &m_town, &m_male, &m_female})
         d->SetVisible(show);
     if (!show) m_chatBox.SetVisible(false);
 }
@@ -401,6 +427,18 @@ int CMultiplayerScreen::FrameChoose() {
             return kGoOn;
         }
     }
+    if (m_startMode == kStartHost) {
+        // Started as a host: the new game's settings first; leaving them
+        // keeps the choice.
+        m_startMode = kNoStart;
+        m_kind = kInternet;
+        CreateGame();
+        if (m_state != kHosting) {
+            m_kind = kNoKind;
+            // A start that failed ends what the matchmaking program began.
+            if (m_hostResult != 0) SetStartedByMatcher(false);
+        }
+    }
     // The kinds are one radio group: the one newly checked becomes the kind.
     for (size_t i = 0; i < m_kinds.size(); ++i) {
         if (!m_kinds[i].IsChecked() || static_cast<int>(i) == m_kind) continue;
@@ -428,8 +466,8 @@ int CMultiplayerScreen::FrameChoose() {
     if (m_actions[1].WasClicked()) {
         m_actions[1].SetState(kStateNeutral);
         session.modeFlags = SessionFlagsOf(m_kind);
-        // TODO: the Internet's join asks for the server's address first.
         if (m_kind == kLocalNetwork) StartLanSearch();
+        else if (m_kind == kInternet) JoinTypedAddress();
         return kGoOn;
     }
     if (m_actions[2].WasClicked()) {
@@ -444,6 +482,7 @@ int CMultiplayerScreen::CreateGame() {
     auto* newGame = dynamic_cast<CNewGameScreen*>(GetFrontEndScreen(FrontEndScreen::NewGame));
     if (newGame == nullptr) return kGoOn;
     m_savedGame = false;
+    m_hostResult = 0;
     session.modeFlags = 0;
     g_ScreenList.AddScreen(newGame);
     g_ScreenList.RemoveScreen(this);
@@ -458,6 +497,8 @@ int CMultiplayerScreen::CreateGame() {
     m_firstNameBox.SetText(newGame->GetFirstName());
     m_familyNameBox.SetText(newGame->GetFamilyName());
     m_ownMale = newGame->Choices().gender == 0;
+    m_male.Enable(!m_ownMale);
+    m_female.Enable(m_ownMale);
     m_ownTown = newGame->Choices().homeTown;
     if (m_kind == kOneComputer) {
         // TODO: the players of one computer take their seats in turn.
@@ -465,6 +506,7 @@ int CMultiplayerScreen::CreateGame() {
     }
     const int hosted = session.HostGame(kMaxPlayers, true,
                                         FormatGameName(m_firstName.GetText(), m_familyName.GetText()), false);
+    m_hostResult = hosted;
     if (hosted != 1) {
         ShowStatus(hosted);
         m_ok.Enable(false);
@@ -478,6 +520,17 @@ int CMultiplayerScreen::CreateGame() {
     SendToMatcher("JOIN");
     SendToMatcher("ACT", 1);
     return kGoOn;
+}
+
+void CMultiplayerScreen::JoinTypedAddress() {
+    CGameSession& session = TheSession();
+    // The field keeps its text from the last time.
+    const int result = m_addressScreen.RunModal();
+    if (result != kScreenLeave) {
+        session.modeFlags = 0;
+        return;
+    }
+    JoinAt(m_addressScreen.GetAddress(), kGamePort);
 }
 
 void CMultiplayerScreen::EnterHostView() {
@@ -644,6 +697,29 @@ int CMultiplayerScreen::FrameLobby() {
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
     }
     for (const std::string& text : TakeLobbyMatcherTexts(session)) SendToMatcher(text);
+    // The host gave the own slot a merchant of the saved game: his names,
+    // town and gender become this player's.
+    if (m_ownSlot >= 0 && m_ownSlot < kSlotCount) {
+        const uint16_t seat = session.State().slotMerchant[static_cast<size_t>(m_ownSlot)];
+        if (seat != m_ownSeatMerchant) {
+            m_ownSeatMerchant = seat;
+            const int previous = m_selectedMerchant;
+            if (m_merchants.empty()) RebuildMerchantList();
+            m_selectedMerchant = FindSlot(seat);
+            if (m_selectedMerchant >= 0) {
+                FillSlotFromMerchant(m_ownSlot);
+                ShowSlotInfo(m_ownSlot);
+                SendOwnSlot();
+            }
+            m_selectedMerchant = previous;
+        }
+    }
+    const bool female = m_female.WasClicked();
+    if (m_male.WasClicked() || female) UpdateGenderButtons(female);
+    if (m_town.WasClicked()) {
+        m_town.SetState(kStateNeutral);
+        ChooseHomeTown();
+    }
     if (m_accept.WasClicked()) {
         m_accept.SetState(kStateNeutral);
         if (ConfirmPlayer(m_ownSlot)) SendOwnSlot();
@@ -730,6 +806,63 @@ bool CMultiplayerScreen::ConfirmPlayer(int slot) {
     StoreSlot(slot);
     g_ScreenList.InvalidateRect({350, 100 + kRowStep * slot, 800, 128 + kRowStep * slot});
     return true;
+}
+
+void CMultiplayerScreen::FillSlotFromMerchant(int slot) {
+    const uint16_t index = GetListMerchant(m_selectedMerchant);
+    CGameState const& state = TheSession().State();
+    const CMerchant* merchant = state.world.GetMerchant(index);
+    if (merchant == nullptr || slot != m_ownSlot) return;
+    const std::string first(merchant->GetFirstName(state.names));
+    const std::string family(merchant->GetFamilyName(state.names));
+    m_ownEntry.name = ShortName(first, family);
+    m_ownEntry.homeTown = merchant->homeTown;
+    m_ownEntry.male = merchant->isMale != 0;
+    m_ownEntry.infoReceived = true;
+    StoreOwnLobbyEntry(TheSession(), slot, m_ownEntry, first, family);
+    m_chatBox.m_maxWidth = kChatWidth - GetFont(kChatFont).GetTextWidth(FormatChatLine(m_ownEntry, m_chatText.GetText()));
+    g_ScreenList.InvalidateRect({350, 100 + kRowStep * slot, 800, 128 + kRowStep * slot});
+}
+
+void CMultiplayerScreen::ShowSlotInfo(int slot) {
+    if (slot != m_ownSlot) return;
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    m_ownTown = m_ownEntry.homeTown;
+    m_ownMale = m_ownEntry.male;
+    m_male.Enable(!m_ownMale);
+    m_female.Enable(m_ownMale);
+    m_firstName.SetText(lobby.ownFirstName);
+    m_familyName.SetText(lobby.ownFamilyName);
+    m_firstNameBox.SetText(lobby.ownFirstName);
+    m_familyNameBox.SetText(lobby.ownFamilyName);
+}
+
+void CMultiplayerScreen::UpdateGenderButtons(bool female) {
+    if (female) {
+        m_female.SetState(kStateNeutral);
+        m_male.Enable(true);
+        m_female.Enable(false);
+        m_ownMale = false;
+    } else {
+        m_male.SetState(kStateNeutral);
+        m_male.Enable(false);
+        m_female.Enable(true);
+        m_ownMale = true;
+    }
+    const Rect area = m_male.ScreenArea();
+    g_ScreenList.InvalidateRect({area.left, area.top - 20, m_female.ScreenArea().right, area.bottom + 30});
+}
+
+void CMultiplayerScreen::ChooseHomeTown() {
+    CHomeTownScreen* homeTown = GetHomeTownScreen();
+    CNewGameScreen* newGame = GetNewGameScreen();
+    if (homeTown == nullptr || newGame == nullptr) return;
+    g_ScreenList.AddScreen(homeTown);
+    homeTown->Prepare(true);
+    const int result = homeTown->Loop();
+    g_ScreenList.RemoveScreen(homeTown);
+    if (result == kScreenLeave) m_ownTown = newGame->Choices().homeTown;
+    InvalidateAll();
 }
 
 void CMultiplayerScreen::SendOwnSlot() {
@@ -894,6 +1027,7 @@ void CMultiplayerScreen::Draw(RenderTarget frame, Point3 origin) {
     case kHosting:
         DrawSlots(frame, at);
         DrawChat(frame, at);
+        DrawLabels(frame, at, TheSession().State().settings);
         break;
     default: m_lobbyBackdrop.Draw(frame, at); break;
     }
@@ -954,6 +1088,12 @@ void CMultiplayerScreen::DrawSearch(RenderTarget frame, Point3 at) {
     DrawShadowedText(frame, at.x + 576, at.y + 11, "Varios jugadores", kTextCentre);
     GetFont(kLabelTitleFont)
         .DrawText(frame, at.x + 578, at.y + kSearchPos.y + 46, kLobbyTexts[13], kTextCentre);
+    if (m_selectedGame >= 0 && static_cast<size_t>(m_selectedGame) < m_found.size()) {
+        CGameSettings settings;
+        if (FoundSettings(m_found[static_cast<size_t>(m_selectedGame)], settings))
+            DrawGameDetails(frame, at, settings);
+    }
+    rdx_SetConstantColor(kWhite);
     CRDXFont& font = GetFont(kSlotFont);
     const int height = std::max(1, GetGlobalFontHeight(kSlotFont));
     font.DrawText(frame, at.x + 425, at.y + 235, kNameWord, kTextCentre);
@@ -971,6 +1111,56 @@ void CMultiplayerScreen::DrawSearch(RenderTarget frame, Point3 at) {
         font.DrawText(frame, at.x + kListRight, y, players, kTextRight);
     }
     rdx_SetConstantColor(kWhite);
+}
+
+void CMultiplayerScreen::DrawGameDetails(RenderTarget frame, Point3 at, const CGameSettings& s) {
+    const int x = at.x + (m_state == kSearching ? kDetailsListX : kDetailsLobbyX);
+    const int h = std::max(1, GetGlobalFontHeight(kSlotFont));
+    rdx_SetConstantColor(kWhite);
+    GetFont(kLabelTitleFont).DrawText(frame, x, at.y + 50, "Detalles de la partida", kTextCentre);
+    CRDXFont& font = GetFont(kSlotFont);
+    const std::string goal = s.goal == CGameSettings::kPopulationGoal ? std::string(kPopulationGoalName)
+                                                                      : CNewGameScreen::GoalText(s.goal);
+    struct Line {
+        int y;
+        std::string_view label;
+        std::string value;
+    };
+    const int production = 102 + 4 * h;
+    const Line lines[] = {
+        {90, kYearLabel, std::to_string(s.startYear)},
+        {93 + h, "Nivel de dificultad", CNewGameScreen::DifficultyText(s.difficulty)},
+        {96 + 2 * h, "Condiciones del objetivo", goal},
+        {99 + 3 * h, {}, s.goal != 0 ? CNewGameScreen::TargetText(s.goal, s.goalTarget) : std::string()},
+        {production, kProductionLabel, s.standardProduction ? "Realista" : "Aleatoria"},
+        {production + h + 3, "Velocidad del juego", CNewGameScreen::SpeedText(s.gameSpeed)},
+        {production + 2 * (h + 3), "Riqueza inicial", std::string(Pick(kWealth, s.startWealth))},
+        {production + 3 * (h + 3), kDemandLabel, std::string(Pick(kDemand, s.populationDemand))},
+    };
+    for (const Line& line : lines) {
+        font.DrawText(frame, x, at.y + line.y, line.label, kTextRight);
+        font.DrawText(frame, x + 10, at.y + line.y, line.value, kTextLeft);
+    }
+}
+
+void CMultiplayerScreen::DrawLabels(RenderTarget frame, Point3 at, const CGameSettings& settings) {
+    DrawGameDetails(frame, at, settings);
+    CRDXFont& font = GetFont(kSlotFont);
+    rdx_SetConstantColor(kWhite);
+    const int familyY = at.y + m_familyNameBox.GetOffsetY();
+    // The address others join this machine at, its first number highest.
+    if (const uint32_t a = TheSession().Network().GetIPAddress(); a != 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s:  %u.%u.%u.%u", kAddressLabel.data(), a >> 24 & 0xFF, a >> 16 & 0xFF,
+                      a >> 8 & 0xFF, a & 0xFF);
+        font.DrawText(frame, at.x + 185, familyY - 70, text, kTextCentre);
+    }
+    font.DrawText(frame, at.x + m_familyNameBox.GetOffsetX() - 9, familyY, "Apellido", kTextRight);
+    font.DrawText(frame, at.x + m_firstNameBox.GetOffsetX() - 9, at.y + m_firstNameBox.GetOffsetY(), "Nombre",
+                  kTextRight);
+    const int h = GetGlobalFontHeight(kSlotFont);
+    font.DrawText(frame, at.x + m_town.GetOffsetX() - 4, at.y + m_town.GetOffsetY() + (m_town.GetHeight() - h) / 2,
+                  "Ciudad", kTextRight);
 }
 
 // --- Registration -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
+#include "app/IPAddressScreen.h"
 #include "sim/LobbyTable.h"
 
 #include <array>
@@ -92,6 +93,18 @@ public:
     bool ConfirmPlayer(int slot);
     // This machine's slot entry sent to every machine (command 162).
     void SendOwnSlot();
+    // The slot's entry from the merchant of the selected list row (a saved
+    // game's seat): his names as "%c. %s", his home town and gender. Only
+    // the own slot: the others' entries come from their machines.
+    void FillSlotFromMerchant(int slot);
+    // The name fields, the own town and gender from the own entry (the host
+    // gave this machine its merchant).
+    void ShowSlotInfo(int slot);
+    // The pressed gender button (female or male) gives way to the other,
+    // which shows the choice.
+    void UpdateGenderButtons(bool female);
+    // The town button: the home-town map, whose choice becomes the own town.
+    void ChooseHomeTown();
 
     // --- The merchants of a saved game ---
     static constexpr size_t kMaxListedMerchants = 100;
@@ -99,6 +112,9 @@ public:
     void RebuildMerchantList();
     const std::vector<uint16_t>& GetMerchantList() const { return m_merchants; }
     uint16_t GetListMerchant(int row) const;
+    // The chosen row of the merchant list, -1 none.
+    int GetSelectedMerchant() const { return m_selectedMerchant; }
+    void SetSelectedMerchant(int row) { m_selectedMerchant = row; }
     // No slot plays the merchant.
     bool IsSlotFree(uint16_t merchant) const;
     // The list row that holds the merchant (the last), or -1.
@@ -149,6 +165,12 @@ public:
     CTextButton& GetOkButton() { return m_ok; }
     CTextButton& GetSearchButton() { return m_search; }
     CTextButton& GetAcceptButton() { return m_accept; }
+    CTextButton& GetTownButton() { return m_town; }
+    CKestrelButton& GetMaleButton() { return m_male; }
+    CKestrelButton& GetFemaleButton() { return m_female; }
+    CIPAddressScreen& GetAddressScreen() { return m_addressScreen; }
+    bool IsOwnMale() const { return m_ownMale; }
+    int GetOwnTown() const { return m_ownTown; }
     CKestrelEditBox& GetFirstNameBox() { return m_firstNameBox; }
     CKestrelEditBox& GetFamilyNameBox() { return m_familyNameBox; }
     CKestrelEditBox& GetChatBox() { return m_chatBox; }
@@ -166,9 +188,15 @@ private:
     // Follows the lobby table: chat lines come, the session ends.
     void FollowLobby();
     int CreateGame();
+    // The Internet's join: the server's address typed, then joined.
+    void JoinTypedAddress();
     void DrawSlots(RenderTarget frame, Point3 at);
     void DrawChat(RenderTarget frame, Point3 at);
     void DrawSearch(RenderTarget frame, Point3 at);
+    // The settings of the game on the left; the own address and the name
+    // fields' labels.
+    void DrawGameDetails(RenderTarget frame, Point3 at, const CGameSettings& settings);
+    void DrawLabels(RenderTarget frame, Point3 at, const CGameSettings& settings);
     void InvalidateAll();
 
     int m_state = kChoosing;
@@ -177,12 +205,17 @@ private:
     bool m_started = false;
     bool m_savedGame = false;
     int m_startMode = kNoStart;
+    // What the last hosting of a new game gave (0 none tried).
+    int m_hostResult = 0;
     uint32_t m_startAddress = 0;
     int m_maxPlayers = kMaxPlayers;
     int m_ownTown = CLobbySlot::kNoTown;
     bool m_ownMale = true;
     bool m_ownReady = false;
     std::vector<uint16_t> m_merchants;
+    int m_selectedMerchant = -1;
+    // The merchant the host last gave the own slot.
+    uint16_t m_ownSeatMerchant = 0xFFFF;
     // The list row of the own slot's merchant while the player list runs.
     int m_ownEntryRow = -1;
     // This machine's player entry as the screen last stored it.
@@ -212,6 +245,8 @@ private:
     std::array<CTextButton, 3> m_kinds;
     std::array<CListValue, 3> m_kindValues;
     CTextButton m_back, m_ok, m_search, m_accept, m_town;
+    CKestrelButton m_male, m_female;
+    CIPAddressScreen m_addressScreen;
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };
