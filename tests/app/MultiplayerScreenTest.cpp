@@ -9,10 +9,13 @@
 #include "common/Cp1252.h"
 #include "kit/HostedGame.h"
 #include "rules/LobbyCommands.h"
+#include "rules/PlayerCommands.h"
 #include "session/NetTransport.h"
 #include "sim/GameState.h"
 #include "ui/Matcher.h"
 #include "world/GameSettings.h"
+#include "world/Merchant.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +381,93 @@ TEST_F(LobbyScreen, TheChatViewFollowsTheEndAndStaysOnOlderLines) {
     m_lobby.ScrollChat(1000);
     add(1);
     EXPECT_EQ(m_lobby.GetChatTop(), 100 - rows);
+}
+
+TEST(AddressBoard, OnlyFourNumbersOfAByteEachMakeAnAddress) {
+    struct Case {
+        const char* text;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"192.168.0.5", 192u | 168u << 8 | 0u << 16 | 5u << 24},
+        {"127.0.0.1", 127u | 1u << 24},
+        {"192.168.0", 0},
+        {"0.0.0.0", 0},
+        {"256.0.0.0", 0}, // would fold into the next byte and name another machine
+        {"1.2.3.4.5", 0},
+        {"1..3.4", 0},
+        {" 1.2.3.4", 0},
+        {"1.2.3.4 ", 0},
+        {"-1.2.3.4", 0},
+        {"1.2.3.0004", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CIPAddressScreen::ParseAddress(c.text), c.address) << c.text;
+    const uint32_t a = CIPAddressScreen::ParseAddress("192.168.0.5");
+    uint8_t bytes[4];
+    std::memcpy(bytes, &a, 4);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{192, 168, 0, 5})) << "the order typed";
+}
+
+TEST_F(LobbyScreen, TheAddressBoardKeepsABadAddressOpenAndGivesAGoodOne) {
+    CIPAddressScreen& board = m_lobby.GetAddressScreen();
+    struct Case {
+        const char* text;
+        int result;
+        uint32_t address;
+    };
+    const Case cases[] = {{"10.0.0.7", kScreenLeave, 10u | 7u << 24}, {"10.0.0", kScreenContinue, 0},
+                          {"300.1.1.1", kScreenContinue, 0}, {"0.0.0.0", kScreenContinue, 0}};
+    for (const Case& c : cases) {
+        board.GetField().SetText(c.text);
+        EXPECT_EQ(Click(board.GetOkButton(), board), c.result) << c.text;
+        EXPECT_EQ(board.GetAddress(), c.address) << c.text;
+    }
+    EXPECT_EQ(Click(board.GetCancelButton(), board), kScreenBack);
+    g_KeyState[kVkEscape] = kKeyPressed;
+    EXPECT_EQ(board.OnFrame(), kScreenBack);
+    EXPECT_EQ(g_KeyState[kVkEscape], 0);
+}
+
+TEST_F(LobbyScreen, TheGenderPairShowsTheChoiceAndTheSlotTakesIt) {
+    HostLobby("Hanna", "Vogt", 3);
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    EXPECT_TRUE(m_lobby.GetMaleButton().IsVisible());
+    struct Step {
+        bool female;
+        bool male;
+    };
+    for (const Step s : {Step{true, false}, Step{false, true}, Step{true, false}}) {
+        Click(s.female ? m_lobby.GetFemaleButton() : m_lobby.GetMaleButton(), m_lobby);
+        EXPECT_EQ(m_lobby.IsOwnMale(), s.male);
+        EXPECT_EQ(m_lobby.GetMaleButton().IsEnabled(), !s.male) << "the disabled one shows the choice";
+        EXPECT_EQ(m_lobby.GetFemaleButton().IsEnabled(), s.male);
+    }
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    EXPECT_TRUE(FramesUntil([&] { return lobby.slots[0].infoReceived && !lobby.slots[0].male; }));
+}
+
+TEST_F(LobbyScreen, AMerchantTheHostSeatsInTheOwnSlotFillsItsFields) {
+    StartOnePlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    m_lobby.RebuildMerchantList();
+    const std::vector<uint16_t> list = m_lobby.GetMerchantList();
+    ASSERT_GE(list.size(), 2u);
+    CGameState& state = TheSession().MutableState();
+    state.slotMerchant.fill(kNoSlotMerchant);
+    m_lobby.EnterHostView();
+    CMerchant& merchant = *state.world.GetMerchant(list[1]);
+    merchant.computerFlags = kFreeSeat;
+    TheSession().QueueCommand(cmd::ChooseSlotMerchant{0, list[1]});
+    m_lobby.OnFrame();
+    ASSERT_EQ(state.slotMerchant[0], list[1]);
+    const std::string first(merchant.GetFirstName(state.names));
+    const std::string family(merchant.GetFamilyName(state.names));
+    EXPECT_EQ(m_lobby.GetFirstNameBox().GetText(), first);
+    EXPECT_EQ(m_lobby.GetFamilyNameBox().GetText(), family);
+    EXPECT_EQ(m_lobby.GetOwnTown(), merchant.homeTown);
+    EXPECT_EQ(m_lobby.IsOwnMale(), merchant.isMale != 0);
+    EXPECT_EQ(state.lobby.slots[0].name, std::string(1, first.front()) + ". " + family);
 }
 
 } // namespace
