@@ -28,6 +28,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,11 @@ constexpr int kChoiceBackdrop = 3, kListBackdrop = 44, kLobbyBackdrop = 45;
 constexpr int kActionButton = 1, kKindButton = 3, kBackButton = 4;
 constexpr int kNameBox = 0, kChatBoxSection = 1;
 constexpr int kMaleSection = 9, kFemaleSection = 10;
+constexpr int kOpenSlotSection = 5, kCloseSlotSection = 14;
+constexpr int kMarkerSection = 7, kChosenMarkerSection = 8;
+constexpr int kSlotButtonX = 367, kSlotButtonY = 101;
+// A closed slot's player gets a moment to hear it before his link drops.
+constexpr int kDropWaitMs = 200;
 // The gender pair stands under the town button, side by side.
 constexpr int kGenderY = 500, kGenderGap = 12;
 // The settings on the left, their column's right edge in the list and in the
@@ -320,6 +326,22 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     const int genderX = kAcceptCentre - m_male.GetWidth() - kGenderGap / 2;
     PlaceChild(m_male, genderX, kGenderY);
     PlaceChild(m_female, genderX + m_male.GetWidth() + kGenderGap, kGenderY);
+    m_openSlot[0].Load(file, kOpenSlotSection);
+    m_closeSlot[0].Load(file, kCloseSlotSection);
+    for (size_t n = 0; n < m_openSlot.size(); ++n) {
+        if (n > 0) {
+            m_openSlot[0].CopyTo(m_openSlot[n]);
+            m_closeSlot[0].CopyTo(m_closeSlot[n]);
+        }
+        for (CKestrelButton* b : {&m_openSlot[n], &m_closeSlot[n]}) {
+            b->SetStateSound(kStatePressed, kClickSound);
+            PlaceChild(*b, kSlotButtonX, kSlotButtonY + kRowStep * static_cast<int>(n));
+            b->SetVisible(false);
+            b->Enable(false);
+        }
+    }
+    m_marker.Load(file, kMarkerSection);
+    m_chosenMarker.Load(file, kChosenMarkerSection);
     PlaceBottomButtons(0);
 }
 
@@ -346,7 +368,53 @@ void CMultiplayerScreen::ShowPlayerFields(bool show) {
     for (CDrawable* d :
          std::initializer_list<CDrawable*>{&m_firstNameBox, &m_familyNameBox, &m_accept, &m_town, &m_male, &m_female})
         d->SetVisible(show);
-    if (!show) m_chatBox.SetVisible(false);
+    if (show) return;
+    m_chatBox.SetVisible(false);
+    for (size_t n = 0; n < m_openSlot.size(); ++n) {
+        m_openSlot[n].SetVisible(false);
+        m_closeSlot[n].SetVisible(false);
+    }
+}
+
+void CMultiplayerScreen::UpdateSlotButtons() {
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    const bool host = m_state == kHosting;
+    for (size_t n = 0; n < m_openSlot.size(); ++n) {
+        const int slot = static_cast<int>(n);
+        // An Internet game shows only the slots of its most players.
+        const bool shown = m_kind != kInternet || slot < m_maxPlayers;
+        const bool taken = lobby.slots[n].state != CLobbySlot::kFree;
+        const bool usable = host && slot != m_ownSlot;
+        m_openSlot[n].SetVisible(shown && !taken);
+        m_closeSlot[n].SetVisible(shown && taken);
+        if (m_openSlot[n].IsEnabled() != usable) m_openSlot[n].Enable(usable);
+        if (m_closeSlot[n].IsEnabled() != usable) m_closeSlot[n].Enable(usable);
+    }
+}
+
+void CMultiplayerScreen::OpenSlot(int slot) {
+    CGameSession& session = TheSession();
+    if (m_state != kHosting || slot <= kHostSlot || slot >= kSlotCount) return;
+    const uint8_t mask = static_cast<uint8_t>(session.State().lobby.SlotMask() | 1u << slot);
+    SendToMatcher("MAX", static_cast<uint16_t>(std::popcount(mask)));
+    session.QueueCommand(cmd::SetLobbySlots{mask, 0});
+    session.ProcessCommands(GetGameClock());
+    session.Transport().ReserveSlot(static_cast<uint32_t>(slot));
+    session.ProcessCommands(GetGameClock());
+    g_ScreenList.InvalidateRect({350, 100 + kRowStep * slot, 800, 128 + kRowStep * slot});
+}
+
+void CMultiplayerScreen::CloseSlot(int slot) {
+    CGameSession& session = TheSession();
+    if (m_state != kHosting || slot <= kHostSlot || slot >= kSlotCount) return;
+    const uint8_t mask = static_cast<uint8_t>(session.State().lobby.SlotMask() & ~(1u << slot));
+    SendToMatcher("MAX", static_cast<uint16_t>(std::popcount(mask)));
+    session.QueueCommand(cmd::SetLobbySlots{mask, 0});
+    session.ProcessCommands(GetGameClock());
+    SleepMs(kDropWaitMs);
+    session.Transport().DropSlot(static_cast<uint32_t>(slot));
+    session.ProcessCommands(GetGameClock());
+    g_ScreenList.InvalidateRect({350, 100 + kRowStep * slot, 800, 128 + kRowStep * slot});
 }
 
 void CMultiplayerScreen::InvalidateAll() { g_ScreenList.InvalidateRect({0, 0, 800, 600}); }
@@ -611,6 +679,7 @@ void CMultiplayerScreen::StartLanSearch() {
     }
     m_state = kSearching;
     m_found.clear();
+    for (CTextButton& b : m_kinds) b.SetVisible(false);
     m_selectedGame = m_hoveredGame = -1;
     m_selectedName.clear();
     for (CTextButton& b : m_actions) b.SetVisible(false);
@@ -716,6 +785,11 @@ int CMultiplayerScreen::FrameLobby() {
     }
     const bool female = m_female.WasClicked();
     if (m_male.WasClicked() || female) UpdateGenderButtons(female);
+    for (int n = 0; n < kSlotCount; ++n) {
+        if (m_openSlot[static_cast<size_t>(n)].WasClicked()) OpenSlot(n);
+        else if (m_closeSlot[static_cast<size_t>(n)].WasClicked()) CloseSlot(n);
+    }
+    UpdateSlotButtons();
     if (m_town.WasClicked()) {
         m_town.SetState(kStateNeutral);
         ChooseHomeTown();
@@ -1088,6 +1162,16 @@ void CMultiplayerScreen::DrawSearch(RenderTarget frame, Point3 at) {
     DrawShadowedText(frame, at.x + 576, at.y + 11, "Varios jugadores", kTextCentre);
     GetFont(kLabelTitleFont)
         .DrawText(frame, at.x + 578, at.y + kSearchPos.y + 46, kLobbyTexts[13], kTextCentre);
+    // The kinds stand where their buttons stood, the chosen one lit.
+    CRDXFont& names = GetFont(kSlotFont);
+    for (size_t k = 0; k < m_kinds.size(); ++k) {
+        const int x = at.x + m_kinds[k].GetOffsetX(), y = at.y + m_kinds[k].GetOffsetY();
+        const bool chosen = static_cast<int>(k) == m_kind;
+        (chosen ? m_chosenMarker : m_marker).Draw(frame, {x, y, 0});
+        rdx_SetConstantColor(chosen ? kLit : kDisabled);
+        names.DrawText(frame, x + m_marker.GetWidth() + 8 + (chosen ? 1 : 0), y + (chosen ? 1 : 0), kKindNames[k],
+                       kTextLeft);
+    }
     if (m_selectedGame >= 0 && static_cast<size_t>(m_selectedGame) < m_found.size()) {
         CGameSettings settings;
         if (FoundSettings(m_found[static_cast<size_t>(m_selectedGame)], settings))

@@ -93,6 +93,14 @@ public:
     bool ConfirmPlayer(int slot);
     // This machine's slot entry sent to every machine (command 162).
     void SendOwnSlot();
+    // The host opens a closed slot for a player, or closes one (and drops
+    // the player in it); the matchmaking program hears the slots in play.
+    void OpenSlot(int slot);
+    void CloseSlot(int slot);
+    // Each slot's button by its occupancy: the open-slot button on a closed
+    // slot, the close-slot button on an open or taken one; only the host's
+    // buttons of the others' slots can be pressed.
+    void UpdateSlotButtons();
     // The slot's entry from the merchant of the selected list row (a saved
     // game's seat): his names as "%c. %s", his home town and gender. Only
     // the own slot: the others' entries come from their machines.
@@ -169,6 +177,8 @@ public:
     CKestrelButton& GetMaleButton() { return m_male; }
     CKestrelButton& GetFemaleButton() { return m_female; }
     CIPAddressScreen& GetAddressScreen() { return m_addressScreen; }
+    CKestrelButton& GetOpenSlotButton(int slot) { return m_openSlot[static_cast<size_t>(slot)]; }
+    CKestrelButton& GetCloseSlotButton(int slot) { return m_closeSlot[static_cast<size_t>(slot)]; }
     bool IsOwnMale() const { return m_ownMale; }
     int GetOwnTown() const { return m_ownTown; }
     CKestrelEditBox& GetFirstNameBox() { return m_firstNameBox; }
@@ -246,6 +256,9 @@ private:
     std::array<CListValue, 3> m_kindValues;
     CTextButton m_back, m_ok, m_search, m_accept, m_town;
     CKestrelButton m_male, m_female;
+    std::array<CKestrelButton, kMaxPlayers> m_openSlot, m_closeSlot;
+    // The kinds of game beside the list of games found: the chosen one lit.
+    C2DAnimation m_marker, m_chosenMarker;
     CIPAddressScreen m_addressScreen;
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;

@@ -470,4 +470,39 @@ TEST_F(LobbyScreen, AMerchantTheHostSeatsInTheOwnSlotFillsItsFields) {
     EXPECT_EQ(state.lobby.slots[0].name, std::string(1, first.front()) + ". " + family);
 }
 
+TEST_F(LobbyScreen, TheHostClosesAndOpensSlotsAndTheMatcherHearsHowManyPlay) {
+    // Another test of this binary may hold the matchmaking socket a moment.
+    std::optional<MatcherSocket> matcher;
+    ASSERT_TRUE(test::PollUntil([&] { return matcher.emplace().bound; }, [] {}));
+    SetStartedByMatcher(true);
+    HostLobby("Hanna", "Vogt", 3);
+    while (matcher->Next()) {
+    }
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    CNetTransport& net = TheSession().Network();
+    m_lobby.OnFrame();
+    EXPECT_TRUE(m_lobby.GetCloseSlotButton(0).IsVisible());
+    EXPECT_FALSE(m_lobby.GetCloseSlotButton(0).IsEnabled()) << "the host's own slot stays";
+    EXPECT_FALSE(m_lobby.GetOpenSlotButton(3).IsVisible());
+    ASSERT_TRUE(m_lobby.GetCloseSlotButton(3).IsEnabled());
+
+    struct Step {
+        bool open;
+        int slot;
+        const char* max;
+    };
+    const Step steps[] = {{false, 3, "MAX7"}, {false, 5, "MAX6"}, {true, 3, "MAX7"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.max);
+        Click(s.open ? m_lobby.GetOpenSlotButton(s.slot) : m_lobby.GetCloseSlotButton(s.slot), m_lobby);
+        const uint8_t occupancy = s.open ? CLobbySlot::kTaken : CLobbySlot::kFree;
+        EXPECT_TRUE(FramesUntil([&] { return lobby.slots[static_cast<size_t>(s.slot)].state == occupancy; }));
+        EXPECT_EQ(net.SlotState(static_cast<uint32_t>(s.slot)), s.open ? CNetTransport::kSlotOpen : CNetTransport::kSlotClosed);
+        EXPECT_EQ(m_lobby.GetOpenSlotButton(s.slot).IsVisible(), !s.open);
+        EXPECT_EQ(m_lobby.GetCloseSlotButton(s.slot).IsVisible(), s.open);
+        EXPECT_EQ(matcher->Next(), Bytes(std::string_view(s.max, 5)));
+    }
+    EXPECT_EQ(lobby.SlotMask(), 0xFF & ~(1 << 5));
+}
+
 } // namespace
