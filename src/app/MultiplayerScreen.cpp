@@ -5,6 +5,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEndLook.h"
 #include "app/HomeTownScreen.h"
@@ -21,6 +22,7 @@
 #include "session/NetTransport.h"
 #include "sim/GameState.h"
 #include "ui/FrontEnd.h"
+#include "ui/GameScreenBase.h"
 #include "ui/Matcher.h"
 #include "ui/Session.h"
 #include "world/GameSettings.h"
@@ -590,6 +592,18 @@ int CMultiplayerScreen::CreateGame() {
     return kGoOn;
 }
 
+void CMultiplayerScreen::StartGame() {
+    if (m_started) return;
+    CGameSession& session = TheSession();
+    if (g_SoundManager) g_SoundManager->FadeOutMusic();
+    if (g_GameScreen) {
+        g_GameScreen->Init(CNewGameScreen::kGameScreenScript, 0);
+        if (const CMerchant* own = session.State().world.GetMerchant(static_cast<uint16_t>(session.localMerchant)))
+            g_GameScreen->ShowTown(own->homeTown, false, false, true, true);
+    }
+    m_started = true;
+}
+
 void CMultiplayerScreen::JoinTypedAddress() {
     CGameSession& session = TheSession();
     // The field keeps its text from the last time.
@@ -754,6 +768,12 @@ bool CMultiplayerScreen::JoinFoundGame(int row) {
 
 int CMultiplayerScreen::FrameLobby() {
     CGameSession& session = TheSession();
+    // Message 198 closes the lobby and sets the session running at one point
+    // of the stream on every machine: the game begins here too.
+    if (!session.State().lobby.open && session.IsRunning()) {
+        StartGame();
+        return kGoOn;
+    }
     FollowLobby();
     if (m_state == kChoosing) return kGoOn;
     // A joined machine learns its slot from the host's answer.
@@ -804,7 +824,22 @@ int CMultiplayerScreen::FrameLobby() {
         m_ownReady = !m_ownReady;
         SendOwnSlot();
     }
-    if (m_state == kHosting) m_ok.Enable(session.State().lobby.AllPlayersReady());
+    if (m_state == kHosting) {
+        const bool ready = session.State().lobby.AllPlayersReady();
+        m_ok.Enable(ready);
+        if (m_ok.WasClicked() && ready) {
+            m_ok.SetState(kStateNeutral);
+            m_ok.Enable(false);
+            // A saved game is ready as it is; a new one is made first, and its
+            // last player's merchant brings message 198 round.
+            if (m_savedGame) {
+                session.QueueCommand(CGameCommand(kGameReady));
+                session.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, 0, -1));
+            } else {
+                session.StartNewGame(timeGetTime());
+            }
+        }
+    }
     if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
         g_KeyState[kVkEscape] = 0;
         m_back.SetState(kStateNeutral);

@@ -78,6 +78,9 @@ public:
     void EnterHostView();
     // This machine joined: its slot from the session.
     void EnterClientView();
+    // The game began on every machine (message 198 closed the lobby): the
+    // game screen takes over at the own home town.
+    void StartGame();
     // Searches the local network and shows the games found.
     void StartLanSearch();
     // Joins a game at an address (first number in the lowest byte); true

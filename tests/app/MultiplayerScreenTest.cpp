@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,18 @@ protected:
         m_lobby.SetOwnTown(town);
         test::HostOnFreePorts(TheSession(), 8, {}, CMultiplayerScreen::FormatGameName(first, family));
         m_lobby.EnterHostView();
+    }
+    // The tables a machine reads before a new game, and the standard map
+    // the host's new-game settings leave chosen.
+    static void LoadNewGameTables(CGameSession& session, bool host) {
+        session.LoadChartTables();
+        session.LoadNameLists();
+        if (!host) return;
+        namespace fs = std::filesystem;
+        fs::create_directories("maps");
+        if (!fs::exists("maps/Standard24.gmf"))
+            fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        ASSERT_TRUE(session.LoadMapSetup("Standard24"));
     }
     // Frames of the lobby until the condition holds.
     bool FramesUntil(const std::function<bool()>& done) {
@@ -503,6 +516,40 @@ TEST_F(LobbyScreen, TheHostClosesAndOpensSlotsAndTheMatcherHearsHowManyPlay) {
         EXPECT_EQ(matcher->Next(), Bytes(std::string_view(s.max, 5)));
     }
     EXPECT_EQ(lobby.SlotMask(), 0xFF & ~(1 << 5));
+}
+
+TEST_F(LobbyScreen, JugarStartsANewNetworkGameOnTheHostAndItsJoinedPlayer) {
+    HostLobby("Hanna", "Vogt", 3);
+    LoadNewGameTables(TheSession(), true);
+    ASSERT_FALSE(HasFatalFailure());
+    auto client = test::Client();
+    LoadNewGameTables(*client, false);
+    ASSERT_EQ(client->JoinGame(test::kLoopback, TheSession().Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
+    // His entry as his session sends it on joining comes first.
+    ASSERT_TRUE(test::PollUntil([&] { return TheSession().State().lobby.slots[1].infoReceived; }, both));
+    TheSession().QueueCommand(cmd::SetLobbySlots{0x03, 0});
+    client->QueueCommand(cmd::SetLobbySlotInfo{1, 5 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "every taken slot ready";
+    Click(m_lobby.GetOkButton(), m_lobby);
+    int result = kScreenContinue;
+    ASSERT_TRUE(test::PollUntil([&] { return result == kScreenLeave && client->IsRunning(); }, [&] {
+        client->ProcessCommands(0);
+        if (result == kScreenContinue) result = m_lobby.OnFrame();
+    }));
+    const CWorld& world = TheSession().State().world;
+    const CMerchant* own = world.GetMerchant(static_cast<uint16_t>(TheSession().localMerchant));
+    const CMerchant* his = client->State().world.GetMerchant(static_cast<uint16_t>(client->localMerchant));
+    ASSERT_TRUE(own && his);
+    EXPECT_EQ(own->homeTown, 3);
+    EXPECT_EQ(his->homeTown, 5);
+    EXPECT_NE(TheSession().localMerchant, client->localMerchant);
+    EXPECT_EQ(client->State().world.GetMerchantCount(), world.GetMerchantCount());
+    client->Transport().EndNetworkSession();
 }
 
 } // namespace
