@@ -52,6 +52,14 @@ constexpr int kMarkerSection = 7, kChosenMarkerSection = 8;
 constexpr int kSlotButtonX = 367, kSlotButtonY = 101;
 // A closed slot's player gets a moment to hear it before his link drops.
 constexpr int kDropWaitMs = 200;
+// The host's end reaches the clients before the network session goes; a
+// leaving player's word reaches the host before his link goes.
+constexpr int kCloseWaitMs = 150, kLeaveWaitMs = 300;
+// The mask and kind of the slot mask by which the host ends its game.
+constexpr uint8_t kHostAloneMask = 0x01;
+constexpr int32_t kHostEndsGame = 1;
+constexpr int kLeaveQuestion = 29;
+constexpr int kConnectionLost = 28;
 // The gender pair stands under the town button, side by side.
 constexpr int kGenderY = 500, kGenderGap = 12;
 // The settings on the left, their column's right edge in the list and in the
@@ -215,6 +223,14 @@ std::string CMultiplayerScreen::FormatGameInfo(const CGameSettings& s, std::stri
     text += "\\n\\f" + std::string("Demanda de población:"_cp) + "\\f " + std::string(Pick(kDemand, s.populationDemand)) +
             "\\n";
     return text;
+}
+
+bool CMultiplayerScreen::AskStatus(int code) {
+    auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox));
+    if (box == nullptr) return true;
+    const auto [first, second] = StatusLines(code);
+    box->Setup(first, second, CMessageParchment::kTwoButtons);
+    return box->RunModal() == kScreenLeave;
 }
 
 void CMultiplayerScreen::ShowStatus(int code) {
@@ -592,6 +608,33 @@ int CMultiplayerScreen::CreateGame() {
     return kGoOn;
 }
 
+void CMultiplayerScreen::CloseHostedGame() {
+    CGameSession& session = TheSession();
+    session.QueueCommand(cmd::SetLobbySlots{kHostAloneMask, kHostEndsGame});
+    SleepMs(kCloseWaitMs);
+    session.ProcessCommands(GetGameClock());
+    SleepMs(kCloseWaitMs);
+    ClearLobbyChat(session);
+    session.Transport().EndNetworkSession();
+    session.modeFlags = 0;
+    m_ownSlot = -1;
+    SendToMatcher("QUIT");
+    SendToMatcher("EXIT");
+}
+
+void CMultiplayerScreen::LeaveJoinedGame() {
+    CGameSession& session = TheSession();
+    if (m_ownSlot > kHostSlot && m_ownSlot < kSlotCount)
+        session.QueueCommand(cmd::ResetLobbySlot{m_ownSlot});
+    SleepMs(kLeaveWaitMs);
+    session.ProcessCommands(GetGameClock());
+    SendToMatcher("EXIT");
+    session.Transport().EndNetworkSession();
+    session.modeFlags = 0;
+    ResetToChoice();
+    SetStartedByMatcher(false);
+}
+
 void CMultiplayerScreen::StartGame() {
     if (m_started) return;
     CGameSession& session = TheSession();
@@ -776,6 +819,14 @@ int CMultiplayerScreen::FrameLobby() {
     }
     FollowLobby();
     if (m_state == kChoosing) return kGoOn;
+    // The link to the other machines is gone without a word from them.
+    if (session.modeFlags == 0) {
+        ResetToChoice();
+        session.modeFlags = 0;
+        SendToMatcher("EXIT");
+        ShowStatus(kConnectionLost);
+        return kGoOn;
+    }
     // A joined machine learns its slot from the host's answer.
     if (m_state == kJoined && m_ownSlot != session.ownSlot && session.ownSlot > 0) {
         m_ownSlot = session.ownSlot;
@@ -843,12 +894,14 @@ int CMultiplayerScreen::FrameLobby() {
     if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
         g_KeyState[kVkEscape] = 0;
         m_back.SetState(kStateNeutral);
-        if (m_state == kHosting) SendToMatcher("QUIT");
-        SendToMatcher("EXIT");
-        session.AnnounceLeave();
-        session.Transport().EndNetworkSession();
-        session.modeFlags = 0;
-        ResetToChoice();
+        if (m_state == kJoined) {
+            LeaveJoinedGame();
+        } else if (session.Transport().CountActiveConnections() == 0 || AskStatus(kLeaveQuestion)) {
+            // Asked once, and only when somebody has joined who would lose
+            // his place.
+            CloseHostedGame();
+            ResetToChoice();
+        }
     }
     return kGoOn;
 }

@@ -78,6 +78,11 @@ public:
     void EnterHostView();
     // This machine joined: its slot from the session.
     void EnterClientView();
+    // The host gives up its network game: every client hears that the host
+    // ended it, and this machine's session is over.
+    void CloseHostedGame();
+    // A joined player leaves the lobby; his slot stays open for another.
+    void LeaveJoinedGame();
     // The game began on every machine (message 198 closed the lobby): the
     // game screen takes over at the own home town.
     void StartGame();
@@ -149,6 +154,9 @@ public:
     // --- Status messages and the matchmaking link ---
     // Shows a status code's two lines in the message box.
     void ShowStatus(int code);
+    // Asks the status code's question; true for yes (also when no message
+    // box exists to ask with).
+    bool AskStatus(int code);
 
     // --- Texts (CP1252) ---
     // The two lines of a status code; an unlisted code shows a plain

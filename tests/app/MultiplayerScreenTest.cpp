@@ -195,6 +195,30 @@ protected:
             fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
         ASSERT_TRUE(session.LoadMapSetup("Standard24"));
     }
+    // A saved game's world in a lobby not yet started, as the host has it
+    // once the game is loaded: its merchants to be taken by the players.
+    void SavedGameLobby() {
+        StartOnePlayerGame();
+        ASSERT_FALSE(HasFatalFailure());
+        CGameSession& session = TheSession();
+        session.modeFlags &= ~kSessionRunning;
+        session.MutableState().lobby.open = true;
+        session.MutableState().lobby.loadedGame = true;
+        session.MutableState().slotMerchant.fill(kNoSlotMerchant);
+        m_lobby.RebuildMerchantList();
+    }
+    // The lobby joins a host's game as typed on the address board, and
+    // waits until the host has its slot entry.
+    void JoinHost(CGameSession& host) {
+        Click(m_lobby.GetKindButton(CMultiplayerScreen::kInternet), m_lobby);
+        ASSERT_TRUE(m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), host.Network().GamePort()));
+        auto both = [&] {
+            host.ProcessCommands(0);
+            m_lobby.OnFrame();
+        };
+        ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOwnSlot() == 1; }, both));
+        ASSERT_TRUE(test::PollUntil([&] { return host.State().lobby.slots[1].infoReceived; }, both));
+    }
     // Frames of the lobby until the condition holds.
     bool FramesUntil(const std::function<bool()>& done) {
         return test::PollUntil(done, [&] { m_lobby.OnFrame(); });
@@ -334,9 +358,8 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
 }
 
 TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
-    StartOnePlayerGame();
+    SavedGameLobby();
     ASSERT_FALSE(HasFatalFailure());
-    m_lobby.RebuildMerchantList();
     const std::vector<uint16_t> list = m_lobby.GetMerchantList();
     ASSERT_GE(list.size(), 3u);
     auto& seats = TheSession().MutableState().slotMerchant;
@@ -461,13 +484,11 @@ TEST_F(LobbyScreen, TheGenderPairShowsTheChoiceAndTheSlotTakesIt) {
 }
 
 TEST_F(LobbyScreen, AMerchantTheHostSeatsInTheOwnSlotFillsItsFields) {
-    StartOnePlayerGame();
+    SavedGameLobby();
     ASSERT_FALSE(HasFatalFailure());
-    m_lobby.RebuildMerchantList();
     const std::vector<uint16_t> list = m_lobby.GetMerchantList();
     ASSERT_GE(list.size(), 2u);
     CGameState& state = TheSession().MutableState();
-    state.slotMerchant.fill(kNoSlotMerchant);
     m_lobby.EnterHostView();
     CMerchant& merchant = *state.world.GetMerchant(list[1]);
     merchant.computerFlags = kFreeSeat;
@@ -550,6 +571,47 @@ TEST_F(LobbyScreen, JugarStartsANewNetworkGameOnTheHostAndItsJoinedPlayer) {
     EXPECT_NE(TheSession().localMerchant, client->localMerchant);
     EXPECT_EQ(client->State().world.GetMerchantCount(), world.GetMerchantCount());
     client->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, TheHostsBackEndsTheGameForItsJoinedPlayer) {
+    HostLobby("Hanna", "Vogt", 3);
+    auto client = test::Client();
+    ASSERT_EQ(client->JoinGame(test::kLoopback, TheSession().Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
+    ASSERT_TRUE(test::PollUntil([&] { return TheSession().Network().CountActiveConnections() == 1; }, both));
+    Click(m_lobby.GetBackButton(), m_lobby);
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+    EXPECT_EQ(TheSession().modeFlags, 0u);
+    EXPECT_TRUE(test::PollUntil([&] { return !client->IsNetwork(); }, [&] { client->ProcessCommands(0); }));
+    client->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, AJoinedPlayerWhoLeavesKeepsHisSlotOpenForAnother) {
+    auto host = test::Host(4);
+    JoinHost(*host);
+    ASSERT_FALSE(HasFatalFailure());
+    const CLobbyTable& lobby = host->State().lobby;
+    Click(m_lobby.GetBackButton(), m_lobby);
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+    EXPECT_EQ(TheSession().modeFlags, 0u);
+    EXPECT_TRUE(test::PollUntil([&] { return !lobby.slots[1].infoReceived; }, [&] { host->ProcessCommands(0); }));
+    EXPECT_EQ(lobby.slots[1].state, CLobbySlot::kTaken) << "open for another player";
+    EXPECT_FALSE(lobby.sessionEnded) << "the host plays on";
+    host->Transport().EndNetworkSession();
+}
+
+TEST_F(LobbyScreen, AJoinedPlayerWhoseHostIsGoneIsBackAtTheChoice) {
+    auto host = test::Host(4);
+    JoinHost(*host);
+    ASSERT_FALSE(HasFatalFailure());
+    host->Transport().EndNetworkSession();
+    host->ProcessCommands(0);
+    EXPECT_TRUE(FramesUntil([&] { return m_lobby.GetLobbyState() == CMultiplayerScreen::kChoosing; }));
+    EXPECT_EQ(TheSession().modeFlags, 0u);
 }
 
 } // namespace
