@@ -1320,11 +1320,11 @@ void CMultiplayerScreen::DrawLabels(RenderTarget frame, Point3 at, const CGameSe
     CRDXFont& font = GetFont(kSlotFont);
     rdx_SetConstantColor(kWhite);
     const int familyY = at.y + m_familyNameBox.GetOffsetY();
-    // The address others join this machine at, its first number highest.
+    // The address others join this machine at, its lowest byte first.
     if (const uint32_t a = TheSession().Network().GetIPAddress(); a != 0) {
         char text[48];
-        std::snprintf(text, sizeof text, "%s:  %u.%u.%u.%u", kAddressLabel.data(), a >> 24 & 0xFF, a >> 16 & 0xFF,
-                      a >> 8 & 0xFF, a & 0xFF);
+        std::snprintf(text, sizeof text, "%s:  %u.%u.%u.%u", kAddressLabel.data(), a & 0xFF, a >> 8 & 0xFF,
+                      a >> 16 & 0xFF, a >> 24 & 0xFF);
         font.DrawText(frame, at.x + 185, familyY - 70, text, kTextCentre);
     }
     font.DrawText(frame, at.x + m_familyNameBox.GetOffsetX() - 9, familyY, "Apellido", kTextRight);

@@ -1,10 +1,12 @@
 // The lobby in the real program on a virtual X server: the menu's entry
 // shows the choice of the kind of game; "En red local" and "Crear una
 // partida" lead through the new game's settings into the hosting lobby,
-// with the host's slot filled and the other slots open.
+// with the host's slot filled and the other slots open; a chat line typed
+// there comes back in the chat in the own colour.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
+#include "app/TownOnX.h"
 #include "app/XGrab.h"
 
 using namespace velmora::test::xgrab;
@@ -49,6 +51,20 @@ TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
                WhiteInk(g, 400, 129, 565, 153) > 30;
     });
     ASSERT_TRUE(lobby) << "no hosting lobby; " << Log();
+    Keep(*lobby, "lobby_hosting.png");
+
+    // A chat line goes round and shows in the own colour (0xFF0CA0FF).
+    Click(560, 518);
+    for (KeySym key : {XK_h, XK_o, XK_l, XK_a, XK_Return}) Press(key);
+    std::optional<Grab> chat = Await([](const Grab& g) {
+        int own = 0;
+        for (int y = 334; y < 360; ++y)
+            for (int x = 371; x < 560; ++x)
+                if (g.At(x, y)[2] > 200 && g.At(x, y)[1] > 120 && g.At(x, y)[0] < 80) ++own;
+        return own > 20;
+    });
+    ASSERT_TRUE(chat) << "the chat line did not come back; " << Log();
+    Keep(*chat, "lobby_chat.png");
 }
 
 #else
