@@ -16,6 +16,7 @@
 #include "parchments/MessageParchment.h"
 #include "platform/base/System.h"
 #include "rules/LobbyCommands.h"
+#include "rules/PlayerCommands.h"
 #include "session/GameSession.h"
 #include "session/LobbyOwn.h"
 #include "session/MapSetup.h"
@@ -274,6 +275,7 @@ bool CMultiplayerScreen::Load(std::string file, int section) {
     m_female.Enable(false);
     m_ownMale = false;
     if (m_addressScreen.Load(file, 0)) m_addressScreen.SetTitle(std::string("Dirección IP del servidor"_cp));
+    m_playerList.Load(file, 0);
     return loaded;
 }
 
@@ -303,7 +305,8 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     }
     m_back.Load(file, kBackButton);
     caption(m_back, "Atrás"_cp);
-    for (CTextButton* b : {&m_ok, &m_search, &m_accept, &m_town}) m_back.CopyTo(*b);
+    for (CTextButton* b : {&m_ok, &m_search, &m_accept, &m_town, &m_merchantsButton}) m_back.CopyTo(*b);
+    m_merchantsButton.SetText(std::string("Mercaderes"));
     m_ok.SetText(std::string("OK"));
     m_search.SetText(std::string("Buscar"));
     m_accept.SetText(std::string("Aceptar"));
@@ -334,6 +337,7 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     PlaceChild(m_search, kSearchPos.x, kSearchPos.y);
     PlaceChild(m_accept, kAcceptCentre - m_accept.GetWidth() / 2, kAcceptY);
     PlaceChild(m_town, m_accept.GetOffsetX(), kTownY);
+    PlaceChild(m_merchantsButton, kAcceptCentre - m_merchantsButton.GetWidth() / 2, kAcceptY);
     m_male.Load(file, kMaleSection);
     m_female.Load(file, kFemaleSection);
     for (CKestrelButton* b : {&m_male, &m_female}) {
@@ -386,6 +390,15 @@ void CMultiplayerScreen::ShowPlayerFields(bool show) {
     for (CDrawable* d :
          std::initializer_list<CDrawable*>{&m_firstNameBox, &m_familyNameBox, &m_accept, &m_town, &m_male, &m_female})
         d->SetVisible(show);
+    // A saved game's players take its merchants: they choose, not type.
+    m_merchantsButton.SetVisible(show && m_savedGame);
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_town, &m_firstNameBox, &m_familyNameBox})
+        if (d->IsEnabled() != !m_savedGame) d->Enable(!m_savedGame);
+    if (show && m_savedGame) {
+        m_accept.SetVisible(false);
+        m_male.SetVisible(false);
+        m_female.SetVisible(false);
+    }
     if (show) return;
     m_chatBox.SetVisible(false);
     for (size_t n = 0; n < m_openSlot.size(); ++n) {
@@ -865,6 +878,10 @@ int CMultiplayerScreen::FrameLobby() {
         m_town.SetState(kStateNeutral);
         ChooseHomeTown();
     }
+    if (m_merchantsButton.WasClicked()) {
+        m_merchantsButton.SetState(kStateNeutral);
+        ChooseMerchant();
+    }
     if (m_accept.WasClicked()) {
         m_accept.SetState(kStateNeutral);
         if (ConfirmPlayer(m_ownSlot)) SendOwnSlot();
@@ -1013,6 +1030,16 @@ void CMultiplayerScreen::UpdateGenderButtons(bool female) {
     }
     const Rect area = m_male.ScreenArea();
     g_ScreenList.InvalidateRect({area.left, area.top - 20, m_female.ScreenArea().right, area.bottom + 30});
+}
+
+bool CMultiplayerScreen::ChooseMerchant() {
+    if (m_merchants.empty()) RebuildMerchantList();
+    m_playerList.Prepare(FindSlot(m_ownSeatMerchant));
+    if (m_playerList.RunModal() != kScreenLeave) return false;
+    const uint16_t merchant = GetListMerchant(m_selectedMerchant);
+    if (merchant == kNoSlotMerchant || m_ownSlot < 0) return false;
+    TheSession().QueueCommand(cmd::ChooseSlotMerchant{m_ownSlot, merchant});
+    return true;
 }
 
 void CMultiplayerScreen::ChooseHomeTown() {

@@ -15,6 +15,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
 #include "app/IPAddressScreen.h"
+#include "app/PlayerListScreen.h"
 #include "sim/LobbyTable.h"
 
 #include <array>
@@ -121,6 +122,9 @@ public:
     void UpdateGenderButtons(bool female);
     // The town button: the home-town map, whose choice becomes the own town.
     void ChooseHomeTown();
+    // "Mercaderes": the player list; a merchant chosen there is asked of the
+    // host for the own slot (command 168). True when one was chosen.
+    bool ChooseMerchant();
 
     // --- The merchants of a saved game ---
     static constexpr size_t kMaxListedMerchants = 100;
@@ -188,6 +192,8 @@ public:
     CKestrelButton& GetMaleButton() { return m_male; }
     CKestrelButton& GetFemaleButton() { return m_female; }
     CIPAddressScreen& GetAddressScreen() { return m_addressScreen; }
+    CPlayerListScreen& GetPlayerList() { return m_playerList; }
+    CTextButton& GetMerchantsButton() { return m_merchantsButton; }
     CKestrelButton& GetOpenSlotButton(int slot) { return m_openSlot[static_cast<size_t>(slot)]; }
     CKestrelButton& GetCloseSlotButton(int slot) { return m_closeSlot[static_cast<size_t>(slot)]; }
     bool IsOwnMale() const { return m_ownMale; }
@@ -271,6 +277,8 @@ private:
     // The kinds of game beside the list of games found: the chosen one lit.
     C2DAnimation m_marker, m_chosenMarker;
     CIPAddressScreen m_addressScreen;
+    CPlayerListScreen m_playerList{*this};
+    CTextButton m_merchantsButton;
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };

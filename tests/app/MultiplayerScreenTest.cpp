@@ -4,6 +4,7 @@
 // choice of the kind of game, and a hosting lobby over 127.0.0.1 with a
 // joined player whose slot entry and chat reach it, and whose forgeries
 // for another slot do not.
+#include "app/FrontEndLook.h"
 #include "app/MultiplayerScreen.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
@@ -612,6 +613,44 @@ TEST_F(LobbyScreen, AJoinedPlayerWhoseHostIsGoneIsBackAtTheChoice) {
     host->ProcessCommands(0);
     EXPECT_TRUE(FramesUntil([&] { return m_lobby.GetLobbyState() == CMultiplayerScreen::kChoosing; }));
     EXPECT_EQ(TheSession().modeFlags, 0u);
+}
+
+TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {
+    SavedGameLobby();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint16_t> list = m_lobby.GetMerchantList();
+    ASSERT_GE(list.size(), 4u);
+    CGameState& state = TheSession().MutableState();
+    for (size_t row : {0u, 2u, 3u}) state.world.GetMerchant(list[row])->computerFlags = kFreeSeat;
+    state.slotMerchant[3] = list[0];
+    m_lobby.EnterHostView();
+    CPlayerListScreen& players = m_lobby.GetPlayerList();
+    players.Prepare(-1);
+    players.Update();
+    EXPECT_EQ(m_lobby.GetSelectedMerchant(), 2) << "the first seatless merchant nobody holds";
+    EXPECT_EQ(players.RowColour(0), velmora::frontend::kDisabled);
+    EXPECT_EQ(players.RowColour(2), velmora::frontend::kChosen);
+    EXPECT_EQ(players.RowColour(3), 0xFFB0B0FFu);
+
+    const int h = players.GetRowHeight();
+    auto row = [&](int r) { return Point3{CPlayerListScreen::kLeft + 20, CPlayerListScreen::kTop + r * h + h / 2, 0}; };
+    players.HandleMouseEvent(row(0), kMouseMove);
+    EXPECT_EQ(players.GetHoveredRow(), -1) << "a merchant another slot holds is not hovered";
+    players.HandleMouseEvent(row(0), kMouseLeftUp);
+    EXPECT_EQ(m_lobby.GetSelectedMerchant(), 2) << "nor chosen";
+    // Releases on two rows are no double click; two on one row are.
+    players.HandleMouseEvent(row(3), kMouseLeftUp);
+    players.HandleMouseEvent(row(1), kMouseLeftUp);
+    EXPECT_FALSE(players.IsDoubleClick());
+    EXPECT_EQ(m_lobby.GetSelectedMerchant(), 1);
+    players.HandleMouseEvent(row(1), kMouseLeftUp);
+    EXPECT_TRUE(players.IsDoubleClick());
+    EXPECT_EQ(players.OnFrame(), kScreenLeave);
+    EXPECT_EQ(m_lobby.GetListMerchant(m_lobby.GetSelectedMerchant()), list[1]);
+    EXPECT_EQ(Click(players.GetCancelButton(), players), kScreenBack);
+    // The session's end closes the list.
+    TheSession().modeFlags = 0;
+    EXPECT_EQ(players.OnFrame(), kScreenBack);
 }
 
 } // namespace

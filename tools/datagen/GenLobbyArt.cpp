@@ -4,7 +4,9 @@
 // loads by its tag (5), the plain text buttons of the create, join and
 // load actions (Button1), the chat line (TextBox1), the slot buttons that
 // open (Button5) and close (Button14) a slot, and the markers of the kinds
-// of game beside the list of games found (ANIM7, ANIM8).
+// of game beside the list of games found (ANIM7, ANIM8). The player list
+// of a saved game of several players has its own file, "scripts/mplayer.ini",
+// whose screen (SCREEN3) stands on the list board.
 #include "DataGen.h"
 #include "Image.h"
 
@@ -140,6 +142,18 @@ bool GenerateLobbyArt(datagen::DataGenContext& ctx) {
     ini += "[TextBox1]\r\nSize = 380 20\r\nBackground = 0xB4000000\r\nFont = 0\r\nTextColor = 0xFFFFFFFF\r\n"
            "TextHLColor = 0xFFFFFFFF\r\nHAlign = left\r\nDecoration = 2 2 2 2\r\n\r\n";
     ctx.AddToFile("scripts/options.ini", ini);
+
+    constexpr const char* kPlayerList = "./scripts/mplayer.ini";
+    constexpr int kListScreen = 3, kListBoardTex = 5002, kListBoardAnim = 30;
+    std::string list = "; The player list of a saved game of several players.\r\n";
+    list += "[TEXLIST3]\r\nCount = 1\r\nIDs = " + std::to_string(kListBoardTex) + "\r\nFiles = " + kPlayerList +
+            "\r\n\r\n";
+    list += TextureSection(kListBoardTex, kBoardsPicture, {Frame(0, kHeight, kWidth, kHeight)}, false);
+    list += "[TIMER" + std::to_string(kTimer) + "]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
+    list += datagen::PictureSection(kListBoardAnim, kListBoardTex, 0, kWidth, kHeight, kPlayerList, kTimer);
+    list += "[SCREEN" + std::to_string(kListScreen) + "]\r\nSize = 800 600\r\nBackdrop = " +
+            std::to_string(kListBoardAnim) + "\r\n\r\n";
+    ctx.AddToFile("scripts/mplayer.ini", list);
     return true;
 }
 
