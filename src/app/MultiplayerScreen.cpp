@@ -571,7 +571,7 @@ int CMultiplayerScreen::FrameChoose() {
     }
     if (m_actions[2].WasClicked()) {
         m_actions[2].SetState(kStateNeutral);
-        // TODO: a saved game is loaded, then hosted or played in turns.
+        LoadSavedGame();
     }
     return kGoOn;
 }
@@ -600,7 +600,7 @@ int CMultiplayerScreen::CreateGame() {
     m_female.Enable(m_ownMale);
     m_ownTown = newGame->Choices().homeTown;
     if (m_kind == kOneComputer) {
-        // TODO: the players of one computer take their seats in turn.
+        EnterHotseatLobby();
         return kGoOn;
     }
     const int hosted = session.HostGame(kMaxPlayers, true,
@@ -658,6 +658,14 @@ void CMultiplayerScreen::StartGame() {
             g_GameScreen->ShowTown(own->homeTown, false, false, true, true);
     }
     m_started = true;
+}
+
+void CMultiplayerScreen::LoadSavedGame() {
+    // TODO: a saved game is chosen and loaded, then hosted or played in turns at this computer.
+}
+
+void CMultiplayerScreen::EnterHotseatLobby() {
+    // TODO: the players of one computer take their seats in turn and start the new game together.
 }
 
 void CMultiplayerScreen::JoinTypedAddress() {

@@ -217,6 +217,10 @@ private:
     int CreateGame();
     // The Internet's join: the server's address typed, then joined.
     void JoinTypedAddress();
+    // "Cargar una partida": a saved game for the chosen kind.
+    void LoadSavedGame();
+    // The lobby of several players at this one computer.
+    void EnterHotseatLobby();
     void DrawSlots(RenderTarget frame, Point3 at);
     void DrawChat(RenderTarget frame, Point3 at);
     void DrawSearch(RenderTarget frame, Point3 at);
