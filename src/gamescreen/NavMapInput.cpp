@@ -92,7 +92,7 @@ void PlayChartSound(int /*event*/, uint16_t /*ship*/) {
 }
 
 void StartSeaMusic() {
-    // TODO: the game screen starts the sea music.
+    if (CGameScreen* screen = GetGameScreen()) screen->StartMusic(CGameScreen::kSeaMusic, true, false);
 }
 
 void SendViewFrame(int left, int top, int right, int bottom) {
