@@ -52,7 +52,7 @@ inline std::string ChartScript() {
     return "[TEXLIST30000]\nCount = 2\nIDs = 30001 30012\nFiles = ./scripts/scrollmaps.ini\n\n"
            "[TEX30001]\nTextureFile = bg.tga\nCount = 1\nOffsetNSize0 = 0 0 2400 1800\n\n"
            "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\nOffsetNSize1 = 52 0 52 56\n\n"
-           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\n\n"
+           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\nPanDist = 600\nVolDist = 900\n\n"
            "[Schnigge]\nSchnigge0ID = 30012\n\n";
 }
 
