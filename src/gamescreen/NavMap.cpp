@@ -22,8 +22,9 @@ namespace velmora {
 
 namespace {
 
-// The sound lists of the chart: sightings, battles, weather, ambience.
-constexpr int kChartSoundLists[] = {1000, 2000, 3000, 4000, 5000};
+// The sound lists of the chart: a ship selected, sightings, the three
+// kinds of weather, ships at sea, ambient calls.
+constexpr int kChartSoundLists[] = {1000, 2000, 3000, 3100, 3200, 4000, 5000};
 constexpr int kStartTownArray = 40;
 
 CPackedTexture* Resolve(const std::string& section, const char* key, const std::string& file) {
