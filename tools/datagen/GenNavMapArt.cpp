@@ -45,6 +45,9 @@ constexpr int kHarbourShipTex = 30010;
 constexpr int kMarkerTex = 30011;
 constexpr int kIconTex = 30012; // + class: Schnigge, Kraier, Kogge, Holk
 constexpr int kGullTex = 30016;
+constexpr int kWhaleTex = 30050;
+constexpr int kMonsterTex = 30051;
+constexpr int kWandererTex = 30052;
 constexpr int kWaypointTex = 30033;
 constexpr int kBattleTex = 30034;
 constexpr int kSelectionTex = 30039;
@@ -393,6 +396,56 @@ Image MakeMarkers() {
     return img;
 }
 
+// The chart's ambient figures in ink and wash, as an old chart's margins
+// draw them: a whale that spouts (2 frames of 28 x 20), a sea serpent that
+// rises (2 of 32 x 20), and a small ship under sail in the eight compass
+// directions from north-east clockwise (2 frames each of 20 x 20, its sail
+// filling).
+Image MakeFigures() {
+    Image img(320, 40);
+    const Rgba body{70, 78, 92, 255}, belly{150, 160, 170, 255}, spray{235, 245, 255, 230};
+    for (int f = 0; f < 2; ++f) {
+        const float x = f * 28.0f;
+        img.Polygon({{x + 3, 15}, {x + 9, 10}, {x + 19, 10}, {x + 24, 14}, {x + 27, 10}, {x + 27, 18}, {x + 22, 16},
+                     {x + 12, 18}, {x + 4, 17}},
+                    body);
+        img.Line(x + 6, 16, x + 18, 16, 1.0f, belly);
+        img.Disc(x + 8, 13, 0.8f, {20, 20, 20, 255});
+        // The spout: a thin jet, then a plume.
+        img.Line(x + 11, 10, x + 11, f ? 1 : 6, 1.2f, spray);
+        if (f) {
+            img.Disc(x + 9, 2, 1.6f, spray);
+            img.Disc(x + 13, 2, 1.6f, spray);
+        }
+    }
+    const Rgba scales{46, 98, 72, 255}, fin{170, 60, 40, 255};
+    for (int f = 0; f < 2; ++f) {
+        const float x = 56 + f * 32.0f, lift = f ? 5.0f : 0.0f;
+        for (int k = 0; k < 3; ++k) img.Disc(x + 7 + k * 7, 16 - (k % 2) * 3, 3.2f, scales);
+        img.Line(x + 24, 15, x + 28, 9 - lift, 3.0f, scales);
+        img.Disc(x + 28, 8 - lift, 3.0f, scales);
+        img.Polygon({{x + 28, 5 - lift}, {x + 31, 8 - lift}, {x + 27, 9 - lift}}, fin);
+        img.Disc(x + 29, 7 - lift, 0.7f, {250, 220, 80, 255});
+        for (int k = 0; k < 3; ++k) img.Line(x + 6 + k * 7, 13 - (k % 2) * 3, x + 8 + k * 7, 10 - (k % 2) * 3, 1.0f, fin);
+    }
+    const Rgba hull{96, 62, 34, 255}, sail{240, 232, 210, 255};
+    for (int d = 0; d < 8; ++d)
+        for (int f = 0; f < 2; ++f) {
+            // Compass direction d is 45 degrees clockwise from north-east.
+            const float angle = (45.0f + 45.0f * d) * 3.14159265f / 180.0f;
+            const float dx = std::sin(angle), dy = -std::cos(angle);
+            const float cx = (d * 2 + f) * 20.0f + 10.0f, cy = 30.0f;
+            img.Line(cx - dx * 7, cy - dy * 7, cx + dx * 7, cy + dy * 7, 4.0f, hull);
+            img.Disc(cx + dx * 6, cy + dy * 6, 1.5f, hull);
+            const float billow = f ? 2.5f : 1.2f;
+            img.Polygon({{cx - dy * 5, cy + dx * 5 - 3}, {cx + dy * 5, cy - dx * 5 - 3},
+                         {cx + dx * billow, cy + dy * billow - 6}},
+                        sail);
+            img.Line(cx, cy, cx, cy - 7, 0.8f, kInkColour);
+        }
+    return img;
+}
+
 Image MakeWaypoints() {
     Image img(8 * 18, 18);
     for (int f = 0; f < 8; ++f) {
@@ -459,13 +512,14 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ok = datagen::WritePng(ctx, "textures/navmap/sturmschatten.png", MakeWeather(3, 1, 64, 48)) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/marken.png", MakeMarkers()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/wegpunkte.png", MakeWaypoints()) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/figuren.png", MakeFigures()) && ok;
     if (!ok) return false;
 
     std::string ini = "; The sea chart's pictures (written by the data generator).\r\n";
     std::vector<int> ids = {kBackgroundTex, kDragPointTex, kButtonTex,      kStormTex,   kIcebergTex,  kCalmTex,
                             kStormShadowTex, kEventTex,    kGoodsTex,       kHarbourShipTex, kMarkerTex, kIconTex,
                             kIconTex + 1,   kIconTex + 2,  kIconTex + 3,    kGullTex,    kWaypointTex, kBattleTex,
-                            kSelectionTex};
+                            kSelectionTex,  kWhaleTex,     kMonsterTex,     kWandererTex};
     for (int id : datagen::FastForwardChartTextureIds()) ids.push_back(id);
     for (int id : datagen::MapPieceTextureIds()) ids.push_back(id);
     std::string list;
@@ -488,6 +542,13 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
         ini += TextureSection(kIconTex + c, iconFiles[c], Grid(kHeadings, 4, kIconW, kIconH), true);
     ini += TextureSection(kGullTex, "textures/navmap/marken.png", {"76 0 14 10", "90 0 14 10"}, true);
     ini += TextureSection(kWaypointTex, "textures/navmap/wegpunkte.png", Grid(8, 8, 18, 18), true);
+    ini += TextureSection(kWhaleTex, "textures/navmap/figuren.png", {"0 0 28 20", "28 0 28 20"}, true);
+    ini += TextureSection(kMonsterTex, "textures/navmap/figuren.png", {"56 0 32 20", "88 0 32 20"}, true);
+    {
+        std::vector<std::string> frames;
+        for (int i = 0; i < 16; ++i) frames.push_back(std::to_string(i * 20) + " 20 20 20");
+        ini += TextureSection(kWandererTex, "textures/navmap/figuren.png", frames, true);
+    }
     ini += TextureSection(kBattleTex, "textures/navmap/marken.png", {"32 0 28 28"}, true);
     ini += TextureSection(kSelectionTex, "textures/navmap/marken.png", {"16 0 14 12"}, true);
     ini += datagen::FastForwardChartTextureSections();
@@ -502,8 +563,16 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     for (int c = 0; c < 4; ++c)
         ini += "[" + std::string(classes[c]) + "]\r\n" + classes[c] + "0ID = " + std::to_string(kIconTex + c) +
                "\r\n\r\n";
-    // The ambient figures: gulls over the sea.
-    for (int a = 0; a < kAnims; ++a) ini += Anim(a, kGullTex, 0, 14, 10, 200 + 37 * a, 160 + 53 * a);
+    // The ambient figures: the whales (0), gulls over open water (2, 7, 16,
+    // 17, 19), the sea serpents (3 to 6), the wandering ship by compass
+    // direction (8 to 15) and the destination marker (18).
+    for (int a = 0; a < kAnims; ++a) {
+        const int x = 200 + 37 * a, y = 160 + 53 * a;
+        if (a == 0) ini += Anim(a, kWhaleTex, 0, 28, 20, x, y);
+        else if (a >= 3 && a <= 6) ini += Anim(a, kMonsterTex, 0, 32, 20, x, y);
+        else if (a >= 8 && a <= 15) ini += Anim(a, kWandererTex, (a - 8) * 2, 20, 20, x, y);
+        else ini += Anim(a, kGullTex, 0, 14, 10, x, y);
+    }
     ctx.AddToFile("scripts/scrollmaps.ini", ini);
     if (!datagen::WritePng(ctx, "textures/navmap/uebersicht.png", MakeOverview())) return false;
     ctx.AddToFile("scripts/default.ini", "[SEAMAP0]\r\nBGTexFile = ./textures/navmap/uebersicht.png\r\n\r\n");
