@@ -353,20 +353,32 @@ Image MakeGoodsIcons() {
     return img;
 }
 
-Image MakeWeather(int kind, int frames, int w, int h) {
-    Image img(frames * w, h);
+// The weather's pictures, `perRow` frames to a row: a storm cloud that
+// churns and flashes, bands of mist that drift, an iceberg that bobs, and
+// the storm's shadow. A frame's phase runs once round the animation, so
+// that the chart's back-and-forth stepping never jumps.
+Image MakeWeather(int kind, int frames, int perRow, int w, int h) {
+    const int rows = (frames + perRow - 1) / perRow;
+    Image img(perRow * w, rows * h);
     for (int f = 0; f < frames; ++f) {
-        const float x = f * static_cast<float>(w) + w / 2.0f, y = h / 2.0f;
+        const float x = static_cast<float>(w * (f % perRow)) + w / 2.0f;
+        const float y = static_cast<float>(h * (f / perRow)) + h / 2.0f;
+        const float phase = 2.0f * 3.14159265f * static_cast<float>(f) / static_cast<float>(frames);
+        const float swing = std::sin(phase);
         if (kind == 0) { // storm: a dark cloud with a flash
             for (int p = 0; p < 4; ++p)
-                img.Disc(x - 14 + p * 9 + f, y - 4 + (p % 2) * 3, 9.0f, {70, 74, 86, 230});
-            if (f % 2 == 0) img.Polygon({{x, y + 4}, {x + 5, y + 4}, {x + 1, y + 12}, {x + 7, y + 12}, {x - 3, y + 22}, {x, y + 13}, {x - 5, y + 13}}, {250, 232, 120, 255});
+                img.Disc(x - 14 + p * 9 + 2.0f * swing * (p % 2 ? 1.0f : -1.0f), y - 4 + (p % 2) * 3 + std::cos(phase + p),
+                         9.0f, {70, 74, 86, 230});
+            if (f % 12 < 2) img.Polygon({{x, y + 4}, {x + 5, y + 4}, {x + 1, y + 12}, {x + 7, y + 12}, {x - 3, y + 22}, {x, y + 13}, {x - 5, y + 13}}, {250, 232, 120, 255});
         } else if (kind == 1) { // calm: bands of mist
-            for (int b = 0; b < 3; ++b)
-                img.Line(x - 18 + f * 2, y - 6 + b * 6, x + 18 - f, y - 6 + b * 6, 2.0f, {240, 240, 236, 150});
+            for (int b = 0; b < 3; ++b) {
+                const float drift = 3.0f * std::sin(phase + b * 2.1f);
+                img.Line(x - 18 + drift, y - 6 + b * 6, x + 18 + drift, y - 6 + b * 6, 2.0f, {240, 240, 236, 150});
+            }
         } else if (kind == 2) { // iceberg
-            img.Polygon({{x - 14, y + 8}, {x - 6, y - 8 + f}, {x + 2, y - 12}, {x + 12, y + 8}}, {236, 246, 252, 255});
-            img.Polygon({{x + 2, y - 12}, {x + 12, y + 8}, {x + 2, y + 8}}, {170, 200, 220, 255});
+            const float bob = 1.5f * swing;
+            img.Polygon({{x - 14, y + 8 + bob}, {x - 6, y - 6 + bob}, {x + 2, y - 12 + bob}, {x + 12, y + 8 + bob}}, {236, 246, 252, 255});
+            img.Polygon({{x + 2, y - 12 + bob}, {x + 12, y + 8 + bob}, {x + 2, y + 8 + bob}}, {170, 200, 220, 255});
         } else { // storm shadow
             for (int r = 0; r < 6; ++r) img.Disc(x, y, 24.0f - r * 3, {0, 0, 0, 40});
         }
@@ -506,10 +518,10 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ok = datagen::WritePng(ctx, "textures/navmap/staedte.png", MakeTownButtons()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/ereignisse.png", MakeEventIcons()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/waren.png", MakeGoodsIcons()) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/sturm.png", MakeWeather(0, 4, 64, 48)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/flaute.png", MakeWeather(1, 4, 48, 24)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/eisberg.png", MakeWeather(2, 3, 40, 32)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/sturmschatten.png", MakeWeather(3, 1, 64, 48)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/sturm.png", MakeWeather(0, 48, 8, 64, 48)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/flaute.png", MakeWeather(1, 30, 6, 48, 24)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/eisberg.png", MakeWeather(2, 15, 5, 40, 32)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/sturmschatten.png", MakeWeather(3, 1, 1, 64, 48)) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/marken.png", MakeMarkers()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/wegpunkte.png", MakeWaypoints()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/figuren.png", MakeFigures()) && ok;
@@ -529,9 +541,9 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ini += TextureSection(kBackgroundTex, "textures/navmap/seekarte.png", {"0 0 2400 1800"}, false);
     ini += TextureSection(kDragPointTex, "textures/navmap/marken.png", {"60 0 16 16"}, true);
     ini += TextureSection(kButtonTex, "textures/navmap/staedte.png", Grid(9, 9, 22, 22), true);
-    ini += TextureSection(kStormTex, "textures/navmap/sturm.png", Grid(4, 4, 64, 48), true);
-    ini += TextureSection(kCalmTex, "textures/navmap/flaute.png", Grid(4, 4, 48, 24), true);
-    ini += TextureSection(kIcebergTex, "textures/navmap/eisberg.png", Grid(3, 3, 40, 32), true);
+    ini += TextureSection(kStormTex, "textures/navmap/sturm.png", Grid(48, 8, 64, 48), true);
+    ini += TextureSection(kCalmTex, "textures/navmap/flaute.png", Grid(30, 6, 48, 24), true);
+    ini += TextureSection(kIcebergTex, "textures/navmap/eisberg.png", Grid(15, 5, 40, 32), true);
     ini += TextureSection(kStormShadowTex, "textures/navmap/sturmschatten.png", {"0 0 64 48"}, true);
     ini += TextureSection(kEventTex, "textures/navmap/ereignisse.png", Grid(15, 15, 20, 20), true);
     ini += TextureSection(kGoodsTex, "textures/navmap/waren.png", Grid(velmora::kGoodsCount, velmora::kGoodsCount, 20, 20),
