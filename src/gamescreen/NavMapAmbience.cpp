@@ -186,7 +186,10 @@ void CNavMap::UpdateAmbience() {
         at.x = static_cast<int16_t>(static_cast<float>(GetWidth()) * AmbientDraw() + static_cast<float>(m_ScrollX + kGullMargin));
         at.y = static_cast<int16_t>(static_cast<float>(GetHeight()) * AmbientDraw() + static_cast<float>(m_ScrollY + kGullMargin));
         PlaceAmbient(a, at.x, at.y);
-        if (state.navigator.IsPassable(at.x - kGullMargin, at.y - kGullMargin) && AmbientDraw() > kGullChance) a.Start(true, false);
+        // Over open water only (the navigator's grid starts at the chart's
+        // 68-pixel margin).
+        if (state.navigator.IsPassable(at.x - kNavOriginX, at.y - kNavOriginY) && AmbientDraw() > kGullChance)
+            a.Start(true, false);
     }
     // The spouts.
     for (size_t i = 0; i < m_Anim7.size(); ++i) {
