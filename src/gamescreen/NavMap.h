@@ -181,7 +181,6 @@ public:
     const std::array<C2DAnimation, 2>& GetAnim0() const { return m_Anim0; }
     const std::array<C2DAnimation, 4>& GetAnim3to6() const { return m_Anim3to6; }
     const std::array<C2DAnimation, 3>& GetAnim7() const { return m_Anim7; }
-    const std::array<C2DAnimation, 10>& GetAnim2() const { return m_Anim2; }
     const std::array<C2DAnimation, 8>& GetMoverAnims() const { return m_MoverAnims; }
     float GetMoverX() const { return m_MoverX; }
     float GetMoverY() const { return m_MoverY; }
@@ -198,8 +197,6 @@ public:
     static std::span<const AmbientArea> MonsterAreas();
     Rect GetWeatherBox(int slot) const { return m_WeatherBox[static_cast<size_t>(slot)]; }
     ChartPoint GetWeatherPos(int slot) const { return m_WeatherPos[static_cast<size_t>(slot)]; }
-    int GetPanDist() const { return m_PanDist; }
-    int GetVolDist() const { return m_VolDist; }
     // Loses the key focus; a route point being dragged is let go of and its
     // preview worked out again.
     bool EndDrag();
