@@ -17,7 +17,9 @@
 #include "ui/ScreenSizes.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameScreen.h"
 #include "gamescreen/GameTutorial.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
@@ -85,13 +87,17 @@ CGameSettings& Settings() { return TheSession().EditSettings(); }
 // A game runs while the session does.
 bool GameRuns() { return TheSession().IsRunning(); }
 
-// TODO: the game screen picks its next music and ambience for what the player
-// sees.
-void UpdateGameMusic() {}
+// The game screen picks its next music and ambience while the options are in
+// front of a game's chart.
+void UpdateGameMusic() {
+    if (CGameScreen* screen = GetGameScreen(); screen && FindWindow<CNavMap>()) screen->UpdateMusic();
+}
 
-// TODO: the game screen starts its music again at once (and its ambience a second
+// The game screen starts its music again at once (and its ambience a second
 // earlier when `silenced`).
-void RestartGameMusic(bool /*silenced*/) {}
+void RestartGameMusic(bool silenced) {
+    if (CGameScreen* screen = GetGameScreen(); screen && FindWindow<CNavMap>()) screen->RestartMusic(silenced);
+}
 
 // The town view takes the seven detail switches of a detail level's row.
 void PassDetailRow(const uint8_t (&row)[7]) {

@@ -68,14 +68,6 @@ struct ScreenSection {
 // The game's missions and their scripts go with the game.
 void FreeMissionLibrary() { TheSession().FreeMissionLibrary(); }
 
-void FreeMusicTables() {
-    // TODO: frees the sea-music and region-music tables of the background music.
-}
-
-void ReadMusicTables() {
-    // TODO: reads the music groups, the region tracks and the atmospheres of the background music.
-}
-
 void MarkSeaOverview(int x, int y) {
     if (auto* seaMap = FindWindow<CSeaMap>()) seaMap->MarkPosition(x, y);
 }

@@ -202,7 +202,37 @@ public:
     int32_t GetMoneyShown() const { return m_MoneyShown; }
     const std::string& GetMoneyText() const { return m_MoneyText; }
     const std::string& GetDateText() const { return m_DateText; }
+    // --- Background music and atmospheres ---
+    // Every frame (also from the fast-forward and options screens): the next
+    // track when its time has come, and the atmosphere loop that fills the
+    // pause between two tracks.
     void UpdateMusic();
+    // The player changed place: kind 0 a town, 1 the open sea of the chart,
+    // 2 a place that is not a town.
+    static constexpr uint8_t kTownMusic = 0;
+    static constexpr uint8_t kSeaMusic = 1;
+    static constexpr uint8_t kPlaceMusic = 2;
+    void StartMusic(uint8_t kind, bool stopEffects, bool force);
+    // The town's own track from the town table.
+    void PlayTownMusic(uint8_t town);
+    // The options switched the music off (`silenced`) or on again: the
+    // next track falls due at once, the atmosphere a second earlier when
+    // silenced.
+    void RestartMusic(bool silenced);
+    void ReadMusicTables();
+    void FreeMusicTables();
+    // The music groups: five of towns by their region kind, one of the
+    // places that are not towns, one spare.
+    static constexpr int kRegionGroups = 7;
+    static constexpr int kOtherPlaceGroup = 5;
+    static constexpr const char* kMusicScript = "./scripts/sound.ini";
+    uint32_t GetNextMusicTime() const { return m_NextMusicTime; }
+    uint32_t GetNextAtmoTime() const { return m_NextAtmoTime; }
+    uint8_t GetLastTrack() const { return m_LastTrack; }
+    uint32_t GetAtmoStart() const { return m_AtmoStart; }
+    uint32_t GetAtmoDuration() const { return m_AtmoDuration; }
+    const std::vector<std::string>& GetRegionTitles() const { return m_RegionTitles; }
+    const std::vector<std::string>& GetSeaTitles() const { return m_SeaTitles; }
     // Keys, mouse releases and the cycling through ships and convoys; every
     // selection ends in the ship side menu. Town 255: any town.
     int OnKeyDown(int key, int repeat, int flags) override;
@@ -268,6 +298,23 @@ public:
 
 private:
     class View;
+
+    // An atmosphere loop and its volume; an empty title is none.
+    struct Atmosphere {
+        std::string title;
+        uint8_t loudness = 100;
+    };
+    Atmosphere ChooseAtmosphere(bool withBattle) const;
+    Atmosphere SeaAtmosphere() const;
+    // The track of the region list for a place (a town by its region kind,
+    // else the other places' group), or of the sea list; false when the
+    // list has nothing to play.
+    bool RegionTrack(int32_t place, float r, uint8_t& index) const;
+    bool OtherPlaceTrack(float r, uint8_t& index) const;
+    // Where in an atmosphere of length `length` to start so that at least
+    // `wanted` ms are left of it.
+    uint32_t AtmosphereStart(uint32_t length, uint32_t wanted) const;
+    uint8_t MusicVolume() const;
 
     // The parts of Init and OnFrame that stand on their own.
     void LoadTickers();
@@ -380,6 +427,27 @@ private:
     std::unique_ptr<View> m_View;
     CChatInputLine m_ChatLine;
     IGameView* m_PreviousView = nullptr;
+
+    // The music tables of the sound script and the scheduler's two times
+    // (frame time).
+    std::vector<std::string> m_RegionTitles;
+    std::vector<uint8_t> m_RegionLoudness;
+    uint32_t m_NextMusicTime = 0;
+    // No track yet: any first pick plays.
+    uint8_t m_LastTrack = 0xFF;
+    std::array<uint8_t, kRegionGroups> m_RegionGroupSizes{};
+    std::array<std::string, 3> m_TownAtmoTitles;
+    std::array<uint8_t, 3> m_TownAtmoLoudness{};
+    std::vector<std::string> m_SeaTitles;
+    std::vector<uint8_t> m_SeaLoudness;
+    std::array<std::string, 2> m_SeaAtmoTitles;
+    std::array<uint8_t, 2> m_SeaAtmoLoudness{};
+    uint32_t m_AtmoDuration = 0;
+    uint32_t m_AtmoStart = 0;
+    std::string m_BattleAtmoTitle;
+    uint8_t m_BattleAtmoLoudness = 100;
+    uint32_t m_NextAtmoTime = 0;
+    uint8_t m_SeaTrackCount = 0;
 };
 
 // The game screen while one exists (start-up to shutdown), else null.

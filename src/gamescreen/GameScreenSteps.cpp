@@ -41,10 +41,6 @@ void CGameScreen::ShowSeaChartInsteadOfTown() { ShowInsteadOf(FindWindow<CNavMap
 
 void CGameScreen::ShowTownInsteadOfSeaChart() { ShowInsteadOf(FindWindow<CLightningView>(), FindWindow<CNavMap>()); }
 
-void CGameScreen::UpdateMusic() {
-    // TODO: starts the next track of the sea or region music and the atmospheres when their time has come.
-}
-
 void CGameScreen::HandOverToFastForward() {
     CFastForwardScreen* fast = FindWindow<CFastForwardScreen>();
     if (!fast) return;

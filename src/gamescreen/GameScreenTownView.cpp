@@ -44,6 +44,12 @@ public:
             texts.push_back(Rect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
         return texts;
     }
+    void StartMusic(uint8_t kind, bool stopEffects, bool force) override {
+        if (CGameScreen* screen = GetGameScreen()) screen->StartMusic(kind, stopEffects, force);
+    }
+    void PlayTownMusic(uint8_t town) override {
+        if (CGameScreen* screen = GetGameScreen()) screen->PlayTownMusic(town);
+    }
 
     bool HasShipMenu() const override { return ShipMenu() != nullptr; }
     std::span<const uint16_t> GetSelectedShips() const override {

@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "parchments/TownStatusIcon.h"
+#include "platform/base/System.h"
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"
 #include "sim/GameState.h"
@@ -21,8 +22,9 @@ namespace velmora {
 
 namespace {
 
-// The sound lists of the chart: sightings, battles, weather, ambience.
-constexpr int kChartSoundLists[] = {1000, 2000, 3000, 4000, 5000};
+// The sound lists of the chart: a ship selected, sightings, the three
+// kinds of weather, ships at sea, ambient calls.
+constexpr int kChartSoundLists[] = {1000, 2000, 3000, 3100, 3200, 4000, 5000};
 constexpr int kStartTownArray = 40;
 
 CPackedTexture* Resolve(const std::string& section, const char* key, const std::string& file) {
@@ -103,7 +105,8 @@ void CNavMap::Reset() {
     m_SeenShips.clear();
     m_SeenShipFade.clear();
     m_SeenShipTicks.clear();
-    m_SightingSoundUntil = 0;
+    for (auto& entries : m_Sounds) entries.clear();
+    m_SoundFlag = 0;
     m_PendingDirty.clear();
     m_BattleMarkerX.clear();
     m_BattleMarkerY.clear();
@@ -154,6 +157,13 @@ bool CNavMap::Load(std::string file, int section) {
 
     m_PanDist = g_ScriptCache.GetInt(own, "PanDist", 0, file);
     m_VolDist = g_ScriptCache.GetInt(own, "VolDist", 0, file);
+    // Both divide the distance of a sound from the middle: a chart without
+    // them keeps silent.
+    for (auto [key, value] : {std::pair<const char*, int32_t*>{"PanDist", &m_PanDist}, {"VolDist", &m_VolDist}})
+        if (*value <= 0) {
+            ShowMessageBox("Velmora", file + " [" + own + "] " + key + ": must be above 0", MessageBoxKind::Warning);
+            m_PanDist = m_VolDist = 0;
+        }
     if (g_SoundManager)
         for (int list : kChartSoundLists) g_SoundManager->LoadSoundList("./scripts/sound.ini", list);
     m_BobHeight = static_cast<int16_t>(g_ScriptCache.GetInt(own, "WippHoehe", 0, file));
@@ -281,17 +291,11 @@ void CNavMap::FadeSeenShips() {
     m_SeenShipTicks.resize(kept);
 }
 
-void CNavMap::PlaySightingSound(int /*x*/, int /*y*/) {
-    const uint32_t now = GetGameClock();
-    if (!g_SoundManager || now < m_SightingSoundUntil) return;
-    const int count = g_SoundManager->FindListSample(kSightingSounds);
-    if (count <= 0) return;
-    const int id = kSightingSounds + static_cast<int>(static_cast<uint32_t>(InterfaceRand().Next()) % static_cast<uint32_t>(count));
-    HSAMPLE* sample = g_SoundManager->PlaySample(id, false, false, 127, 64, false, false);
-    if (!sample) return;
-    int total = 0, current = 0;
-    AIL_sample_ms_position(*sample, &total, &current);
-    m_SightingSoundUntil = now + static_cast<uint32_t>(std::max(total, 0)) + kSightingAfterMs;
+void CNavMap::PlaySightingSound(int x, int y) {
+    // Every sighting shares one entry: a second one waits for the first's
+    // sound and the pause after it.
+    constexpr int kSighting = 0;
+    UpdateSounds(kSightSound, kSighting, x, y, 0);
 }
 
 bool CNavMap::EndDrag() {

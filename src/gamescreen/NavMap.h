@@ -9,6 +9,7 @@
 #include "2DLib/2DAnimation.h"
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
+#include "platform/audio/Ail.h"
 #include "gamescreen/SailOrders.h"
 #include "ships/SeaRoute.h"
 
@@ -142,8 +143,60 @@ public:
     // A ship came into sight: one sound of the sighting list, centred; no
     // second one while it plays.
     void PlaySightingSound(int x, int y);
-    static constexpr int kSightingSounds = 2000;
-    static constexpr uint32_t kSightingAfterMs = 10000;
+
+    // --- Ambience, weather and sounds (NavMapAmbience.cpp) ---
+    // Places and starts the ambient figures: the spouting whales, the gulls,
+    // the sea monster, the wandering ship, the two fixed loops and the
+    // destination marker.
+    void UpdateAmbience();
+    // The ship manager's weather records become the drawn weather slots.
+    void UpdateWeatherSlots();
+    // The chart's sounds: 1 a ship selected, 2 a sighting, 3 a weather slot,
+    // 4 a ship drawn at sea, 5 an ambient call; `x`, `y` a chart point.
+    enum SoundKind : int { kSelectSound = 1, kSightSound = 2, kWeatherSound = 3, kShipSound = 4, kCallSound = 5 };
+    void UpdateSounds(int kind, int id, int x, int y, int weatherKind);
+    // Volume 0..127 and pan 0..127 of a chart point by its distance from
+    // the middle of the visible chart.
+    struct VolumePan {
+        int volume;
+        int pan;
+    };
+    VolumePan GetSoundVolumePan(int x, int y) const;
+    // Ends the sighting's hold once its sound is over; a horizontal scroll
+    // re-pans the positioned sounds.
+    void AdjustSoundLevels();
+    // The sound lists of the kinds (weather: + 100 per weather kind).
+    static constexpr int kSoundListStep = 1000;
+    static constexpr int kWeatherListStep = 100;
+    static constexpr int kMaxSoundEntries = 4;
+    struct ChartSound {
+        HSAMPLE sample = nullptr;
+        int x = 0, y = 0;
+        int id = 0;
+        uint32_t end = 0;  // game clock
+    };
+    const std::vector<ChartSound>& GetSoundEntries(int kind) const { return m_Sounds[static_cast<size_t>(kind)]; }
+    bool IsSightingSoundOn() const { return m_SoundFlag != 0; }
+    // The ambient figures by group, for the tests and the drawing.
+    const std::array<C2DAnimation, 2>& GetAnim0() const { return m_Anim0; }
+    const std::array<C2DAnimation, 4>& GetAnim3to6() const { return m_Anim3to6; }
+    const std::array<C2DAnimation, 3>& GetAnim7() const { return m_Anim7; }
+    const std::array<C2DAnimation, 8>& GetMoverAnims() const { return m_MoverAnims; }
+    float GetMoverX() const { return m_MoverX; }
+    float GetMoverY() const { return m_MoverY; }
+    uint32_t GetMoverTurnTime() const { return m_MoverTurnTime; }
+    // The chart point an ambient figure of a group stands at.
+    ChartPoint GetAmbientSpot(int group, int i) const;
+    // The area tables the figures appear in: {x0, y0, x1, y1, weight}.
+    struct AmbientArea {
+        int x0, y0, x1, y1;
+        float weight;
+    };
+    static std::span<const AmbientArea> WhaleAreas();
+    static std::span<const AmbientArea> GullAreas();
+    static std::span<const AmbientArea> MonsterAreas();
+    Rect GetWeatherBox(int slot) const { return m_WeatherBox[static_cast<size_t>(slot)]; }
+    ChartPoint GetWeatherPos(int slot) const { return m_WeatherPos[static_cast<size_t>(slot)]; }
     // Loses the key focus; a route point being dragged is let go of and its
     // preview worked out again.
     bool EndDrag();
@@ -302,6 +355,18 @@ private:
     bool CanClassReach(const CShip& ship, int x, int y) const;
     // Starts the destination marker at a chart point when the chart shows.
     void MarkDestination(ChartPoint at);
+    // Where an ambient figure at a chart point stands on the screen, and
+    // places it there.
+    Point3 AmbientScreenPos(int x, int y) const;
+    void PlaceAmbient(C2DAnimation& a, int x, int y);
+    Rect AnimationBox(const C2DAnimation& a) const;
+    bool InsideChart(const Rect& r) const;
+    // A running figure's box within the chart is drawn again.
+    void InvalidateAmbient(const C2DAnimation& a);
+    void StartOnce(C2DAnimation& a);
+    // A point of an area table; false when the draw chose none.
+    static bool AreaPoint(std::span<const AmbientArea> areas, ChartPoint& at);
+    void MoveWanderer(uint32_t now);
     void ReleaseRightButton(Point3 chart);
     void ReleaseLeftButton(Point3 chart);
     void HoverTown(uint32_t now);
@@ -364,8 +429,18 @@ private:
     // last faded at.
     std::vector<int16_t> m_SeenShipFade;
     std::vector<uint32_t> m_SeenShipTicks;
-    // Game clock until which a sighting sound counts as playing.
-    uint32_t m_SightingSoundUntil = 0;
+    // The chart's sound entries by kind (index 0 unused).
+    std::array<std::vector<ChartSound>, 6> m_Sounds;
+    uint8_t m_SoundFlag = 0;
+    // Where the ambient figures stand (chart points): whales, gulls, the
+    // sea monsters, the spouts.
+    std::array<ChartPoint, 2> m_Anim0Pos{};
+    std::array<ChartPoint, 10> m_Anim2Pos{};
+    std::array<ChartPoint, 3> m_Anim7Pos{};
+    std::array<ChartPoint, 4> m_Anim3to6Pos{};
+    uint32_t m_MoverTurnTime = 0;
+    int32_t m_MoverTargetX = 0, m_MoverTargetY = 0;
+    std::array<Rect, kWeatherSlots> m_WeatherBox{};
     std::vector<int32_t> m_BattleMarkerX, m_BattleMarkerY, m_BattleMarkerIds;
     std::vector<uint16_t> m_LastSelection;
     std::vector<uint8_t> m_HarbourShips, m_HarbourConvoyShips, m_OfficeTowns;

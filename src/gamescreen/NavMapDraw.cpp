@@ -13,6 +13,7 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/Random.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,10 +46,6 @@ uint32_t KnownTownFlags(const CGameState& state, uint32_t town) {
 }
 
 bool IsOwnMerchant(const CGameState& state, uint32_t owner) { return owner == state.seat.localMerchant; }
-
-void ShipComesIntoView(uint32_t /*ship*/, int /*x*/, int /*y*/) {
-    // TODO: plays the chart's sound of a ship coming into view at that corner of the screen.
-}
 
 } // namespace
 
@@ -367,7 +364,7 @@ void CNavMap::StepWeather(uint32_t now) {
         const size_t s = static_cast<size_t>(i);
         if (m_WeatherKind[s] >= 16) continue;
         if (now >= m_WeatherTurnTime[s]) {
-            const float r = static_cast<float>(std::rand()) / 32767.0f;
+            const float r = static_cast<float>(InterfaceRand().Next()) / 32767.0f;
             m_WeatherTurnTime[s] =
                 now + static_cast<uint32_t>(static_cast<float>(m_WeatherStep[s] * m_WeatherFrames[s]) * r / 4.0f);
             m_WeatherForward[s] = r <= 0.5f ? 1 : 0;
@@ -518,7 +515,8 @@ void CNavMap::BuildVisibleShips() {
         const Rect r = ToScreen(l, t, l + box.width + 10, t + box.height + 10);
         if (!ChartRectVisible(r)) continue;
         InvalidateTwice(r);
-        ShipComesIntoView(index, r.left, r.top);
+        // Heard from the corner of its box, as a chart point.
+        UpdateSounds(kShipSound, static_cast<int>(index), r.left - GetX() + m_ScrollX, r.top - GetY() + m_ScrollY, 0);
     }
 }
 

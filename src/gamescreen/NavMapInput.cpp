@@ -87,12 +87,8 @@ void ShowTownInView(uint32_t town) {
     if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(static_cast<uint16_t>(town), false, true, true, true);
 }
 
-void PlayChartSound(int /*event*/, uint16_t /*ship*/) {
-    // TODO: plays the chart's sound of the event (1: a ship selected, 4: a ship comes into view).
-}
-
 void StartSeaMusic() {
-    // TODO: the game screen starts the sea music.
+    if (CGameScreen* screen = GetGameScreen()) screen->StartMusic(CGameScreen::kSeaMusic, true, false);
 }
 
 void SendViewFrame(int left, int top, int right, int bottom) {
@@ -104,10 +100,6 @@ void HideViewFrame() {
 }
 
 bool OverviewBeingDragged() { return FindWindow<CSeaMap>() && FindWindow<CSeaMap>()->IsDragging(); }
-
-void UpdateAmbience() {
-    // TODO: moves the chart's ambient figures and steps the weather slots.
-}
 
 std::span<const uint16_t> Selection(uint8_t* kind = nullptr) { return GameView().GetSelectedShips(kind, false); }
 
@@ -242,7 +234,7 @@ bool CNavMap::SetVisible(bool show) {
     m_MoverX = 1200.0f;
     m_MoverY = 900.0f;
     C2DAnimation& mover = m_MoverAnims[0];
-    mover.SetPos(1200 - m_ScrollX, 900 - m_ScrollY);
+    PlaceAmbient(mover, 1200, 900);
     mover.Start(true, true);
     m_ShownTime = g_FrameClock.frameTime;
     InvalidateTwice(ToScreen(1200, 900, 1200 + mover.GetWidth(), 900 + mover.GetHeight()));
@@ -419,6 +411,7 @@ void CNavMap::Update() {
     CDrawable::Update();
     const uint32_t now = g_FrameClock.frameTime;
     m_TravelTipShown = 0;
+    AdjustSoundLevels();
     m_ScrolledX = 0;
     for (const Rect& r : m_PendingDirty) g_ScreenList.InvalidateRect(r);
     m_PendingDirty.clear();
@@ -474,6 +467,7 @@ void CNavMap::Update() {
         m_LastRouteDragTime = now;
     }
     UpdateAmbience();
+    UpdateWeatherSlots();
 
     // Harbour counts: a town whose numbers changed is drawn again.
     const CGameState& state = TheSession().State();
@@ -810,7 +804,7 @@ bool CNavMap::ClickShips(Point3 chart, int type, bool townFound) {
     } else if (hits.size() == 1) {
         const CShip* s = state.ships.GetShip(hits[0]);
         ShowSelection(hits, s && s->convoy != 0xFFFF ? kSelectConvoy : kSelectOne);
-        PlayChartSound(1, hits[0]);
+        if (s) UpdateSounds(kSelectSound, hits[0], s->ChartX(), s->ChartY(), 0);
     } else if (!townFound) {
         ShowSelection({}, kSelectList);
         m_BobOffset = kRestingBob;

@@ -529,7 +529,9 @@ bool CNavMap::CanClassReach(const CShip& ship, int x, int y) const {
 
 void CNavMap::MarkDestination(ChartPoint at) {
     if (!IsVisible()) return;
-    m_DestinationAnim.SetPos(at.x - 9 - m_ScrollX, at.y - 9 - m_ScrollY);
+    m_MoverTargetX = at.x - 9;
+    m_MoverTargetY = at.y - 9;
+    PlaceAmbient(m_DestinationAnim, m_MoverTargetX, m_MoverTargetY);
     m_DestinationAnim.Start(true, false);
 }
 

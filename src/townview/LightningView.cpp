@@ -123,6 +123,7 @@ void CLightningView::Reset() {
     m_PendingTileB[0] = m_PendingTileB[1] = -1;
     std::fill(std::begin(m_StreetGroupStart), std::end(m_StreetGroupStart), uint8_t{0});
     m_WinterLevel = 0;
+    m_WeatherState = kClearWeather;
     m_TopRow = m_LeftCol = 0;
     m_ScrollDelay = 0;
     m_RedrawPending = 0;

@@ -443,6 +443,13 @@ public:
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }
     int32_t GetWinterLevel() const { return m_WinterLevel; }
+    // The weather the town's tint shows: 0 clear, 1 plague, 2 rain or snow,
+    // 3 fog.
+    static constexpr uint8_t kClearWeather = 0;
+    uint8_t GetWeatherState() const { return m_WeatherState; }
+    // The kinds of the game screen's music the view starts.
+    static constexpr uint8_t kTownMusicGroup = 0;
+    static constexpr uint8_t kOtherPlaceMusic = 2;
     int32_t GetGroundTexture() const { return m_GroundTex; }
     const std::string& GetTownPath() const { return m_TownPath; }
     const std::string& GetTilePath() const { return m_TilePath; }
@@ -819,6 +826,7 @@ private:
     uint32_t m_SitesMode = 0;
     int32_t m_Clipper = 0;
     int32_t m_WinterLevel = 0;
+    uint8_t m_WeatherState = kClearWeather;
     uint32_t m_TownMapDirty = 0;
     uint32_t m_RedrawPending = 0;
     std::vector<uint8_t> m_SiteOverlay;

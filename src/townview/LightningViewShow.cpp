@@ -236,11 +236,11 @@ void CLightningView::ClearWater() {
 void CLightningView::SetHarbourTrafficTown(int32_t) {
     // TODO: the harbour's ship traffic takes the place shown (255: none).
 }
-void CLightningView::PlayTownMusic(uint16_t) {
-    // TODO: the town's own music plays.
+void CLightningView::PlayTownMusic(uint16_t town) {
+    if (m_Listener && IsPlainTown(town)) m_Listener->PlayTownMusic(uint8_t(town));
 }
 void CLightningView::StartTownMusicGroup() {
-    // TODO: the towns' music group starts again.
+    if (m_Listener) m_Listener->StartMusic(kTownMusicGroup, true, false);
 }
 void CLightningView::StartWeatherTint() {
     // TODO: the weather's tint of the town starts from its current weather.

@@ -59,6 +59,7 @@ void CLightningView::FreePaths() {
 
 void CLightningView::CreateSeaMap(uint32_t width, uint32_t height) {
     UnloadTown();
+    if (m_Listener) m_Listener->StartMusic(kOtherPlaceMusic, true, false);
     if (!AllocateLayers(width, height)) return;
     m_Town = int32_t(kSeaMapNumber);
     for (uint32_t& cell : m_Layers[kLayerGround]) cell = FindObjectOfType(kTypeWater, 0, true);

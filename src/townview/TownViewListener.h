@@ -33,6 +33,11 @@ public:
     // The rectangles (screen pixels) the top bar writes its texts into over
     // the view: a scroll that moves the picture draws them again.
     virtual std::vector<Rect> TextsOverView() const = 0;
+    // The game screen's music follows the place: kind 0 the towns' music
+    // group, 2 the music of a place that is not a town; and a town's own
+    // track.
+    virtual void StartMusic(uint8_t kind, bool stopEffects, bool force) = 0;
+    virtual void PlayTownMusic(uint8_t town) = 0;
 
     // --- The ship menu ----------------------------------------------------------
     // Whether the ship menu is made; without it the view's ship clicks and

@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/NavMap.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,32 @@ inline std::string ChartScript() {
     return "[TEXLIST30000]\nCount = 2\nIDs = 30001 30012\nFiles = ./scripts/scrollmaps.ini\n\n"
            "[TEX30001]\nTextureFile = bg.tga\nCount = 1\nOffsetNSize0 = 0 0 2400 1800\n\n"
            "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\nOffsetNSize1 = 52 0 52 56\n\n"
-           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\n\n"
+           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\nPanDist = 600\nVolDist = 900\n\n"
            "[Schnigge]\nSchnigge0ID = 30012\n\n";
+}
+
+// The chart's script with its twenty ambient figures: two 14 x 10 frames of
+// the icon picture each, half a second apart.
+inline std::string AmbientChartScript() {
+    std::string s = ChartScript();
+    for (int a = 0; a < 20; ++a) {
+        const std::string n = std::to_string(a), timer = std::to_string(100 + a);
+        s += "[ANIM" + n + "]\nCount = 2\nFrameCount0 = 1\nFrame0 = 30012 0 0 0 0 14 10 0\nFrameCount1 = 1\n"
+             "Frame1 = 30012 1 0 0 0 14 10 0\nTimerCount = 1\nTimers = ./scripts/scrollmaps.ini\nTimerIDs = " +
+             timer + "\n\n[TIMER" + timer + "]\nCount = 1\nTimes = 500\n\n";
+    }
+    return s;
+}
+
+// A chart of 600 x 400 at the top left, loaded from the script (the test
+// writes bg.tga and icons.tga).
+inline std::unique_ptr<CNavMap> LoadedChart(const TempDir& dir, const std::string& script = ChartScript()) {
+    dir.Write("scripts/scrollmaps.ini", script);
+    auto chart = std::make_unique<CNavMap>();
+    chart->SetSize(600, 400, 0);
+    EXPECT_TRUE(chart->Load(CNavMap::kScript, 0));
+    chart->InitTownArrays();
+    return chart;
 }
 
 // The local merchant's two ships, both his, the first at sea at (x, y).

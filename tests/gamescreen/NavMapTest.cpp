@@ -37,14 +37,7 @@ protected:
         GameScreenFixture::TearDown();
     }
     // A chart of 600 x 400 at the top left, loaded from the script.
-    std::unique_ptr<CNavMap> LoadedChart() {
-        dir.Write("scripts/scrollmaps.ini", test::ChartScript());
-        auto chart = std::make_unique<CNavMap>();
-        chart->SetSize(600, 400, 0);
-        EXPECT_TRUE(chart->Load(CNavMap::kScript, 0));
-        chart->InitTownArrays();
-        return chart;
-    }
+    std::unique_ptr<CNavMap> LoadedChart() { return test::LoadedChart(dir); }
     static CShip& OwnShipAtSea(int x, int y) { return test::OwnShipAtSea(x, y); }
     static void OpenSea() { test::OpenSea(); }
     static TownTableEntry& Entry(uint32_t town) {

@@ -45,6 +45,9 @@ constexpr int kHarbourShipTex = 30010;
 constexpr int kMarkerTex = 30011;
 constexpr int kIconTex = 30012; // + class: Schnigge, Kraier, Kogge, Holk
 constexpr int kGullTex = 30016;
+constexpr int kWhaleTex = 30050;
+constexpr int kMonsterTex = 30051;
+constexpr int kWandererTex = 30052;
 constexpr int kWaypointTex = 30033;
 constexpr int kBattleTex = 30034;
 constexpr int kSelectionTex = 30039;
@@ -350,20 +353,32 @@ Image MakeGoodsIcons() {
     return img;
 }
 
-Image MakeWeather(int kind, int frames, int w, int h) {
-    Image img(frames * w, h);
+// The weather's pictures, `perRow` frames to a row: a storm cloud that
+// churns and flashes, bands of mist that drift, an iceberg that bobs, and
+// the storm's shadow. A frame's phase runs once round the animation, so
+// that the chart's back-and-forth stepping never jumps.
+Image MakeWeather(int kind, int frames, int perRow, int w, int h) {
+    const int rows = (frames + perRow - 1) / perRow;
+    Image img(perRow * w, rows * h);
     for (int f = 0; f < frames; ++f) {
-        const float x = f * static_cast<float>(w) + w / 2.0f, y = h / 2.0f;
+        const float x = static_cast<float>(w * (f % perRow)) + w / 2.0f;
+        const float y = static_cast<float>(h * (f / perRow)) + h / 2.0f;
+        const float phase = 2.0f * 3.14159265f * static_cast<float>(f) / static_cast<float>(frames);
+        const float swing = std::sin(phase);
         if (kind == 0) { // storm: a dark cloud with a flash
             for (int p = 0; p < 4; ++p)
-                img.Disc(x - 14 + p * 9 + f, y - 4 + (p % 2) * 3, 9.0f, {70, 74, 86, 230});
-            if (f % 2 == 0) img.Polygon({{x, y + 4}, {x + 5, y + 4}, {x + 1, y + 12}, {x + 7, y + 12}, {x - 3, y + 22}, {x, y + 13}, {x - 5, y + 13}}, {250, 232, 120, 255});
+                img.Disc(x - 14 + p * 9 + 2.0f * swing * (p % 2 ? 1.0f : -1.0f), y - 4 + (p % 2) * 3 + std::cos(phase + p),
+                         9.0f, {70, 74, 86, 230});
+            if (f % 12 < 2) img.Polygon({{x, y + 4}, {x + 5, y + 4}, {x + 1, y + 12}, {x + 7, y + 12}, {x - 3, y + 22}, {x, y + 13}, {x - 5, y + 13}}, {250, 232, 120, 255});
         } else if (kind == 1) { // calm: bands of mist
-            for (int b = 0; b < 3; ++b)
-                img.Line(x - 18 + f * 2, y - 6 + b * 6, x + 18 - f, y - 6 + b * 6, 2.0f, {240, 240, 236, 150});
+            for (int b = 0; b < 3; ++b) {
+                const float drift = 3.0f * std::sin(phase + b * 2.1f);
+                img.Line(x - 18 + drift, y - 6 + b * 6, x + 18 + drift, y - 6 + b * 6, 2.0f, {240, 240, 236, 150});
+            }
         } else if (kind == 2) { // iceberg
-            img.Polygon({{x - 14, y + 8}, {x - 6, y - 8 + f}, {x + 2, y - 12}, {x + 12, y + 8}}, {236, 246, 252, 255});
-            img.Polygon({{x + 2, y - 12}, {x + 12, y + 8}, {x + 2, y + 8}}, {170, 200, 220, 255});
+            const float bob = 1.5f * swing;
+            img.Polygon({{x - 14, y + 8 + bob}, {x - 6, y - 6 + bob}, {x + 2, y - 12 + bob}, {x + 12, y + 8 + bob}}, {236, 246, 252, 255});
+            img.Polygon({{x + 2, y - 12 + bob}, {x + 12, y + 8 + bob}, {x + 2, y + 8 + bob}}, {170, 200, 220, 255});
         } else { // storm shadow
             for (int r = 0; r < 6; ++r) img.Disc(x, y, 24.0f - r * 3, {0, 0, 0, 40});
         }
@@ -390,6 +405,56 @@ Image MakeMarkers() {
         img.Line(x + 1, 4 + f * 2, x + 7, 6, 1.2f, {250, 250, 250, 255});
         img.Line(x + 7, 6, x + 13, 4 + f * 2, 1.2f, {250, 250, 250, 255});
     }
+    return img;
+}
+
+// The chart's ambient figures in ink and wash, as an old chart's margins
+// draw them: a whale that spouts (2 frames of 28 x 20), a sea serpent that
+// rises (2 of 32 x 20), and a small ship under sail in the eight compass
+// directions from north-east clockwise (2 frames each of 20 x 20, its sail
+// filling).
+Image MakeFigures() {
+    Image img(320, 40);
+    const Rgba body{70, 78, 92, 255}, belly{150, 160, 170, 255}, spray{235, 245, 255, 230};
+    for (int f = 0; f < 2; ++f) {
+        const float x = f * 28.0f;
+        img.Polygon({{x + 3, 15}, {x + 9, 10}, {x + 19, 10}, {x + 24, 14}, {x + 27, 10}, {x + 27, 18}, {x + 22, 16},
+                     {x + 12, 18}, {x + 4, 17}},
+                    body);
+        img.Line(x + 6, 16, x + 18, 16, 1.0f, belly);
+        img.Disc(x + 8, 13, 0.8f, {20, 20, 20, 255});
+        // The spout: a thin jet, then a plume.
+        img.Line(x + 11, 10, x + 11, f ? 1 : 6, 1.2f, spray);
+        if (f) {
+            img.Disc(x + 9, 2, 1.6f, spray);
+            img.Disc(x + 13, 2, 1.6f, spray);
+        }
+    }
+    const Rgba scales{46, 98, 72, 255}, fin{170, 60, 40, 255};
+    for (int f = 0; f < 2; ++f) {
+        const float x = 56 + f * 32.0f, lift = f ? 5.0f : 0.0f;
+        for (int k = 0; k < 3; ++k) img.Disc(x + 7 + k * 7, 16 - (k % 2) * 3, 3.2f, scales);
+        img.Line(x + 24, 15, x + 28, 9 - lift, 3.0f, scales);
+        img.Disc(x + 28, 8 - lift, 3.0f, scales);
+        img.Polygon({{x + 28, 5 - lift}, {x + 31, 8 - lift}, {x + 27, 9 - lift}}, fin);
+        img.Disc(x + 29, 7 - lift, 0.7f, {250, 220, 80, 255});
+        for (int k = 0; k < 3; ++k) img.Line(x + 6 + k * 7, 13 - (k % 2) * 3, x + 8 + k * 7, 10 - (k % 2) * 3, 1.0f, fin);
+    }
+    const Rgba hull{96, 62, 34, 255}, sail{240, 232, 210, 255};
+    for (int d = 0; d < 8; ++d)
+        for (int f = 0; f < 2; ++f) {
+            // Compass direction d is 45 degrees clockwise from north-east.
+            const float angle = (45.0f + 45.0f * d) * 3.14159265f / 180.0f;
+            const float dx = std::sin(angle), dy = -std::cos(angle);
+            const float cx = (d * 2 + f) * 20.0f + 10.0f, cy = 30.0f;
+            img.Line(cx - dx * 7, cy - dy * 7, cx + dx * 7, cy + dy * 7, 4.0f, hull);
+            img.Disc(cx + dx * 6, cy + dy * 6, 1.5f, hull);
+            const float billow = f ? 2.5f : 1.2f;
+            img.Polygon({{cx - dy * 5, cy + dx * 5 - 3}, {cx + dy * 5, cy - dx * 5 - 3},
+                         {cx + dx * billow, cy + dy * billow - 6}},
+                        sail);
+            img.Line(cx, cy, cx, cy - 7, 0.8f, kInkColour);
+        }
     return img;
 }
 
@@ -453,19 +518,20 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ok = datagen::WritePng(ctx, "textures/navmap/staedte.png", MakeTownButtons()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/ereignisse.png", MakeEventIcons()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/waren.png", MakeGoodsIcons()) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/sturm.png", MakeWeather(0, 4, 64, 48)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/flaute.png", MakeWeather(1, 4, 48, 24)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/eisberg.png", MakeWeather(2, 3, 40, 32)) && ok;
-    ok = datagen::WritePng(ctx, "textures/navmap/sturmschatten.png", MakeWeather(3, 1, 64, 48)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/sturm.png", MakeWeather(0, 48, 8, 64, 48)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/flaute.png", MakeWeather(1, 30, 6, 48, 24)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/eisberg.png", MakeWeather(2, 15, 5, 40, 32)) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/sturmschatten.png", MakeWeather(3, 1, 1, 64, 48)) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/marken.png", MakeMarkers()) && ok;
     ok = datagen::WritePng(ctx, "textures/navmap/wegpunkte.png", MakeWaypoints()) && ok;
+    ok = datagen::WritePng(ctx, "textures/navmap/figuren.png", MakeFigures()) && ok;
     if (!ok) return false;
 
     std::string ini = "; The sea chart's pictures (written by the data generator).\r\n";
     std::vector<int> ids = {kBackgroundTex, kDragPointTex, kButtonTex,      kStormTex,   kIcebergTex,  kCalmTex,
                             kStormShadowTex, kEventTex,    kGoodsTex,       kHarbourShipTex, kMarkerTex, kIconTex,
                             kIconTex + 1,   kIconTex + 2,  kIconTex + 3,    kGullTex,    kWaypointTex, kBattleTex,
-                            kSelectionTex};
+                            kSelectionTex,  kWhaleTex,     kMonsterTex,     kWandererTex};
     for (int id : datagen::FastForwardChartTextureIds()) ids.push_back(id);
     for (int id : datagen::MapPieceTextureIds()) ids.push_back(id);
     std::string list;
@@ -475,9 +541,9 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ini += TextureSection(kBackgroundTex, "textures/navmap/seekarte.png", {"0 0 2400 1800"}, false);
     ini += TextureSection(kDragPointTex, "textures/navmap/marken.png", {"60 0 16 16"}, true);
     ini += TextureSection(kButtonTex, "textures/navmap/staedte.png", Grid(9, 9, 22, 22), true);
-    ini += TextureSection(kStormTex, "textures/navmap/sturm.png", Grid(4, 4, 64, 48), true);
-    ini += TextureSection(kCalmTex, "textures/navmap/flaute.png", Grid(4, 4, 48, 24), true);
-    ini += TextureSection(kIcebergTex, "textures/navmap/eisberg.png", Grid(3, 3, 40, 32), true);
+    ini += TextureSection(kStormTex, "textures/navmap/sturm.png", Grid(48, 8, 64, 48), true);
+    ini += TextureSection(kCalmTex, "textures/navmap/flaute.png", Grid(30, 6, 48, 24), true);
+    ini += TextureSection(kIcebergTex, "textures/navmap/eisberg.png", Grid(15, 5, 40, 32), true);
     ini += TextureSection(kStormShadowTex, "textures/navmap/sturmschatten.png", {"0 0 64 48"}, true);
     ini += TextureSection(kEventTex, "textures/navmap/ereignisse.png", Grid(15, 15, 20, 20), true);
     ini += TextureSection(kGoodsTex, "textures/navmap/waren.png", Grid(velmora::kGoodsCount, velmora::kGoodsCount, 20, 20),
@@ -488,6 +554,13 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
         ini += TextureSection(kIconTex + c, iconFiles[c], Grid(kHeadings, 4, kIconW, kIconH), true);
     ini += TextureSection(kGullTex, "textures/navmap/marken.png", {"76 0 14 10", "90 0 14 10"}, true);
     ini += TextureSection(kWaypointTex, "textures/navmap/wegpunkte.png", Grid(8, 8, 18, 18), true);
+    ini += TextureSection(kWhaleTex, "textures/navmap/figuren.png", {"0 0 28 20", "28 0 28 20"}, true);
+    ini += TextureSection(kMonsterTex, "textures/navmap/figuren.png", {"56 0 32 20", "88 0 32 20"}, true);
+    {
+        std::vector<std::string> frames;
+        for (int i = 0; i < 16; ++i) frames.push_back(std::to_string(i * 20) + " 20 20 20");
+        ini += TextureSection(kWandererTex, "textures/navmap/figuren.png", frames, true);
+    }
     ini += TextureSection(kBattleTex, "textures/navmap/marken.png", {"32 0 28 28"}, true);
     ini += TextureSection(kSelectionTex, "textures/navmap/marken.png", {"16 0 14 12"}, true);
     ini += datagen::FastForwardChartTextureSections();
@@ -502,8 +575,16 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     for (int c = 0; c < 4; ++c)
         ini += "[" + std::string(classes[c]) + "]\r\n" + classes[c] + "0ID = " + std::to_string(kIconTex + c) +
                "\r\n\r\n";
-    // The ambient figures: gulls over the sea.
-    for (int a = 0; a < kAnims; ++a) ini += Anim(a, kGullTex, 0, 14, 10, 200 + 37 * a, 160 + 53 * a);
+    // The ambient figures: the whales (0), gulls over open water (2, 7, 16,
+    // 17, 19), the sea serpents (3 to 6), the wandering ship by compass
+    // direction (8 to 15) and the destination marker (18).
+    for (int a = 0; a < kAnims; ++a) {
+        const int x = 200 + 37 * a, y = 160 + 53 * a;
+        if (a == 0) ini += Anim(a, kWhaleTex, 0, 28, 20, x, y);
+        else if (a >= 3 && a <= 6) ini += Anim(a, kMonsterTex, 0, 32, 20, x, y);
+        else if (a >= 8 && a <= 15) ini += Anim(a, kWandererTex, (a - 8) * 2, 20, 20, x, y);
+        else ini += Anim(a, kGullTex, 0, 14, 10, x, y);
+    }
     ctx.AddToFile("scripts/scrollmaps.ini", ini);
     if (!datagen::WritePng(ctx, "textures/navmap/uebersicht.png", MakeOverview())) return false;
     ctx.AddToFile("scripts/default.ini", "[SEAMAP0]\r\nBGTexFile = ./textures/navmap/uebersicht.png\r\n\r\n");

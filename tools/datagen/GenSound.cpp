@@ -198,6 +198,62 @@ Buffer Piece(const std::vector<Note>& tune, float tonic, float beat, uint32_t se
     return out;
 }
 
+// The modes of the game's music, as semitone steps of the seven degrees:
+// Dorian, Mixolydian, Aeolian, Phrygian, Ionian and Lydian.
+constexpr int kModes[6][7] = {{0, 2, 3, 5, 7, 9, 10}, {0, 2, 4, 5, 7, 9, 10}, {0, 2, 3, 5, 7, 8, 10},
+                              {0, 1, 3, 5, 7, 8, 10}, {0, 2, 4, 5, 7, 9, 11}, {0, 2, 4, 6, 7, 9, 11}};
+
+float Modal(const int (&steps)[7], int degree, float tonic) {
+    const int octave = degree >= 0 ? degree / 7 : (degree - 6) / 7;
+    const int d = degree - octave * 7;
+    return tonic * std::pow(2.0f, (steps[d] + 12 * octave) / 12.0f);
+}
+
+// A tune of about `seconds`: four-bar phrases that walk the mode by steps
+// with a leap now and then, each ending on the tonic or the fifth, and a
+// rest between phrases.
+std::vector<Note> Tune(uint32_t seed, float seconds, float beat) {
+    Noise noise(seed);
+    std::vector<Note> tune;
+    float length = 0;
+    int degree = 0;
+    while (length < seconds - 6 * beat) {
+        for (int n = 0; n < 7; ++n) {
+            const float draw = noise.Next();
+            const int step = draw > 0.7f ? 3 : draw > 0.1f ? 1 : draw > -0.5f ? -1 : -2;
+            degree = std::clamp(degree + step, -3, 9);
+            const float beats = noise.Next() > 0.3f ? 2.0f : 1.0f;
+            tune.push_back({degree, beats});
+            length += beats * beat;
+        }
+        degree = noise.Next() > 0 ? 0 : 4;
+        tune.push_back({degree, 3});
+        tune.push_back({-100, 1});
+        length += 4 * beat;
+    }
+    return tune;
+}
+
+// A modal piece over its drone: the lute, and the recorder when asked.
+Buffer ModalPiece(const std::vector<Note>& tune, const int (&mode)[7], float tonic, float beat, uint32_t seed,
+                  bool recorder) {
+    float length = 0;
+    for (const Note& n : tune) length += n.beats * beat;
+    Buffer out = Drone(tonic / 2, length + 2.0f);
+    float at = 0.5f;
+    uint32_t s = seed;
+    for (const Note& n : tune) {
+        if (n.degree != -100) {
+            const float f = Modal(mode, n.degree, tonic);
+            if (recorder) Mix(out, Recorder(f * 2, n.beats * beat * 0.95f, ++s), at, 0.3f);
+            Mix(out, Pluck(f, std::max(0.6f, n.beats * beat * 1.5f), ++s), at, 0.5f);
+        }
+        at += n.beats * beat;
+    }
+    Normalise(out, 0.75f);
+    return out;
+}
+
 // --- Effects -------------------------------------------------------------
 
 Buffer Click(float pitch, uint32_t seed) {
@@ -296,6 +352,31 @@ Buffer Pour(float seconds, uint32_t seed) {
     return b;
 }
 
+// Wind: noise, darkened, rising and falling slowly.
+Buffer Wind(float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        const float gust = 0.5f + 0.5f * std::sin(2 * kPi * t / 7.0f) * std::sin(2 * kPi * t / 3.1f);
+        b[i] = noise.Next() * (0.3f + 0.7f * gust * gust);
+    }
+    LowPass(b, 500.0f);
+    return b;
+}
+
+// A cannon far off, or thunder: a low thump that rolls away.
+Buffer Boom(float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        b[i] = (noise.Next() + 0.8f * std::sin(2 * kPi * 48.0f * t)) * std::exp(-3.5f * t / seconds * 2);
+    }
+    LowPass(b, 260.0f);
+    return b;
+}
+
 bool Write(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) { return ctx.WriteBinary(rel, ToWav(b)); }
 
 bool WriteOgg(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) {
@@ -313,6 +394,107 @@ std::string InteriorTunes() {
     std::string keys;
     for (int t = 0; t < 12; ++t) keys += "Titel" + std::to_string(t) + "=musik\\gebaeude0.ogg\r\n";
     return keys;
+}
+
+// The music of a running game: two tracks for each of the five town regions
+// (the first the one the town table names for the region's towns), two for
+// the places that are not towns and two for the open sea, each about a
+// minute in a mode of its own; and the atmospheres that fill the pauses.
+bool GenerateGameMusic(datagen::DataGenContext& ctx) {
+    constexpr float kTrackSeconds = 60.0f;
+    struct Track {
+        const char* file;
+        int mode;
+        float tonic, beat;
+        bool recorder;
+    };
+    static const Track kRegionTracks[] = {
+        {"music/stadt0.ogg", 0, 293.66f, 0.42f, true},  {"music/region0.ogg", 0, 261.63f, 0.5f, false},
+        {"music/stadt1.ogg", 1, 392.0f, 0.38f, true},   {"music/region1.ogg", 1, 349.23f, 0.46f, false},
+        {"music/stadt2.ogg", 2, 220.0f, 0.5f, true},    {"music/region2.ogg", 2, 246.94f, 0.44f, false},
+        {"music/stadt3.ogg", 3, 329.63f, 0.48f, true},  {"music/region3.ogg", 3, 293.66f, 0.4f, false},
+        {"music/stadt4.ogg", 4, 261.63f, 0.36f, true},  {"music/region4.ogg", 4, 293.66f, 0.44f, false},
+        {"music/ort0.ogg", 2, 196.0f, 0.6f, false},     {"music/ort1.ogg", 3, 220.0f, 0.56f, true},
+    };
+    static const Track kSeaTracks[] = {{"music/see0.ogg", 5, 261.63f, 0.55f, true},
+                                       {"music/see1.ogg", 0, 220.0f, 0.6f, false}};
+    bool ok = true;
+    uint32_t seed = 500;
+    std::string ini = "[Region]\r\nTitel=" + std::to_string(std::size(kRegionTracks)) +
+                      "\r\nRegion0=2\r\nRegion1=2\r\nRegion2=2\r\nRegion3=2\r\nRegion4=2\r\nRegion5=2\r\nRegion6=0\r\n";
+    auto track = [&](const Track& t, size_t i, std::string& keys) {
+        seed += 50;
+        const float beat = t.beat;
+        ok &= WriteOgg(ctx, t.file, ModalPiece(Tune(seed, kTrackSeconds, beat), kModes[t.mode], t.tonic, beat, seed,
+                                               t.recorder));
+        std::string name = t.file;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        keys += "Titel" + std::to_string(i) + "=" + name + "\r\nLoudness" + std::to_string(i) + "=70\r\n";
+    };
+    for (size_t i = 0; i < std::size(kRegionTracks); ++i) track(kRegionTracks[i], i, ini);
+    ini += "[SeaMap]\r\nTitel=" + std::to_string(std::size(kSeaTracks)) + "\r\n";
+    for (size_t i = 0; i < std::size(kSeaTracks); ++i) track(kSeaTracks[i], i, ini);
+
+    // The atmospheres loop: a harbour, a town in snow, a feast day's bells,
+    // the waves, a wintry sea and a sea battle.
+    constexpr float kAtmoSeconds = 24.0f;
+    Buffer harbour = Surf(kAtmoSeconds, 600);
+    for (int k = 0; k < 6; ++k) Mix(harbour, Cry(1500.0f + 200.0f * k, 900.0f, 0.5f, 610 + k), 2.0f + 3.7f * k, 0.25f);
+    for (int k = 0; k < 4; ++k) Mix(harbour, Knock(1 + k % 2, 220.0f, 620 + k), 3.0f + 5.5f * k, 0.3f);
+    Buffer winterTown = Wind(kAtmoSeconds, 630);
+    Mix(winterTown, Bell(392.0f, 3.0f), 9.0f, 0.15f);
+    Buffer feast = Surf(kAtmoSeconds, 640);
+    for (int k = 0; k < 8; ++k) Mix(feast, Bell(k % 2 ? 523.25f : 659.25f, 2.5f), 1.0f + 2.6f * k, 0.35f);
+    Buffer waves = Surf(kAtmoSeconds, 650);
+    Buffer winterSea = Wind(kAtmoSeconds, 660);
+    Mix(winterSea, Surf(kAtmoSeconds, 661), 0.0f, 0.5f);
+    Buffer battle = Surf(kAtmoSeconds, 670);
+    for (int k = 0; k < 7; ++k) Mix(battle, Boom(2.5f, 680 + k), 1.5f + 3.1f * k, 0.9f);
+    const std::pair<const char*, Buffer*> atmos[] = {
+        {"music/atmo/hafen.ogg", &harbour}, {"music/atmo/winterstadt.ogg", &winterTown},
+        {"music/atmo/festtag.ogg", &feast}, {"music/atmo/wellen.ogg", &waves},
+        {"music/atmo/wintersee.ogg", &winterSea}, {"music/atmo/seeschlacht.ogg", &battle}};
+    for (const auto& [file, buffer] : atmos) {
+        Normalise(*buffer, 0.7f);
+        ok &= WriteOgg(ctx, file, *buffer);
+    }
+    ini += "[TownMapAtmo]\r\nTitel0=music\\atmo\\hafen.ogg\r\nLoudness0=60\r\n"
+           "Titel1=music\\atmo\\winterstadt.ogg\r\nLoudness1=60\r\nTitel2=music\\atmo\\festtag.ogg\r\nLoudness2=60\r\n"
+           "[SeaMapAtmo]\r\nTitel0=music\\atmo\\wellen.ogg\r\nLoudness0=60\r\n"
+           "Titel1=music\\atmo\\wintersee.ogg\r\nLoudness1=60\r\n"
+           "[SeeschlachtAtmo]\r\nTitel0=music\\atmo\\seeschlacht.ogg\r\nLoudness0=80\r\n";
+    ctx.AddToFile("scripts/sound.ini", ini);
+    return ok;
+}
+
+// The sea chart's sounds, two of each list: a ship chosen (a creak), a
+// sighting (the ship's bell), storm, calm and ice, a ship at sea, a gull.
+bool GenerateChartSounds(datagen::DataGenContext& ctx) {
+    struct List {
+        int id;
+        Buffer a, b;
+    };
+    const List lists[] = {
+        {1000, Knock(2, 200.0f, 700), Knock(1, 170.0f, 701)},
+        {2000, Bell(587.33f, 1.4f), Bell(493.88f, 1.4f)},
+        {3000, Boom(2.2f, 710), Boom(3.0f, 711)},
+        {3100, Surf(2.0f, 720), Surf(2.6f, 721)},
+        {3200, Knock(3, 90.0f, 730), Knock(2, 70.0f, 731)},
+        {4000, Knock(1, 150.0f, 740), Surf(1.2f, 741)},
+        {5000, Cry(2200.0f, 1400.0f, 0.6f, 750), Cry(1800.0f, 2400.0f, 0.5f, 751)},
+    };
+    bool ok = true;
+    std::string ini;
+    for (const List& l : lists) {
+        const std::string n = std::to_string(l.id), m = std::to_string(l.id + 1);
+        ok &= Write(ctx, "musik/SeekarteWaves/karte" + n + ".wav", l.a);
+        ok &= Write(ctx, "musik/SeekarteWaves/karte" + m + ".wav", l.b);
+        ini += "[SoundList" + n + "]\r\nCount=2\r\nFiles=musik\\SeekarteWaves\r\nIDs=" + n + " " + m + "\r\n";
+        for (const std::string& id : {n, m})
+            ini += "[SAMPLE" + id + "]\r\nSampleFile=musik\\SeekarteWaves\\karte" + id + ".wav\r\nLoudness=80\r\n";
+    }
+    ctx.AddToFile("scripts/sound.ini", ini);
+    return ok;
 }
 
 bool GenerateSound(datagen::DataGenContext& ctx) {
@@ -350,6 +532,8 @@ bool GenerateSound(datagen::DataGenContext& ctx) {
     ok &= WriteOgg(ctx, "musik/spielende.ogg", Piece(ending, 220.0f, 0.6f, 200, true));
     ok &= WriteOgg(ctx, "musik/gebaeude0.ogg", Piece(air, 261.63f, 0.5f, 300, false));
 
+    ok &= GenerateGameMusic(ctx);
+    ok &= GenerateChartSounds(ctx);
     ctx.AddToFile("scripts/sound.ini",
                   "[SoundList8000]\r\nCount=1\r\nFiles=musik\\samples\r\nIDs=8000\r\n"
                   "[SAMPLE8000]\r\nSampleFile=musik\\samples\\klick.wav\r\nLoudness=100\r\n"
