@@ -17,7 +17,7 @@ CDirectTextureBtn::CDirectTextureBtn() : CKestrelButton("CDirectTextureBtn") { C
 
 CDirectTextureBtn::~CDirectTextureBtn() {
     for (int s = 0; s < 4; ++s) ClearTexture(s);
-    // The stretched copy is handed out; its source is the button's alone.
+    // Stretched copies are handed out; their source is the button's alone.
     if (m_stretchSource) rdx_FreeMemoryTexture(m_stretchSource);
 }
 
@@ -155,7 +155,7 @@ int CDirectTextureBtn::MakeStretchedTexture(const std::string& file, unsigned fl
         Fail(kTextCannotCreate);
         return 0;
     }
-    if (m_stretchTarget) rdx_FreeMemoryTexture(m_stretchTarget);
+    // An earlier copy is not freed: it was handed out and may be shown.
     m_stretchTarget = target;
     RdxTextureInfo source{};
     rdx_GetTextureInfo(m_stretchSource, &source);

@@ -45,6 +45,7 @@ public:
     bool LoadStretchSource(const std::string& file, unsigned flags);
     // Loads the file and stretches it whole onto a new texture of that size;
     // that texture, or 0 when either fails (the reason is shown to the player).
+    // The copy is the caller's to free.
     int MakeStretchedTexture(const std::string& file, unsigned flags, int width, int height);
     int GetStretchedTexture() const { return m_stretchTarget; }
     const std::string& GetLastError() const { return m_error; }
