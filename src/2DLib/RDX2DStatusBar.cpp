@@ -41,7 +41,7 @@ bool CRDX2DStatusBar::Load(std::string file, int section) {
     if (std::sscanf(size.c_str(), "%i %i", &w, &h) == 2) SetSize3(Point3{w, h, 0});
     int x = 0, y = 0;
     const std::string pos = g_ScriptCache.GetString(name, "Pos", "0 0", file);
-    if (std::sscanf(pos.c_str(), "%d %d", &x, &y) != 2) x = y = 0;
+    std::sscanf(pos.c_str(), "%d %d", &x, &y); // a number that cannot be read stays 0
     SetOffset3(Point3{x, y, 0});
 
     for (int s = 0; s < 4; ++s) {
