@@ -104,7 +104,7 @@ Point3 CDirectTextureBtn::GetAnchor(int state) const {
     return m_entries[static_cast<size_t>(ValidState(state) ? state : 0)].anchor;
 }
 
-Point3 CDirectTextureBtn::GetOffset(int state) const {
+Point3 CDirectTextureBtn::GetTextureOffset(int state) const {
     return m_entries[static_cast<size_t>(ValidState(state) ? state : 0)].offset;
 }
 

@@ -39,7 +39,7 @@ public:
     bool SetAnchor(int state, int x, int y, int z);
     Point3 GetAnchor(int state) const;
     // Where the state's texture is drawn from the button's position.
-    Point3 GetOffset(int state) const;
+    Point3 GetTextureOffset(int state) const;
 
     void SetStretchSize(int width, int height);
     bool LoadStretchSource(const std::string& file, unsigned flags);

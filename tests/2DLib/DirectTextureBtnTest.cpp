@@ -77,12 +77,12 @@ TEST_F(DirectTextureBtnTest, AnchorAndAlignment) {
         ASSERT_TRUE(button.SetAnchor(1, 100, 50, 0));
         ASSERT_TRUE(button.SetHAlign(1, c.h));
         ASSERT_TRUE(button.SetVAlign(1, c.v));
-        EXPECT_EQ(button.GetOffset(1), c.offset) << (c.big ? "41x21" : "40x20") << " aligned " << c.h << ", " << c.v;
+        EXPECT_EQ(button.GetTextureOffset(1), c.offset) << (c.big ? "41x21" : "40x20") << " aligned " << c.h << ", " << c.v;
     }
     // Alignments of the other axis, or none, are refused and change nothing.
     for (int h : {0, 4, 6}) EXPECT_FALSE(button.SetHAlign(1, h));
     for (int v : {3, 7}) EXPECT_FALSE(button.SetVAlign(1, v));
-    EXPECT_EQ(button.GetOffset(1), (Point3{100, 29, 0}));
+    EXPECT_EQ(button.GetTextureOffset(1), (Point3{100, 29, 0}));
     EXPECT_EQ(button.GetHAlign(1), 1);
     EXPECT_EQ(button.GetVAlign(1), 5);
     // Bad state numbers.
