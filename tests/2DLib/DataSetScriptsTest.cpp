@@ -150,6 +150,9 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "TextBox0", "Size", Kind::Ints2},
     {"./scripts/default.ini", "TextBox0", "Decoration", Kind::Ints3},
+    // The standard status bar and the first of its state pictures.
+    {"./scripts/default.ini", "STATUSBAR0", "Size", Kind::Ints2},
+    {"./scripts/default.ini", "ANIM15040", "TimerCount", Kind::Int},
     // List 16000 of the parchments and the game scroll bar; the bar's section,
     // the three buttons it names, their pictures and the groove.
     {"./scripts/parchment.ini", "TEXLIST16000", "Count", Kind::Int},

@@ -17,13 +17,7 @@
 #include "kit/GoldenGrab.h"
 
 #if VELMORA_HAVE_XTEST
-#include "kit/TempDir.h"
-#include "kit/VirtualX.h"
-
-#include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "kit/ScreenOnX.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -152,70 +146,19 @@ TEST(WidgetsGrabTest, ListComboAndSwitchOnTheNullVideo) {
 // through the X server, the frames run by the screen list; the window's
 // grab goes to `grabFile`. 0 on success, else the step that failed.
 int RunWidgetsOnX(const std::string& display, const std::string& grabFile) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("RDX_VIDEO");
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    g_ScreenWidth = g_ScreenHeight = 0;
-    CDisplayConfig config;
-    config.width = 640, config.height = 480, config.colorDepth = 32;
-    if (!test::BindTestGraphicsLibrary() || !rdx_InitHardware()) return 1;
-    CRDXWnd window;
-    if (!window.Create(config, 640, 480, "Velmora - Marvantia") || !window.GetSDLWindow()) return 2;
-    if (!SwitchScreenMode(window.GetSDLWindow(), config)) return 3;
-    g_ScriptCache.Clear();
-    g_ResourceTable.Clear();
-    if (!LoadGlobalFonts()) return 4;
-    if (!g_ResourceTable.LoadTexList("./scripts/default.ini", 15000)) return 5;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) return 6;
-
-    class Driven : public WidgetsScreen {
-    public:
-        Driven(Display* dpy, SDL_Window* window) : m_dpy(dpy), m_window(window) {}
-        int OnFrame() override {
-            // A step every few frames, so that each reaches the window
-            // before the next is sent.
-            constexpr int kPace = 3;
-            const int step = m_frame / kPace;
-            if (m_frame++ % kPace == 0 && step < static_cast<int>(m_steps.size())) {
-                m_steps[static_cast<size_t>(step)]();
-                XSync(m_dpy, False);
-            }
-            return m_frame < kPace * static_cast<int>(m_steps.size()) + 10 ? kScreenContinue : kScreenBack;
-        }
-
-    private:
-        void Move(Point3 p) {
-            int x = 0, y = 0;
-            SDL_GetWindowPosition(m_window, &x, &y);
-            XTestFakeMotionEvent(m_dpy, -1, x + p.x, y + p.y, CurrentTime);
-        }
-        void Button(bool down) { XTestFakeButtonEvent(m_dpy, 1, down ? True : False, CurrentTime); }
-        void Key(KeySym key, bool down) {
-            XTestFakeKeyEvent(m_dpy, XKeysymToKeycode(m_dpy, key), down ? True : False, CurrentTime);
-        }
-        Display* m_dpy;
-        SDL_Window* m_window;
-        int m_frame = 0;
-        const std::vector<std::function<void()>> m_steps = {
-            [] {}, [this] { Move(kListRow2); }, [this] { Button(true); }, [this] { Button(false); },
-            [this] { Key(XK_Down, true); }, [this] { Key(XK_Down, false); }, [this] { Move(kDial); },
-            [this] { Button(true); }, [this] { Button(false); }, [this] { Key(XK_space, true); },
-            [this] { Key(XK_space, false); }, [this] { Move(kComboButton); }, [this] { Button(true); },
-            [this] { Button(false); }, [this] { Move(kAside); }};
-    } screen(dpy, window.GetSDLWindow());
+    test::xgrab::ScreenWindow window;
+    if (const int failed = window.Open(display)) return failed;
+    test::xgrab::DrivenOnX<WidgetsScreen> screen(
+        window, {[] {}, [&] { window.Move(kListRow2); }, [&] { window.Button(true); }, [&] { window.Button(false); },
+                 [&] { window.Key(XK_Down, true); }, [&] { window.Key(XK_Down, false); }, [&] { window.Move(kDial); },
+                 [&] { window.Button(true); }, [&] { window.Button(false); }, [&] { window.Key(XK_space, true); },
+                 [&] { window.Key(XK_space, false); }, [&] { window.Move(kComboButton); },
+                 [&] { window.Button(true); }, [&] { window.Button(false); }, [&] { window.Move(kAside); }});
     if (!screen.Build()) return 7;
-    SetScreenClipper(rdx_GetRectClipper());
-    g_DisplayConfig.forceRedraw = 1;
-    if (screen.RunModal() != kScreenBack) return 8;
+    if (!window.RunAndGrab(screen, grabFile)) return 8;
     if (screen.list.GetSelectedRow() != 3) return 9;
     if (screen.dial.GetCurrentState() != 2) return 10;
     if (!screen.combo.IsOpen()) return 11;
-    if (rdx_GrabScreen(2, grabFile.c_str()) != 1) return 12;
-    XCloseDisplay(dpy);
-    ReleaseGlobalFonts();
-    window.Destroy();
     return 0;
 }
 
@@ -224,27 +167,8 @@ TEST(WidgetsGrabTest, ListComboAndSwitchInAWindowOnX) {
     std::string why;
     const std::string display = test::xgrab::StartXvfb(server, why, 120);
     if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    test::TempDir dir;
-    const std::string grabFile = dir.File("widgets.png");
-    // In a process of its own: the window system's libraries keep memory
-    // until the process ends, and SDL's video starts and stops there.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(RunWidgetsOnX(display, grabFile));
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "failed at step " << WEXITSTATUS(status) << " of RunWidgetsOnX";
-    test::GoldenPicture grab;
-    ASSERT_TRUE(test::ReadGoldenPng(grabFile, grab));
-    ASSERT_GE(grab.width, kWidth);
-    ASSERT_GE(grab.height, kHeight);
     test::GoldenPicture part;
-    part.width = kWidth;
-    part.height = kHeight;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            part.pixels.push_back(grab.pixels[static_cast<size_t>(y) * static_cast<size_t>(grab.width) + static_cast<size_t>(x)]);
+    ASSERT_TRUE(test::xgrab::GrabInChild(display, RunWidgetsOnX, kWidth, kHeight, part));
     test::ExpectLikeGoldenIn("2DLib", part, kGolden);
 }
 #endif

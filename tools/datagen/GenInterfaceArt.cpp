@@ -5,7 +5,9 @@
 // button without one of its own uses, the "Invalid.tga" that a texture
 // section without a file falls back on, and the standard list box, combo box
 // (a parchment field with a wooden drop button) and state switch (a brass
-// dial whose needle points at one of three marks).
+// dial whose needle points at one of three marks), and the standard status
+// bar: a glass gauge in a brass mount, filled with a liquid of its state's
+// colour, whose fill the bar reveals up to its value.
 #include "DataGen.h"
 #include "Image.h"
 
@@ -18,6 +20,7 @@ using datagen::Frame;
 using datagen::Image;
 using datagen::PictureSection;
 using datagen::Rgba;
+using datagen::Scale;
 using datagen::TextureSection;
 using datagen::WritePng;
 
@@ -236,6 +239,50 @@ std::string WidgetSections() {
     return ini;
 }
 
+// The gauge: four looks side by side, one for each visual state of the bar.
+constexpr int kGaugeWidth = 20;
+constexpr int kGaugeHeight = 120;
+
+void DrawGauge(Image& img, int ox, Rgba liquid) {
+    img.Fill(ox, 0, kGaugeWidth, kGaugeHeight, kGold);
+    img.Bevel(ox, 0, kGaugeWidth, kGaugeHeight, 2, 1.25f, 0.6f);
+    // The liquid behind the glass: darker at the bottom, a lighter stripe
+    // where the glass catches the light.
+    img.VerticalGradient(ox + 3, 3, kGaugeWidth - 6, kGaugeHeight - 6, Scale(liquid, 1.25f), Scale(liquid, 0.7f));
+    img.Noise(ox + 3, 3, kGaugeWidth - 6, kGaugeHeight - 6, 0.05f, 6, 31);
+    for (int y = 4; y < kGaugeHeight - 4; ++y) {
+        img.Blend(ox + 5, y, kGlass, 0.9f);
+        img.Blend(ox + 6, y, kGlass, 0.5f);
+    }
+    // A mark every tenth, longer at the half.
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        const float y = 3 + (kGaugeHeight - 6) * tenth / 10.0f;
+        const float length = tenth == 5 ? 8.0f : 4.0f;
+        img.Line(static_cast<float>(ox + kGaugeWidth - 3) - length, y, static_cast<float>(ox + kGaugeWidth - 3), y, 1.0f,
+                 kInk);
+    }
+}
+
+Image MakeGauge() {
+    Image img(4 * kGaugeWidth, kGaugeHeight);
+    const Rgba liquids[4] = {{176, 120, 40, 255}, {40, 128, 112, 255}, {150, 36, 40, 255}, {224, 176, 64, 255}};
+    for (int look = 0; look < 4; ++look) DrawGauge(img, look * kGaugeWidth, liquids[look]);
+    return img;
+}
+
+std::string GaugeSections() {
+    std::vector<std::string> frames;
+    for (int look = 0; look < 4; ++look) frames.push_back(Frame(look * kGaugeWidth, 0, kGaugeWidth, kGaugeHeight));
+    std::string ini = TextureSection(15005, "textures/interface/gauge.png", frames, true);
+    for (int look = 0; look < 4; ++look)
+        ini += PictureSection(15040 + look, 15005, look, kGaugeWidth, kGaugeHeight, "./scripts/default.ini", 0);
+    // The colours stand in for a look whose picture is missing.
+    ini += "[STATUSBAR0]\r\nSize = 20 120\r\nType = Vertical\r\nRange = 0 100\r\n"
+           "AnimID0 = 15040\r\nAnimID1 = 15041\r\nAnimID2 = 15042\r\nAnimID3 = 15043\r\n"
+           "Color0 = 0xFFB07828\r\nColor1 = 0xFF288070\r\nColor2 = 0xFF962428\r\nColor3 = 0xFFE0B040\r\n\r\n";
+    return ini;
+}
+
 Image MakeInvalid() {
     // A texture that could not be found shows as a loud checkerboard.
     Image img(16, 16);
@@ -251,6 +298,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
               WritePng(ctx, "textures/interface/wood.png", MakeWood(64, 64, 5)) &&
               WritePng(ctx, "textures/interface/button.png", MakeButton()) &&
               WritePng(ctx, "textures/interface/widgets.png", MakeWidgets()) &&
+              WritePng(ctx, "textures/interface/gauge.png", MakeGauge()) &&
               ctx.WriteBinary("Invalid.tga", MakeInvalid().ToTga());
     if (!ok) return false;
 
@@ -259,7 +307,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
 
     std::string ini =
         "; Standard resources: pointers, list fills, the default button.\r\n"
-        "[TEXLIST15000]\r\nCount = 5\r\nIDs = 15000 15001 15002 15003 15004\r\nFiles = ./scripts/default.ini\r\n\r\n";
+        "[TEXLIST15000]\r\nCount = 6\r\nIDs = 15000 15001 15002 15003 15004 15005\r\nFiles = ./scripts/default.ini\r\n\r\n";
     ini += TextureSection(15000, "textures/interface/pointers.png", pointerFrames, true);
     ini += TextureSection(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
     ini += TextureSection(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
@@ -293,6 +341,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
            "TextColor = 0xFFE8D6AC\r\nTextHLColor = 0xFFFFFFFF\r\nFont = 1\r\nHAlign = left\r\nVAlign = vcenter\r\n"
            "CursorCol = 0xFFF8E096\r\n\r\n";
     ini += WidgetSections();
+    ini += GaugeSections();
     ctx.AddToFile("scripts/default.ini", ini);
     return true;
 }

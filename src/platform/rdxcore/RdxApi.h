@@ -107,6 +107,28 @@ struct RdxProjectionData {
     float hScale, vScale, nearZ, farZ, hCenter, vCenter;
 };
 
+// Flag word of a 3D object: the low three bits are its Euler axis order
+// (0..5), kRdxObjectHidden keeps it out of the 3D pass, kRdxObjectCursor
+// marks the object the pointer stands for.
+inline constexpr uint32_t kRdxObjectOrderMask = 0x7;
+inline constexpr uint32_t kRdxObjectHidden = 0x10;
+inline constexpr uint32_t kRdxObjectCursor = 0x8000;
+
+// A 3D object of the library, shared with the program, which turns, places,
+// hides and projects it while the library draws it in its 3D pass. Matrices
+// are three rows of four floats; the fourth float of a row is no part of the
+// 3×3 matrix. Angles are radians: a about x, b about y, c about z.
+struct RdxObject {
+    RdxObject* target;          // the object it faces
+    float angleA, angleB, angleC;
+    float orientation[3][4];
+    float secondMatrix[3][4];
+    float view[3];              // position in view space; view[2] is the depth
+    float world[3];
+    uint32_t flags;
+    float radius;
+};
+
 // Where the library reads the files named to its texture and font entries
 // while rdx_SetArchive has set one (the program's archive container adapts
 // itself to this). Files it does not hold are read from the working folder.
