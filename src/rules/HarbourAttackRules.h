@@ -71,9 +71,15 @@ void RunHarbourSurrenderDelay(CGameState& state, CHarbourAttack& attack, uint32_
 // passability grid, which the save does not keep, are made again from the
 // place's files and the saved gun cells; nothing once they stand.
 void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack);
-// Whether the town-map tile under an area point is land.
+// Whether the town-map tile (column, row) of the harbour is water: a water
+// code of the place's building grid (a town's shifted by its offsets), or
+// beyond the grid.
+bool IsHarbourWaterTile(const CGameState& state, const CHarbourAttack& attack, int32_t column, int32_t row);
+// Whether the town-map tile under a view point (the area's y scaled by
+// 22 / 34) is land.
 bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y);
-// The place's passability grid and the area box.
+// The place's passability grid from its land tiles, the area box, and a
+// settlement's offsets (from where its land lies).
 void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack);
 // The attack is taken out of its list: the accusation of the attackers, the
 // results for every convoy that fought, the settlement's ships home.

@@ -14,7 +14,11 @@
 #include "world/Event.h"
 #include "world/HarbourCut.h"
 #include "world/Town.h"
+#include "world/TileGeometry.h"
+#include "world/TownGrid.h"
 #include "world/World.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -38,9 +42,27 @@ bool HasGunBuilding(const std::vector<CTownBuilding>& items, uint16_t head, uint
         const CTownBuilding& b = items[i];
         if (b.kind != CHarbourAttack::kBombardKind && b.kind != CHarbourAttack::kCannonKind) continue;
         ++seen;
-        if (b.col == column && b.row == row) return true;
+        if (b.row == column && b.col == row) return true;
     }
     return false;
+}
+
+// The ground codes of the place's building grid that are water: open
+// water, and the cells a quay or a harbour gun covers beside the shore;
+// every other code is land. The two high bits are marks, not ground.
+bool IsWaterCode(uint8_t cell) {
+    const uint8_t code = cell & 0x3F;
+    return code == 6 || code == grid::kWater || code == 14 || code == grid::kSideCell;
+}
+
+// The building grid of the attacked place, or none.
+const CTownGrid* PlaceGrid(const CGameState& state, const CHarbourAttack& attack) {
+    if (attack.IsNest()) {
+        const CPirateNest* nest = state.ships.Nest(attack.NestIndex());
+        return nest ? nest->grid.get() : nullptr;
+    }
+    const CTown* town = state.world.GetTown(attack.target);
+    return town ? &town->grid : nullptr;
 }
 
 } // namespace
@@ -67,8 +89,8 @@ void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunInde
             ev->params = {};
             ev->SetU16At(fire::kItem, 0xFFFF);
             ev->SetU16At(fire::kLeft, 0);
-            ev->SetU16At(fire::kRow, gun.row);
-            ev->SetU16At(fire::kCol, gun.column);
+            ev->SetU16At(fire::kRow, gun.column);
+            ev->SetU16At(fire::kCol, gun.row);
             ev->SetU8At(fire::kTown, attack.target);
             ev->SetU8At(fire::kFirstRun, 1);
             // Several players share one tick's queue: the fire starts now,
@@ -126,7 +148,7 @@ void RunHarbourSurrenderDelay(CGameState&, CHarbourAttack& attack, uint32_t step
 void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack) {
     if (!attack.rebuildPending) return;
     attack.mapOffsetX = attack.mapOffsetY = 0;
-    if (!attack.IsNest()) HarbourCutOffsets(state.world, attack.target, attack.mapOffsetX, attack.mapOffsetY);
+    if (!attack.IsNest()) state.harbourCuts.Offsets(state.world, attack.target, attack.mapOffsetX, attack.mapOffsetY);
     for (uint16_t i = 0; i < CHarbourAttack::kGuns; ++i) {
         HarbourGun& g = attack.guns[i];
         // A gun destroyed before the save stays without a box.
@@ -146,12 +168,56 @@ void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack) {
     attack.rebuildPending = 0;
 }
 
-// TODO: clear the cells of the place's land tiles, register the area box, and for a settlement derive the offsets.
-void BuildPassabilityGrid(CGameState&, CHarbourAttack&) {}
+void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack) {
+    for (auto& column : attack.passable) column.fill(1);
+    const CTownGrid* grid = PlaceGrid(state, attack);
+    attack.layoutWidth = grid ? static_cast<uint32_t>(grid->rows) : 0;
+    attack.layoutHeight = grid ? static_cast<uint32_t>(grid->cols) : 0;
+    const bool nest = attack.IsNest();
+    const int32_t ox = nest ? 0 : attack.mapOffsetX, oy = nest ? 0 : attack.mapOffsetY;
+    int least[2] = {CHarbourAttack::kGridSide - 1, CHarbourAttack::kGridSide - 1}, most[2] = {0, 0};
+    for (int r = 0; grid && r < grid->rows; ++r)
+        for (int c = 0; c < grid->cols; ++c) {
+            if (IsWaterCode(grid->Cell(r, c))) continue;
+            // The grid's rows run along the view's columns.
+            const TilePixel p = TileAnchor(kStandardTileShape, r + ox, c + oy);
+            const int32_t x = p.x, y = p.y * kBattleViewYDen / kBattleViewYNum;
+            // Land the harbour does not reach is no coast of it: folded
+            // into the edge cells it would wall in the open sea.
+            if (x < 0 || y < 0 || x >= CHarbourAttack::kAreaWidth || y >= CHarbourAttack::kAreaHeight) continue;
+            int cell[2];
+            CHarbourAttack::PointToCell(x, y, &cell[0], &cell[1]);
+            attack.passable[static_cast<size_t>(cell[0])][static_cast<size_t>(cell[1])] = 0;
+            for (int i = 0; i < 2; ++i) {
+                least[i] = std::min(least[i], cell[i]);
+                most[i] = std::max(most[i], cell[i]);
+            }
+        }
+    if (!attack.IsBoxUsed(attack.areaBox))
+        attack.areaBox = attack.AddBox(kBoxHarbourArea, 0, 0, 0, CHarbourAttack::kAreaWidth, CHarbourAttack::kAreaHeight);
+    // A settlement's map has no offsets; the fleets meet on the side away
+    // from its land.
+    if (nest) {
+        attack.mapOffsetX = least[0] + most[0] - (CHarbourAttack::kGridSide - 1);
+        attack.mapOffsetY = 2 * (least[1] + most[1]) - 2 * (CHarbourAttack::kGridSide - 1);
+    }
+}
 
-bool IsHarbourLand(const CGameState&, const CHarbourAttack&, int32_t, int32_t) {
-    // TODO: test the town-map tile under the point against the place's water codes.
-    return false;
+bool IsHarbourWaterTile(const CGameState& state, const CHarbourAttack& attack, int32_t column, int32_t row) {
+    const CTownGrid* grid = PlaceGrid(state, attack);
+    if (!grid) return true;
+    if (!attack.IsNest()) {
+        column -= attack.mapOffsetX;
+        row -= attack.mapOffsetY;
+    }
+    // The view's column is the grid's row.
+    if (!grid->InGrid(column, row)) return true;
+    return IsWaterCode(grid->Cell(column, row));
+}
+
+bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y) {
+    const TileIndex tile = TileUnder(kStandardTileShape, x, y);
+    return !IsHarbourWaterTile(state, attack, tile.col, tile.row);
 }
 
 } // namespace velmora

@@ -10,11 +10,14 @@
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
+#include "rules/BuildingFires.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "rules/ShipBattleRules.h"
+#include "ships/PirateNest.h"
+#include "world/Event.h"
 #include "world/Town.h"
 #include "world/WorldLimits.h"
 
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -626,4 +630,67 @@ TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComp
         EXPECT_EQ(a.unattended, 1);
         state.battles.DeleteBattle(slot);
     }
+}
+
+// The harbour's land comes from the place's building grid, whose rows are
+// the view's columns: a land tile closes the passability cell under its
+// centre, a quay's or a gun's cells over the water stay open, and a ship's
+// point on the tile is on land. A settlement's offsets follow from where its
+// land lies. A destroyed gun sets its own building on fire.
+TEST_F(HarbourAttackTest, ThePlacesLandClosesItsCellsAndAGunBurnsItsOwnBuilding) {
+    struct Case {
+        const char* what;
+        uint8_t place;
+        int32_t offsetX, offsetY;
+    } const cases[] = {
+        {"a town", 0, 0, 0},
+        // One closed cell at column 2, row 1: 2 + 2 - 63 and 2 * (1 + 1) - 126.
+        {"a settlement", CHarbourAttack::kLastNestPlace, -59, -122},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTownGrid land;
+        land.Resize(10, 20);
+        for (auto& cell : land.cells) cell = grid::kWater;
+        land.SetCell(4, 6, grid::kFree);
+        land.SetCell(5, 7, grid::kOccupied | 14); // a quay built over the water
+        if (c.place < kMaxTowns) {
+            state.world.GetTown(0)->grid = land;
+        } else {
+            state.ships.MakeNest(0).grid = std::make_unique<CTownGrid>(land);
+        }
+        const uint8_t slot = state.battles.Open(
+            [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.target = c.place;
+        BuildPassabilityGrid(state, a);
+        EXPECT_EQ(a.mapOffsetX, c.offsetX);
+        EXPECT_EQ(a.mapOffsetY, c.offsetY);
+        EXPECT_EQ(a.BoxKind(a.areaBox), kBoxHarbourArea);
+        // View tile (4, 6): anchor (153, 76), area (153, 117).
+        int closed = 0;
+        for (int col = 0; col < 64; ++col)
+            for (int row = 0; row < 64; ++row) closed += !a.IsWaterCell(col, row);
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(a.IsWaterCell(2, 1));
+        EXPECT_TRUE(IsHarbourLand(state, a, 153, 76));
+        EXPECT_FALSE(IsHarbourLand(state, a, 153 + 34, 76)) << "the water beside it";
+        EXPECT_FALSE(IsHarbourLand(state, a, 6 * 34, 3 * 22 + 21)) << "the quay's tile (5, 7)";
+        EXPECT_FALSE(IsHarbourLand(state, a, 2000, 1000)) << "beyond the grid";
+        state.battles.DeleteBattle(slot);
+    }
+
+    // The gun's building: first byte 10 (the view's column), second 20.
+    const uint16_t item = DefenceBuilding('0', 10, 20);
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& a = Attack(pirate);
+    ASSERT_EQ(a.guns[0].value, CHarbourAttack::kBombardValue);
+    DamageHarbourGun(state, a, 0, CHarbourAttack::kBombardValue);
+    const CTownBuilding& b = state.world.GetTown(0)->buildings[item];
+    bool burns = false;
+    state.events.WalkPending([&](uint16_t, const CEvent& ev) {
+        burns = ev.type == EREIGNIS_TURMFEUER && ev.U16At(fire::kRow) == b.row && ev.U16At(fire::kCol) == b.col;
+        return burns;
+    });
+    EXPECT_TRUE(burns);
 }

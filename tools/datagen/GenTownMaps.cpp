@@ -263,7 +263,7 @@ bool IsStreet(uint8_t v) {
 }
 
 Kind KindOfCell(uint8_t v, uint32_t noise) {
-    if (v == grid::kWater) return Kind::Water;
+    if (v == grid::kWater || v == kFishermenSite) return Kind::Water;
     if (v == grid::kWaterEdge) return Kind::Sand;
     if (IsStreet(v) || v == kPavedStreet) return Kind::Earth;
     return noise % 23 == 0 ? Kind::Mud : Kind::Grass;
