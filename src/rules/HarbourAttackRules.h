@@ -59,6 +59,10 @@ void MarkGridCourses(const CHarbourAttack& attack, CHarbourAttackActor& actor);
 // A gun takes damage; a gun used up is destroyed: its building burns, its
 // box goes, and it never fires again.
 void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, int32_t damage);
+// One step of a standing gun: it reloads, or fires at the nearest attacker
+// within its reach that no defender's ship hides (a ball in flight, or
+// unattended the damage at once).
+void FireHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun);
 // A defender who steers here and whose ships are all out while guns still
 // stand watches on for a while (another merchant than the attacker), and
 // learns that he fled when his own ship sailed away. Local only.

@@ -7,6 +7,10 @@
 #include "rules/BuildingFires.h"
 #include "rules/EventDispatch.h"
 #include "rules/HarbourAttackRules.h"
+#include "rules/SeaBattleRules.h"
+#include "rules/ShipBattleRules.h"
+#include "battles/BattleShot.h"
+#include "battles/Direction.h"
 #include "ships/PirateNest.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -27,10 +31,31 @@ namespace {
 // The explosion of a destroyed gun and its sound, in the shown harbour.
 constexpr uint32_t kGunDestroyedFrame = 0x400030;
 constexpr uint32_t kGunDestroyedSound = 61100;
+// A gun's reach (squared), its reload and its hit factor: the power of
+// level x 90 at the gun falls to none at the end of its reach.
+constexpr int64_t kGunReach = 720;
+constexpr int64_t kGunReach2 = kGunReach * kGunReach;
+constexpr uint8_t kGunReload = 150;
+constexpr int64_t kGunHitFactor = 90;
+constexpr int64_t kBallDamagePerPoint = 2800;
+// The ball leaves the gun this far toward its aim on each axis.
+constexpr int32_t kMuzzleReach = 17;
+// A defender's ship covers an attacker behind it (or not more than this
+// much in front of it) within 4000 / its distance of the line of fire, or
+// from every side when it lies this close to the gun.
+constexpr int64_t kCoverDepth = 80;
+constexpr int64_t kCoverWidth = 4000;
+constexpr int64_t kCloseCover = 32;
+constexpr uint8_t kUnattendedSteps = 16;
+constexpr uint32_t kGunShotSound = 61020;
+// The settings' difficulty scales a gun's hits on and for human merchants.
+constexpr uint8_t kEasiestDifficulty = 0, kHardestDifficulty = 2;
 // Steps a defender whose ships are all out still watches his town.
 constexpr uint16_t kSurrenderSteps = 250;
 constexpr const char* kFledText =
     "\\c\\f3_Ataque sobre la ciudad\n\n\\l\\f1_Has huido en tu barco patrulla, dejando a la ciudad a merced de los piratas.";
+
+int32_t ClampI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The first four gun buildings of a list, as the start took them: the one
 // at the cell, or false.
@@ -107,6 +132,76 @@ void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunInde
     if (attack.IsBoxUsed(gun.box)) attack.RemoveBox(gun.box);
     gun.box = 0xFFFF;
     attack.lastLeavingKind = 1;
+}
+
+void FireHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunIndex) {
+    if (gunIndex >= CHarbourAttack::kGuns) return;
+    HarbourGun& gun = attack.guns[gunIndex];
+    if (gun.value <= 0) return;
+    const bool unattended = attack.unattended != 0;
+    if (gun.reload > 0) {
+        // An unattended step stands for sixteen.
+        gun.reload = unattended ? static_cast<uint8_t>(gun.reload < kUnattendedSteps ? 0 : gun.reload - kUnattendedSteps)
+                                : static_cast<uint8_t>(gun.reload - 1);
+        return;
+    }
+    // The nearest attacker within reach, aimed where the ball will find it,
+    // that no defender's ship covers in the line of fire.
+    CShipActor* target = nullptr;
+    PredictedOffset aim;
+    int64_t best = kGunReach2;
+    ForEachOfSide(attack, 0, [&](CShipActor& a) {
+        if (a.flags & kActorOutOfFight) return;
+        const PredictedOffset p = PredictOffsetFrom(gun.x, gun.y, a, unattended);
+        const int64_t d2 = p.Distance2();
+        if (d2 > best) return;
+        const int64_t reach = DistanceRoot(d2);
+        const uint8_t bearing = DirectionFromVector(ClampI32(p.dx), ClampI32(p.dy));
+        bool covered = false;
+        ForEachOfSide(attack, 1, [&](CShipActor& d) {
+            const int64_t dx = int64_t{d.motion.WorldX()} - gun.x, dy = int64_t{d.motion.WorldY()} - gun.y;
+            const int64_t distance = DistanceRoot(dx * dx + dy * dy);
+            const int tolerance = distance < kCloseCover ? 128 : static_cast<int>(kCoverWidth / std::max<int64_t>(distance, 1));
+            int turn = static_cast<uint8_t>(DirectionFromVector(ClampI32(dx), ClampI32(dy)) - bearing);
+            if (turn > 128) turn = 256 - turn;
+            covered = covered || (turn <= tolerance && distance >= reach - kCoverDepth);
+        });
+        if (covered) return;
+        best = d2;
+        target = &a;
+        aim = p;
+    });
+    if (!target) return;
+
+    // Full strength at the gun, none at the end of its reach.
+    const int64_t reach = DistanceRoot(best);
+    const int64_t full = int64_t{gun.level} * kGunHitFactor;
+    int64_t d = full - full * reach / kGunReach;
+    const uint8_t difficulty = state.settings.princeActivity;
+    if (IsParticipantHuman(state, attack, 0)) {
+        if (difficulty == kEasiestDifficulty) d = d * 11 / 10;
+        else if (difficulty == kHardestDifficulty) d = d * 19 / 20;
+    }
+    if (IsParticipantHuman(state, attack, 1)) {
+        if (difficulty == kEasiestDifficulty) d = d * 19 / 20;
+        else if (difficulty == kHardestDifficulty) d = d * 11 / 10;
+    }
+    const int32_t damage = ClampI32(std::max<int64_t>(d * kBallDamagePerPoint / 100, 1));
+    const int64_t aimX = gun.x + aim.dx, aimY = gun.y + aim.dy;
+    const int32_t startX = gun.x + (aimX < gun.x ? -kMuzzleReach : kMuzzleReach);
+    const int32_t startY = gun.y + (aimY < gun.y ? -kMuzzleReach : kMuzzleReach);
+    gun.reload = kGunReload;
+    if (unattended) {
+        TakeDamage(state, *target, damage, CShipActor::kDerivedCrewLoss, 3);
+        return;
+    }
+    const uint16_t shotSlot = attack.AllocShotSlot();
+    if (shotSlot == CSeaBattle::kNoShot) return;
+    attack.shots[shotSlot].Launch(attack, shotSlot, static_cast<int16_t>(std::clamp<int64_t>(aimX, INT16_MIN, INT16_MAX)),
+                                  static_cast<int16_t>(std::clamp<int64_t>(aimY, INT16_MIN, INT16_MAX)), startX, startY,
+                                  damage, 1, true, CBattleShot::kNoShooter, CBattleShot::kGunLaunchHeight);
+    if (attack.IsShown())
+        GameView().PlayBattleSound(kGunShotSound, gun.x, gun.y * kBattleViewYNum / kBattleViewYDen);
 }
 
 void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut) {

@@ -2,6 +2,7 @@
 // start from the place's buildings and ships, the starting rows, the ships
 // that join, and the ships' way over the harbour's water.
 #include "battles/BattleList.h"
+#include "battles/BattleShot.h"
 #include "battles/HarbourAttack.h"
 #include "battles/HarbourAttackActor.h"
 #include "battles/Direction.h"
@@ -693,4 +694,76 @@ TEST_F(HarbourAttackTest, ThePlacesLandClosesItsCellsAndAGunBurnsItsOwnBuilding)
         return burns;
     });
     EXPECT_TRUE(burns);
+}
+
+// A standing gun fires at the nearest attacker within its reach, with the
+// power of level x 90 falling to nothing at 720 (a ball of 1 at the end of
+// its reach), scaled for a person's ships by the difficulty; a defender in
+// the line of fire behind the target, or not 80 nearer, hides it; then it
+// reloads for 150 steps (16 a step unattended, where the hit lands at once).
+TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCovers) {
+    DefenceBuilding('0', 10, 20); // at (357, 306)
+    struct Case {
+        const char* what;
+        uint8_t attacker;
+        uint8_t difficulty;
+        int32_t distance;
+        int32_t defenderDistance; // on the same bearing; 0 none
+        int32_t damage;           // 0 no shot
+    } const cases[] = {
+        {"at the end of its reach", kPirateOwner, 1, 720, 0, 1},
+        {"beyond its reach", kPirateOwner, 1, 721, 0, 0},
+        {"halfway", kPirateOwner, 1, 360, 0, 450 * 28},
+        {"a person's ship, easiest", kPerson, 0, 360, 0, 495 * 28},
+        {"a person's ship, hardest", kPerson, 2, 360, 0, 427 * 28},
+        {"a defender behind the target", kPirateOwner, 1, 360, 500, 0},
+        {"a defender 79 nearer", kPirateOwner, 1, 360, 281, 0},
+        {"a defender well in front", kPirateOwner, 1, 360, 200, 450 * 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.settings.princeActivity = c.difficulty;
+        if (c.defenderDistance) Patrol();
+        const uint16_t ship = ShipAtSea(state, c.attacker, 500, 500);
+        CHarbourAttack& a = Attack(ship);
+        ASSERT_EQ(a.finished, 0);
+        a.unattended = 0;
+        const HarbourGun& gun = a.guns[0];
+        Put(a, 0, gun.x + c.distance, gun.y, 0);
+        if (c.defenderDistance) Put(a, a.side1Head, gun.x + c.defenderDistance, gun.y, 0);
+        FireHarbourGun(state, a, 0);
+        const CBattleShot* shot = nullptr;
+        for (const CBattleShot& s : a.shots)
+            if (s.InFlight()) shot = &s;
+        if (!c.damage) {
+            EXPECT_EQ(shot, nullptr);
+            EXPECT_EQ(gun.reload, 0);
+        } else {
+            ASSERT_NE(shot, nullptr);
+            // A ball flies with one and a half times what it was given.
+            EXPECT_EQ(shot->damage, c.damage * 3 / 2);
+            EXPECT_EQ(shot->targetX, gun.x + c.distance);
+            EXPECT_EQ(shot->shooter, CBattleShot::kNoShooter);
+            EXPECT_EQ(gun.reload, 150);
+            FireHarbourGun(state, a, 0);
+            EXPECT_EQ(gun.reload, 149);
+        }
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+
+    // Unattended: the hit lands at once and the reload runs by sixteen.
+    const uint16_t ship = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& a = Attack(ship);
+    ASSERT_EQ(a.unattended, 1);
+    Put(a, 0, a.guns[0].x + 100, a.guns[0].y, 0);
+    const int32_t hull = S(ship).hull;
+    FireHarbourGun(state, a, 0);
+    EXPECT_LT(S(ship).hull, hull);
+    int shots = 1;
+    for (int step = 0; step < 19; ++step) {
+        const int32_t before = S(ship).hull;
+        FireHarbourGun(state, a, 0);
+        shots += S(ship).hull < before;
+    }
+    EXPECT_EQ(shots, 2) << "a shot every tenth unattended step";
 }
