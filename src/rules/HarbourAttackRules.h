@@ -63,6 +63,19 @@ void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, in
 // within its reach that no defender's ship hides (a ball in flight, or
 // unattended the damage at once).
 void FireHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun);
+// Whether the ball's track of this step crosses the diamond of the gun's
+// box (its corners 34 from the gun).
+bool BallHitsHarbourGun(const CHarbourAttack& attack, uint8_t gun, uint16_t ball);
+// A ball that crosses into a gun's diamond damages the gun and is gone; its
+// shooter's side counts the volley, and firing on a town is an offence.
+void BallReachesHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, uint16_t ball);
+// The coast pushes a ship that touches land back toward the water; nothing
+// while the cells around it are all water.
+void PushOffLand(CGameState& state, CHarbourAttack& attack, uint16_t slot);
+// Whether the ship's hull lies on the town-map tile (its centre inside the
+// tile's diamond, or an edge of its outline crossing one of the diamond's).
+bool HullTouchesTile(const CGameState& state, const CHarbourAttack& attack, const CShipActor& actor, int32_t column,
+                     int32_t row);
 // A defender who steers here and whose ships are all out while guns still
 // stand watches on for a while (another merchant than the attacker), and
 // learns that he fled when his own ship sailed away. Local only.

@@ -11,11 +11,13 @@
 #include "rules/ShipBattleRules.h"
 #include "battles/BattleShot.h"
 #include "battles/Direction.h"
+#include "battles/HullOutline.h"
 #include "ships/PirateNest.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Event.h"
+#include "world/Random.h"
 #include "world/HarbourCut.h"
 #include "world/Town.h"
 #include "world/TileGeometry.h"
@@ -23,6 +25,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -48,6 +51,25 @@ constexpr int64_t kCoverWidth = 4000;
 constexpr int64_t kCloseCover = 32;
 constexpr uint8_t kUnattendedSteps = 16;
 constexpr uint32_t kGunShotSound = 61020;
+// A ball's hit on a gun: its offence, the explosion, the sound and the
+// pieces flying off, one for every 2800 points of damage and at least one.
+constexpr uint8_t kGunHitOffence = 14;
+constexpr uint32_t kGunHitFrame = 0x100020;
+constexpr uint32_t kGunHitSound = 61090;
+constexpr int32_t kDamagePerDebris = 2800;
+constexpr int32_t kDebrisSpread = 16;
+constexpr uint32_t kDebrisFrame = 0;
+// The coast: a land tile pushes a ship that touches land away by its
+// weight, by where it lies from the ship's tile (two columns and four rows
+// each way); the ship turns off it half a step and loses speed.
+constexpr int32_t kTileHalf = 17;
+constexpr int64_t kCoastWeights[5][9] = {
+    {0, 0, 0, 18, 20, 18, 0, 0, 0},     {0, 28, 43, 55, 60, 55, 43, 28, 0}, {20, 40, 60, 80, 0, 80, 60, 40, 20},
+    {0, 28, 43, 55, 60, 55, 43, 28, 0}, {0, 0, 0, 18, 20, 18, 0, 0, 0},
+};
+constexpr int64_t kCoastPushBase = 8192;
+constexpr uint16_t kCoastTurn = 0x80, kUnattendedCoastTurn = 0x200;
+constexpr uint32_t kCoastSound = 60080;
 // The settings' difficulty scales a gun's hits on and for human merchants.
 constexpr uint8_t kEasiestDifficulty = 0, kHardestDifficulty = 2;
 // Steps a defender whose ships are all out still watches his town.
@@ -202,6 +224,131 @@ void FireHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunIndex)
                                   damage, 1, true, CBattleShot::kNoShooter, CBattleShot::kGunLaunchHeight);
     if (attack.IsShown())
         GameView().PlayBattleSound(kGunShotSound, gun.x, gun.y * kBattleViewYNum / kBattleViewYDen);
+}
+
+bool BallHitsHarbourGun(const CHarbourAttack& attack, uint8_t gunIndex, uint16_t ball) {
+    if (gunIndex >= CHarbourAttack::kGuns || ball >= attack.shots.size() || !attack.ShotInFlight(ball)) return false;
+    const HarbourGun& gun = attack.guns[gunIndex];
+    if (gun.value <= 0) return false;
+    const CBattleShot& shot = attack.shots[ball];
+    // This step's track, its whole part stretched by a unit each way, as a
+    // ball's test against a hull takes it.
+    auto reach = [&attack](int32_t velocity) {
+        const int64_t whole = velocity / 65536 + (velocity > 0) - (velocity < 0);
+        return attack.unattended ? whole * CShipMotion::kUnattendedScale : whole;
+    };
+    const int64_t ax = shot.WorldX(), ay = shot.WorldY();
+    const int64_t bx = ax + reach(shot.velocityX), by = ay + reach(shot.velocityY);
+    const int64_t r = CHarbourAttack::kGunBoxReach;
+    const int64_t corners[5][2] = {{gun.x - r, gun.y}, {gun.x, gun.y - r}, {gun.x + r, gun.y}, {gun.x, gun.y + r},
+                                   {gun.x - r, gun.y}};
+    // Whether two segments meet, their end points included.
+    auto side = [](int64_t px, int64_t py, int64_t qx, int64_t qy, int64_t x, int64_t y) {
+        const int64_t c = (qx - px) * (y - py) - (qy - py) * (x - px);
+        return (c > 0) - (c < 0);
+    };
+    auto within = [](int64_t p, int64_t q, int64_t v) { return std::min(p, q) <= v && v <= std::max(p, q); };
+    for (int e = 0; e < 4; ++e) {
+        const int64_t cx = corners[e][0], cy = corners[e][1], dx = corners[e + 1][0], dy = corners[e + 1][1];
+        const int d1 = side(ax, ay, bx, by, cx, cy), d2 = side(ax, ay, bx, by, dx, dy);
+        const int d3 = side(cx, cy, dx, dy, ax, ay), d4 = side(cx, cy, dx, dy, bx, by);
+        if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+        if ((d1 == 0 && within(ax, bx, cx) && within(ay, by, cy)) || (d2 == 0 && within(ax, bx, dx) && within(ay, by, dy)) ||
+            (d3 == 0 && within(cx, dx, ax) && within(cy, dy, ay)) || (d4 == 0 && within(cx, dx, bx) && within(cy, dy, by)))
+            return true;
+    }
+    return false;
+}
+
+void BallReachesHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gunIndex, uint16_t ball) {
+    if (!BallHitsHarbourGun(attack, gunIndex, ball)) return;
+    CBattleShot& shot = attack.shots[ball];
+    if (shot.shooter != CBattleShot::kNoShooter) {
+        if (const CShipActor* shooter = attack.Actor(shot.shooter)) {
+            uint8_t& volleys = attack.volleyCounters[attack.SideOf(shooter->participant)];
+            volleys = static_cast<uint8_t>(std::min<int>(volleys + 1, kMostVolleys));
+        }
+        const uint16_t firedBy = shot.shooter;
+        for (uint16_t s = 0; s < attack.shots.size(); ++s)
+            if (attack.ShotInFlight(s) && attack.shots[s].shooter == firedBy) attack.shots[s].shooter = CBattleShot::kNoShooter;
+    }
+    const HarbourGun& gun = attack.guns[gunIndex];
+    const int32_t x = gun.x, y = gun.y * kBattleViewYNum / kBattleViewYDen;
+    const int32_t damage = shot.damage;
+    DamageHarbourGun(state, attack, gunIndex, damage);
+    // Firing on a town's guns is an offence against the town.
+    if (attack.pirateBits == 1) attack.RaiseOffenceLevel(kGunHitOffence);
+    if (attack.IsShown()) {
+        GameView().AddBattleEffect(x, y, kGunHitFrame, 0);
+        GameView().PlayBattleSound(kGunHitSound, x, y);
+        CRand& draw = InterfaceRand();
+        for (int32_t k = 0; k < std::max(1, damage / kDamagePerDebris); ++k) {
+            const int32_t dx = static_cast<int32_t>(draw.Next() % (2 * kDebrisSpread)) - kDebrisSpread;
+            const int32_t dy = static_cast<int32_t>(draw.Next() % (2 * kDebrisSpread)) - kDebrisSpread;
+            GameView().AddBattleEffect(x + dx, y + dy, kDebrisFrame, 0);
+        }
+    }
+    shot.Remove();
+}
+
+bool HullTouchesTile(const CGameState& state, const CHarbourAttack& attack, const CShipActor& actor, int32_t column,
+                     int32_t row) {
+    const TilePixel centre = TileAnchor(kStandardTileShape, column, row);
+    const int64_t px = centre.x, py = int64_t{centre.y} * kBattleViewYDen / kBattleViewYNum;
+    const int64_t x = actor.motion.WorldX(), y = actor.motion.WorldY();
+    // Inside the tile's diamond, tested on the sums and differences.
+    const int64_t sum = (x - px) + (y - py), difference = (x - px) - (y - py);
+    if (std::llabs(sum) <= kTileHalf && std::llabs(difference) <= kTileHalf) return true;
+    const HullPoint corners[5] = {{ClampI32(px - kTileHalf), ClampI32(py)}, {ClampI32(px), ClampI32(py - kTileHalf)},
+                                  {ClampI32(px + kTileHalf), ClampI32(py)}, {ClampI32(px), ClampI32(py + kTileHalf)},
+                                  {ClampI32(px - kTileHalf), ClampI32(py)}};
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
+    const HullShape hull = PlaceHull(static_cast<uint8_t>(s ? s->shipClass & 3 : 0), actor.motion.Direction(),
+                                     actor.motion.WorldX(), actor.motion.WorldY());
+    for (int e = 0; e < kHullPoints; ++e)
+        for (int d = 0; d < 4; ++d)
+            if (SegmentsCross(EdgeStart(hull, e), EdgeEnd(hull, e), corners[d], corners[d + 1])) return true;
+    (void)attack;
+    return false;
+}
+
+void PushOffLand(CGameState& state, CHarbourAttack& attack, uint16_t slot) {
+    CShipActor* actor = attack.Actor(slot);
+    if (!actor || (actor->flags & kActorOutOfFight)) return;
+    CShipMotion& m = actor->motion;
+    int column = 0, row = 0;
+    CHarbourAttack::PointToCell(m.WorldX(), m.WorldY(), &column, &row);
+    bool open = true;
+    for (int dc = -1; dc <= 1; ++dc)
+        for (int dr = -1; dr <= 1; ++dr) open = open && attack.IsWaterCell(column + dc, row + dr);
+    if (open) return;
+    const TileIndex tile = TileUnder(kStandardTileShape, m.WorldX(), m.WorldY() * kBattleViewYNum / kBattleViewYDen);
+    bool touches = false;
+    int64_t fx = 0, fy = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -4; dy <= 4; ++dy) {
+            const int32_t c = tile.col + dx, r = tile.row + dy;
+            if (IsHarbourWaterTile(state, attack, c, r)) continue;
+            touches = touches || HullTouchesTile(state, attack, *actor, c, r);
+            const int64_t w = kCoastWeights[dx + 2][dy + 4];
+            fx += dx < 0 ? -w : dx > 0 ? w : 0;
+            fy += dy < 0 ? -w : dy > 0 ? w : 0;
+        }
+    if (!touches || (fx == 0 && fy == 0)) return;
+    fx = (fx * 256 + 112) / 224;
+    fy = (fy * 256 + 172) / 344;
+    const uint8_t toLand = DirectionFromVector(ClampI32(fx), ClampI32(fy));
+    const bool unattended = attack.unattended != 0;
+    const int64_t push = (int64_t{m.speed} >> 4) + kCoastPushBase;
+    const int shift = unattended ? 10 : 12;
+    m.x = static_cast<int32_t>(static_cast<uint32_t>(m.x) - static_cast<uint32_t>((int64_t{SineOf(toLand)} * push) >> shift));
+    m.y = static_cast<int32_t>(static_cast<uint32_t>(m.y) + static_cast<uint32_t>((int64_t{CosineOf(toLand)} * push) >> shift));
+    const int u = static_cast<uint8_t>(m.Direction() - toLand);
+    const uint16_t turn = unattended ? kUnattendedCoastTurn : kCoastTurn;
+    if (u >= 1 && u <= 63) m.heading = static_cast<uint16_t>(m.heading + turn);
+    else if (u > 192) m.heading = static_cast<uint16_t>(m.heading - turn);
+    m.speed -= m.speed / (unattended ? 16 : 64);
+    if (attack.IsShown()) GameView().PlayBattleSound(kCoastSound, m.WorldX(), m.WorldY() * kBattleViewYNum / kBattleViewYDen);
 }
 
 void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut) {

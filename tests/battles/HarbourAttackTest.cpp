@@ -11,6 +11,7 @@
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
+#include "rules/BattleContacts.h"
 #include "rules/BuildingFires.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
@@ -766,4 +767,82 @@ TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCove
         shots += S(ship).hull < before;
     }
     EXPECT_EQ(shots, 2) << "a shot every tenth unattended step";
+}
+
+// A ship's ball that crosses into the diamond around a gun damages it and is
+// gone: the shooter's side counts the volley, and firing on a town's gun is
+// an offence. A ball that passes inside the gun's box but beside the diamond
+// flies on.
+TEST_F(HarbourAttackTest, ABallIntoAGunsDiamondDamagesItAndAPassingOneFliesOn) {
+    DefenceBuilding('0', 10, 20); // at (357, 306)
+    struct Case {
+        const char* what;
+        int32_t fromX, fromY, toX, toY; // from the gun
+        bool hits;
+    } const cases[] = {
+        {"straight at the gun", 300, 0, -100, 0, true},
+        {"along the diamond's edge, 6 outside it", 240, -200, -160, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t ship = Armed(kPirateOwner);
+        CHarbourAttack& a = Attack(ship);
+        a.unattended = 0;
+        const HarbourGun& gun = a.guns[0];
+        Put(a, 0, gun.x + c.fromX, gun.y + c.fromY, 192);
+        const uint16_t slot = a.AllocShotSlot();
+        ASSERT_TRUE(a.shots[slot].Launch(a, slot, static_cast<int16_t>(gun.x + c.toX), static_cast<int16_t>(gun.y + c.toY),
+                                         gun.x + c.fromX, gun.y + c.fromY, 1000, 1, true, 0,
+                                         CBattleShot::kShipLaunchHeight));
+        const int32_t damage = a.shots[slot].damage;
+        for (int step = 0; step < 1000 && a.ShotInFlight(slot); ++step) {
+            a.shots[slot].Fly();
+            UpdateBattleContacts(state, a);
+        }
+        if (c.hits) {
+            EXPECT_EQ(gun.value, CHarbourAttack::kBombardValue - damage);
+            EXPECT_EQ(a.volleyCounters[0], 1);
+            EXPECT_EQ(a.OffenceLevel(), 14);
+        } else {
+            EXPECT_EQ(gun.value, CHarbourAttack::kBombardValue);
+            EXPECT_EQ(a.volleyCounters[0], 0);
+        }
+        EXPECT_FALSE(a.ShotInFlight(slot)) << "the ball is gone, on the gun or at its aim";
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+}
+
+// The coast pushes a ship that touches land back to the water and slows it
+// (by a sixty-fourth, a sixteenth unattended); out on open water nothing
+// happens.
+TEST_F(HarbourAttackTest, TheCoastPushesAShipOnLandBackToTheWaterAndSlowsIt) {
+    // Land from the view's column 20 eastward (area x 680 on).
+    CTownGrid& land = state.world.GetTown(0)->grid;
+    land.Resize(40, 80);
+    for (int r = 0; r < land.rows; ++r)
+        for (int c = 0; c < land.cols; ++c) land.SetCell(r, c, r >= 20 ? grid::kFree : grid::kWater);
+    DefenceBuilding('0', 30, 40);
+    struct Case {
+        const char* what;
+        int32_t x;
+        bool unattended;
+        int32_t speedAfter; // from 6400
+    } const cases[] = {
+        {"bow on the shore", 676, false, 6300},
+        {"bow on the shore, unattended", 676, true, 6000},
+        {"out on the water", 300, false, 6400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t ship = ShipAtSea(state, kPirateOwner, 500, 500);
+        CHarbourAttack& a = Attack(ship);
+        a.unattended = c.unattended ? 1 : 0;
+        CHarbourAttackActor& actor = Put(a, 0, c.x, 700, 64);
+        actor.motion.speed = 6400;
+        PushOffLand(state, a, 0);
+        EXPECT_EQ(actor.motion.speed, c.speedAfter);
+        if (c.speedAfter < 6400) EXPECT_LT(actor.motion.WorldX(), c.x) << "pushed west, off the land";
+        else EXPECT_EQ(actor.motion.WorldX(), c.x);
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
 }
