@@ -1,8 +1,10 @@
 // An attack on every town of the standard map, against the battle-harbour
 // cut the town view draws it on: the guns stand where the view shows their
-// buildings, and the land the ships steer around is the land it shows.
+// buildings, the land the ships steer around is the land it shows, and both
+// sides start on its water.
 #include "battles/BattleList.h"
 #include "battles/HarbourAttack.h"
+#include "battles/ShipActor.h"
 #include "kit/DataFolder.h"
 #include "kit/StandardGame.h"
 #include "platform/base/DataFiles.h"
@@ -120,6 +122,8 @@ TEST_F(GeneratedHarbours, TheAttacksWaterIsTheWaterTheViewShows) {
         for (int r = 0; r < grid.rows; ++r)
             for (int c = 0; c < grid.cols; ++c) {
                 const int32_t col = r + map.gridCol, row = c + map.gridRow;
+                // The harbour leaves the town's inland part off the map.
+                if (col < 0 || row < 0 || uint32_t(col) >= map.width || uint32_t(row) >= map.height) continue;
                 const bool wet = IsHarbourWaterTile(state, *attack, col, row);
                 ASSERT_EQ(wet, ShowsWater(map, col, row)) << "tile " << col << ", " << row << " code "
                                                           << int(grid.Cell(r, c));
@@ -162,4 +166,30 @@ TEST_F(GeneratedHarbours, GunsStandWhereTheViewDrawsThemFacingTheWater) {
         Free(*attack);
     }
     EXPECT_GE(guns, int(state.world.GetTownCount())) << "every town has its harbour gun";
+}
+
+// Both sides take their rows on the harbour's water, where the view shows
+// water, on open cells of the passability grid, inside the harbour area.
+TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
+    const CGameState& state = session->State();
+    for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(testing::Message() << "town " << int(t));
+        const TownMapData map = HarbourMap(t);
+        CHarbourAttack* attack = Attack(t);
+        ASSERT_NE(attack, nullptr);
+        PlaceHarbourShips(session->MutableState(), *attack);
+        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
+            const CShipActor* a = attack->Actor(slot);
+            if (!a) continue;
+            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
+            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
+            const TileIndex tile = TileUnder(kStandardTileShape, x, y * kBattleViewYNum / kBattleViewYDen);
+            EXPECT_TRUE(ShowsWater(map, tile.col, tile.row));
+            int column = 0, row = 0;
+            CHarbourAttack::PointToCell(x, y, &column, &row);
+            EXPECT_TRUE(attack->IsWaterCell(column, row));
+        }
+        Free(*attack);
+    }
 }
