@@ -22,7 +22,9 @@ struct HarbourGun {
     // Area point of the gun; -1 when there is none or it was destroyed.
     int16_t x = -1;
     int16_t y = -1;
-    // The cell of its building in the place's building grid.
+    // The cell of its building in the place's building grid, as the view
+    // counts it: the column is the building's first byte (the grid's row),
+    // the row its second.
     uint8_t column = 0;
     uint8_t row = 0;
     uint16_t box = 0xFFFF;

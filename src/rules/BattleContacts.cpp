@@ -8,7 +8,9 @@
 
 #include "battles/BattleList.h"
 #include "battles/Direction.h"
+#include "battles/HarbourAttack.h"
 #include "battles/HullOutline.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/ShipBattleRules.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -125,6 +128,10 @@ void OnBattleContact(CGameState& state, CSeaBattle& battle, uint16_t a, uint16_t
         if (battle.IsShown()) GameView().PlayBattleSound(kRockSound, m.WorldX(), m.WorldY() * kBattleViewYNum / kBattleViewYDen);
         return;
     }
+    case kBoxHarbourArea:
+        // Only a town attack has the area box: its coast.
+        if (battle.IsHarbourAttack()) PushOffLand(state, static_cast<CHarbourAttack&>(battle), A->slot);
+        return;
     default:
         return;
     }
@@ -138,15 +145,29 @@ void UpdateBattleContacts(CGameState& state, CSeaBattle& battle) {
         uint16_t a, b;
     };
     std::vector<Pair> pairs;
+    // A town's guns and the balls that reach them, in box order.
+    std::vector<std::pair<uint16_t, uint16_t>> gunHits;
+    const bool harbour = battle.IsHarbourAttack();
     battle.UpdateContacts([&](uint16_t a, uint16_t b) {
         const uint8_t kind = battle.BoxKind(b);
-        if (battle.BoxKind(a) != kBoxHull || kind > kBoxRock) return;
+        if (harbour && battle.BoxKind(a) == kBoxGun && kind == kBoxShot) {
+            gunHits.push_back({a, b});
+            return;
+        }
+        if (battle.BoxKind(a) != kBoxHull || (kind > kBoxRock && !(harbour && kind == kBoxHarbourArea))) return;
         pairs.push_back({battle.BoxOwner(a), kind, battle.BoxOwner(b), a, b});
     });
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
         return std::tie(x.actor, x.kind, x.owner) < std::tie(y.actor, y.kind, y.owner);
     });
     for (const Pair& p : pairs) OnBattleContact(state, battle, p.a, p.b);
+    for (auto [gunBox, shotBox] : gunHits) {
+        // An earlier hit may have removed either box.
+        if (!battle.IsBoxUsed(gunBox) || !battle.IsBoxUsed(shotBox)) continue;
+        const uint16_t ball = battle.BoxOwner(shotBox);
+        if (ball >= battle.shots.size() || battle.shots[ball].box != shotBox) continue;
+        BallReachesHarbourGun(state, static_cast<CHarbourAttack&>(battle), static_cast<uint8_t>(battle.BoxOwner(gunBox)), ball);
+    }
 }
 
 void MarkCoursesToAvoid(CGameState& state, CSeaBattle& battle) {

@@ -59,6 +59,23 @@ void MarkGridCourses(const CHarbourAttack& attack, CHarbourAttackActor& actor);
 // A gun takes damage; a gun used up is destroyed: its building burns, its
 // box goes, and it never fires again.
 void DamageHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, int32_t damage);
+// One step of a standing gun: it reloads, or fires at the nearest attacker
+// within its reach that no defender's ship hides (a ball in flight, or
+// unattended the damage at once).
+void FireHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun);
+// Whether the ball's track of this step crosses the diamond of the gun's
+// box (its corners 34 from the gun).
+bool BallHitsHarbourGun(const CHarbourAttack& attack, uint8_t gun, uint16_t ball);
+// A ball that crosses into a gun's diamond damages the gun and is gone; its
+// shooter's side counts the volley, and firing on a town is an offence.
+void BallReachesHarbourGun(CGameState& state, CHarbourAttack& attack, uint8_t gun, uint16_t ball);
+// The coast pushes a ship that touches land back toward the water; nothing
+// while the cells around it are all water.
+void PushOffLand(CGameState& state, CHarbourAttack& attack, uint16_t slot);
+// Whether the ship's hull lies on the town-map tile (its centre inside the
+// tile's diamond, or an edge of its outline crossing one of the diamond's).
+bool HullTouchesTile(const CGameState& state, const CHarbourAttack& attack, const CShipActor& actor, int32_t column,
+                     int32_t row);
 // A defender who steers here and whose ships are all out while guns still
 // stand watches on for a while (another merchant than the attacker), and
 // learns that he fled when his own ship sailed away. Local only.
@@ -71,9 +88,15 @@ void RunHarbourSurrenderDelay(CGameState& state, CHarbourAttack& attack, uint32_
 // passability grid, which the save does not keep, are made again from the
 // place's files and the saved gun cells; nothing once they stand.
 void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack);
-// Whether the town-map tile under an area point is land.
+// Whether the town-map tile (column, row) of the harbour is water: a water
+// code of the place's building grid (a town's shifted by its offsets), or
+// beyond the grid.
+bool IsHarbourWaterTile(const CGameState& state, const CHarbourAttack& attack, int32_t column, int32_t row);
+// Whether the town-map tile under a view point (the area's y scaled by
+// 22 / 34) is land.
 bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y);
-// The place's passability grid and the area box.
+// The place's passability grid from its land tiles, the area box, and a
+// settlement's offsets (from where its land lies).
 void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack);
 // The attack is taken out of its list: the accusation of the attackers, the
 // results for every convoy that fought, the settlement's ships home.

@@ -77,10 +77,11 @@ void TakeGuns(CHarbourAttack& attack, const std::vector<CTownBuilding>& items, u
         if (const int32_t value = isGun ? take(i, b) : 0; value > 0) {
             HarbourGun& g = attack.guns[static_cast<size_t>(gun++)];
             g.level = CHarbourAttack::kGunStanding;
-            g.column = b.col;
-            g.row = b.row;
-            g.x = static_cast<int16_t>(CHarbourAttack::CellX(b.col + attack.mapOffsetX, b.row + attack.mapOffsetY));
-            g.y = static_cast<int16_t>(CHarbourAttack::CellY(b.row + attack.mapOffsetY));
+            // A building's first byte is its column in the view.
+            g.column = b.row;
+            g.row = b.col;
+            g.x = static_cast<int16_t>(CHarbourAttack::CellX(g.column + attack.mapOffsetX, g.row + attack.mapOffsetY));
+            g.y = static_cast<int16_t>(CHarbourAttack::CellY(g.row + attack.mapOffsetY));
             g.value = value;
             g.reload = 0;
             g.lastSmokeTime = 0;
@@ -156,7 +157,7 @@ void StartHarbourAttack(CGameState& state, CHarbourAttack& attack, uint16_t ship
         attack.midpointX = (e.symbolX + kSymbolCentre) << 16;
         attack.midpointY = (e.symbolY + kSymbolCentre) << 16;
         attack.mapOffsetX = attack.mapOffsetY = 0;
-        HarbourCutOffsets(world, target, attack.mapOffsetX, attack.mapOffsetY);
+        state.harbourCuts.Offsets(world, target, attack.mapOffsetX, attack.mapOffsetY);
         attack.pirateBits = 1;
         attack.witness = kTownWitness;
         TakeGuns(attack, town->buildings, town->defenceHead, [](uint16_t, const CTownBuilding& b) {

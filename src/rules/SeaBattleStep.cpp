@@ -265,7 +265,11 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
             }
             StepShipActor(state, battle, a);
         });
-    if (battle.IsHarbourAttack()) CheckHarbourSurrender(state, static_cast<CHarbourAttack&>(battle), allOut[1]);
+    if (battle.IsHarbourAttack()) {
+        auto& attack = static_cast<CHarbourAttack&>(battle);
+        CheckHarbourSurrender(state, attack, allOut[1]);
+        for (uint8_t g = 0; g < CHarbourAttack::kGuns; ++g) FireHarbourGun(state, attack, g);
+    }
     FlyBattleShots(state, battle);
     if (battle.IsHarbourAttack()) {
         if (static_cast<const CHarbourAttack&>(battle).AnyGunStanding()) allOut[1] = false;

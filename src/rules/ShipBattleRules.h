@@ -65,9 +65,10 @@ struct PredictedOffset {
     int64_t dx = 0, dy = 0;
     int64_t Distance2() const { return dx * dx + dy * dy; }
 };
-inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& other, bool unattended) {
-    const int64_t baseX = other.motion.WorldX() - from.motion.WorldX();
-    const int64_t baseY = other.motion.WorldY() - from.motion.WorldY();
+// The same seen from a point (a town's gun).
+inline PredictedOffset PredictOffsetFrom(int64_t fromX, int64_t fromY, const CShipActor& other, bool unattended) {
+    const int64_t baseX = other.motion.WorldX() - fromX;
+    const int64_t baseY = other.motion.WorldY() - fromY;
     const int64_t vx = unattended ? other.motion.velocityX / 16 : other.motion.velocityX;
     const int64_t vy = unattended ? other.motion.velocityY / 16 : other.motion.velocityY;
     PredictedOffset p{baseX, baseY};
@@ -77,6 +78,9 @@ inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& o
         p.dy = baseY + vy * t / 65536;
     }
     return p;
+}
+inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& other, bool unattended) {
+    return PredictOffsetFrom(from.motion.WorldX(), from.motion.WorldY(), other, unattended);
 }
 
 // A value after the captain's fighting skill and the crew's morale (a human

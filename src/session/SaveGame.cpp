@@ -339,6 +339,7 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
     state->navigator = running.navigator;
     state->expeditions = running.expeditions;
     state->townTable = running.townTable;
+    state->harbourCuts = running.harbourCuts;
     state->settings = running.settings;
     state->slotMerchant = running.slotMerchant;
     state->lobby = running.lobby;

@@ -18,6 +18,7 @@
 #include "world/EventQueue.h"
 #include "world/ExpeditionTable.h"
 #include "world/GameSettings.h"
+#include "world/HarbourCut.h"
 #include "world/LetterPool.h"
 #include "world/MissionLibrary.h"
 #include "world/NameLists.h"
@@ -69,6 +70,9 @@ public:
     CPriceModel prices;
     CNameLists names;
     CTownTable townTable;
+    // Where each town layout's grid lies in its battle harbour; read from
+    // the program's map files when an attack needs it, never saved.
+    CHarbourCuts harbourCuts;
     CStatistics statistics;
     CJobRequestList jobRequests;
     CRand rand;

@@ -6,6 +6,8 @@
 
 #include "townview/BattleControl.h"
 
+#include "battles/HarbourAttack.h"
+
 #include "battles/BattleList.h"
 #include "battles/Direction.h"
 #include "battles/SeaBattle.h"
@@ -145,6 +147,23 @@ void CBattleControl::OrderAttackActor(const CSeaBattle& battle, const CShipActor
                                       [](const CShipActor& a) { return !(a.flags & kActorGrappled); });
     QueueGroups(orders, groups,
                 cmd::OrderAttack{.battle = static_cast<uint8_t>(battle.battleIndex), .target = static_cast<int16_t>(aim.slot)});
+}
+
+void CBattleControl::OrderAttackGun(const CSeaBattle& battle, int32_t column, int32_t row, BattleOrders& orders) {
+    const BattleView& v = ViewOf(battle);
+    if (v.selection.empty() || !battle.IsHarbourAttack()) return;
+    const auto& attack = static_cast<const CHarbourAttack&>(battle);
+    // A town's buildings stand where its harbour cut lays its grid.
+    const int32_t ox = attack.IsNest() ? 0 : attack.mapOffsetX, oy = attack.IsNest() ? 0 : attack.mapOffsetY;
+    for (int g = 0; g < CHarbourAttack::kGuns; ++g) {
+        const HarbourGun& gun = attack.guns[static_cast<size_t>(g)];
+        if (gun.value <= 0 || gun.column + ox != column || gun.row + oy != row) continue;
+        const auto groups = MaskSelection(battle, v.selection, orders.localMerchant,
+                                          [](const CShipActor& a) { return !(a.flags & kActorGrappled); });
+        QueueGroups(orders, groups,
+                    cmd::OrderAttack{.battle = static_cast<uint8_t>(battle.battleIndex), .target = CHarbourAttack::TargetOfGun(g)});
+        return;
+    }
 }
 
 void CBattleControl::OrderMove(const CSeaBattle& battle, int32_t x, int32_t y, bool send, BattleOrders& orders) {

@@ -108,6 +108,10 @@ public:
     // the flag, flee or stop fleeing, fire the broadsides at once.
     void OrderAttack(const CSeaBattle& battle, uint32_t spriteId, BattleOrders& orders);
     void OrderAttackActor(const CSeaBattle& battle, const CShipActor& aim, BattleOrders& orders);
+    // In an attack on a town or a settlement: the selection takes the gun
+    // whose building stands on the clicked map tile; nothing for any other
+    // tile.
+    void OrderAttackGun(const CSeaBattle& battle, int32_t column, int32_t row, BattleOrders& orders);
     void OrderMove(const CSeaBattle& battle, int32_t x, int32_t y, bool send, BattleOrders& orders);
     void OrderBoard(const CSeaBattle& battle, uint8_t board, uint8_t capture, BattleOrders& orders);
     void OrderSails(const CSeaBattle& battle, uint8_t level, BattleOrders& orders);

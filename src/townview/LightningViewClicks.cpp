@@ -101,8 +101,13 @@ void SayGuardReport() {
 void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
     if (auto* crewTransParchment = FindWindow<CCrewTransParchment>()) crewTransParchment->Open(selected, clicked);
 }
-void OrderAttackDefence(const IsoTile&) {
-    // TODO: the shown battle's selected ships take the harbour defence at the tile as their target.
+// The selected ships of the shown battle attack the gun on the clicked tile.
+void OrderAttackDefence(CBattleControl& control, const CGameState& state, const IsoTile& tile) {
+    const CSeaBattle* battle = state.battles.Battle(state.battles.shownBattle);
+    if (!battle) return;
+    BattleOrders orders = CBattleControl::NewOrders();
+    control.OrderAttackGun(*battle, tile.col, tile.row, orders);
+    CBattleControl::Send(orders);
 }
 // The selected ships of the shown battle attack the clicked ship.
 void OrderAttackShip(CBattleControl& control, const CGameState& state, uint16_t ship) {
@@ -243,7 +248,7 @@ void CLightningView::OnClickObject(Point3, const IsoTile& tile, bool found, int 
     if (!IsPlainTown(m_Town)) {
         if (type == kMouseLeftUp && !ControlKey()) CloseShipSelection(ShipMenu());
         else if (type == kMouseRightUp && objType == kTypeHarbourDefence && IsBattleShown()) {
-            OrderAttackDefence(tile);
+            if (m_State) OrderAttackDefence(m_BattleControl, *m_State, tile);
             int32_t x = 0, y = 0;
             TileToPixel(&tile, &x, &y);
             if (auto* tower = dynamic_cast<CTowerObject*>(obj)) tower->ShowTargetMarker(x, y);

@@ -9,6 +9,7 @@
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
 #include "townview/TextureCache.h"
+#include "world/HarbourCut.h"
 #include "world/World.h"
 
 #include <cmath>
@@ -43,14 +44,7 @@ int32_t WinterIndex(int32_t level) { return level >= 2 && level <= 5 ? level - 1
 } // namespace
 
 uint32_t CLightningView::TownMapNumber(const CWorld* world, int32_t place) {
-    // Nothing shown has no files, like the open sea.
-    if (place < 0 || place == int32_t(kSeaMapNumber)) return kSeaMapNumber;
-    const uint32_t town = uint32_t(place) & 0x7F;
-    if (world && town < world->GetTownCount())
-        return uint32_t(world->townLayout[town]) | (uint32_t(place) & kBattleHarbourBit);
-    // A pirate nest: slots 0..4 (places 254 down to 250) share the four maps.
-    const int32_t slot = kLastNestMap - place;
-    return uint32_t(kLastNestMap - (slot & 3));
+    return velmora::TownMapNumber(world, place);
 }
 
 uint32_t CLightningView::GetTownMapNumber(int32_t place) const {

@@ -108,4 +108,20 @@ constexpr TilePixel TileAnchor(const TileShape& s, int32_t col, int32_t row) {
     return {col * s.tileW + s.downX, pairTop + s.tileH - s.downY};
 }
 
+// The tile whose diamond holds world pixel (x, y), by the same rule as the
+// detect bitmap; pixels off the map give the tiles that would lie there.
+struct TileIndex {
+    int32_t col = 0, row = 0;
+    friend bool operator==(const TileIndex&, const TileIndex&) = default;
+};
+constexpr TileIndex TileUnder(const TileShape& s, int32_t x, int32_t y) {
+    const int32_t pairHeight = s.tileH + 1;
+    const auto floorDiv = [](int32_t a, int32_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const int32_t pair = floorDiv(y, pairHeight), col = floorDiv(x, s.tileW);
+    const uint8_t d = DetectValueAt(s, x - col * s.tileW, y - pair * pairHeight);
+    uint32_t c = uint32_t(col), r = uint32_t(2 * pair);
+    if (d <= kDetectOwnAbove) StepTileCoords(c, r, d);
+    return {int32_t(c), int32_t(r)};
+}
+
 } // namespace velmora

@@ -77,15 +77,16 @@ public:
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }
 
-    // A building of the kind at the end of town 0's defence list; `workLeft`
-    // above 0 while it is still being built.
-    uint16_t DefenceBuilding(uint8_t kind, uint8_t col, uint8_t row, uint8_t workLeft = 0) {
+    // A building of the kind at the end of town 0's defence list, at the
+    // view's column and row (the grid's row and column); `workLeft` above 0
+    // while it is still being built.
+    uint16_t DefenceBuilding(uint8_t kind, uint8_t column, uint8_t row, uint8_t workLeft = 0) {
         CTown& town = *state.world.GetTown(0);
         const uint16_t item = town.AllocBuildingItem();
         CTownBuilding& b = town.buildings[item];
         b.kind = kind;
-        b.col = col;
-        b.row = row;
+        b.row = column;
+        b.col = row;
         b.workLeft = workLeft;
         b.next = kNoBuilding;
         uint16_t* link = &town.defenceHead;

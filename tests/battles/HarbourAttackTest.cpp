@@ -2,6 +2,7 @@
 // start from the place's buildings and ships, the starting rows, the ships
 // that join, and the ships' way over the harbour's water.
 #include "battles/BattleList.h"
+#include "battles/BattleShot.h"
 #include "battles/HarbourAttack.h"
 #include "battles/HarbourAttackActor.h"
 #include "battles/Direction.h"
@@ -10,11 +11,15 @@
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "rules/BattleCommands.h"
+#include "rules/BattleContacts.h"
+#include "rules/BuildingFires.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "rules/ShipBattleRules.h"
+#include "ships/PirateNest.h"
+#include "world/Event.h"
 #include "world/Town.h"
 #include "world/WorldLimits.h"
 
@@ -23,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -625,5 +631,218 @@ TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComp
         EXPECT_EQ(a.automatic[1], 1);
         EXPECT_EQ(a.unattended, 1);
         state.battles.DeleteBattle(slot);
+    }
+}
+
+// The harbour's land comes from the place's building grid, whose rows are
+// the view's columns: a land tile closes the passability cell under its
+// centre, a quay's or a gun's cells over the water stay open, and a ship's
+// point on the tile is on land. A settlement's offsets follow from where its
+// land lies. A destroyed gun sets its own building on fire.
+TEST_F(HarbourAttackTest, ThePlacesLandClosesItsCellsAndAGunBurnsItsOwnBuilding) {
+    struct Case {
+        const char* what;
+        uint8_t place;
+        int32_t offsetX, offsetY;
+    } const cases[] = {
+        {"a town", 0, 0, 0},
+        // One closed cell at column 2, row 1: 2 + 2 - 63 and 2 * (1 + 1) - 126.
+        {"a settlement", CHarbourAttack::kLastNestPlace, -59, -122},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTownGrid land;
+        land.Resize(10, 20);
+        for (auto& cell : land.cells) cell = grid::kWater;
+        land.SetCell(4, 6, grid::kFree);
+        land.SetCell(5, 7, grid::kOccupied | 14); // a quay built over the water
+        if (c.place < kMaxTowns) {
+            state.world.GetTown(0)->grid = land;
+        } else {
+            state.ships.MakeNest(0).grid = std::make_unique<CTownGrid>(land);
+        }
+        const uint8_t slot = state.battles.Open(
+            [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.target = c.place;
+        BuildPassabilityGrid(state, a);
+        EXPECT_EQ(a.mapOffsetX, c.offsetX);
+        EXPECT_EQ(a.mapOffsetY, c.offsetY);
+        EXPECT_EQ(a.BoxKind(a.areaBox), kBoxHarbourArea);
+        // View tile (4, 6): anchor (153, 76), area (153, 117).
+        int closed = 0;
+        for (int col = 0; col < 64; ++col)
+            for (int row = 0; row < 64; ++row) closed += !a.IsWaterCell(col, row);
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(a.IsWaterCell(2, 1));
+        EXPECT_TRUE(IsHarbourLand(state, a, 153, 76));
+        EXPECT_FALSE(IsHarbourLand(state, a, 153 + 34, 76)) << "the water beside it";
+        EXPECT_FALSE(IsHarbourLand(state, a, 6 * 34, 3 * 22 + 21)) << "the quay's tile (5, 7)";
+        EXPECT_FALSE(IsHarbourLand(state, a, 2000, 1000)) << "beyond the grid";
+        state.battles.DeleteBattle(slot);
+    }
+
+    // The gun's building: first byte 10 (the view's column), second 20.
+    const uint16_t item = DefenceBuilding('0', 10, 20);
+    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& a = Attack(pirate);
+    ASSERT_EQ(a.guns[0].value, CHarbourAttack::kBombardValue);
+    DamageHarbourGun(state, a, 0, CHarbourAttack::kBombardValue);
+    const CTownBuilding& b = state.world.GetTown(0)->buildings[item];
+    bool burns = false;
+    state.events.WalkPending([&](uint16_t, const CEvent& ev) {
+        burns = ev.type == EREIGNIS_TURMFEUER && ev.U16At(fire::kRow) == b.row && ev.U16At(fire::kCol) == b.col;
+        return burns;
+    });
+    EXPECT_TRUE(burns);
+}
+
+// A standing gun fires at the nearest attacker within its reach, with the
+// power of level x 90 falling to nothing at 720 (a ball of 1 at the end of
+// its reach), scaled for a person's ships by the difficulty; a defender in
+// the line of fire behind the target, or not 80 nearer, hides it; then it
+// reloads for 150 steps (16 a step unattended, where the hit lands at once).
+TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCovers) {
+    DefenceBuilding('0', 10, 20); // at (357, 306)
+    struct Case {
+        const char* what;
+        uint8_t attacker;
+        uint8_t difficulty;
+        int32_t distance;
+        int32_t defenderDistance; // on the same bearing; 0 none
+        int32_t damage;           // 0 no shot
+    } const cases[] = {
+        {"at the end of its reach", kPirateOwner, 1, 720, 0, 1},
+        {"beyond its reach", kPirateOwner, 1, 721, 0, 0},
+        {"halfway", kPirateOwner, 1, 360, 0, 450 * 28},
+        {"a person's ship, easiest", kPerson, 0, 360, 0, 495 * 28},
+        {"a person's ship, hardest", kPerson, 2, 360, 0, 427 * 28},
+        {"a defender behind the target", kPirateOwner, 1, 360, 500, 0},
+        {"a defender 79 nearer", kPirateOwner, 1, 360, 281, 0},
+        {"a defender well in front", kPirateOwner, 1, 360, 200, 450 * 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.settings.princeActivity = c.difficulty;
+        if (c.defenderDistance) Patrol();
+        const uint16_t ship = ShipAtSea(state, c.attacker, 500, 500);
+        CHarbourAttack& a = Attack(ship);
+        ASSERT_EQ(a.finished, 0);
+        a.unattended = 0;
+        const HarbourGun& gun = a.guns[0];
+        Put(a, 0, gun.x + c.distance, gun.y, 0);
+        if (c.defenderDistance) Put(a, a.side1Head, gun.x + c.defenderDistance, gun.y, 0);
+        FireHarbourGun(state, a, 0);
+        const CBattleShot* shot = nullptr;
+        for (const CBattleShot& s : a.shots)
+            if (s.InFlight()) shot = &s;
+        if (!c.damage) {
+            EXPECT_EQ(shot, nullptr);
+            EXPECT_EQ(gun.reload, 0);
+        } else {
+            ASSERT_NE(shot, nullptr);
+            // A ball flies with one and a half times what it was given.
+            EXPECT_EQ(shot->damage, c.damage * 3 / 2);
+            EXPECT_EQ(shot->targetX, gun.x + c.distance);
+            EXPECT_EQ(shot->shooter, CBattleShot::kNoShooter);
+            EXPECT_EQ(gun.reload, 150);
+            FireHarbourGun(state, a, 0);
+            EXPECT_EQ(gun.reload, 149);
+        }
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+
+    // Unattended: the hit lands at once and the reload runs by sixteen.
+    const uint16_t ship = ShipAtSea(state, kPirateOwner, 500, 500);
+    CHarbourAttack& a = Attack(ship);
+    ASSERT_EQ(a.unattended, 1);
+    Put(a, 0, a.guns[0].x + 100, a.guns[0].y, 0);
+    const int32_t hull = S(ship).hull;
+    FireHarbourGun(state, a, 0);
+    EXPECT_LT(S(ship).hull, hull);
+    int shots = 1;
+    for (int step = 0; step < 19; ++step) {
+        const int32_t before = S(ship).hull;
+        FireHarbourGun(state, a, 0);
+        shots += S(ship).hull < before;
+    }
+    EXPECT_EQ(shots, 2) << "a shot every tenth unattended step";
+}
+
+// A ship's ball that crosses into the diamond around a gun damages it and is
+// gone: the shooter's side counts the volley, and firing on a town's gun is
+// an offence. A ball that passes inside the gun's box but beside the diamond
+// flies on.
+TEST_F(HarbourAttackTest, ABallIntoAGunsDiamondDamagesItAndAPassingOneFliesOn) {
+    DefenceBuilding('0', 10, 20); // at (357, 306)
+    struct Case {
+        const char* what;
+        int32_t fromX, fromY, toX, toY; // from the gun
+        bool hits;
+    } const cases[] = {
+        {"straight at the gun", 300, 0, -100, 0, true},
+        {"along the diamond's edge, 6 outside it", 240, -200, -160, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t ship = Armed(kPirateOwner);
+        CHarbourAttack& a = Attack(ship);
+        a.unattended = 0;
+        const HarbourGun& gun = a.guns[0];
+        Put(a, 0, gun.x + c.fromX, gun.y + c.fromY, 192);
+        const uint16_t slot = a.AllocShotSlot();
+        ASSERT_TRUE(a.shots[slot].Launch(a, slot, static_cast<int16_t>(gun.x + c.toX), static_cast<int16_t>(gun.y + c.toY),
+                                         gun.x + c.fromX, gun.y + c.fromY, 1000, 1, true, 0,
+                                         CBattleShot::kShipLaunchHeight));
+        const int32_t damage = a.shots[slot].damage;
+        for (int step = 0; step < 1000 && a.ShotInFlight(slot); ++step) {
+            a.shots[slot].Fly();
+            UpdateBattleContacts(state, a);
+        }
+        if (c.hits) {
+            EXPECT_EQ(gun.value, CHarbourAttack::kBombardValue - damage);
+            EXPECT_EQ(a.volleyCounters[0], 1);
+            EXPECT_EQ(a.OffenceLevel(), 14);
+        } else {
+            EXPECT_EQ(gun.value, CHarbourAttack::kBombardValue);
+            EXPECT_EQ(a.volleyCounters[0], 0);
+        }
+        EXPECT_FALSE(a.ShotInFlight(slot)) << "the ball is gone, on the gun or at its aim";
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+}
+
+// The coast pushes a ship that touches land back to the water and slows it
+// (by a sixty-fourth, a sixteenth unattended); out on open water nothing
+// happens.
+TEST_F(HarbourAttackTest, TheCoastPushesAShipOnLandBackToTheWaterAndSlowsIt) {
+    // Land from the view's column 20 eastward (area x 680 on).
+    CTownGrid& land = state.world.GetTown(0)->grid;
+    land.Resize(40, 80);
+    for (int r = 0; r < land.rows; ++r)
+        for (int c = 0; c < land.cols; ++c) land.SetCell(r, c, r >= 20 ? grid::kFree : grid::kWater);
+    DefenceBuilding('0', 30, 40);
+    struct Case {
+        const char* what;
+        int32_t x;
+        bool unattended;
+        int32_t speedAfter; // from 6400
+    } const cases[] = {
+        {"bow on the shore", 676, false, 6300},
+        {"bow on the shore, unattended", 676, true, 6000},
+        {"out on the water", 300, false, 6400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t ship = ShipAtSea(state, kPirateOwner, 500, 500);
+        CHarbourAttack& a = Attack(ship);
+        a.unattended = c.unattended ? 1 : 0;
+        CHarbourAttackActor& actor = Put(a, 0, c.x, 700, 64);
+        actor.motion.speed = 6400;
+        PushOffLand(state, a, 0);
+        EXPECT_EQ(actor.motion.speed, c.speedAfter);
+        if (c.speedAfter < 6400) EXPECT_LT(actor.motion.WorldX(), c.x) << "pushed west, off the land";
+        else EXPECT_EQ(actor.motion.WorldX(), c.x);
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
     }
 }

@@ -6,6 +6,7 @@
 #include "townview/BattleControl.h"
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "kit/CommandRun.h"
@@ -14,10 +15,12 @@
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/HarbourAttackRules.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/WorldLimits.h"
 #include "ui/Session.h"
 
@@ -175,6 +178,30 @@ public:
         state.seat.localMerchant = person;
         state.battles.shownBattle = 0;
         return b;
+    }
+    // The person's convoy attacks town 0, whose harbour gun's building
+    // stands at the view's column 10 and row 20; he steers, and his machine
+    // shows the attack.
+    CHarbourAttack& Raid(int own) {
+        mine = Ships(kPerson, own);
+        Convoy(state.ships, mine);
+        CTown& town = *state.world.GetTown(0);
+        const uint16_t item = town.AllocBuildingItem();
+        CTownBuilding& gun = town.buildings[item];
+        gun.kind = CHarbourAttack::kBombardKind;
+        gun.row = 10; // the building's first byte is the view's column
+        gun.col = 20;
+        gun.workLeft = 0;
+        gun.next = town.defenceHead;
+        town.defenceHead = item;
+        const uint8_t slot = state.battles.NewHarbourAttack();
+        EXPECT_TRUE(StartHarbourAttack(state, state.battles, slot, mine[0], 0));
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.automatic[0] = 0;
+        for (uint8_t p = 0; p < a.participantCount; ++p) a.questionCountdown[p] = 0;
+        state.seat.localMerchant = kPerson;
+        state.battles.shownBattle = slot;
+        return a;
     }
     BattleOrders Orders(uint32_t waiting = 0) {
         BattleOrders o;
@@ -597,4 +624,29 @@ TEST_F(BattleControlTest, WavesDriftWithTheWind) {
 TEST_F(BattleControlTest, ABattleSteeredByRecordedOrdersReplaysAlike) {
     const uint64_t first = SteeredBattleHash();
     EXPECT_EQ(SteeredBattleHash(), first);
+}
+
+// A click on the gun's building sends the selected ships at the gun (target
+// -2 - gun); a click on another building, or with no ship selected, sends
+// nothing.
+TEST_F(BattleControlTest, AClickOnAGunSendsTheSelectionAtItAndNothingElseDoes) {
+    CHarbourAttack& a = Raid(2);
+    ASSERT_EQ(a.finished, 0);
+    ASSERT_GT(a.guns[0].value, 0);
+    const int32_t column = 10 + a.mapOffsetX, row = 20 + a.mapOffsetY;
+    Frame(a);
+    BattleOrders none = Orders();
+    control.OrderAttackGun(a, column, row, none);
+    EXPECT_TRUE(none.commands.empty()) << "no ship selected";
+
+    view.selected = mine;
+    Frame(a);
+    BattleOrders elsewhere = Orders();
+    control.OrderAttackGun(a, column + 1, row, elsewhere);
+    EXPECT_TRUE(elsewhere.commands.empty()) << "no gun there";
+    BattleOrders o = Orders();
+    control.OrderAttackGun(a, column, row, o);
+    ASSERT_EQ(o.commands.size(), 1u);
+    RunAll(o.commands);
+    for (uint16_t ship : mine) EXPECT_EQ(ActorOf(a, ship).target, CHarbourAttack::TargetOfGun(0));
 }

@@ -160,7 +160,10 @@ TEST_F(GeneratedTownMaps, EachPlacesGridLiesInItsMapOnMatchingGround) {
         } else if (place.number & kBattleHarbourBit && place.number <= kLastMapWithGridOffset) {
             EXPECT_NE(townOffsets[place.layout], std::pair(map.gridCol, map.gridRow)) << "a cut of its own";
         }
-        ASSERT_GE(map.gridCol, 0);
+        // A battle harbour leaves the town's inland part off the map's left
+        // edge; the seaward half of the grid, with the shore, lies in it.
+        const bool harbour = (place.number & kBattleHarbourBit) && place.number <= kLastMapWithGridOffset;
+        ASSERT_GE(harbour ? map.gridCol + grid.rows / 2 : map.gridCol, 0);
         ASSERT_GE(map.gridRow, 0);
         ASSERT_LE(uint32_t(map.gridCol + grid.rows), map.width);
         ASSERT_LE(uint32_t(map.gridRow + grid.cols), map.height);
@@ -170,6 +173,7 @@ TEST_F(GeneratedTownMaps, EachPlacesGridLiesInItsMapOnMatchingGround) {
             for (int c = 0; c < grid.cols; ++c) {
                 const uint8_t v = grid.Cell(r, c);
                 const int32_t col = r + map.gridCol, row = c + map.gridRow;
+                if (!Inside(map, {col, row})) continue;
                 const bool water = Water(map, col, row);
                 if (v == grid::kWater) wrong += !Sea(map, col, row);
                 if (v & grid::kFree && v < grid::kOccupied) wrong += water;

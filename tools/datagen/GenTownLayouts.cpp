@@ -203,7 +203,7 @@ CTownGrid MakeTown(uint32_t layout) {
     g.SetCell(g.entry.row, g.entry.col, grid::kStreet);
 
     // Fixed sites of the town's public buildings and harbour.
-    const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, kCathedralSite, 26, 27, 29, 14};
+    const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, kCathedralSite, 26, 27, 29};
     const int east = cc + 2 * (k - 6) - 4;
     for (size_t i = 0; i < sizeof fixedCodes; ++i) {
         if (fixedCodes[i] == kCathedralSite) continue;
@@ -218,6 +218,11 @@ CTownGrid MakeTown(uint32_t layout) {
         Paint(g, edge[c] - 1, c, 15);     // quay
         Paint(g, edge[c] - 1, c + 6, 28); // harbour gun
     }
+    // The fishermen's house stands on the water by the shore below the
+    // market, off the columns of the quays, the guns and the ships' berths.
+    int fishCol = cc + 1;
+    while (fishCol % 6 == 3 || fishCol % 14 == 8 || fishCol % 14 == 0) ++fishCol;
+    g.SetCell(edge[fishCol] + 1, fishCol, datagen::kFishermenSite);
     // The harbour house on the quay street, east of the street down from the
     // market and clear of the outermost wall ring, with the trading places
     // where ships load on the shore below it. Their ground is covered so

@@ -50,7 +50,12 @@ struct Cut {
     bool storesOffset;
 };
 constexpr Cut kTownCut{4, 8, 12, 8, true};
-constexpr Cut kHarbourCut{1, 2, 28, 4, true};
+// The battle harbour covers the whole area the ships fight in (128 x 226
+// tiles) with the town's shore in it and its inland part off the map's left
+// edge: a negative column offset below half the row offset, which puts the
+// fleets' meeting on the sea side (the attackers seaward, the defenders
+// toward the town) and the town in the middle of the harbour's height.
+constexpr Cut kHarbourCut{-24, 44, 88, 78, true};
 constexpr Cut kNestCut{0, 0, 14, 8, false};
 
 // The open sea's shading pictures, from 201 on (as many as the settings'
@@ -263,7 +268,7 @@ bool IsStreet(uint8_t v) {
 }
 
 Kind KindOfCell(uint8_t v, uint32_t noise) {
-    if (v == grid::kWater) return Kind::Water;
+    if (v == grid::kWater || v == kFishermenSite) return Kind::Water;
     if (v == grid::kWaterEdge) return Kind::Sand;
     if (IsStreet(v) || v == kPavedStreet) return Kind::Earth;
     return noise % 23 == 0 ? Kind::Mud : Kind::Grass;
@@ -355,7 +360,12 @@ int TurnCol(const CTownGrid& g, const Cut& cut) { return cut.gridCol + g.rows + 
 
 // Streets of the layout as straight runs along its rows and columns, the
 // longest first: the roads the town's figures walk.
-std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cut) {
+std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cut, const TownMap& map) {
+    // A cell off the map (the inland part of a battle harbour) has no road.
+    const auto street = [&](int r, int c) {
+        const TownPoint t = Tile(cut, r, c);
+        return map.Inside(uint32_t(t.col), uint32_t(t.row)) && IsStreet(g.Cell(r, c));
+    };
     struct Run {
         int length;
         TownPoint from, to;
@@ -364,14 +374,14 @@ std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cu
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.cols;) {
             int end = c;
-            while (end < g.cols && IsStreet(g.Cell(r, end))) ++end;
+            while (end < g.cols && street(r, end)) ++end;
             if (end - c >= 4) runs.push_back({end - c, Tile(cut, r, c), Tile(cut, r, end - 1)});
             c = std::max(end, c + 1);
         }
     for (int c = 0; c < g.cols; ++c)
         for (int r = 0; r < g.rows;) {
             int end = r;
-            while (end < g.rows && IsStreet(g.Cell(end, c))) ++end;
+            while (end < g.rows && street(end, c)) ++end;
             if (end - r >= 4) runs.push_back({end - r, Tile(cut, r, c), Tile(cut, end - 1, c)});
             r = std::max(end, r + 1);
         }
@@ -391,7 +401,7 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
     paths[velmora::kPathHarbourLanes] = HarbourLanes(berths, turnCol, map);
     // Three roads of each set; a place with fewer streets walks its roads
     // both ways.
-    std::vector<std::vector<TownPoint>> roads = StreetRuns(g, cut);
+    std::vector<std::vector<TownPoint>> roads = StreetRuns(g, cut, map);
     for (size_t i = 0, n = roads.size(); n && roads.size() < 6; ++i) {
         roads.push_back(roads[i % n]);
         std::reverse(roads.back().begin(), roads.back().end());
@@ -400,8 +410,9 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
     // The town official walks from the market to the entry and to the
     // town's first site.
     const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
-    paths[3].push_back({centre, Tile(cut, g.entry.row, g.entry.col)});
-    paths[3].push_back({centre, Tile(cut, g.site1.row, g.site1.col)});
+    const auto onMap = [&map](TownPoint p) { return map.Inside(uint32_t(p.col), uint32_t(p.row)); };
+    for (const TownPoint to : {Tile(cut, g.entry.row, g.entry.col), Tile(cut, g.site1.row, g.site1.col)})
+        if (onMap(centre) && onMap(to)) paths[3].push_back({centre, to});
     // Fisher boats put out from the first two berths into the open sea.
     for (size_t i = 0; i < 2 && i < berths.size() && turnCol < map.Width(); ++i) {
         const TownPoint b = berths[i];
@@ -420,7 +431,7 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
             const TownPoint t = Tile(cut, r, c);
             const uint8_t v = g.Cell(r, c);
             const uint32_t n = Noise(seed, uint32_t(r), uint32_t(c));
-            if (map.Taken(t.col, t.row)) continue;
+            if (!map.Inside(uint32_t(t.col), uint32_t(t.row)) || map.Taken(t.col, t.row)) continue;
             if (v == grid::kMarketSquare) spawn[2 + n % 2].push_back(t);
             else if (IsStreet(v) && n % 5 == 0) spawn[1].push_back(t);
             else if (Edge e; map.KindAt(t.col, t.row) == Kind::Grass && !EdgeMask(map, t.col, t.row, e) && n % 29 == 0)
@@ -430,7 +441,8 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
     const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
     for (size_t kind = 2; kind <= 3; ++kind) {
         if (spawn[kind].size() > 3) spawn[kind].resize(3);
-        if (spawn[kind].empty() && !map.Taken(centre.col, centre.row)) spawn[kind].push_back(centre);
+        if (spawn[kind].empty() && map.Inside(uint32_t(centre.col), uint32_t(centre.row)) && !map.Taken(centre.col, centre.row))
+            spawn[kind].push_back(centre);
     }
     // A besieging army gathers on the land before the town's entry.
     const TownPoint entry = Tile(cut, g.entry.row, g.entry.col);
@@ -709,6 +721,7 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
         for (int c = 0; c < g.cols; ++c) {
             const uint8_t v = g.Cell(r, c);
             const TownPoint t = Tile(cut, r, c);
+            if (!map.Inside(uint32_t(t.col), uint32_t(t.row))) continue;
             if (v == kPavedStreet || v == grid::kMarketSquare || v == grid::kMarketCentre) map.SetWay(t.col, t.row, Way::Cobbles);
             else if (IsStreet(v)) map.SetWay(t.col, t.row, Way::Earth);
             if (v != kHouse && v != grid::kHousePlot) continue;
@@ -741,7 +754,9 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
     LayEdges(map);
 
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
-    const TownPoint start = Tile(cut, view.row, view.col);
+    TownPoint start = Tile(cut, view.row, view.col);
+    start.col = std::clamp(start.col, 0, width - 1);
+    start.row = std::clamp(start.row, 0, height - 1);
     const std::string base = "iso/maps/" + std::to_string(place.number);
     if (!ctx.WriteBinary(base + ".map", TownFileBytes(map.Data(start.col, start.row, cut))) ||
         !ctx.WriteBinary(base + ".spw", SpawnFileBytes(spawn)) || !ctx.WriteBinary(base + ".nod", PathFileBytes(paths)))

@@ -1,0 +1,195 @@
+// An attack on every town of the standard map, against the battle-harbour
+// cut the town view draws it on: the guns stand where the view shows their
+// buildings, the land the ships steer around is the land it shows, and both
+// sides start on its water.
+#include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
+#include "battles/ShipActor.h"
+#include "kit/DataFolder.h"
+#include "kit/StandardGame.h"
+#include "platform/base/DataFiles.h"
+#include "rules/HarbourAttackRules.h"
+#include "world/Merchant.h"
+#include "world/TileGeometry.h"
+#include "world/Town.h"
+#include "world/TownMapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// The object type of the view's water ground.
+constexpr int32_t kWaterType = 14;
+
+class GeneratedHarbours : public testing::Test {
+protected:
+    // One game for the whole suite: starting the standard world is the
+    // costly part, and every test only looks at its towns.
+    static void SetUpTestSuite() {
+        test::InDataFolder folder;
+        session = std::make_unique<CGameSession>();
+        if (!test::StartStandardGame(*session, 1345)) session.reset();
+        ReadObjectTypes();
+    }
+    static void TearDownTestSuite() { session.reset(); }
+    void SetUp() override {
+        if (!session) GTEST_SKIP() << "the standard game did not start";
+    }
+
+    // The index and type at the head of every listed object file.
+    static void ReadObjectTypes() {
+        std::vector<uint8_t> list;
+        ASSERT_TRUE(ReadDataFile("iso/objects/files.lst", list));
+        std::string name;
+        for (uint8_t b : list) {
+            if (b != 0) {
+                name += static_cast<char>(b);
+                continue;
+            }
+            std::vector<uint8_t> obj;
+            if (!name.empty() && ReadDataFile("iso/objects/" + name, obj) && obj.size() >= 8) {
+                const uint16_t index = uint16_t(obj[2] | obj[3] << 8);
+                const int32_t type = int32_t(obj[4] | obj[5] << 8 | obj[6] << 16 | uint32_t(obj[7]) << 24);
+                // A jetty is laid on the water, which runs on under it.
+                waterObjects[index] = type == kWaterType || name.starts_with("jetty_");
+            }
+            name.clear();
+        }
+    }
+
+    // The town's battle harbour as the view reads it.
+    static TownMapData HarbourMap(uint8_t town) {
+        test::InDataFolder folder;
+        TownMapData map;
+        std::vector<uint8_t> bytes;
+        const uint32_t number = TownMapNumber(&session->State().world, town) | kBattleHarbourBit;
+        const std::string name = "iso/maps/" + std::to_string(number) + ".map";
+        EXPECT_TRUE(ReadDataFile(name, bytes)) << name;
+        EXPECT_EQ(ParseTownFile(bytes, 0xFFFF, map), "") << name;
+        return map;
+    }
+    static bool ShowsWater(const TownMapData& map, int32_t col, int32_t row) {
+        if (col < 0 || row < 0 || uint32_t(col) >= map.width || uint32_t(row) >= map.height) return false;
+        const auto it = waterObjects.find(uint16_t(map.ground[size_t(row) * map.width + size_t(col)]));
+        return it != waterObjects.end() && it->second;
+    }
+
+    // An attack of the player's first ship on the town.
+    static CHarbourAttack* Attack(uint8_t town) {
+        test::InDataFolder folder;
+        CGameState& state = session->MutableState();
+        const CMerchant* player = state.world.GetMerchant(static_cast<uint16_t>(session->localMerchant));
+        const uint8_t slot = state.battles.NewHarbourAttack();
+        if (!player || slot == CSeaBattleList::kNoBattle) return nullptr;
+        auto& attack = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        StartHarbourAttack(state, attack, player->firstShip, town);
+        return attack.finished ? nullptr : &attack;
+    }
+    static void Free(const CHarbourAttack& attack) {
+        session->MutableState().battles.DeleteBattle(static_cast<uint8_t>(attack.battleIndex));
+    }
+
+    static inline std::unique_ptr<CGameSession> session;
+    // Per object index: whether it is water ground.
+    static inline std::map<uint16_t, bool> waterObjects;
+};
+
+} // namespace
+
+// Water is what the grid's water codes name and nothing else: over the whole
+// grid, shifted by the cut's offsets, a tile the attack takes for water is
+// one the view paints as water.
+TEST_F(GeneratedHarbours, TheAttacksWaterIsTheWaterTheViewShows) {
+    const CGameState& state = session->State();
+    ASSERT_FALSE(waterObjects.empty());
+    for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(testing::Message() << "town " << int(t));
+        const TownMapData map = HarbourMap(t);
+        ASSERT_TRUE(map.hasGridOffset);
+        CHarbourAttack* attack = Attack(t);
+        ASSERT_NE(attack, nullptr);
+        EXPECT_EQ(attack->mapOffsetX, map.gridCol);
+        EXPECT_EQ(attack->mapOffsetY, map.gridRow);
+        const CTownGrid& grid = state.world.GetTown(t)->grid;
+        int land = 0, water = 0;
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.cols; ++c) {
+                const int32_t col = r + map.gridCol, row = c + map.gridRow;
+                // The harbour leaves the town's inland part off the map.
+                if (col < 0 || row < 0 || uint32_t(col) >= map.width || uint32_t(row) >= map.height) continue;
+                const bool wet = IsHarbourWaterTile(state, *attack, col, row);
+                ASSERT_EQ(wet, ShowsWater(map, col, row)) << "tile " << col << ", " << row << " code "
+                                                          << int(grid.Cell(r, c));
+                (wet ? water : land)++;
+            }
+        EXPECT_GT(land, 0);
+        EXPECT_GT(water, 0);
+        Free(*attack);
+    }
+}
+
+// The guns stand at their buildings' tiles on the shore, within reach of
+// open water.
+TEST_F(GeneratedHarbours, GunsStandWhereTheViewDrawsThemFacingTheWater) {
+    const CGameState& state = session->State();
+    int guns = 0;
+    for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(testing::Message() << "town " << int(t));
+        const TownMapData map = HarbourMap(t);
+        CHarbourAttack* attack = Attack(t);
+        ASSERT_NE(attack, nullptr);
+        for (const HarbourGun& g : attack->guns) {
+            if (g.value <= 0) continue;
+            ++guns;
+            // The view draws the building on the tile of its first byte as
+            // column, its second as row, shifted by the cut's offsets.
+            const int32_t col = g.column + map.gridCol, row = g.row + map.gridRow;
+            const TilePixel anchor = TileAnchor(kStandardTileShape, col, row);
+            EXPECT_EQ(g.x, anchor.x);
+            EXPECT_FALSE(ShowsWater(map, col, row)) << "gun on the water at " << col << ", " << row;
+            bool seaInReach = false;
+            for (int dc = -8; dc <= 8 && !seaInReach; ++dc)
+                for (int dr = -16; dr <= 16 && !seaInReach; ++dr) {
+                    const TilePixel p = TileAnchor(kStandardTileShape, col + dc, row + dr);
+                    const int64_t dx = p.x - anchor.x, dy = (p.y - anchor.y) * 34 / 22;
+                    seaInReach = dx * dx + dy * dy <= 720 * 720 && ShowsWater(map, col + dc, row + dr);
+                }
+            EXPECT_TRUE(seaInReach) << "no water within a gun's reach of " << col << ", " << row;
+        }
+        Free(*attack);
+    }
+    EXPECT_GE(guns, int(state.world.GetTownCount())) << "every town has its harbour gun";
+}
+
+// Both sides take their rows on the harbour's water, where the view shows
+// water, on open cells of the passability grid, inside the harbour area.
+TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
+    const CGameState& state = session->State();
+    for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(testing::Message() << "town " << int(t));
+        const TownMapData map = HarbourMap(t);
+        CHarbourAttack* attack = Attack(t);
+        ASSERT_NE(attack, nullptr);
+        PlaceHarbourShips(session->MutableState(), *attack);
+        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
+            const CShipActor* a = attack->Actor(slot);
+            if (!a) continue;
+            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
+            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
+            const TileIndex tile = TileUnder(kStandardTileShape, x, y * kBattleViewYNum / kBattleViewYDen);
+            EXPECT_TRUE(ShowsWater(map, tile.col, tile.row));
+            int column = 0, row = 0;
+            CHarbourAttack::PointToCell(x, y, &column, &row);
+            EXPECT_TRUE(attack->IsWaterCell(column, row));
+        }
+        Free(*attack);
+    }
+}
