@@ -242,11 +242,10 @@ void CLightningView::PlayTownMusic(uint16_t) {
 void CLightningView::StartTownMusicGroup() {
     // TODO: the towns' music group starts again.
 }
-void CLightningView::StartWeatherTint() {
-    // TODO: the weather's tint of the town starts from its current weather.
-}
-void CLightningView::ClearWeatherTint() {
-    // TODO: the weather tint and the fog clouds go.
+void CLightningView::StartWeatherTint() { UpdateWeatherTint(true); }
+void CLightningView::ClearWeatherTint() { ResetWeatherTint(); }
+void CLightningView::RestartWeatherMusic() {
+    // TODO: the game screen plays the town's music again in the atmosphere of the new weather.
 }
 void CLightningView::SpawnWeatherParticles() {
     // TODO: rain or snow fills the visible part of the map.

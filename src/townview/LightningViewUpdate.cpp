@@ -507,16 +507,6 @@ void CLightningView::SetTowerFlagColours(uint32_t colour) {
 void CLightningView::StepTowerTargetMarkers() {
     for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->StepTargetMarker();
 }
-uint8_t CLightningView::GetLightsFogAlpha() const {
-    // TODO: the fog strip's alpha while the weather darkens the town (three sevenths of it while sites are shown).
-    return 0;
-}
-void CLightningView::UpdateWeatherTint(bool) {
-    // TODO: the weather tint and the fog move one step towards their targets.
-}
-void CLightningView::ResetWeatherTint() {
-    // TODO: the fog clouds go and the tint starts over from clear weather.
-}
 void CLightningView::StepWater() {
     // TODO: the ships' wakes poke the water and the ripples take one step.
 }
