@@ -402,6 +402,7 @@ public:
     bool HasTownFlagAndOption() const;
     // How many weather particles fall (the weather sets it when it changes).
     void SetWeatherCount(uint32_t count) { m_WeatherCount = count; }
+    uint32_t GetWeatherCount() const { return m_WeatherCount; }
     // The running game the view reads its towns and merchants from.
     void SetGameState(const CGameState* state) { m_State = state; }
     const CGameState* GetGameState() const { return m_State; }
