@@ -192,7 +192,9 @@ bool CIsoShip::DamageSprites() { return ShipShared().damageSprites; }
 uint8_t CIsoShip::MarkerBob() { return ShipShared().bob; }
 
 void CIsoShip::EnterClassSteps() {
-    SetClassSteps(ClassSteps{&CIsoShip::AnimateMarkers, &CIsoShip::SyncSelection, &CIsoShip::SetDamageSprites});
+    // The towers' target markers share the ships' selection marker.
+    SetClassSteps(ClassSteps{&CIsoShip::AnimateMarkers, &CIsoShip::SyncSelection, &CIsoShip::SetDamageSprites,
+                             []() -> const CSpritePartTable* { return &PictureTable(kMarker); }});
 }
 
 void CIsoShip::AnimateMarkers() {

@@ -490,6 +490,7 @@ public:
     bool GetSitesMode() const { return m_SitesMode != 0; }
     bool GetTownMapDirty() const { return m_TownMapDirty != 0; }
     bool HasGroundTexture() const { return m_GroundTex != 0; }
+    uint32_t GetSiteColour() const { return m_SiteColor; }
     uint16_t GetPlacementObject() const { return m_PlacementObject; }
     uint32_t GetWaterTime() const { return m_WaterTime; }
     uint32_t GetWaterStep() const { return m_WaterStep; }

@@ -5,6 +5,7 @@
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "townview/StdObj.h"
 
 #include "2DLib/FrameClock.h"
@@ -476,6 +477,8 @@ void CLightningView::RefreshSiteOverlay() {
                          m_Town >= 0 && m_Town < kFirstPirateNestPlace;
     if (!placing) {
         m_SiteOverlayStale = true;
+        CTownMap* map = FindWindow<CTownMap>();
+        if (map && map->GetOverlayTexture()) map->SetSiteOverlay(nullptr);
         return;
     }
     if (!m_SiteOverlayStale && !m_SiteOverlay.empty()) return;
@@ -494,13 +497,17 @@ void CLightningView::RefreshSiteOverlay() {
             if (mapCol >= 0 && mapRow >= 0 && mapCol < m_MapWidth && mapRow < m_MapHeight)
                 overlay[size_t(mapRow) * size_t(m_MapWidth) + size_t(mapCol)] = 1;
         }
+    if (CTownMap* map = FindWindow<CTownMap>()) map->SetSiteOverlay(&overlay);
     SetSiteOverlay(std::move(overlay));
     RedrawAll(true);
 }
 void CLightningView::RebuildTownMap() {
-    // TODO: the town overview map is drawn again from the layers.
+    if (CTownMap* map = FindWindow<CTownMap>()) map->Rebuild();
 }
-bool CLightningView::IsTownMapDragged() const { return false; }
+bool CLightningView::IsTownMapDragged() const {
+    const CTownMap* map = FindWindow<CTownMap>();
+    return map && map->IsDragged();
+}
 void CLightningView::SetTowerFlagColours(uint32_t colour) {
     for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->SetFlagColour(colour);
 }
