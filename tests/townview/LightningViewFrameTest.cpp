@@ -19,6 +19,9 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
+#include "townview/StaticObjects.h"
+#include "townview/TownMap.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 #include "world/Town.h"
 
@@ -667,7 +670,7 @@ struct CloudStandIn : CCreature {
     static inline std::vector<int> drawn;
 };
 
-class ViewWeatherTest : public ViewFrameTest {
+class ViewInGameTest : public ViewFrameTest {
 protected:
     void SetUp() override {
         ViewFrameTest::SetUp();
@@ -703,7 +706,7 @@ protected:
     static constexpr uint8_t kFog = 1, kStorm = 2, kSnow = 4;
 };
 
-TEST_F(ViewWeatherTest, TheTownsRecordPicksTheLookAndItsTargets) {
+TEST_F(ViewInGameTest, TheTownsRecordPicksTheLookAndItsTargets) {
     struct Case {
         const char* what;
         uint8_t bits;
@@ -748,7 +751,7 @@ TEST_F(ViewWeatherTest, TheTownsRecordPicksTheLookAndItsTargets) {
     view.SetHighlightObject(0);
 }
 
-TEST_F(ViewWeatherTest, RainFallsWithFiftyParticlesAndAStormSetsANewTarget) {
+TEST_F(ViewInGameTest, RainFallsWithFiftyParticlesAndAStormSetsANewTarget) {
     Weather(kSnow, false, 3);
     EXPECT_EQ(view.GetWeatherState(), 2);
     EXPECT_EQ(view.GetTintTarget() >> 24, 0u);
@@ -763,7 +766,7 @@ TEST_F(ViewWeatherTest, RainFallsWithFiftyParticlesAndAStormSetsANewTarget) {
 
 // At weather 3 the tint changes gradually: one colour step every 200 ms,
 // each swept down the view a tenth of its height at most per frame.
-TEST_F(ViewWeatherTest, TheFogComesInStepsSweptDownTheViewInTenths) {
+TEST_F(ViewInGameTest, TheFogComesInStepsSweptDownTheViewInTenths) {
     Weather(0, false, 3);
     TestState().world.GetTown(1)->viewByte3 = kFog;
     uint32_t now = 1000, steps = 0, lastTint = view.GetTint();
@@ -801,7 +804,7 @@ TEST_F(ViewWeatherTest, TheFogComesInStepsSweptDownTheViewInTenths) {
     EXPECT_EQ(CloudStandIn::alive, 0);
 }
 
-TEST_F(ViewWeatherTest, OnlyThreeCloudsOfABandAreDrawnAndNeverTheLastBand) {
+TEST_F(ViewInGameTest, OnlyThreeCloudsOfABandAreDrawnAndNeverTheLastBand) {
     Weather(kFog, false, 3);
     ASSERT_EQ(view.GetFogCloudCount(), 100u);
     // Scrolled to the bottom the view covers the last bands.
@@ -817,6 +820,120 @@ TEST_F(ViewWeatherTest, OnlyThreeCloudsOfABandAreDrawnAndNeverTheLastBand) {
     const uint32_t tint = view.GetTint();
     const test::Colour c = test::At(kViewW / 2, kViewTop + 5);
     EXPECT_GE(c.r, (tint >> 16 & 0xFF) * (tint >> 24) / 255) << test::Show(c);
+}
+
+
+// --- The town overview map ----------------------------------------------------------------
+
+// A one-tile object of a type, as the map colours it.
+struct TypedPiece : CStdObjGeneric {
+    explicit TypedPiece(uint8_t type) { m_Data.type = type; }
+};
+
+class TownMapTest : public ViewInGameTest {
+protected:
+    void SetUp() override {
+        ViewInGameTest::SetUp();
+        Windows().Attach<CLightningView>(WindowId::LightningView, &view);
+        Windows().Attach<CTownMap>(WindowId::TownMap, &map);
+        for (uint8_t type : {14, 15, 16, 18, 20, 42, 44, 60}) ASSERT_TRUE(view.GetObjects().Put(new TypedPiece(type), type));
+    }
+    void TearDown() override {
+        map.Reset();
+        Windows().Detach(WindowId::TownMap);
+        Windows().Detach(WindowId::LightningView);
+        ViewInGameTest::TearDown();
+    }
+    void Put(int layer, int32_t col, int32_t row, uint8_t type, uint8_t owner = 0xFF) {
+        *view.CellAt(layer, col, row) = MakeCell(type, 0, 0);
+        if (owner != 0xFF) *view.CellAt(kLayerCreatures, col, row) = uint32_t(owner) << 24;
+    }
+    void Build(int w, int h, int x = 500, int y = 10) {
+        map.SetSize(w, h, 0);
+        map.SetPos(x, y);
+        map.Rebuild();
+    }
+    uint32_t Pixel(int x, int y) { return test::PixelAt(x, y, map.GetMapTexture()); }
+    CTownMap map;
+};
+
+TEST_F(TownMapTest, TilesTakeTwoPixelsByTypeAndOwnerWithOddRowsShifted) {
+    TestState().world.GetMerchant(2)->computerFlags = 0;  // played by a person elsewhere
+    Put(kLayerGround, 0, 0, 14);
+    Put(kLayerGround, 59, 0, 16);  // the last cell of an even row lends its extra pixel
+    Put(kLayerGround, 0, 1, 16);   // an odd row's first cell fills its first pixel too
+    Put(kLayerGround, 2, 0, 14);
+    Put(kLayerObjects, 2, 0, 15);  // leaves the ground's colour
+    Put(kLayerObjects, 3, 0, 20);
+    Put(kLayerObjects, 4, 0, 44);
+    Put(kLayerObjects, 5, 0, 60);
+    const struct {
+        uint8_t owner;
+        uint32_t colour;
+    } owners[] = {{0, 0xFF0A0099}, {1, 0xFFFFFFFF}, {2, 0xFF93000A}, {0xFE, 0xFF39342D}};
+    for (int i = 0; i < 4; ++i) Put(kLayerObjects, 10 + i, 2, 42, owners[i].owner);
+    Build(300, 100);
+    ASSERT_EQ(map.GetMapWidth(), 121u);
+    ASSERT_EQ(map.GetMapHeight(), 80u);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        {0, 0, 0xFF226192},   {1, 0, 0xFF226192},   {4, 0, 0xFF226192},   {5, 0, 0xFF226192},
+        {6, 0, 0xFF1C5D19},   {8, 0, 0xFF0A0099},   {10, 0, 0xFF5A832D},  {118, 0, 0xFFAB9F8C},
+        {120, 0, 0xFFAB9F8C}, {0, 1, 0xFFAB9F8C},   {1, 1, 0xFFAB9F8C},   {2, 1, 0xFFAB9F8C},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    EXPECT_EQ(Pixel(3, 1), Pixel(60, 60)) << "an empty cell writes nothing";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Pixel(20 + 2 * i, 2), owners[i].colour) << "owner " << int(owners[i].owner);
+        EXPECT_EQ(Pixel(21 + 2 * i, 2), owners[i].colour) << "owner " << int(owners[i].owner);
+    }
+}
+
+TEST_F(TownMapTest, ASmallerPanelTakesTheMapWholeALargerOneCentresIt) {
+    const struct {
+        int w, h;
+        uint32_t mapW, mapH;
+        int32_t left, top;
+    } cases[] = {{300, 100, 121, 80, 500 + 89, 10 + 10}, {60, 100, 60, 100, 500, 10}, {50, 40, 50, 40, 500, 10}};
+    for (const auto& c : cases) {
+        Build(c.w, c.h);
+        EXPECT_EQ(map.GetMapWidth(), c.mapW) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapHeight(), c.mapH) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapLeft(), c.left) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapTop(), c.top) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(TownMapTest, AClickCentresTheViewAndTheFrameFollows) {
+    Rect dot{};
+    EXPECT_FALSE(map.WorldToMap(100, 100, dot)) << "no scale before the map is built";
+    map.HandleMouseEvent({510, 20, 0}, kMouseLeftDown);
+    EXPECT_EQ(view.GetTopRow(), 0) << "nothing to scroll by before the map is built";
+    Build(121, 80, 0, 0);
+    map.HandleMouseEvent({60, 40, 0}, kMouseLeftDown);
+    EXPECT_TRUE(map.IsDragged());
+    const int32_t col = 30 - view.GetVisibleColumns() / 2, row = 39 - view.GetVisibleRows() / 2;
+    EXPECT_EQ(view.GetLeftCol(), col);
+    EXPECT_NEAR(view.GetTopRow(), row, 1) << "on an even row";
+    map.HandleMouseEvent({80, 50, 0}, kMouseMove);
+    EXPECT_GT(view.GetLeftCol(), col) << "a drag keeps recentring";
+    map.HandleMouseEvent({80, 50, 0}, kMouseLeftUp);
+    EXPECT_FALSE(map.IsDragged());
+    map.Update();
+    EXPECT_EQ(map.GetViewFrame().left, int32_t(uint32_t(view.GetLeftCol()) * 121 * 2 / 121));
+    EXPECT_EQ(map.GetViewFrame().top, int32_t(uint32_t(view.GetTopRow()) * 80 / 79));
+}
+
+TEST_F(TownMapTest, ASelectedDotPulsesUpAndDownIn630Ms) {
+    std::vector<int> levels;
+    for (uint32_t t = 0; t <= 630; t += 35) {
+        At(t);
+        map.Update();
+        levels.push_back(map.GetBlinkLevel());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 255, 225, 195, 165, 135, 105, 75, 45, 15, 0, 30}));
 }
 
 } // namespace
