@@ -143,6 +143,8 @@ private:
     Rect MarkerRect() const;
     void InvalidateMarker() const;
     void MarkSelected(bool selected);
+    // Marks the ship's dot on the town map for redrawing while the map shows.
+    void InvalidateMapDot() const;
     bool WantsOverlay() const;
     Picture OverlayPicture() const;
     void UpdateOverlay();
