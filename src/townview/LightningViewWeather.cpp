@@ -293,6 +293,8 @@ void CLightningView::DrawWeatherOverlay() {
 
 void CLightningView::DrawFogTexture(const Rect& clip) {
     if (clip.IsEmpty()) return;
+    RdxRect previous{};
+    rdx_GetClipRect_r(&previous);
     const int mode = rdx_Set2dClippingMode(rdx_Get2dClippingMode() | kRdxClipRect);
     rdx_SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
     const CPackedTexture* fog = m_FogTexID ? g_ResourceTable.FindByID(m_FogTexID) : nullptr;
@@ -313,6 +315,7 @@ void CLightningView::DrawFogTexture(const Rect& clip) {
                     rdx_StretchBitmapRect(f.x, f.y, x, y, w, h, kFogTile, kFogTile);
         rdx_SetRenderSource(source);
     }
+    rdx_SetClipRect_r(&previous);
     rdx_Set2dClippingMode(mode);
 }
 

@@ -331,6 +331,8 @@ void CTownMap::Draw(RenderTarget frame, Point3 origin) {
     const RdxRect panel{origin.x + GetX(), origin.y + GetY(), origin.x + GetX() + GetWidth(),
                         origin.y + GetY() + GetHeight()};
     if (!IsVisible() || !m_Texture || !rdx_IsRectInClippingRegion(&panel)) return;
+    RdxRect clip{};
+    rdx_GetClipRect_r(&clip);
     const int mode = rdx_Set2dClippingMode(kRdxClipRect | kRdxClipRegion);
     rdx_SetClipRect(panel.left, panel.top, panel.right, panel.bottom);
     const int dest = rdx_SetRenderDest(frame);
@@ -364,6 +366,7 @@ void CTownMap::Draw(RenderTarget frame, Point3 origin) {
     }
     rdx_SetConstantColor(colour);
     rdx_SetRenderDest(dest);
+    rdx_SetClipRect_r(&clip);
     rdx_Set2dClippingMode(mode);
 }
 
