@@ -31,7 +31,9 @@ inline bool OpenBenchScreen(int width, int height) {
 
 class BenchTown {
 public:
-    bool Build(int width, int height) {
+    // A map of `cols` x `rows` tiles, its shore `rows` - 40 rows down.
+    bool Build(int width, int height, uint32_t cols = kCols, uint32_t rows = kRows) {
+        const uint32_t shoreRow = rows > 40 ? rows - 40 : rows;
         std::error_code ec;
         std::filesystem::current_path(VELMORA_DATA_DIR, ec);
         if (ec) return false;
@@ -64,19 +66,19 @@ public:
         view.GetObjects().Finalize();
         for (int type : {42, 80, 81})
             for (uint16_t index : view.GetObjects().TypeList(type)) houses.push_back(index);
-        if (houses.empty() || !view.AllocateLayers(kCols, kRows)) return false;
+        if (houses.empty() || !view.AllocateLayers(int32_t(cols), int32_t(rows))) return false;
         view.SetTown(0);
         const auto first = [&](int type) { return view.FindObjectOfType(type, 0, 1); };
-        for (uint32_t r = 0; r < kRows; ++r)
-            for (uint32_t c = 0; c < kCols; ++c) {
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < cols; ++c) {
                 uint16_t ground = first(40);
-                if (r >= kShoreRow) ground = first(14);
+                if (r >= shoreRow) ground = first(14);
                 else if (r % 8 == 0) ground = first(17);
                 if (ground) view.PutObject(c, r, ground);
             }
         size_t next = 0;
-        for (uint32_t r = 4; r + 2 < kShoreRow; r += 4)
-            for (uint32_t c = 1; c + 2 < kCols; c += 3) {
+        for (uint32_t r = 4; r + 2 < shoreRow; r += 4)
+            for (uint32_t c = 1; c + 2 < cols; c += 3) {
                 if (r % 8 == 0) continue;
                 view.PutObject(c, r, houses[next++ % houses.size()]);
             }

@@ -2,7 +2,8 @@
 // buffer's copy of the whole view and its one-tile scroll, and whole frames of
 // the view over a generated town (ground, water, shore, earth lanes and every
 // kind of house from the data set, placed with PutObject): a frame drawn from
-// scratch, an unchanged frame and a frame after a one-tile scroll. And one
+// scratch, an unchanged frame and a frame after a one-tile scroll; the town
+// overview map of the largest place built anew. And one
 // frame of a tavern scene loaded, as the dialogs load one in each frame.
 #include "BenchTown.h"
 
@@ -16,6 +17,8 @@
 #include "townview/ObjectFactory.h"
 #include "townview/RenderBuffer.h"
 #include "townview/StdObj.h"
+#include "townview/TownMap.h"
+#include "ui/WindowRegistry.h"
 #include "world/TileGeometry.h"
 
 #include <benchmark/benchmark.h>
@@ -131,6 +134,25 @@ void TownViewScrollOneTile(benchmark::State& state) {
     }
 }
 BENCHMARK(TownViewScrollOneTile)->Unit(benchmark::kMillisecond);
+
+// The town overview map of the largest place, 128 x 226 tiles, built anew
+// as the view does on every change of place.
+void TownMapRebuild(benchmark::State& state) {
+    static std::unique_ptr<BenchTown> town = [] {
+        auto t = std::make_unique<BenchTown>();
+        if (!OpenScreen() || !t->Build(kW, kH, 128, 226)) t.reset();
+        return t;
+    }();
+    if (!town) return state.SkipWithError("no graphics library or data set");
+    CLightningView* shown = FindWindow<CLightningView>();
+    Windows().Attach<CLightningView>(WindowId::LightningView, &town->view);
+    CTownMap map;
+    map.SetSize(260, 230, 0);
+    for (auto _ : state) map.Rebuild();
+    map.Reset();
+    Windows().Attach<CLightningView>(WindowId::LightningView, shown);
+}
+BENCHMARK(TownMapRebuild)->Unit(benchmark::kMillisecond);
 
 // One 280 x 210 frame of a scene (8 bits, as the data set's) per call;
 // when the kind is fully loaded its frames are freed outside the timing.

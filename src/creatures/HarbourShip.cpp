@@ -10,6 +10,9 @@
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
+#include "2DLib/ScreenList.h"
+#include "ui/WindowRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +195,9 @@ bool CIsoShip::DamageSprites() { return ShipShared().damageSprites; }
 uint8_t CIsoShip::MarkerBob() { return ShipShared().bob; }
 
 void CIsoShip::EnterClassSteps() {
-    SetClassSteps(ClassSteps{&CIsoShip::AnimateMarkers, &CIsoShip::SyncSelection, &CIsoShip::SetDamageSprites});
+    // The towers' target markers share the ships' selection marker.
+    SetClassSteps(ClassSteps{&CIsoShip::AnimateMarkers, &CIsoShip::SyncSelection, &CIsoShip::SetDamageSprites,
+                             []() -> const CSpritePartTable* { return &PictureTable(kMarker); }});
 }
 
 void CIsoShip::AnimateMarkers() {
@@ -236,7 +241,15 @@ void CIsoShip::SyncSelection() {
     }
 }
 
+void CIsoShip::InvalidateMapDot() const {
+    // The town map is drawn again only where the ship's dot was or is.
+    const CTownMap* map = FindWindow<CTownMap>();
+    Rect dot{};
+    if (map && map->IsVisible() && map->WorldToMap(*this, dot)) g_ScreenList.InvalidateRect(dot);
+}
+
 void CIsoShip::MarkSelected(bool selected) {
+    if (selected != m_selected) InvalidateMapDot();
     InvalidateMarker();
     m_selected = selected;
     m_markerState = selected ? 1 : 0;
@@ -359,8 +372,10 @@ void CIsoShip::SetPose(int32_t px, int32_t py, uint8_t dir, uint8_t pose) {
     const Rect oldDecor = DecorRect();
     Rect merged{};
     UnanchorAndInvalidate(GetClassData(), &merged);
+    InvalidateMapDot();
     x = px << 16;
     y = py << 16;
+    InvalidateMapDot();
     direction = dir;
     m_spriteIndex = SpriteIndex(ShipClass(), Group(), pose);
     AnchorAndInvalidate(GetClassData(), &merged);
@@ -417,6 +432,7 @@ bool CIsoShip::Update() {
         InvalidateDecor({});
     if (const CShip* s = Record(); s && (s->changeFlags & kChangedOwner)) {
         m_ownerColour = OwnerColour();
+        InvalidateMapDot();
         if (m_arrowAlpha) {
             if (CLightningView* view = GetView()) m_arrow.Invalidate(*view);
             m_arrowAlpha = 0;
@@ -780,6 +796,7 @@ void CIsoShip::RedrawOverFlag(int32_t dx, int32_t dy, int32_t width, int32_t hei
 }
 
 void CIsoShip::OnRemove() {
+    InvalidateMapDot();
     DropFlag();
     if (CLightningView* view = GetView()) {
         if (m_arrowAlpha) m_arrow.Invalidate(*view);

@@ -109,6 +109,7 @@ public:
     void FlashMarker() override;
     CCreature* GetFlag() const override { return m_flag; }
     uint32_t GetOwnerColour() const override { return m_ownerColour; }
+    bool IsSelected() const override { return m_selected; }
     void RedrawOverFlag(int32_t dx, int32_t dy, int32_t width, int32_t height) override;
 
     uint32_t GetSpriteIndex() const { return m_spriteIndex; }
@@ -142,6 +143,8 @@ private:
     Rect MarkerRect() const;
     void InvalidateMarker() const;
     void MarkSelected(bool selected);
+    // Marks the ship's dot on the town map for redrawing while the map shows.
+    void InvalidateMapDot() const;
     bool WantsOverlay() const;
     Picture OverlayPicture() const;
     void UpdateOverlay();

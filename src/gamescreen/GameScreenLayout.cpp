@@ -14,6 +14,7 @@
 #include "parchments/DialogParchment.h"
 #include "parchments/MenuBase.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "ui/WindowRegistry.h"
 
 #include <initializer_list>
@@ -50,8 +51,8 @@ void SizeSeaChart(int width, int height) {
     FindWindow<CNavMap>()->CenterOnCurrent();
 }
 
-void PlaceTownMap(int /*x*/, int /*y*/) {
-    // TODO: puts the town map in the panel below the upper-right piece.
+void PlaceTownMap(int x, int y) {
+    if (auto* townMap = FindWindow<CTownMap>()) townMap->SetPos(x, y);
 }
 
 void PlaceSeaOverview(int x, int y) {

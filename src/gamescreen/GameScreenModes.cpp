@@ -8,6 +8,7 @@
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "gamescreen/SeaMap.h"
+#include "townview/TownMap.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "ui/WindowRegistry.h"
@@ -31,8 +32,8 @@ std::string Number(int32_t n) {
 
 bool IsSeaChartVisible() { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }
 
-void ShowTownMap(bool /*show*/) {
-    // TODO: shows or hides the town map in the panel.
+void ShowTownMap(bool show) {
+    if (auto* townMap = FindWindow<CTownMap>()) townMap->SetVisible(show);
 }
 
 void ShowSeaOverview(bool show) {

@@ -67,6 +67,7 @@
 #include "townview/InteriorAnimation.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "ui/WindowRegistry.h"
 #include "world/World.h"
 
@@ -148,8 +149,8 @@ void LoadOtherFirstGroupWindows() {
 }
 
 void CreateMapsAndListWindows() {
-    // TODO: makes the town map and the other parchments.
     Windows().Make<CSeaMap>(WindowId::SeaMap);
+    Windows().Make<CTownMap>(WindowId::TownMap);
     // The route editor: one for the game, opened from the ship menu's route tab.
     Windows().Make<CAutoTradeParchment>(WindowId::AutoTradeParchment).Load(CParchmentBase::kScript, 0);
     // The fleet list; it selects through the ship menu once that is made.
@@ -162,7 +163,6 @@ void CreateMapsAndListWindows() {
 }
 
 void LoadMapsAndListWindows() {
-    // TODO: place and load the town map.
     // The sea overview map lies under the map frame, hidden until the chart
     // mode shows its panel; without its picture it is an empty panel.
     CGameScreen* screen = GetGameScreen();
@@ -173,6 +173,14 @@ void LoadMapsAndListWindows() {
         if (frame >= 0) screen->InsertChildAt(frame, seaMap);
         else screen->AddChild(seaMap);
         seaMap->SetVisible(false);
+    }
+    // The town map shares the sea overview's panel, shown while the view is.
+    if (CTownMap* townMap = FindWindow<CTownMap>(); townMap && screen) {
+        if (const CSeaMap* seaMap = FindWindow<CSeaMap>()) townMap->SetSize(seaMap->GetWidth(), seaMap->GetHeight(), 0);
+        const int frame = screen->IndexOfChild(&screen->GetMapFrame(0));
+        if (frame >= 0) screen->InsertChildAt(frame, townMap);
+        else screen->AddChild(townMap);
+        townMap->SetVisible(false);
     }
     // The view draws with the switches of the options' detail level.
     if (FindWindow<CLightningView>())

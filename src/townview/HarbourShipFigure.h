@@ -30,6 +30,8 @@ public:
     // The ship's flag figure, or none, and the colour it flies in.
     virtual CCreature* GetFlag() const = 0;
     virtual uint32_t GetOwnerColour() const = 0;
+    // Whether the player has the ship selected (its dot on the town map pulses).
+    virtual bool IsSelected() const { return false; }
 
     // The chain of all live harbour ships, the newest first.
     static CHarbourShipFigure* ChainHead();

@@ -139,6 +139,20 @@ void CLightningView::Reset() {
 
     m_PrevDragRect = {};
     m_FlagColour = 0xFFFFFFFF;
+    // The creature table went with its clouds above.
+    m_FogClouds.fill(nullptr);
+    m_FogCloudSlots.fill(0);
+    if (m_FogTexID) g_ResourceTable.ReleaseTexture(m_FogTexID);
+    m_FogTexID = 0;
+    m_TintRect = {};
+    m_TintTarget = m_Tint = m_TintDrawn = 0x00FFFFFF;
+    m_FogStripColour = m_FogStripTarget = 0xFFFFFFFF;
+    m_WeatherState = 0;
+    std::fill(std::begin(m_TintStep), std::end(m_TintStep), int8_t{0});
+    std::fill(std::begin(m_FogStripStep), std::end(m_FogStripStep), int8_t{0});
+    std::fill(std::begin(m_CloudStep), std::end(m_CloudStep), int8_t{0});
+    m_TintNextTime = m_TintStripTime = 0;
+    m_CloudColour = m_CloudColourTarget = 0;
 
     m_PlacementTile = {};
     m_SeaBattleShaderCnt = 0;

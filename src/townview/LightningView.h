@@ -378,11 +378,31 @@ public:
     // The fog strip's alpha as the town's lights read it: 0 while the
     // weather leaves the town bright.
     uint8_t GetLightsFogAlpha() const;
+    // The weather's colour steps, per channel (index 0 blue … 3 alpha): +size
+    // or -size towards the target, 0 where it is reached; gives how many
+    // steps the farthest channel needs.
+    static uint32_t ColourStepCount(uint32_t current, uint32_t target, uint8_t size, int8_t steps[4]);
+    // The steps that bring every channel to its target in `count` steps
+    // (none for 0 steps).
+    static void ColourStepVector(uint32_t current, uint32_t target, uint32_t count, int8_t steps[4]);
+    // The weather as the view shows it: 0 clear, 1 plague, 2 rain or snow, 3 fog.
+    uint8_t GetWeatherState() const { return m_WeatherState; }
+    uint32_t GetTint() const { return m_Tint; }
+    uint32_t GetTintTarget() const { return m_TintTarget; }
+    uint32_t GetTintDrawn() const { return m_TintDrawn; }
+    uint32_t GetFogStripColour() const { return m_FogStripColour; }
+    uint32_t GetCloudColour() const { return m_CloudColour; }
+    // The part of the view still to be drawn again in the tint of this step.
+    const Rect& GetTintRect() const { return m_TintRect; }
+    size_t GetFogCloudCount() const;
+    // The resource number of the fog picture in use (0: none).
+    int32_t GetFogTexture() const { return m_FogTexID; }
     // The shown town asks for its special music: its view byte and the
     // view's weather both carry the option bit.
     bool HasTownFlagAndOption() const;
     // How many weather particles fall (the weather sets it when it changes).
     void SetWeatherCount(uint32_t count) { m_WeatherCount = count; }
+    uint32_t GetWeatherCount() const { return m_WeatherCount; }
     // The running game the view reads its towns and merchants from.
     void SetGameState(const CGameState* state) { m_State = state; }
     const CGameState* GetGameState() const { return m_State; }
@@ -477,6 +497,7 @@ public:
     bool GetSitesMode() const { return m_SitesMode != 0; }
     bool GetTownMapDirty() const { return m_TownMapDirty != 0; }
     bool HasGroundTexture() const { return m_GroundTex != 0; }
+    uint32_t GetSiteColour() const { return m_SiteColor; }
     uint16_t GetPlacementObject() const { return m_PlacementObject; }
     uint32_t GetWaterTime() const { return m_WaterTime; }
     uint32_t GetWaterStep() const { return m_WaterStep; }
@@ -683,6 +704,14 @@ private:
     void UpdateScrolling(uint32_t now);
     void UpdateStatusIcons();
     void UpdateWeatherTint(bool weatherBelow3);
+    void SetWeatherTargets(uint8_t state, uint8_t weather);
+    void StepWeatherTint(uint32_t now);
+    void ChooseFogTexture();
+    void MakeFogClouds();
+    void RemoveFogClouds();
+    // The fog strip colour as drawn: its alpha three sevenths while the
+    // building sites show.
+    uint32_t FogStripColourShown() const;
     void UpdateWater(uint32_t now);
     void StepWater();
     void ScrollWater(int dx, int dy);
@@ -754,6 +783,11 @@ private:
     void DrawTowerFlags(uint32_t colour);
     void DrawBirdShadows();
     void DrawWeatherOverlay();
+    // The fog picture tiled over the part of the view inside `clip`, in the
+    // constant colour; a plain fill without a picture.
+    void DrawFogTexture(const Rect& clip);
+    void DrawFogStrips(uint32_t colour);
+    void DrawFogClouds();
     void DrawFlagsUnderFog();
     void DrawBirds();
     void DrawWeatherParticles();
@@ -784,6 +818,7 @@ private:
     void StartTownMusicGroup();
     void StartWeatherTint();
     void ClearWeatherTint();
+    void RestartWeatherMusic();
     void SpawnWeatherParticles();
     void RefreshTownObjects();
     void ShowTownMap(bool show);
@@ -908,6 +943,22 @@ private:
     LocalClock m_LocalClock;
     ViewSoundSlot m_SoundSlots[kSoundSlotCount] = {};
     ViewSoundSlot m_UniqueSounds[kUniqueSoundSlots] = {};
+
+    // The weather's tint and fog.
+    static constexpr int kFogBands = 20, kCloudsPerBand = 5, kFogCloudCount = kFogBands * kCloudsPerBand;
+    uint32_t m_TintTarget = 0x00FFFFFF, m_Tint = 0x00FFFFFF, m_TintDrawn = 0x00FFFFFF;
+    uint32_t m_FogStripTarget = 0xFFFFFFFF, m_FogStripColour = 0xFFFFFFFF;
+    uint32_t m_CloudColourTarget = 0, m_CloudColour = 0;
+    int8_t m_TintStep[4] = {}, m_FogStripStep[4] = {}, m_CloudStep[4] = {};
+    uint32_t m_TintNextTime = 0, m_TintStripTime = 0;
+    Rect m_TintRect{};
+    uint8_t m_WeatherState = 0;
+    int32_t m_FogTexID = 0;
+    // The clouds live in the creature table; the slot tells whether one is
+    // still there.
+    std::array<CCreature*, kFogCloudCount> m_FogClouds{};
+    std::array<uint16_t, kFogCloudCount> m_FogCloudSlots{};
+    bool m_FogStripPass = false;
 
     // Detail and late drawing.
     uint8_t m_WallCrossFade = 0;

@@ -35,7 +35,9 @@ constexpr int32_t kFar = 1 << 20;
 // --- Walking the visible cells ----------------------------------------------------------
 
 void CLightningView::DrawCellFigures(uint32_t creatureCell) {
-    // The first figure of a tile's chain draws the whole chain.
+    // The first figure of a tile's chain draws the whole chain; the fog
+    // lies over buildings only.
+    if (m_FogStripPass) return;
     if (CCreature* c = m_Creatures.GetAt(CellIndex(creatureCell))) c->Draw(CellPart(creatureCell));
 }
 
@@ -51,7 +53,10 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
     }
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
     g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
-    obj->DrawStrip(x, y, part);
+    if (m_FogStripPass)
+        obj->DrawFogStrip(x, y, part);
+    else
+        obj->DrawStrip(x, y, part);
 }
 
 int32_t CLightningView::RowsBelowView() const {
@@ -179,12 +184,16 @@ void CLightningView::AddDeferredFigures() {
 void CLightningView::DrawDeferred() {
     for (uint32_t i = 0; i < m_DeferredCount; ++i) {
         const DeferredDraw& d = m_Deferred[i];
-        if (CCreature* c = m_Creatures.GetAt(d.creature)) c->Draw(d.creaturePart);
+        if (!m_FogStripPass)
+            if (CCreature* c = m_Creatures.GetAt(d.creature)) c->Draw(d.creaturePart);
         if (!d.object || d.part == kPartCovered) continue;
         CStdObj* obj = m_Objects.Get(d.object);
         if (!obj) continue;
         g_ObjectView.drawCellOwner = d.cell >= 0 ? CellCover(m_Layers[kLayerCreatures][size_t(d.cell)]) : 0xFF;
-        obj->DrawStrip(d.x, d.y, d.part);
+        if (m_FogStripPass)
+            obj->DrawFogStrip(d.x, d.y, d.part);
+        else
+            obj->DrawStrip(d.x, d.y, d.part);
     }
 }
 
@@ -506,12 +515,6 @@ void CLightningView::DrawTowerFlags(uint32_t colour) {
 }
 void CLightningView::DrawBirdShadows() {
     // TODO: the birds' shadows fall on the ground.
-}
-void CLightningView::DrawWeatherOverlay() {
-    // TODO: the weather tint and the fog lie over the picture.
-}
-void CLightningView::DrawFlagsUnderFog() {
-    // TODO: the towers' flags show through the fog in its strip colour.
 }
 void CLightningView::DrawBirds() {
     // TODO: the birds fly over the town in the weather's tint.

@@ -2,6 +2,7 @@
 // harbour of a town or pirate nest under attack, and the open sea of a
 // battle; the view's visibility and the leaving of a place.
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
@@ -242,11 +243,10 @@ void CLightningView::PlayTownMusic(uint16_t town) {
 void CLightningView::StartTownMusicGroup() {
     if (m_Listener) m_Listener->StartMusic(kTownMusicGroup, true, false);
 }
-void CLightningView::StartWeatherTint() {
-    // TODO: the weather's tint of the town starts from its current weather.
-}
-void CLightningView::ClearWeatherTint() {
-    // TODO: the weather tint and the fog clouds go.
+void CLightningView::StartWeatherTint() { UpdateWeatherTint(true); }
+void CLightningView::ClearWeatherTint() { ResetWeatherTint(); }
+void CLightningView::RestartWeatherMusic() {
+    // TODO: the game screen plays the town's music again in the atmosphere of the new weather.
 }
 void CLightningView::SpawnWeatherParticles() {
     // TODO: rain or snow fills the visible part of the map.
@@ -272,8 +272,8 @@ void CLightningView::ApplyPirateNestRegionStyle() {
     for (const CPirateNest::ShownItem& item : nest->ShownItems())
         PlaceObject(item.row, item.col, item.type, item.key, item.owner);
 }
-void CLightningView::ShowTownMap(bool) {
-    // TODO: the town overview map shows or hides with the view.
+void CLightningView::ShowTownMap(bool show) {
+    if (CTownMap* map = FindWindow<CTownMap>()) map->SetVisible(show);
 }
 void CLightningView::ShowWagonsOfTown() {
     // The wagons waiting at the town's gate or entering it have their

@@ -5,6 +5,7 @@
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "townview/StdObj.h"
 
 #include "2DLib/FrameClock.h"
@@ -476,6 +477,8 @@ void CLightningView::RefreshSiteOverlay() {
                          m_Town >= 0 && m_Town < kFirstPirateNestPlace;
     if (!placing) {
         m_SiteOverlayStale = true;
+        CTownMap* map = FindWindow<CTownMap>();
+        if (map && map->GetOverlayTexture()) map->SetSiteOverlay(nullptr);
         return;
     }
     if (!m_SiteOverlayStale && !m_SiteOverlay.empty()) return;
@@ -494,28 +497,22 @@ void CLightningView::RefreshSiteOverlay() {
             if (mapCol >= 0 && mapRow >= 0 && mapCol < m_MapWidth && mapRow < m_MapHeight)
                 overlay[size_t(mapRow) * size_t(m_MapWidth) + size_t(mapCol)] = 1;
         }
+    if (CTownMap* map = FindWindow<CTownMap>()) map->SetSiteOverlay(&overlay);
     SetSiteOverlay(std::move(overlay));
     RedrawAll(true);
 }
 void CLightningView::RebuildTownMap() {
-    // TODO: the town overview map is drawn again from the layers.
+    if (CTownMap* map = FindWindow<CTownMap>()) map->Rebuild();
 }
-bool CLightningView::IsTownMapDragged() const { return false; }
+bool CLightningView::IsTownMapDragged() const {
+    const CTownMap* map = FindWindow<CTownMap>();
+    return map && map->IsDragged();
+}
 void CLightningView::SetTowerFlagColours(uint32_t colour) {
     for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->SetFlagColour(colour);
 }
 void CLightningView::StepTowerTargetMarkers() {
     for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->StepTargetMarker();
-}
-uint8_t CLightningView::GetLightsFogAlpha() const {
-    // TODO: the fog strip's alpha while the weather darkens the town (three sevenths of it while sites are shown).
-    return 0;
-}
-void CLightningView::UpdateWeatherTint(bool) {
-    // TODO: the weather tint and the fog move one step towards their targets.
-}
-void CLightningView::ResetWeatherTint() {
-    // TODO: the fog clouds go and the tint starts over from clear weather.
 }
 void CLightningView::StepWater() {
     // TODO: the ships' wakes poke the water and the ripples take one step.

@@ -4,11 +4,14 @@
 // null video (RDX_VIDEO=null), so pixels can be read back.
 
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "platform/rdxcore/RdxApi.h"
+#include "world/TileGeometry.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 #include <string>
+#include <vector>
 
 namespace velmora::test {
 
@@ -27,6 +30,22 @@ inline bool OpenTestScreen(int width, int height) {
     if (!BindTestGraphicsLibrary() || !rdx_InitHardware()) return false;
     RdxMode mode{width, height, 32, 0, 0};
     return rdx_InitScreen(nullptr, 0, "", &mode) != 0;
+}
+
+// An 8-bit picture holding the detect bitmap of a shape, `extraWidth`
+// columns wider than it needs (those are the tile's own).
+inline int MakeDetectTexture(const TileShape& s = kStandardTileShape, int extraWidth = 0) {
+    const int w = s.tileW + 1 + extraWidth, h = s.tileH + 2;
+    const int tex = rdx_CreateMemoryTexture(w, h, kRdxFormatIndexed8);
+    const std::vector<uint8_t> values = MakeDetectBitmap(s);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            base[size_t(y) * size_t(lock.pitch) + size_t(x)] =
+                x < s.tileW + 1 ? values[size_t(y) * size_t(s.tileW + 1) + size_t(x)] : kDetectOwnTile;
+    rdx_UnlockTexture(tex);
+    return tex;
 }
 
 // The pixel of a 32-bit picture (the back buffer by default).

@@ -293,6 +293,11 @@ TEST(GeneratedCreatures, TheShipFilesFillEveryLookOfEveryShipClass) {
         EXPECT_NE(CIsoShip::PictureTable(kind).Texture(), 0) << "picture kind " << kind;
     }
     EXPECT_GT(CIsoShip::PictureTable(CIsoShip::kMarker).Parameter(1), 0u) << "the marker bobs";
+    // The defence towers' target markers draw the same picture.
+    CIsoShip::EnterClassSteps();
+    ASSERT_NE(CHarbourShipFigure::Steps().markerPicture, nullptr);
+    EXPECT_EQ(CHarbourShipFigure::Steps().markerPicture(), &CIsoShip::PictureTable(CIsoShip::kMarker));
+    CHarbourShipFigure::SetClassSteps({});
     prototype.ReleaseClassData();
     ReleaseTextureCache();
 }

@@ -21,6 +21,9 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/CreatureKit.h"
+#include "townview/TownMap.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +63,7 @@ protected:
         view.SetPos(0, 20);
         view.SetSize(400, 300, 0);
         // The grid finds a tile through the standard shape's detect picture.
-        const TileShape& shape = kStandardTileShape;
-        detect = rdx_CreateMemoryTexture(shape.tileW + 1, shape.tileH + 2, kRdxFormatIndexed8);
-        const std::vector<uint8_t> values = MakeDetectBitmap(shape);
-        RdxLockInfo lock{};
-        auto* base = static_cast<uint8_t*>(rdx_LockTexture(detect, &lock, kRdxLockWrite));
-        for (int y = 0; y < shape.tileH + 2; ++y)
-            std::memcpy(base + size_t(y) * size_t(lock.pitch), values.data() + size_t(y) * size_t(shape.tileW + 1),
-                        size_t(shape.tileW + 1));
-        rdx_UnlockTexture(detect);
+        detect = test::MakeDetectTexture();
         ASSERT_TRUE(view.SetDetectBitmap(detect));
         ASSERT_TRUE(view.AllocateLayers(20, 40));
         textures.available = {"walker.tga", "walker_shadow.tga"};
@@ -578,6 +573,51 @@ TEST_F(CreatureViewTest, ClearingTheViewsTableForgetsTheShipsSharedState) {
     EXPECT_EQ(CHarbourShipFigure::ChainHead(), nullptr);
     EXPECT_EQ(CIsoShip::MarkerBob(), 0);
     EXPECT_EQ(CIsoShip::Variant(CIsoShip::SpriteIndex(1, 0, 0)), nullptr);
+}
+
+
+// While the town map shows, a ship that moves has its dot drawn again where
+// it was and where it is; with the map hidden it asks for nothing.
+TEST_F(CreatureViewTest, AShipMovedWhileTheTownMapShowsRedrawsItsOldAndNewDot) {
+    LoadShipClass(0);
+    CGameState& state = Game();
+    CIsoShip* ship = AddShip(test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", 0), 0, 0);
+    ASSERT_NE(ship, nullptr);
+    CTownMap map;
+    Windows().Attach<CLightningView>(WindowId::LightningView, &view);
+    Windows().Attach<CTownMap>(WindowId::TownMap, &map);
+    map.SetSize(41, 40, 0);
+    map.SetPos(500, 10);
+    map.Rebuild();
+    const int clipper = rdx_GetRectClipper(), previous = GetScreenClipper();
+    SetScreenClipper(clipper);
+    const int mode = rdx_Set2dClippingMode(kRdxClipRegion);
+    auto dirty = [&](const Rect& r) {
+        rdx_SetActiveClipper(clipper);
+        const RdxRect inside{r.left, r.top, r.right, r.bottom};
+        return rdx_IsRectInClippingRegion(&inside) != 0;
+    };
+    int32_t x = 200, y = 150;
+    for (bool shown : {false, true}) {
+        map.SetVisible(shown);
+        Rect before{}, after{};
+        ASSERT_TRUE(map.WorldToMap(*ship, before));
+        rdx_SetActiveClipper(clipper);
+        rdx_ResetClipper();
+        x += 120;
+        y += 90;
+        ship->SetPose(x, y, 64, 0);
+        ASSERT_TRUE(map.WorldToMap(*ship, after));
+        ASSERT_NE(before, after) << "the dot moves";
+        EXPECT_EQ(dirty(before), shown) << (shown ? "shown" : "hidden");
+        EXPECT_EQ(dirty(after), shown) << (shown ? "shown" : "hidden");
+    }
+    rdx_Set2dClippingMode(mode);
+    SetScreenClipper(previous);
+    rdx_FreeRectClipper(clipper);
+    map.Reset();
+    Windows().Detach(WindowId::TownMap);
+    Windows().Detach(WindowId::LightningView);
 }
 
 } // namespace

@@ -5,13 +5,15 @@
 // the shore. Ships sail their lanes on open water to a berth at the shore;
 // figures walk and stand on the ground their kind needs; each place has its
 // ground shading with four winter looks. Streets, shore edges and jetties
-// fit their neighbours.
+// fit their neighbours. The fog picture tiles without a seam.
 #include "townview/ObjectFile.h"
 #include "townview/StdObj.h"
 #include "world/TileGeometry.h"
 #include "world/TownMapFile.h"
 
 #include "2DLib/ArchiveStream.h"
+#include "2DLib/ResourceTable.h"
+#include "kit/GraphicsLibrary.h"
 #include "world/TownGrid.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +449,35 @@ TEST_F(GeneratedTownMaps, EveryPlaceHasItsShadingAndWinterLooksAndTheSeaHasItsOw
         if (line.rfind("SeaBattleShaderCnt", 0) == 0) count = std::stoi(line.substr(line.find('=') + 1));
     ASSERT_GT(count, 0);
     for (int i = 0; i < count; ++i) EXPECT_TRUE(isPng("iso/maps/" + std::to_string(201 + i) + ".png")) << i;
+}
+
+
+TEST_F(GeneratedTownMaps, TheFogPictureTilesWithoutASeam) {
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::ifstream ini("scripts/iso.ini");
+    std::string line;
+    int base = 0, count = 0;
+    while (std::getline(ini, line)) {
+        if (line.rfind("FogTexBase", 0) == 0) base = std::stoi(line.substr(line.find('=') + 1));
+        if (line.rfind("FogTexCnt", 0) == 0) count = std::stoi(line.substr(line.find('=') + 1));
+    }
+    ASSERT_GT(count, 0);
+    for (int id = base; id < base + count; ++id) {
+        ASSERT_TRUE(g_ResourceTable.LoadTexture("scripts/iso.ini", id)) << id;
+        int texture = 0;
+        FrameRect f{};
+        ASSERT_TRUE(g_ResourceTable.FindByID(id) && g_ResourceTable.FindByID(id)->GetFrame(0, &texture, f)) << id;
+        EXPECT_EQ(f.width, 256);
+        EXPECT_EQ(f.height, 256);
+        // Opposite edges differ no more than neighbouring pixels do.
+        auto alpha = [&](int x, int y) { return int(test::PixelAt(f.x + x, f.y + y, texture) >> 24); };
+        int worst = 0;
+        for (int k = 0; k < 256; ++k)
+            worst = std::max({worst, std::abs(alpha(0, k) - alpha(255, k)), std::abs(alpha(k, 0) - alpha(k, 255))});
+        EXPECT_LE(worst, 6) << id;
+        EXPECT_GE(alpha(128, 128), 150) << "thick enough to tint the town";
+        g_ResourceTable.ReleaseTexture(id);
+    }
 }
 
 } // namespace

@@ -54,19 +54,6 @@ int MakePicture(int w, int h, uint32_t argb, bool diamond) {
     return tex;
 }
 
-int MakeDetectTexture() {
-    const TileShape& s = kStandardTileShape;
-    const int tex = rdx_CreateMemoryTexture(s.tileW + 1, s.tileH + 2, kRdxFormatIndexed8);
-    const std::vector<uint8_t> values = MakeDetectBitmap(s);
-    RdxLockInfo lock{};
-    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
-    for (int y = 0; y < s.tileH + 2; ++y)
-        std::memcpy(base + size_t(y) * size_t(lock.pitch), values.data() + size_t(y) * size_t(s.tileW + 1),
-                    size_t(s.tileW + 1));
-    rdx_UnlockTexture(tex);
-    return tex;
-}
-
 // A one-tile piece whose picture is one strip.
 struct Piece : CStdObjGeneric {
     Piece(uint16_t index, uint8_t type, int texture, int w, int h) {
@@ -142,7 +129,7 @@ protected:
         ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
         view.SetPos(0, kViewTop);
         view.SetSize(kViewW, kViewH, 0);
-        detect = MakeDetectTexture();
+        detect = test::MakeDetectTexture();
         ASSERT_TRUE(view.SetDetectBitmap(detect));
         view.SetViewParams(CLightningView::kDetailRows[1]);
         auto put = [&](CStdObj* obj, uint16_t index) { ASSERT_TRUE(view.GetObjects().Put(obj, index)); };

@@ -18,12 +18,20 @@
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "townview/Creature.h"
+#include "townview/StaticObjects.h"
+#include "townview/TownMap.h"
+#include "ui/WindowRegistry.h"
+#include "world/Random.h"
+#include "world/Town.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -606,6 +614,326 @@ TEST_F(ViewFrameTest, LateFiguresDrawAfterTheSceneOneShotAnimationsLast) {
     EXPECT_EQ(view.GetLateCreatures(), (std::vector<CCreature*>{&a, &d, &c})) << "the last fills the gap";
     view.DrawLateCreatures();
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3}));
+}
+
+
+// --- The town's weather over the view ------------------------------------------------------
+
+TEST(WeatherColourSteps, StepsReachTheTargetInTheCountOfTheFarthestChannel) {
+    struct Case {
+        uint32_t from, to;
+        uint8_t size;
+        uint32_t count;
+        std::array<int8_t, 4> steps;  // blue, green, red, alpha
+    };
+    const Case cases[] = {
+        {0x00FFFFFF, 0x96FFFFFF, 2, 75, {0, 0, 0, 2}},
+        {0x96FFFFFF, 0x00FFFFFF, 2, 75, {0, 0, 0, -2}},
+        {0x80464646, 0x80414650, 2, 5, {2, 0, -2, 0}},
+        {0x12345678, 0x12345678, 2, 0, {0, 0, 0, 0}},
+        {0x00000000, 0x01000000, 2, 1, {0, 0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        int8_t steps[4] = {9, 9, 9, 9};
+        EXPECT_EQ(CLightningView::ColourStepCount(c.from, c.to, c.size, steps), c.count) << std::hex << c.to;
+        EXPECT_EQ((std::array<int8_t, 4>{steps[0], steps[1], steps[2], steps[3]}), c.steps) << std::hex << c.to;
+    }
+    struct Vector {
+        uint32_t from, to, count;
+        std::array<int8_t, 4> steps;
+    };
+    const Vector vectors[] = {
+        {0x00FFFFFF, 0xFFFFFFFF, 75, {0, 0, 0, 4}},  // 255 / 75 rounded up
+        {0xFFFFFFFF, 0x00FFFFFF, 75, {0, 0, 0, -4}},
+        {0x00000010, 0x00000011, 75, {1, 0, 0, 0}},  // at least one
+        {0x00000000, 0xFFFFFFFF, 0, {0, 0, 0, 0}},   // no steps, no movement
+    };
+    for (const Vector& v : vectors) {
+        int8_t steps[4] = {9, 9, 9, 9};
+        CLightningView::ColourStepVector(v.from, v.to, v.count, steps);
+        EXPECT_EQ((std::array<int8_t, 4>{steps[0], steps[1], steps[2], steps[3]}), v.steps) << std::hex << v.to;
+    }
+}
+
+// A fog cloud that notes where it was started and when it is drawn.
+struct CloudStandIn : CCreature {
+    CloudStandIn() { ++alive; }
+    ~CloudStandIn() override { --alive; }
+    bool Spawn(int32_t x, int32_t y, uint32_t first, uint16_t slot, uint32_t second) override {
+        made = order++;
+        band = y >> 16;
+        return CCreature::Spawn(x, y, first, slot, second);
+    }
+    void Draw(int) override { drawn.push_back(made); }
+    int made = 0, band = 0;
+    static inline int alive = 0, order = 0;
+    static inline std::vector<int> drawn;
+};
+
+class ViewInGameTest : public ViewFrameTest {
+protected:
+    void SetUp() override {
+        ViewFrameTest::SetUp();
+        detect = test::MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        test::MakeSmallGame(TestSession());
+        view.SetGameState(&TestState());
+        view.SetTown(1);
+        CloudStandIn::order = 0;
+        CloudStandIn::drawn.clear();
+        SetCreatureMaker(kCloud, []() -> CCreature* { return new CloudStandIn; });
+        InterfaceRand().Seed(7);
+    }
+    void TearDown() override {
+        view.ResetWeatherTint();
+        SetCreatureMaker(kCloud, nullptr);
+        view.SetGameState(nullptr);
+        test::EndSmallGame(TestSession());
+        ViewFrameTest::TearDown();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        EXPECT_EQ(CloudStandIn::alive, 0) << "every cloud went";
+    }
+    // The town's weather byte and plague; the options' weather setting.
+    void Weather(uint8_t bits, bool plague, uint8_t option = 2) {
+        CTown& town = *TestState().world.GetTown(1);
+        town.viewByte3 = bits;
+        town.situation = plague ? (town.situation | TownSituation::kEpidemic) : (town.situation & ~TownSituation::kEpidemic);
+        view.SetWeatherOption(option);
+        view.SetViewParams(CLightningView::kDetailRows[3]);  // takes the option, updates at once
+    }
+    int detect = 0;
+    static constexpr int kCloud = 28;
+    static constexpr uint8_t kFog = 1, kStorm = 2, kSnow = 4;
+};
+
+TEST_F(ViewInGameTest, TheTownsRecordPicksTheLookAndItsTargets) {
+    struct Case {
+        const char* what;
+        uint8_t bits;
+        bool plague;
+        uint8_t option;
+        uint8_t state;
+        bool tinted;
+        size_t clouds;
+        bool dark;  // the lit windows move above the fog
+    };
+    const Case cases[] = {
+        {"clear", 0, false, 2, 0, false, 0, false},
+        {"plague beats fog", kFog, true, 3, 1, true, 0, true},
+        {"snowfall without a storm", kSnow, false, 3, 2, false, 0, false},
+        {"a storm", kStorm, false, 2, 2, true, 0, false},
+        {"fog, no clouds at weather 2", kFog, false, 2, 3, true, 0, true},
+        {"fog with its clouds at weather 3", kFog, false, 3, 3, true, 100, true},
+        {"weather off", kFog, true, 1, 0, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        Weather(c.bits, c.plague, c.option);
+        EXPECT_EQ(view.GetWeatherState(), c.state) << c.what;
+        EXPECT_EQ(view.GetTint() >> 24 != 0, c.tinted) << c.what;
+        EXPECT_EQ(view.GetTint(), view.GetTintTarget()) << c.what << ": at once";
+        EXPECT_EQ(view.GetFogCloudCount(), c.clouds) << c.what;
+        EXPECT_EQ(view.GetLightsFogAlpha() >= 128, c.dark) << c.what;
+        view.ResetWeatherTint();
+    }
+    // The plague's grey and the fog's white.
+    Weather(0, true);
+    const uint32_t grey = view.GetTint();
+    EXPECT_GE(grey >> 24, 116u);
+    EXPECT_LE(grey >> 24, 155u);
+    EXPECT_LE((grey >> 16) & 0xFF, 70u);
+    EXPECT_GE((grey >> 16) & 0xFF, 61u);
+    view.ResetWeatherTint();
+    Weather(kFog, false);
+    EXPECT_GE(view.GetTint() & 0xFF, 226u);
+    // While the sites show, the fog over the windows is three sevenths as thick.
+    view.SetHighlightObject(12);
+    EXPECT_EQ(view.GetLightsFogAlpha(), 255 * 3 / 7);
+    view.SetHighlightObject(0);
+}
+
+TEST_F(ViewInGameTest, RainFallsWithFiftyParticlesAndAStormSetsANewTarget) {
+    Weather(kSnow, false, 3);
+    EXPECT_EQ(view.GetWeatherState(), 2);
+    EXPECT_EQ(view.GetTintTarget() >> 24, 0u);
+    EXPECT_EQ(view.GetWeatherCount(), 50u);
+    TestState().world.GetTown(1)->viewByte3 = kSnow | kStorm;
+    view.Update();
+    EXPECT_NE(view.GetTintTarget() >> 24, 0u) << "the storm darkens the same snowfall";
+    TestState().world.GetTown(1)->viewByte3 = kSnow;
+    view.Update();
+    EXPECT_EQ(view.GetTintTarget() >> 24, 0u) << "and clears when it passes";
+}
+
+// At weather 3 the tint changes gradually: one colour step every 200 ms,
+// each swept down the view a tenth of its height at most per frame.
+TEST_F(ViewInGameTest, TheFogComesInStepsSweptDownTheViewInTenths) {
+    Weather(0, false, 3);
+    TestState().world.GetTown(1)->viewByte3 = kFog;
+    uint32_t now = 1000, steps = 0, lastTint = view.GetTint();
+    At(now);
+    view.Update();
+    const uint32_t target = view.GetTintTarget();
+    ASSERT_EQ(view.GetWeatherState(), 3);
+    const uint32_t expected = ((target >> 24) + 1) / 2;
+    int32_t lastTop = view.GetTintRect().top;
+    for (int frame = 0; frame < 2000 && !(view.GetTint() == target && view.GetTintRect().IsEmpty()); ++frame) {
+        At(now += 20);
+        view.Update();
+        if (view.GetTint() != lastTint) {
+            ++steps;
+            lastTint = view.GetTint();
+        } else if (!view.GetTintRect().IsEmpty()) {
+            EXPECT_LE(view.GetTintRect().top - lastTop, kViewH / 10) << "frame " << frame;
+        }
+        lastTop = view.GetTintRect().top;
+    }
+    EXPECT_EQ(view.GetTint(), target);
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(view.GetTintDrawn(), target) << "the last sweep done";
+    EXPECT_EQ(view.GetFogCloudCount(), 100u);
+    EXPECT_GE(now - 1000, 200 * (expected - 1));
+
+    // Clear again: the clouds fade and go when the colour has no alpha left.
+    TestState().world.GetTown(1)->viewByte3 = 0;
+    for (int frame = 0; frame < 4000 && view.GetFogCloudCount(); ++frame) {
+        At(now += 20);
+        view.Update();
+    }
+    EXPECT_EQ(view.GetCloudColour() >> 24, 0u);
+    EXPECT_EQ(view.GetFogCloudCount(), 0u);
+    EXPECT_EQ(CloudStandIn::alive, 0);
+}
+
+TEST_F(ViewInGameTest, OnlyThreeCloudsOfABandAreDrawnAndNeverTheLastBand) {
+    Weather(kFog, false, 3);
+    ASSERT_EQ(view.GetFogCloudCount(), 100u);
+    // Scrolled to the bottom the view covers the last bands.
+    PlaceAt(0, 80);
+    view.Draw(kRdxBackBuffer);
+    ASSERT_FALSE(CloudStandIn::drawn.empty());
+    for (int made : CloudStandIn::drawn) {
+        EXPECT_LT(made % 5, 3) << "cloud " << made;
+        EXPECT_LT(made / 5, 19) << "cloud " << made;
+    }
+    EXPECT_EQ(*std::max_element(CloudStandIn::drawn.begin(), CloudStandIn::drawn.end()) / 5, 18) << "the band above the last";
+    // Without a fog picture (none in this set) the view is tinted plainly.
+    const uint32_t tint = view.GetTint();
+    const test::Colour c = test::At(kViewW / 2, kViewTop + 5);
+    EXPECT_GE(c.r, (tint >> 16 & 0xFF) * (tint >> 24) / 255) << test::Show(c);
+}
+
+
+// --- The town overview map ----------------------------------------------------------------
+
+// A one-tile object of a type, as the map colours it.
+struct TypedPiece : CStdObjGeneric {
+    explicit TypedPiece(uint8_t type) { m_Data.type = type; }
+};
+
+class TownMapTest : public ViewInGameTest {
+protected:
+    void SetUp() override {
+        ViewInGameTest::SetUp();
+        Windows().Attach<CLightningView>(WindowId::LightningView, &view);
+        Windows().Attach<CTownMap>(WindowId::TownMap, &map);
+        for (uint8_t type : {14, 15, 16, 18, 20, 42, 44, 60}) ASSERT_TRUE(view.GetObjects().Put(new TypedPiece(type), type));
+    }
+    void TearDown() override {
+        map.Reset();
+        Windows().Detach(WindowId::TownMap);
+        Windows().Detach(WindowId::LightningView);
+        ViewInGameTest::TearDown();
+    }
+    void Put(int layer, int32_t col, int32_t row, uint8_t type, uint8_t owner = 0xFF) {
+        *view.CellAt(layer, col, row) = MakeCell(type, 0, 0);
+        if (owner != 0xFF) *view.CellAt(kLayerCreatures, col, row) = uint32_t(owner) << 24;
+    }
+    void Build(int w, int h, int x = 500, int y = 10) {
+        map.SetSize(w, h, 0);
+        map.SetPos(x, y);
+        map.Rebuild();
+    }
+    uint32_t Pixel(int x, int y) { return test::PixelAt(x, y, map.GetMapTexture()); }
+    CTownMap map;
+};
+
+TEST_F(TownMapTest, TilesTakeTwoPixelsByTypeAndOwnerWithOddRowsShifted) {
+    TestState().world.GetMerchant(2)->computerFlags = 0;  // played by a person elsewhere
+    Put(kLayerGround, 0, 0, 14);
+    Put(kLayerGround, 59, 0, 16);  // the last cell of an even row lends its extra pixel
+    Put(kLayerGround, 0, 1, 16);   // an odd row's first cell fills its first pixel too
+    Put(kLayerGround, 2, 0, 14);
+    Put(kLayerObjects, 2, 0, 15);  // leaves the ground's colour
+    Put(kLayerObjects, 3, 0, 20);
+    Put(kLayerObjects, 4, 0, 44);
+    Put(kLayerObjects, 5, 0, 60);
+    const struct {
+        uint8_t owner;
+        uint32_t colour;
+    } owners[] = {{0, 0xFF0A0099}, {1, 0xFFFFFFFF}, {2, 0xFF93000A}, {0xFE, 0xFF39342D}};
+    for (int i = 0; i < 4; ++i) Put(kLayerObjects, 10 + i, 2, 42, owners[i].owner);
+    Build(300, 100);
+    ASSERT_EQ(map.GetMapWidth(), 121u);
+    ASSERT_EQ(map.GetMapHeight(), 80u);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } pixels[] = {
+        {0, 0, 0xFF226192},   {1, 0, 0xFF226192},   {4, 0, 0xFF226192},   {5, 0, 0xFF226192},
+        {6, 0, 0xFF1C5D19},   {8, 0, 0xFF0A0099},   {10, 0, 0xFF5A832D},  {118, 0, 0xFFAB9F8C},
+        {120, 0, 0xFFAB9F8C}, {0, 1, 0xFFAB9F8C},   {1, 1, 0xFFAB9F8C},   {2, 1, 0xFFAB9F8C},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    EXPECT_EQ(Pixel(3, 1), Pixel(60, 60)) << "an empty cell writes nothing";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Pixel(20 + 2 * i, 2), owners[i].colour) << "owner " << int(owners[i].owner);
+        EXPECT_EQ(Pixel(21 + 2 * i, 2), owners[i].colour) << "owner " << int(owners[i].owner);
+    }
+}
+
+TEST_F(TownMapTest, ASmallerPanelTakesTheMapWholeALargerOneCentresIt) {
+    const struct {
+        int w, h;
+        uint32_t mapW, mapH;
+        int32_t left, top;
+    } cases[] = {{300, 100, 121, 80, 500 + 89, 10 + 10}, {60, 100, 60, 100, 500, 10}, {50, 40, 50, 40, 500, 10}};
+    for (const auto& c : cases) {
+        Build(c.w, c.h);
+        EXPECT_EQ(map.GetMapWidth(), c.mapW) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapHeight(), c.mapH) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapLeft(), c.left) << c.w << "x" << c.h;
+        EXPECT_EQ(map.GetMapTop(), c.top) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(TownMapTest, AClickCentresTheViewAndTheFrameFollows) {
+    Rect dot{};
+    EXPECT_FALSE(map.WorldToMap(100, 100, dot)) << "no scale before the map is built";
+    map.HandleMouseEvent({510, 20, 0}, kMouseLeftDown);
+    EXPECT_EQ(view.GetTopRow(), 0) << "nothing to scroll by before the map is built";
+    Build(121, 80, 0, 0);
+    map.HandleMouseEvent({60, 40, 0}, kMouseLeftDown);
+    EXPECT_TRUE(map.IsDragged());
+    const int32_t col = 30 - view.GetVisibleColumns() / 2, row = 39 - view.GetVisibleRows() / 2;
+    EXPECT_EQ(view.GetLeftCol(), col);
+    EXPECT_NEAR(view.GetTopRow(), row, 1) << "on an even row";
+    map.HandleMouseEvent({80, 50, 0}, kMouseMove);
+    EXPECT_GT(view.GetLeftCol(), col) << "a drag keeps recentring";
+    map.HandleMouseEvent({80, 50, 0}, kMouseLeftUp);
+    EXPECT_FALSE(map.IsDragged());
+    map.Update();
+    EXPECT_EQ(map.GetViewFrame().left, int32_t(uint32_t(view.GetLeftCol()) * 121 * 2 / 121));
+    EXPECT_EQ(map.GetViewFrame().top, int32_t(uint32_t(view.GetTopRow()) * 80 / 79));
+}
+
+TEST_F(TownMapTest, ASelectedDotPulsesUpAndDownIn630Ms) {
+    std::vector<int> levels;
+    for (uint32_t t = 0; t <= 630; t += 35) {
+        At(t);
+        map.Update();
+        levels.push_back(map.GetBlinkLevel());
+    }
+    EXPECT_EQ(levels, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 255, 225, 195, 165, 135, 105, 75, 45, 15, 0, 30}));
 }
 
 } // namespace

@@ -48,21 +48,6 @@ std::string ShapeIni(const TileShape& s) {
                    {"DownVector", std::to_string(s.downX) + " " + std::to_string(s.downY) + " 0"}});
 }
 
-// An 8-bit picture holding the detect bitmap of a shape.
-int MakeDetectTexture(const TileShape& s, int extraWidth = 0) {
-    const int w = s.tileW + 1 + extraWidth, h = s.tileH + 2;
-    const int tex = rdx_CreateMemoryTexture(w, h, kRdxFormatIndexed8);
-    const std::vector<uint8_t> values = MakeDetectBitmap(s);
-    RdxLockInfo lock{};
-    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            base[size_t(y) * size_t(lock.pitch) + size_t(x)] =
-                x < s.tileW + 1 ? values[size_t(y) * size_t(s.tileW + 1) + size_t(x)] : kDetectOwnTile;
-    rdx_UnlockTexture(tex);
-    return tex;
-}
-
 // A solid picture; with a key colour, the pixels of row 0 are the key.
 int MakeSolid(int w, int h) {
     const int tex = rdx_CreateMemoryTexture(w, h, kRdxFormatArgb32);
@@ -147,7 +132,7 @@ protected:
         dir.Write("iso.ini", ShapeIni(s));
         g_ScriptCache.Clear();
         ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
-        textures.push_back(MakeDetectTexture(s));
+        textures.push_back(test::MakeDetectTexture(s));
         ASSERT_TRUE(view.SetDetectBitmap(textures.back()));
         ASSERT_TRUE(view.AllocateLayers(w, h));
     }
@@ -513,10 +498,10 @@ TEST_F(LightningViewTest, ADetectBitmapThatDoesNotFitTheTileSizeIsRefused) {
         int texture;
         bool fits;
     };
-    textures.push_back(MakeDetectTexture(smaller));
-    textures.push_back(MakeDetectTexture(kStandardTileShape, 3));
+    textures.push_back(test::MakeDetectTexture(smaller));
+    textures.push_back(test::MakeDetectTexture(kStandardTileShape, 3));
     textures.push_back(MakeSolid(35, 23));
-    textures.push_back(MakeDetectTexture(kStandardTileShape));
+    textures.push_back(test::MakeDetectTexture(kStandardTileShape));
     const Case cases[] = {{textures[0], false}, {textures[1], false}, {textures[2], false}, {textures[3], true}};
     for (const Case& c : cases) {
         test::MessageBoxRecorder boxes;

@@ -23,6 +23,10 @@ constexpr int kDetectBitmapId = 30900;
 constexpr int kSparkleId = 30901;
 constexpr int kSparkleSize = 16;
 constexpr int kSparkleFrames = 4;
+// The fog over the town: one soft cloud picture, tiled over the view.
+constexpr const char* kFogFile = "iso/fog.png";
+constexpr int kFogId = 30902;
+constexpr int kFogSize = 256;
 
 // A colour-mapped TGA keeps its bytes as they are in the graphics library,
 // which is what the view reads. The palette only makes the picture legible:
@@ -87,6 +91,33 @@ datagen::Image Sparkle() {
     return img;
 }
 
+// Smooth noise on a lattice of `cells` x `cells` that wraps at the
+// picture's edges, so the tiles meet without a seam.
+float WrappedNoise(int x, int y, int cells, uint32_t seed) {
+    const float cell = float(kFogSize) / float(cells);
+    const float fx = float(x) / cell, fy = float(y) / cell;
+    const int x0 = int(fx), y0 = int(fy);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return float(datagen::Hash(i % cells, j % cells, seed) % 1024) / 1023.0f; };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// White cloud noise: thick everywhere, thicker in soft patches; the
+// weather's colour tints it as it is drawn.
+datagen::Image Fog() {
+    datagen::Image img(kFogSize, kFogSize);
+    for (int y = 0; y < kFogSize; ++y)
+        for (int x = 0; x < kFogSize; ++x) {
+            const float n = 0.55f * WrappedNoise(x, y, 4, 11) + 0.3f * WrappedNoise(x, y, 8, 12) +
+                            0.15f * WrappedNoise(x, y, 16, 13);
+            img.Set(x, y, datagen::Rgba{255, 255, 255, uint8_t(150 + n * 105)});
+        }
+    return img;
+}
+
 std::string Int3(int a, int b, int c) {
     return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
 }
@@ -94,7 +125,8 @@ std::string Int3(int a, int b, int c) {
 bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
     const TileShape& s = kStandardTileShape;
     if (!ctx.WriteBinary(kDetectFile, DetectTga(s, velmora::MakeDetectBitmap(s))) ||
-        !datagen::WritePng(ctx, kSampleTileFile, SampleTile(s)) || !datagen::WritePng(ctx, kSparkleFile, Sparkle()))
+        !datagen::WritePng(ctx, kSampleTileFile, SampleTile(s)) || !datagen::WritePng(ctx, kSparkleFile, Sparkle()) ||
+        !datagen::WritePng(ctx, kFogFile, Fog()))
         return false;
 
     std::vector<std::string> sparkleFrames;
@@ -117,7 +149,7 @@ bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
         "SampleTile = " + std::string(kSampleTileFile) + "\r\n"
         "SeaBattleShaderCnt = 2\r\n"
         "ShadowClipCorrect = 4\r\n"
-        "FogTexBase = 31100\r\n"
+        "FogTexBase = " + std::to_string(kFogId) + "\r\n"
         "FogTexCnt = 1\r\n"
         // The tallest figure reaches three row pairs above its tile.
         "MaxCreatureStripHeight = 3\r\n"
@@ -143,6 +175,7 @@ bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
     ini += datagen::TextureSection(kDetectBitmapId, kDetectFile,
                                    {Int3(0, 0, s.tileW + 1) + " " + std::to_string(s.tileH + 2)}, false);
     ini += datagen::TextureSection(kSparkleId, kSparkleFile, sparkleFrames, true);
+    ini += datagen::TextureSection(kFogId, kFogFile, {Int3(0, 0, kFogSize) + " " + std::to_string(kFogSize)}, true);
     ctx.AddToFile("scripts/iso.ini", ini);
     return true;
 }
