@@ -27,6 +27,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/TownTable.h"
@@ -79,8 +80,8 @@ int AskBox(std::string_view first, std::string_view second, int mode) {
     return box->RunModal();
 }
 
-// TODO: the harbour traffic of the town view starts empty for the loaded game.
-void ResetHarbourTraffic() {}
+// The loaded game's harbours start empty: no berth of the old game is kept.
+void ResetHarbourTraffic() { HarbourTraffic().Reset(); }
 
 void RebuildSeaOverviewTowns() {
     if (auto* seaMap = FindWindow<CSeaMap>()) {
@@ -315,7 +316,6 @@ void CLoadSaveScreen::DeleteEntry(int row) {
 
 bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     CGameSession& session = TheSession();
-    ResetHarbourTraffic();
     // The header is read first: a save that is not even that is refused
     // before anything else happens. The running game's settings stay its
     // own until the load has succeeded.
@@ -339,6 +339,8 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     if (!session.LoadGame(name, 0, keepImage, kind, GetGameClock(), &why,
                           m_opener >= kOpenerFree ? HasFreeSeat : nullptr))
         return false;
+    // Only now: a refused save leaves the shown harbour as it was.
+    ResetHarbourTraffic();
     session.EditSettings().gameType = kind;
     keepOptions(session.EditSettings());
     const CGameState& state = session.State();
