@@ -10,8 +10,11 @@
 #include "kit/Reload.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
+#include "sidemenus/ShipList.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
+#include "townview/Creature.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
@@ -115,6 +118,36 @@ TEST_F(HarbourTrafficTest, ShipsLieAtTheirBerthsAsFiguresOwnFromTheFirstLaneOthe
     EXPECT_EQ(SlotOf(mine[1]), CHarbourTraffic::kNoSlot);
     EXPECT_EQ(traffic.BerthHolder(0, gone), CHarbourTraffic::kNoShip);
     EXPECT_NE(CHarbourShipFigure::FindShip(mine[0]), nullptr);
+}
+
+// "Ir" in the fleet list turns the view to the ship lying at its berth.
+TEST_F(HarbourTrafficTest, GoInTheFleetListCentresTheViewOnTheBerthedShip) {
+    for (uint16_t m = 0; m < State().world.GetMerchantCount(); ++m) State().world.GetMerchant(m)->firstShip = 0xFFFF;
+    const uint16_t ship = test::AddFleetShip(State(), me, 0, "Santa Ana", kShipIdle, 0);
+    Show(0);
+    const auto* figure = dynamic_cast<const CCreature*>(CHarbourShipFigure::FindShip(ship));
+    ASSERT_NE(figure, nullptr);
+    view->ScrollTo(0, 0);
+    CShipList& list = *FindWindow<CShipList>();
+    ShipListRequest fleet;
+    fleet.kind = ShipListRequest::kFleet;
+    fleet.merchant = me;
+    list.Open(fleet);
+    ASSERT_GE(list.GetRowButtonCount(), 1);
+    CKestrelButton& go = *list.GetRowButton(0);
+    ASSERT_EQ(go.GetText(), "Ir");
+    Click(go);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // The figure stands within a tile of the view's middle, or as near as
+    // the map's top edge lets it (the town's berths lie near it).
+    const int32_t x = figure->WholeX() - view->GetScrollX(), y = figure->WholeY() - view->GetScrollY();
+    EXPECT_NEAR(x, view->GetWidth() / 2, 40);
+    if (view->GetTopRow() > 0) {
+        EXPECT_NEAR(y, view->GetHeight() / 2, 40);
+    } else {
+        EXPECT_LE(y, view->GetHeight() / 2 + 40);
+        EXPECT_GT(y, 0);
+    }
 }
 
 TEST_F(HarbourTrafficTest, OtherOwnersTakeAtMostThreeQuartersOfTheLanes) {
