@@ -7,10 +7,12 @@
 
 #include "2DLib/FrameClock.h"
 #include "battles/ShipActor.h"
+#include "kit/GoldenGrab.h"
 #include "kit/Reload.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "sidemenus/ShipList.h"
+#include "sidemenus/SideMenuShip.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "ui/WindowRegistry.h"
@@ -20,6 +22,7 @@
 #include "townview/LightningView.h"
 #include "world/Merchant.h"
 #include "world/TownMapFile.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,37 @@ TEST_F(HarbourTrafficTest, GoInTheFleetListCentresTheViewOnTheBerthedShip) {
         EXPECT_LE(y, view->GetHeight() / 2 + 40);
         EXPECT_GT(y, 0);
     }
+}
+
+// The harbour as the player sees it: his ships of three classes at their
+// berths, one selected with its marker and name, one badly damaged, one
+// under repair with its state picture.
+TEST_F(HarbourTrafficTest, ShipsAtTheirBerthsAsThePlayerSeesThem) {
+    InterfaceRand().Seed(1);
+    CGameState& state = State();
+    struct Berthed {
+        uint8_t shipClass;
+        uint16_t shipState;
+        int32_t hullPercent;
+    } const ships[] = {{0, kShipIdle, 100}, {2, kShipIdle, 20}, {3, kShipInRepair, 100}};
+    std::vector<uint16_t> ids;
+    for (const Berthed& b : ships) {
+        ids.push_back(test::AddFleetShip(state, me, 0, "Grabada", b.shipState, b.shipClass));
+        state.ships.GetShip(ids.back())->hull = 10 * b.hullPercent;
+    }
+    Show(0);
+    ASSERT_EQ(HarbourTraffic().actorCount, 3);
+    FindWindow<CSideMenu_Ship>()->ShowSelection(ShipSelection{{ids[0]}, 0});
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const auto* middle = dynamic_cast<const CCreature*>(CHarbourShipFigure::FindShip(ids[1]));
+    ASSERT_NE(middle, nullptr);
+    IsoTile tile{};
+    view->PixelToTile(middle->WholeX(), middle->WholeY(), &tile);
+    view->CenterOnTile(tile.col, tile.row);
+    view->RedrawAll(true);
+    Frame(*view);
+    view->RedrawAll(true);
+    test::ExpectLikeGoldenIn("gamescreen", test::PictureOf(Frame(*view), view->GetWidth()), "harbour_ships.png");
 }
 
 TEST_F(HarbourTrafficTest, OtherOwnersTakeAtMostThreeQuartersOfTheLanes) {
