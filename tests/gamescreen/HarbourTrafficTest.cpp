@@ -7,26 +7,31 @@
 
 #include "2DLib/FrameClock.h"
 #include "battles/ShipActor.h"
+#include "kit/ConvoyKit.h"
 #include "kit/GoldenGrab.h"
 #include "kit/Reload.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuShip.h"
+#include "ships/Convoy.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
-#include "ui/WindowRegistry.h"
 #include "townview/Creature.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
+#include "ui/FrontEnd.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
-#include "world/TownMapFile.h"
 #include "world/Random.h"
+#include "world/TownMapFile.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -270,6 +275,44 @@ TEST_F(HarbourTrafficTest, APatrolStopsHalfWayAndSeveralPlayersSeeShipsMoveOnlyA
     for (int f = 0; f < 3; ++f) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_EQ(std::make_pair(a.motion.x, a.motion.y), std::make_pair(x, y));
     state.seat.severalPlayers = 0;
+}
+
+// With "ORLOGONLY" a convoy of its owner's ships shows its lead alone.
+TEST_F(HarbourTrafficTest, TheConvoyOptionShowsOnlyTheLeadOfAnOwnersConvoy) {
+    CGameState& state = State();
+    const uint16_t lead = test::AddFleetShip(state, me, 0, "Santa Ana", kShipIdle, 2);
+    const uint16_t members[] = {test::AddFleetShip(state, me, 0, "Adler", kShipIdle, 0),
+                                test::AddFleetShip(state, me, 0, "Falke", kShipIdle, 1)};
+    for (uint16_t s : {lead, members[0], members[1]}) state.ships.UnlinkFromChain(state.ships.portList, s);
+    CConvoy& convoy = *state.ships.GetConvoy(test::ConvoyOfShips(state.ships, {lead, members[0], members[1]}, kShipIdle));
+    convoy.town = 0;
+    convoy.flags |= kConvoyOwnersOnly;
+    const int kept = g_GameOptions.convoyDisplay;
+    for (int option : {1, 0}) {
+        g_GameOptions.convoyDisplay = option;
+        Show(1);
+        Show(0);
+        EXPECT_NE(SlotOf(lead), CHarbourTraffic::kNoSlot) << option;
+        for (uint16_t m : members) EXPECT_EQ(SlotOf(m) != CHarbourTraffic::kNoSlot, option == 0) << option;
+    }
+    g_GameOptions.convoyDisplay = kept;
+}
+
+// The harbour's wind blows at strength 4 to 7 and turns by at most 8 in
+// four ticks.
+TEST_F(HarbourTrafficTest, TheHarbourWindTurnsSlowly) {
+    Show(0);
+    CHarbourTraffic& traffic = HarbourTraffic();
+    uint8_t direction = 0, strength = 0;
+    traffic.GetWind(&direction, &strength);
+    for (int step = 0; step < 200; ++step) {
+        State().world.tick += 4;
+        const uint8_t before = direction;
+        traffic.GetWind(&direction, &strength);
+        EXPECT_LE(std::abs(int(int8_t(uint8_t(direction - before)))), 8) << step;
+        EXPECT_GE(strength, 4);
+        EXPECT_LE(strength, 7);
+    }
 }
 
 // What the ship manager tells the game screen about the harbour, and
