@@ -336,10 +336,16 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     // it replaces the running one.
     const bool keepImage = m_opener == kOpenerLobby && m_lobbyValue != 0;
     std::string why;
+    // The shown harbour's ships go while the game they show is still there;
+    // a refused save brings them back to their berths, and only a loaded
+    // game forgets the berths.
+    const int32_t harbour = HarbourTraffic().ShownPlace();
+    HarbourTraffic().SetTown(CHarbourTraffic::kNoPlace, true);
     if (!session.LoadGame(name, 0, keepImage, kind, GetGameClock(), &why,
-                          m_opener >= kOpenerFree ? HasFreeSeat : nullptr))
+                          m_opener >= kOpenerFree ? HasFreeSeat : nullptr)) {
+        HarbourTraffic().SetTown(harbour, false);
         return false;
-    // Only now: a refused save leaves the shown harbour as it was.
+    }
     ResetHarbourTraffic();
     session.EditSettings().gameType = kind;
     keepOptions(session.EditSettings());
