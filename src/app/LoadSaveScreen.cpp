@@ -27,6 +27,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/TownTable.h"
@@ -79,8 +80,8 @@ int AskBox(std::string_view first, std::string_view second, int mode) {
     return box->RunModal();
 }
 
-// TODO: the harbour traffic of the town view starts empty for the loaded game.
-void ResetHarbourTraffic() {}
+// The loaded game's harbours start empty: no berth of the old game is kept.
+void ResetHarbourTraffic() { HarbourTraffic().Reset(); }
 
 void RebuildSeaOverviewTowns() {
     if (auto* seaMap = FindWindow<CSeaMap>()) {
@@ -315,7 +316,6 @@ void CLoadSaveScreen::DeleteEntry(int row) {
 
 bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     CGameSession& session = TheSession();
-    ResetHarbourTraffic();
     // The header is read first: a save that is not even that is refused
     // before anything else happens. The running game's settings stay its
     // own until the load has succeeded.
@@ -336,9 +336,17 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     // it replaces the running one.
     const bool keepImage = m_opener == kOpenerLobby && m_lobbyValue != 0;
     std::string why;
+    // The shown harbour's ships go while the game they show is still there;
+    // a refused save brings them back to their berths, and only a loaded
+    // game forgets the berths.
+    const int32_t harbour = HarbourTraffic().ShownPlace();
+    HarbourTraffic().SetTown(CHarbourTraffic::kNoPlace, true);
     if (!session.LoadGame(name, 0, keepImage, kind, GetGameClock(), &why,
-                          m_opener >= kOpenerFree ? HasFreeSeat : nullptr))
+                          m_opener >= kOpenerFree ? HasFreeSeat : nullptr)) {
+        HarbourTraffic().SetTown(harbour, false);
         return false;
+    }
+    ResetHarbourTraffic();
     session.EditSettings().gameType = kind;
     keepOptions(session.EditSettings());
     const CGameState& state = session.State();

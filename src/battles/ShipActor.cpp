@@ -52,6 +52,11 @@ CShipActor::~CShipActor() {
     if (messageHold && scene && scene->messageBusy) *scene->messageBusy = 0;
 }
 
+void CShipActor::SetPose(int32_t worldX, int32_t worldY, uint8_t direction, uint8_t speedStage) {
+    motion.Init(worldX, worldY, direction);
+    motion.sails = std::min<uint8_t>(speedStage, CShipMotion::kFullSails);
+}
+
 int32_t CShipActor::GetFirePower(const CShipManager& ships) const {
     const CShip* s = ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
     if (!s) return 0;

@@ -73,6 +73,10 @@ public:
     // sinking, its smoke and the sound of its surrender (not heard by its
     // own side's player).
     void UpdateSprite(const CShipManager& ships, uint32_t localMerchant);
+    // Display only: where the harbour traffic puts its ship this frame, the
+    // heading byte and the speed stage (0 at rest .. 4 full sail), which the
+    // sprite shows as the sails set.
+    void SetPose(int32_t worldX, int32_t worldY, uint8_t direction, uint8_t speedStage);
 
     // The saved record: 47 bytes from this version on. A loaded actor waits
     // no steps before it chooses a target and orders the sails it has. False

@@ -28,6 +28,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sidemenus/SideMenuStatistik.h"
 #include "sim/GameState.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/BuildingKinds.h"
@@ -127,6 +128,18 @@ public:
     }
     void RedrawSeaChart() override {
         if (auto* navMap = FindWindow<CNavMap>()) navMap->RedrawWhole();
+    }
+    // The shown town's harbour traffic follows the ships; it writes nothing
+    // back into the game.
+    void ShipDeparts(uint16_t ship) override { HarbourTraffic().ShipDeparts(ship, true); }
+    void ShipArrives(uint16_t ship) override { HarbourTraffic().ShipArrives(ship); }
+    void RemoveHarbourShip(uint16_t ship) override { HarbourTraffic().RemoveShip(ship); }
+    void PlaceAtBerth(uint16_t ship) override { HarbourTraffic().PlaceAtBerth(ship); }
+    void HarbourTrafficTick() override { HarbourTraffic().Tick(); }
+    void RebuildHarbour(uint8_t town) override {
+        if (HarbourTraffic().ShownPlace() != town) return;
+        HarbourTraffic().SetTown(CHarbourTraffic::kNoPlace, true);
+        HarbourTraffic().SetTown(town, false);
     }
     void KontorFounded(uint16_t kontor) override {
         const CGameState& state = TheSession().State();
@@ -697,6 +710,7 @@ void CGameScreen::EndGame() {
     SetGameView(m_PreviousView);
     m_PreviousView = nullptr;
     g_Close2DOffset.reset();
+    HarbourTraffic().Reset();
     // Off the screen: the views, the buttons and the map frame.
     for (int b :
          {kFastForwardBtn, kOptionsBtn, kNextPlayerBtn, kMessagesBtn, kBuildBtn, kSeaTownBtn, kShipsInPortBtn,

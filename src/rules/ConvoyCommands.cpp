@@ -8,6 +8,7 @@
 #include "rules/SailCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/ExpeditionTable.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -70,7 +71,10 @@ bool CheckDissolveConvoy(const CGameState& state, const cmd::DissolveConvoy& ord
 }
 
 void OnDissolveConvoy(CGameState& state, const cmd::DissolveConvoy& order) {
+    const uint16_t town = state.ships.GetConvoy(static_cast<uint16_t>(order.convoy))->town;
     DissolveConvoy(state, static_cast<uint16_t>(order.convoy));
+    // The convoy's ships lie in the harbour one by one now.
+    if (town < 0xFF) GameView().RebuildHarbour(static_cast<uint8_t>(town));
 }
 
 // --- 23: a ship leaves its convoy ----------------------------------------------
@@ -86,11 +90,14 @@ void OnLeaveConvoy(CGameState& state, const cmd::LeaveConvoy& order) {
     CConvoy& c = *state.ships.GetConvoy(ci);
     // Without its lead the convoy breaks up.
     if (c.lead == index) {
+        const uint16_t town = c.town;
         DissolveConvoy(state, ci);
+        if (town < 0xFF) GameView().RebuildHarbour(static_cast<uint8_t>(town));
         return;
     }
     state.ships.RemoveFromConvoy(state.world, index);
     c.UpdateTotals(state.ships);
+    if (c.town < 0xFF) GameView().RebuildHarbour(static_cast<uint8_t>(c.town));
 }
 
 // --- 24: a ship joins ----------------------------------------------------------

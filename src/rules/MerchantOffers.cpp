@@ -112,6 +112,7 @@ void ReleaseOfferedShip(CGameState& state, CShip& s) {
     s.state = kShipIdle;
     s.changeFlags |= kShipChangedState;
     state.ships.PushPortList(state.ships.IndexOf(&s));
+    GameView().PlaceAtBerth(state.ships.IndexOf(&s));
 }
 
 bool FindOfferLetter(const CGameState& state, uint8_t owner, uint8_t type, const CEvent& ev, uint16_t& found) {

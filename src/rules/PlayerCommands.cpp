@@ -11,6 +11,7 @@
 #include "rules/Shipyard.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int ship
     state.ships.NameNewShip(*s);
     s->crew = kClassMinCrew[shipClass & 3];
     s->supplies = static_cast<int16_t>((s->supplies & 0xFF) | (kStartMorale << 8));
+    // A new merchant's ship lies in his home port from the start.
+    GameView().PlaceAtBerth(index);
 }
 
 // A name piece: the merchant in a1's low half, up to 12 characters in a2..a4.

@@ -95,6 +95,10 @@ public:
     virtual void ShipDeparts(uint16_t /*ship*/) {}
     virtual void ShipArrives(uint16_t /*ship*/) {}
     virtual void RemoveHarbourShip(uint16_t /*ship*/) {}
+    // A ship (with its convoy) comes to lie at its berth without sailing
+    // in, and a town's harbour is shown anew after a convoy changed.
+    virtual void PlaceAtBerth(uint16_t /*ship*/) {}
+    virtual void RebuildHarbour(uint8_t /*town*/) {}
     // Sightings at sea: the chart keeps drawing a ship that was in sight,
     // the overview map marks a chart position, and the sighting sound of
     // `kind` plays at a chart position.

@@ -14,6 +14,7 @@
 #include "platform/archive/Archive.h"
 #include "platform/base/System.h"
 #include "townview/BuildingObjects.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/ObjectFactory.h"
 #include "ui/WindowRegistry.h"
 
@@ -96,6 +97,7 @@ void CLightningView::Construct() {
 }
 
 CLightningView::~CLightningView() {
+    HarbourTraffic().Detach(this);
     if (s_slotOwner == this) {
         CSoundManager::SetSoundSlotsClearer({});
         s_slotOwner = nullptr;

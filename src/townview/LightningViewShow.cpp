@@ -9,6 +9,7 @@
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/StdObj.h"
 #include "world/World.h"
 
@@ -234,8 +235,9 @@ void CLightningView::ForgetChurchBell() {
 void CLightningView::ClearWater() {
     // TODO: the water ripples come to rest.
 }
-void CLightningView::SetHarbourTrafficTown(int32_t) {
-    // TODO: the harbour's ship traffic takes the place shown (255: none).
+void CLightningView::SetHarbourTrafficTown(int32_t place) {
+    HarbourTraffic().Attach(this);
+    HarbourTraffic().SetTown(place, false);
 }
 void CLightningView::PlayTownMusic(uint16_t town) {
     if (m_Listener && IsPlainTown(town)) m_Listener->PlayTownMusic(uint8_t(town));

@@ -4,6 +4,7 @@
 // the detail settings, tooltips, size and the figures drawn last.
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "townview/StdObj.h"
@@ -456,7 +457,8 @@ void CLightningView::UpdateWinterLevel() {
 void CLightningView::UpdateWindFromBattle() {
     // The shown battle's wind drives the water and the sails; the harbour
     // keeps the wind it has otherwise.
-    if (m_State) m_State->battles.GetShownWind(&m_WindDir, &m_WindStrength);
+    if (m_State && !m_State->battles.GetShownWind(&m_WindDir, &m_WindStrength) && IsTownShown())
+        HarbourTraffic().GetWind(&m_WindDir, &m_WindStrength);
 }
 void CLightningView::JoinPendingStreets() {
     if (m_PendingTileB[0] < 0) return;
@@ -542,7 +544,7 @@ void CLightningView::UpdateProductionMarkers() {
     // TODO: the markers over the local player's businesses follow their output.
 }
 void CLightningView::UpdateHarbourTraffic() {
-    // TODO: the harbour's ships take their frame step.
+    if (HarbourTraffic().ShownPlace() == m_Town) HarbourTraffic().UpdateFrame();
 }
 void CLightningView::SyncHarbourShips() {
     const CHarbourShipFigure::ClassSteps& steps = CHarbourShipFigure::Steps();

@@ -67,6 +67,9 @@ constexpr int kWinterLooks = 4;
 constexpr int kShadingScale = 12;
 // Harbour lanes start one berth in so many grid columns along the shore.
 constexpr int kBerthSpacing = 6;
+// A lane's turn runs this many map rows (11 pixels each): 272 units of the
+// harbour traffic's square space, beyond the 256 two rounded corners take.
+constexpr int kLaneTurnRows = 16;
 
 struct Cell {
     uint16_t index = 0;
@@ -341,7 +344,12 @@ std::vector<std::vector<TownPoint>> LaneTiles(const std::vector<TownPoint>& bert
     std::vector<std::vector<TownPoint>> lanes;
     if (turnCol >= map.Width() - 1) return lanes;
     for (const TownPoint& berth : berths) {
-        const int seaRow = std::clamp(berth.row + (lanes.size() % 2 ? 4 : -4), 0, map.Height() - 1);
+        // The turn's two corners lie far enough apart for a ship to round
+        // each on its own: every other lane turns up, the rest down, and one
+        // that would leave the map turns the other way.
+        const int up = berth.row - kLaneTurnRows, down = berth.row + kLaneTurnRows;
+        const bool turnsUp = lanes.size() % 2 == 0 ? up >= 0 : down > map.Height() - 1;
+        const int seaRow = std::clamp(turnsUp ? up : down, 0, map.Height() - 1);
         lanes.push_back({{map.Width() - 1, seaRow}, {turnCol, seaRow}, {turnCol, berth.row}, berth});
     }
     return lanes;
