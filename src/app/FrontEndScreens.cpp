@@ -5,6 +5,7 @@
 #include "ui/FrontEnd.h"
 
 #include "app/CreditsScreen.h"
+#include "app/TutorialScreen.h"
 #include "app/GameDetailsScreen.h"
 #include "app/GameOverScreen.h"
 #include "app/HomeTownScreen.h"
@@ -41,6 +42,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterLoadSaveScreen();
     RegisterMultiplayerScreen();
     RegisterCreditsScreen();
+    RegisterTutorialScreen();
     RegisterGameOverScreen();
     return true;
 }();
