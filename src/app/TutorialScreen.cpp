@@ -156,14 +156,17 @@ int CTutorialScreen::RowAt(Point3 point) const {
 void CTutorialScreen::HandleMouseEvent(Point3 point, int code) {
     CScreen::HandleMouseEvent(point, code);
     m_point = point;
-    m_event = code;
+    // A release waits for the frame even when the pointer moved after it
+    // within the same frame.
+    if (code == kMouseLeftUp || m_event != kMouseLeftUp) m_event = code;
     static uint32_t lastRelease = GetGameClock();
     if (code == kMouseLeftUp) {
         const uint32_t now = GetGameClock();
         if (now - lastRelease < kDoubleClickMs) m_doubleClick = true;
         lastRelease = now;
-    } else {
-        m_doubleClick = false;
+    } else if (code != kMouseMove) {
+        // The press of a second click leaves the double click to its release.
+        if (code != kMouseLeftDown) m_doubleClick = false;
     }
 }
 

@@ -26,10 +26,10 @@ inline constexpr size_t kTutorialSteps = 5;
 
 inline constexpr Scenario kScenarios[] = {
     {"Tutorial0", 1401, 4, 1, 2, 1, 40, 311, "Jacobo", "Lindner"},
-    {"Tutorial1", 1401, 4, 1, 2, 2, 40, 311, "Jacobo", "Lindner"},
-    {"Tutorial2", 1401, 4, 1, 2, 3, 40, 311, "Jacobo", "Lindner"},
-    {"Tutorial3", 1401, 4, 1, 2, 4, 40, 311, "Jacobo", "Lindner"},
-    {"Tutorial4", 1401, 4, 1, 2, 5, 40, 311, "Jacobo", "Lindner"},
+    {"Tutorial1", 1401, 4, 1, 2, 3, 40, 311, "Jacobo", "Lindner"},
+    {"Tutorial2", 1401, 4, 1, 2, 6, 40, 311, "Jacobo", "Lindner"},
+    {"Tutorial3", 1401, 4, 1, 2, 9, 40, 311, "Jacobo", "Lindner"},
+    {"Tutorial4", 1401, 4, 1, 2, 12, 40, 311, "Jacobo", "Lindner"},
     // The campaigns: a modest start at home, then a richer one far off.
     {"1", 2207, 9, 0, 1, 3, 120, 5021, "Tilman", "Berckow"},
     {"2", 3119, 14, 2, 3, 3, 200, 977, "Evert", "Vockerodt"},

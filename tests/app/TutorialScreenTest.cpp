@@ -1,0 +1,199 @@
+// The tutorial from the title: the menu's tutorial entry opens the chapter
+// choice, a chapter is chosen and played, its prepared game runs with the
+// player in its free seat and the tutorial's panel over it, and the panel's
+// next button leads through the windows into the next step's game. A
+// chapter whose game is damaged keeps the choice with the load screen's
+// message and starts nothing.
+#include "ScreenFixture.h"
+
+#include "2DLib/ScreenList.h"
+#include "2DLib/ScriptCache.h"
+#include "app/LoadSaveScreen.h"
+#include "app/MainMenuScreen.h"
+#include "app/TutorialScreen.h"
+#include "gamescreen/GameTutorial.h"
+#include "rules/PlayerCommands.h"
+#include "ui/GameScreenBase.h"
+#include "ui/WindowRegistry.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TutorialStart : public test::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        RegisterLoadSaveScreen();
+        RegisterTutorialScreen();
+        FrontEndScreenKind box;
+        box.create = [] { return std::unique_ptr<CScreen>(std::make_unique<test::AnsweringBox>()); };
+        RegisterFrontEndScreen(FrontEndScreen::MessageBox, box);
+        ASSERT_TRUE(Menu().Load("./scripts/options.ini", 0));
+        m_previousPump = SetMessagePump(&pump);
+    }
+    void TearDown() override {
+        SetMessagePump(m_previousPump);
+        if (g_GameScreen && g_GameScreen->IsBuilt()) g_GameScreen->EndGame();
+        g_ScreenList.Clear();
+        Menu().Release();
+        ClearFrontEndScreenKinds();
+        ScreenFixture::TearDown();
+    }
+    static CMainMenuScreen& Menu() { return theMainWindow.GetMainMenu(); }
+    static CTutorialScreen& Chapters() {
+        return static_cast<CTutorialScreen&>(*GetFrontEndScreen(FrontEndScreen::Tutorial));
+    }
+    static test::AnsweringBox& Box() {
+        return static_cast<test::AnsweringBox&>(*GetFrontEndScreen(FrontEndScreen::MessageBox));
+    }
+    static Point3 Centre(const CDrawable& d, Point3 at) { return {at.x + d.GetWidth() / 2, at.y + d.GetHeight() / 2, 0}; }
+    static Point3 OffsetCentre(const CDrawable& d) {
+        Point3 at;
+        d.GetOffset3(at);
+        return Centre(d, at);
+    }
+    // The free seat of a prepared game, read as the load screen reads it.
+    static uint16_t FreeSeatOf(const std::string& name) {
+        CGameSession reader;
+        reader.Reset();
+        reader.OpenLocalGame(kSessionSingle);
+        std::string why;
+        EXPECT_TRUE(reader.LoadGame(name, 0, false, CGameSession::kLoadMission, 0, &why)) << name << ": " << why;
+        const CWorld& world = reader.State().world;
+        for (uint16_t i = 0; i < world.GetMerchantCount(); ++i)
+            if (world.GetMerchant(i)->computerFlags & kFreeSeat) return i;
+        return kNoIndex;
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            g_FrameClock.gameClock += 40;
+            ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        }
+    }
+
+    test::HandPump pump;
+    IMessagePump* m_previousPump = nullptr;
+};
+
+TEST_F(TutorialStart, FromTheTitleAChapterRunsInItsGameAndNextLeadsIntoTheNextStep) {
+    CMainMenuScreen& menu = Menu();
+    menu.Enter();
+    // The middle of the entry's lettering.
+    std::vector<Point3> on;
+    for (int y = 0; y < 600; y += 4)
+        for (int x = 0; x < 800; x += 4)
+            if (menu.EntryAt({x, y, 0}) == CMainMenuScreen::kTutorial) on.push_back({x, y, 0});
+    std::optional<Point3> entry;
+    if (!on.empty()) entry = on[on.size() / 2];
+    ASSERT_TRUE(entry);
+
+    // On the chapter choice the player picks the second chapter, then plays.
+    int step = 0;
+    pump.before = [&] {
+        if (g_ScreenList.GetTopScreen() != &Chapters()) return;
+        CTutorialScreen& c = Chapters();
+        if (step == 0) PostClick({CTutorialScreen::kNameArea.left + 8, CTutorialScreen::kNameArea.top + c.GetNameRowHeight() + 2, 0});
+        if (step == 1) PostClick(OffsetCentre(c.GetPlayButton()));
+        ++step;
+    };
+    menu.HandleMouseEvent(*entry, kMouseLeftDown);
+    menu.HandleMouseEvent(*entry, kMouseLeftUp);
+    ASSERT_EQ(menu.OnFrame(), kScreenLeave);
+    pump.before = nullptr;
+    EXPECT_EQ(menu.GetPending(), CMainMenuScreen::kTutorial) << "the choice opens again after the game";
+    EXPECT_EQ(Chapters().GetSelected(), 1);
+    EXPECT_EQ(Chapters().GetChapters().size(), 5u);
+
+    // The chapter's game runs with the player in its free seat.
+    CGameSession& session = TheSession();
+    const std::string save = CGameTutorial::GetSaveGameName(CGameTutorial::kScript, 1);
+    EXPECT_EQ(save, "Tutorial1");
+    ASSERT_LT(session.localMerchant, session.State().world.GetMerchantCount());
+    EXPECT_EQ(session.localMerchant, FreeSeatOf(save));
+    EXPECT_EQ(session.State().settings.gameType, CGameSettings::kTutorial);
+    EXPECT_EQ(session.State().settings.campaign, 0);
+    ASSERT_TRUE(g_GameScreen->IsBuilt());
+    EXPECT_EQ(g_ScreenList.GetTopScreen(), g_GameScreen.get());
+
+    CGameTutorial* tutorial = FindWindow<CGameTutorial>();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->GetCurrentTutorial(), 1);
+    const int windows = g_ScriptCache.GetInt("GameTutorialBase1", "WindowCnt", 0, CGameTutorial::kScript);
+    ASSERT_EQ(tutorial->GetWindowCount(), windows);
+    Frames(3);
+    const int children = g_GameScreen->GetChildCount();
+    EXPECT_EQ(g_GameScreen->GetChild(children - 3), tutorial) << "the panel lies over the game";
+    EXPECT_EQ(tutorial->GetPanelTop() + tutorial->GetPanelHeight(), g_ScreenHeight);
+    EXPECT_FALSE(tutorial->GetPreviousButton().IsEnabled());
+
+    // Next through the step's windows, and on its last into the next step.
+    for (int w = 1; w <= windows; ++w) {
+        SCOPED_TRACE(w);
+        PostClick(Centre(tutorial->GetNextButton(), {tutorial->GetNextButton().GetX(), tutorial->GetNextButton().GetY(), 0}));
+        Frames(2);
+        tutorial = FindWindow<CGameTutorial>();
+        ASSERT_NE(tutorial, nullptr);
+        if (w < windows) {
+            EXPECT_EQ(tutorial->GetCurrentWindow(), w);
+        }
+    }
+    EXPECT_EQ(tutorial->GetCurrentTutorial(), 2);
+    EXPECT_EQ(tutorial->GetCurrentWindow(), 0);
+    EXPECT_EQ(session.localMerchant, FreeSeatOf("Tutorial2"));
+    // The next step's game is days further on than the few frames played.
+    const uint32_t stepTick = [] {
+        CGameSession reader;
+        reader.Reset();
+        reader.OpenLocalGame(kSessionSingle);
+        std::string why;
+        reader.LoadGame("Tutorial2", 0, false, CGameSession::kLoadMission, 0, &why);
+        return reader.State().world.tick;
+    }();
+    EXPECT_GE(session.State().world.tick, stepTick);
+    EXPECT_LT(session.State().world.tick, stepTick + kTicksPerDay) << "the next step's game replaced the first";
+}
+
+TEST_F(TutorialStart, ADamagedChapterGameKeepsTheChoiceAndAnEmptySectionCannotPlay) {
+    // The prepared games are this folder's own, the first one cut short.
+    fs::remove("MISSAV");
+    fs::copy(fs::path(VELMORA_DATA_DIR) / "MISSAV", "MISSAV");
+    fs::resize_file("MISSAV/Tutorial0.vlm", 200);
+    CTutorialScreen& chapters = Chapters();
+    g_ScreenList.AddScreen(&chapters);
+    chapters.LoadChapters(0);
+    ASSERT_EQ(chapters.GetSelected(), 0);
+    EXPECT_EQ(Click(chapters.GetPlayButton(), chapters), kScreenContinue);
+    EXPECT_EQ(Box().asked.size(), 1u) << "the load screen's message";
+    EXPECT_EQ(FindWindow<CGameTutorial>(), nullptr);
+    EXPECT_FALSE(g_GameScreen->IsBuilt()) << "no game on an empty world";
+    EXPECT_GE(TheSession().localMerchant, TheSession().State().world.GetMerchantCount());
+    EXPECT_TRUE(g_ScreenList.Contains(&chapters));
+
+    // The same section again keeps the chosen chapter, another starts over;
+    // one without chapters lists none and cannot play.
+    chapters.HandleMouseEvent({CTutorialScreen::kNameArea.left + 8, CTutorialScreen::kNameArea.top + 2 * chapters.GetNameRowHeight() + 2, 0}, kMouseLeftUp);
+    chapters.OnFrame();
+    ASSERT_EQ(chapters.GetSelected(), 2);
+    chapters.LoadChapters(0);
+    EXPECT_EQ(chapters.GetSelected(), 2);
+    chapters.LoadChapters(1);
+    EXPECT_EQ(chapters.GetSelected(), 0);
+    chapters.LoadChapters(7);
+    EXPECT_TRUE(chapters.GetChapters().empty());
+    EXPECT_FALSE(chapters.GetPlayButton().IsEnabled());
+    EXPECT_EQ(Click(chapters.GetPlayButton(), chapters), kScreenContinue);
+    EXPECT_EQ(Box().asked.size(), 1u);
+}
+
+} // namespace
+} // namespace velmora
