@@ -35,7 +35,8 @@ struct Step {
 };
 
 // Areas of the 800 x 600 game screen, x from the right edge.
-constexpr const char* kShipButton = "rect 246,44,40,40";
+// The ship list's button, last of the command row under the panel.
+constexpr const char* kShipButton = "rect 12,322,36,36";
 constexpr const char* kSideMenu = "rect 0,388,279,212";
 constexpr const char* kOverview = "rect 0,74,279,250";
 constexpr const char* kTopBar = "rect 0,0,291,74";
@@ -45,7 +46,7 @@ const std::vector<Step>& Steps() {
         {{{"Bienvenido a Velmora. Eres un joven mercader de la Hansa y tu casa de comercio empieza hoy."
            "\\nPulsa «Siguiente» para seguir leyendo.",
            ""},
-          {"Este botón muestra los barcos amarrados en el puerto. Púlsalo para ver los tuyos.", kShipButton},
+          {"Este botón abre la lista de tus barcos: dónde está cada uno y qué lleva. Púlsalo para verla.", kShipButton},
           {"El menú lateral lista tus barcos. Elige uno: queda marcado en la ciudad y en la carta marina.",
            kSideMenu}}},
         {{{"Con un barco en el puerto puedes comerciar. Abre el comercio desde el menú del barco o pulsa el "
