@@ -5,6 +5,7 @@
 #include "ui/FrontEnd.h"
 
 #include "app/CreditsScreen.h"
+#include "app/CampaignScreen.h"
 #include "app/TutorialScreen.h"
 #include "app/GameDetailsScreen.h"
 #include "app/GameOverScreen.h"
@@ -43,6 +44,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterMultiplayerScreen();
     RegisterCreditsScreen();
     RegisterTutorialScreen();
+    RegisterCampaignScreen();
     RegisterGameOverScreen();
     return true;
 }();

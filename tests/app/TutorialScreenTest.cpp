@@ -1,13 +1,16 @@
-// The tutorial from the title: the menu's tutorial entry opens the chapter
-// choice, a chapter is chosen and played, its prepared game runs with the
-// player in its free seat and the tutorial's panel over it, and the panel's
-// next button leads through the windows into the next step's game. A
-// chapter whose game is damaged keeps the choice with the load screen's
-// message and starts nothing.
+// The tutorial and the campaigns from the title: the menu's tutorial entry
+// opens the chapter choice, a chapter is chosen and played, its prepared
+// game runs with the player in its free seat and the tutorial's panel over
+// it, and the panel's next button leads through the windows into the next
+// step's game. The campaign choice lists the campaigns of the data set and
+// a double click starts one as a campaign game at the player's speed. A
+// chapter or campaign whose game is damaged keeps the choice with the load
+// screen's message and starts nothing.
 #include "ScreenFixture.h"
 
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "app/CampaignScreen.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
 #include "app/TutorialScreen.h"
@@ -15,6 +18,7 @@
 #include "rules/PlayerCommands.h"
 #include "ui/GameScreenBase.h"
 #include "ui/WindowRegistry.h"
+#include "world/Event.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -35,6 +39,7 @@ protected:
         ScreenFixture::SetUp();
         RegisterLoadSaveScreen();
         RegisterTutorialScreen();
+        RegisterCampaignScreen();
         FrontEndScreenKind box;
         box.create = [] { return std::unique_ptr<CScreen>(std::make_unique<test::AnsweringBox>()); };
         RegisterFrontEndScreen(FrontEndScreen::MessageBox, box);
@@ -52,6 +57,18 @@ protected:
     static CMainMenuScreen& Menu() { return theMainWindow.GetMainMenu(); }
     static CTutorialScreen& Chapters() {
         return static_cast<CTutorialScreen&>(*GetFrontEndScreen(FrontEndScreen::Tutorial));
+    }
+    static CCampaignScreen& Campaigns() {
+        return static_cast<CCampaignScreen&>(*GetFrontEndScreen(FrontEndScreen::Campaign));
+    }
+    static Point3 NameRow(const CChoiceScreen& c, int row) {
+        return {CChoiceScreen::kNameArea.left + 8, CChoiceScreen::kNameArea.top + row * c.GetNameRowHeight() + 2, 0};
+    }
+    // The prepared games become this folder's own, one of them cut short.
+    static void DamagePreparedGame(const std::string& file) {
+        fs::remove("MISSAV");
+        fs::copy(fs::path(VELMORA_DATA_DIR) / "MISSAV", "MISSAV");
+        fs::resize_file("MISSAV/" + file, 200);
     }
     static test::AnsweringBox& Box() {
         return static_cast<test::AnsweringBox&>(*GetFrontEndScreen(FrontEndScreen::MessageBox));
@@ -102,7 +119,7 @@ TEST_F(TutorialStart, FromTheTitleAChapterRunsInItsGameAndNextLeadsIntoTheNextSt
     pump.before = [&] {
         if (g_ScreenList.GetTopScreen() != &Chapters()) return;
         CTutorialScreen& c = Chapters();
-        if (step == 0) PostClick({CTutorialScreen::kNameArea.left + 8, CTutorialScreen::kNameArea.top + c.GetNameRowHeight() + 2, 0});
+        if (step == 0) PostClick(NameRow(c, 1));
         if (step == 1) PostClick(OffsetCentre(c.GetPlayButton()));
         ++step;
     };
@@ -164,10 +181,7 @@ TEST_F(TutorialStart, FromTheTitleAChapterRunsInItsGameAndNextLeadsIntoTheNextSt
 }
 
 TEST_F(TutorialStart, ADamagedChapterGameKeepsTheChoiceAndAnEmptySectionCannotPlay) {
-    // The prepared games are this folder's own, the first one cut short.
-    fs::remove("MISSAV");
-    fs::copy(fs::path(VELMORA_DATA_DIR) / "MISSAV", "MISSAV");
-    fs::resize_file("MISSAV/Tutorial0.vlm", 200);
+    DamagePreparedGame("Tutorial0.vlm");
     CTutorialScreen& chapters = Chapters();
     g_ScreenList.AddScreen(&chapters);
     chapters.LoadChapters(0);
@@ -181,7 +195,7 @@ TEST_F(TutorialStart, ADamagedChapterGameKeepsTheChoiceAndAnEmptySectionCannotPl
 
     // The same section again keeps the chosen chapter, another starts over;
     // one without chapters lists none and cannot play.
-    chapters.HandleMouseEvent({CTutorialScreen::kNameArea.left + 8, CTutorialScreen::kNameArea.top + 2 * chapters.GetNameRowHeight() + 2, 0}, kMouseLeftUp);
+    chapters.HandleMouseEvent(NameRow(chapters, 2), kMouseLeftUp);
     chapters.OnFrame();
     ASSERT_EQ(chapters.GetSelected(), 2);
     chapters.LoadChapters(0);
@@ -193,6 +207,73 @@ TEST_F(TutorialStart, ADamagedChapterGameKeepsTheChoiceAndAnEmptySectionCannotPl
     EXPECT_FALSE(chapters.GetPlayButton().IsEnabled());
     EXPECT_EQ(Click(chapters.GetPlayButton(), chapters), kScreenContinue);
     EXPECT_EQ(Box().asked.size(), 1u);
+}
+
+TEST_F(TutorialStart, ADoubleClickStartsTheChosenCampaignAtThePlayersSpeed) {
+    CCampaignScreen& campaigns = Campaigns();
+    g_ScreenList.AddScreen(&campaigns);
+    campaigns.Prepare();
+    // Three in the count: section 0 is the tutorial's, two campaigns.
+    ASSERT_EQ(campaigns.GetEntries().size(), 2u);
+    for (const CChoiceScreen::Entry& e : campaigns.GetEntries()) {
+        EXPECT_TRUE(e.hasPicture) << e.name;
+        EXPECT_NE(e.text.find('\n'), std::string::npos) << "the second text follows on a line of its own";
+    }
+    CGameSession& session = TheSession();
+    session.EditSettings().gameSpeed = 3;
+
+    // A release on another campaign only chooses it; a second release on
+    // it within half a second plays it.
+    auto release = [&](int row, uint32_t at) {
+        g_FrameClock.gameClock = at;
+        campaigns.HandleMouseEvent(NameRow(campaigns, row), kMouseLeftUp);
+        return campaigns.OnFrame();
+    };
+    EXPECT_EQ(release(1, 50000), kScreenContinue);
+    EXPECT_EQ(campaigns.GetSelected(), 1);
+    EXPECT_EQ(release(1, 51000), kScreenContinue) << "too slow for a double click";
+    ASSERT_EQ(release(1, 51300), kScreenLeave);
+
+    EXPECT_EQ(session.localMerchant, FreeSeatOf("2"));
+    const CGameState& state = session.State();
+    EXPECT_EQ(state.settings.gameType, CGameSettings::kCampaign);
+    EXPECT_EQ(state.settings.campaign, 2);
+    EXPECT_EQ(state.settings.gameSpeed, 3);
+    EXPECT_GT(state.missions.Count(), 0u) << "the campaign's missions";
+    // The scenario's own mission events went: the pending ones are the
+    // campaign's alone, as many as the campaign schedules in the bare game.
+    auto missionEvents = [](const CEventQueue& events) {
+        int n = 0;
+        events.WalkPending([&](uint16_t, const CEvent& e) {
+            n += e.type == CCampaignScreen::kMissionEventType ? 1 : 0;
+            return false;
+        });
+        return n;
+    };
+    CGameSession bare;
+    bare.Reset();
+    bare.OpenLocalGame(kSessionSingle);
+    std::string why;
+    ASSERT_TRUE(bare.LoadGame("2", 0, false, CGameSession::kLoadMission, 0, &why)) << why;
+    CGameState& b = bare.MutableState();
+    ASSERT_GT(missionEvents(b.events), 0) << "the scenario has missions of its own";
+    b.events.RemoveAllOfType(CCampaignScreen::kMissionEventType);
+    b.settings.gameType = CGameSettings::kCampaign;
+    b.settings.campaign = 2;
+    b.missions.LoadForGameMode(b.settings, true, b.events, b.world.tick);
+    EXPECT_EQ(missionEvents(state.events), missionEvents(b.events));
+    EXPECT_FALSE(g_ScreenList.Contains(&campaigns));
+}
+
+TEST_F(TutorialStart, ADamagedCampaignGameKeepsTheChoice) {
+    DamagePreparedGame("1.vlm");
+    CCampaignScreen& campaigns = Campaigns();
+    g_ScreenList.AddScreen(&campaigns);
+    campaigns.Prepare();
+    EXPECT_EQ(Click(campaigns.GetPlayButton(), campaigns), kScreenContinue);
+    EXPECT_EQ(Box().asked.size(), 1u);
+    EXPECT_FALSE(g_GameScreen->IsBuilt());
+    EXPECT_TRUE(g_ScreenList.Contains(&campaigns));
 }
 
 } // namespace
