@@ -8,7 +8,6 @@
 #include "app/LoadSaveScreen.h"
 #include "common/Cp1252.h"
 #include "session/GameSession.h"
-#include "sim/GameState.h"
 #include "ui/FrontEnd.h"
 #include "ui/Session.h"
 #include "world/GameSettings.h"
@@ -103,7 +102,7 @@ bool CCampaignScreen::StartCampaign() {
     loadSave->SetOpener(CLoadSaveScreen::kOpenerCampaign);
     CGameSession& session = TheSession();
     // The player's speed, not the one the scenario was prepared with.
-    const int32_t speed = session.State().settings.gameSpeed;
+    const int32_t speed = session.EditSettings().gameSpeed;
     // A campaign whose game cannot be read starts nothing: the player stays
     // here and is told so.
     if (!loadSave->StartLoadedGame(std::to_string(campaign + 1), CGameSession::kLoadMission)) {
@@ -112,15 +111,7 @@ bool CCampaignScreen::StartCampaign() {
         g_ScreenList.InvalidateRect({0, 0, 800, 600});
         return false;
     }
-    CGameState& state = session.MutableState();
-    state.letters.Clear();
-    state.events.RemoveAllOfType(kMissionEventType);
-    CGameSettings& settings = state.settings;
-    settings.gameType = CGameSettings::kCampaign;
-    settings.campaign = static_cast<uint8_t>(campaign + 1);
-    settings.gameSpeed = speed;
-    state.missions.LoadForGameMode(settings, true, state.events, state.world.tick);
-    session.ApplyGameSettings();
+    session.BeginCampaign(static_cast<uint8_t>(campaign + 1), speed);
     return true;
 }
 

@@ -14,10 +14,6 @@ namespace velmora {
 class CCampaignScreen : public CChoiceScreen {
 public:
     static constexpr int kTag = 11;
-    // The scenario's pending mission events belong to the game it was
-    // prepared from; the campaign schedules its own.
-    static constexpr uint16_t kMissionEventType = 27;
-
     CCampaignScreen();
     ~CCampaignScreen() override;
 

@@ -362,6 +362,11 @@ public:
     void StartNewGame(uint32_t seed);
     // Applies the settings to a loaded one-player game.
     void ApplyGameSettings();
+    // A prepared game just loaded becomes campaign `campaign` (from 1) at
+    // the player's speed: the letters and the mission events of the game
+    // it was prepared from go, the campaign's missions start, and the
+    // settings are put in force.
+    void BeginCampaign(uint8_t campaign, int32_t speed);
 
     // --- The lobby (SessionLobby.cpp) ---
     // Sends a lobby chat text as pieces of 163 for a slot (one above 7 means

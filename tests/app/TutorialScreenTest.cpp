@@ -245,7 +245,7 @@ TEST_F(TutorialStart, ADoubleClickStartsTheChosenCampaignAtThePlayersSpeed) {
     auto missionEvents = [](const CEventQueue& events) {
         int n = 0;
         events.WalkPending([&](uint16_t, const CEvent& e) {
-            n += e.type == CCampaignScreen::kMissionEventType ? 1 : 0;
+            n += e.type == EREIGNIS_MISSION ? 1 : 0;
             return false;
         });
         return n;
@@ -257,7 +257,7 @@ TEST_F(TutorialStart, ADoubleClickStartsTheChosenCampaignAtThePlayersSpeed) {
     ASSERT_TRUE(bare.LoadGame("2", 0, false, CGameSession::kLoadMission, 0, &why)) << why;
     CGameState& b = bare.MutableState();
     ASSERT_GT(missionEvents(b.events), 0) << "the scenario has missions of its own";
-    b.events.RemoveAllOfType(CCampaignScreen::kMissionEventType);
+    b.events.RemoveAllOfType(EREIGNIS_MISSION);
     b.settings.gameType = CGameSettings::kCampaign;
     b.settings.campaign = 2;
     b.missions.LoadForGameMode(b.settings, true, b.events, b.world.tick);
