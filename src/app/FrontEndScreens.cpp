@@ -5,6 +5,8 @@
 #include "ui/FrontEnd.h"
 
 #include "app/CreditsScreen.h"
+#include "app/CampaignScreen.h"
+#include "app/TutorialScreen.h"
 #include "app/GameDetailsScreen.h"
 #include "app/GameOverScreen.h"
 #include "app/HomeTownScreen.h"
@@ -41,6 +43,8 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     RegisterLoadSaveScreen();
     RegisterMultiplayerScreen();
     RegisterCreditsScreen();
+    RegisterTutorialScreen();
+    RegisterCampaignScreen();
     RegisterGameOverScreen();
     return true;
 }();

@@ -391,6 +391,12 @@ void CLoadSaveScreen::ShowStartingNotice() {
     g_ScreenList.PresentFrame();
 }
 
+void CLoadSaveScreen::TellLoadFailed() {
+    RemoveChild(&m_notice);
+    RemoveChild(&m_noticeText);
+    AskBox(kFailCaption, kFailText, CMessageParchment::kOneButton);
+}
+
 // --- The frame ----------------------------------------------------------------
 
 void CLoadSaveScreen::ActOnAction() {
@@ -487,10 +493,8 @@ int CLoadSaveScreen::Step() {
         ShowStartingNotice();
         const std::string name = m_entries[static_cast<size_t>(m_loadRequest)].name;
         if (!StartLoadedGame(name, CurrentKind())) {
-            AskBox(kFailCaption, kFailText, CMessageParchment::kOneButton);
             m_loadRequest = -1;
-            RemoveChild(&m_notice);
-            RemoveChild(&m_noticeText);
+            TellLoadFailed();
             return kScreenContinue;
         }
         if (m_opener != kOpenerFree) return kScreenLeave;

@@ -73,6 +73,9 @@ public:
     bool StartLoadedGame(std::string_view name, uint8_t kind);
     // "Iniciando partida..." over the whole screen, presented at once.
     void ShowStartingNotice();
+    // Takes the notice away again and tells the player that the game could
+    // not be loaded (the campaign and chapter starts' failure too).
+    void TellLoadFailed();
     // The save kind of the list shown (kLoadNothing for none).
     uint8_t CurrentKind() const;
 

@@ -302,6 +302,11 @@ public:
     // True when this machine skipped the save by the rules, false when it
     // tried (whether or not the write succeeded).
     bool SaveGame(const CGameCommand& cmd, std::string* error = nullptr);
+    // Writes the running game as save `name` (a save name) into `folder`:
+    // the image and the statistics beside it. What the save message writes,
+    // and how the prepared scenario saves are made. False, with `error`
+    // saying why, when the name or the image cannot be written.
+    bool WriteSaveFiles(std::string_view folder, std::string_view name, std::string* error = nullptr);
     size_t GetGameSaveSize(const CGameState& state);
     // The save image of the state: version word, settings header (which
     // records when and as whom it was saved), speeds, then the blocks each
@@ -357,6 +362,11 @@ public:
     void StartNewGame(uint32_t seed);
     // Applies the settings to a loaded one-player game.
     void ApplyGameSettings();
+    // A prepared game just loaded becomes campaign `campaign` (from 1) at
+    // the player's speed: the letters and the mission events of the game
+    // it was prepared from go, the campaign's missions start, and the
+    // settings are put in force.
+    void BeginCampaign(uint8_t campaign, int32_t speed);
 
     // --- The lobby (SessionLobby.cpp) ---
     // Sends a lobby chat text as pieces of 163 for a slot (one above 7 means

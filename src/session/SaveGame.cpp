@@ -241,24 +241,25 @@ bool CGameSession::SaveGame(const CGameCommand& record, std::string* error) {
     // a save: a save runs on some machines only, and must not change the game.
     // The name may come from another machine: one outside the name set is
     // refused whole, never bent into another file's name.
-    const std::string& name = request.name;
-    if (!IsSaveName(name)) {
-        Refuse(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
-        return false;
-    }
-    CGameState& state = MutableState();
-    const std::string folder = SaveFolder(state.settings.gameType);
-    if (!MakeDirectories(ResolvePath(folder))) return Refuse(error, "The folder " + folder + " cannot be made.");
+    WriteSaveFiles(SaveFolder(State().settings.gameType), request.name, error);
+    return false;
+}
 
+bool CGameSession::WriteSaveFiles(std::string_view folder, std::string_view name, std::string* error) {
+    if (!IsSaveName(name))
+        return Refuse(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
+    const std::string where(folder);
+    if (!MakeDirectories(ResolvePath(where))) return Refuse(error, "The folder " + where + " cannot be made.");
+    CGameState& state = MutableState();
     ByteWriter image;
     SaveGameState(state, image);
-    if (!WriteBlockFile(SavePath(folder, name, ".vlm"), image.Data()))
-        return Refuse(error, "The game cannot be written to " + SavePath(folder, name, ".vlm") + ".");
+    if (!WriteBlockFile(SavePath(where, name, ".vlm"), image.Data()))
+        return Refuse(error, "The game cannot be written to " + SavePath(where, name, ".vlm") + ".");
     // The statistics follow only a good save; their own failure is ignored.
     ByteWriter statistics;
     state.statistics.Save(statistics);
-    WriteBlockFile(SavePath(folder, name, ".pst"), statistics.Data());
-    return false;
+    WriteBlockFile(SavePath(where, name, ".pst"), statistics.Data());
+    return true;
 }
 
 void CGameSession::WriteLastWon() {

@@ -7,6 +7,7 @@
 #include "rules/PirateNests.h"
 #include "sim/GameState.h"
 #include "world/PriceModel.h"
+#include "world/Event.h"
 #include "world/Random.h"
 #include "rules/PlayerCommands.h"
 
@@ -59,6 +60,18 @@ void CGameSession::StartNewGame(uint32_t seed) {
     if (IsNetwork())
         QueueCommand(cmd::StartPlayerMerchant{state.settings.startWealth, static_cast<uint8_t>(3 - state.settings.shipLevel),
                                               state.settings.difficulty, 0});
+}
+
+void CGameSession::BeginCampaign(uint8_t campaign, int32_t speed) {
+    CGameState& state = MutableState();
+    state.letters.Clear();
+    state.events.RemoveAllOfType(EREIGNIS_MISSION);
+    CGameSettings& settings = state.settings;
+    settings.gameType = CGameSettings::kCampaign;
+    settings.campaign = campaign;
+    settings.gameSpeed = speed;
+    state.missions.LoadForGameMode(settings, true, state.events, state.world.tick);
+    ApplyGameSettings();
 }
 
 void CGameSession::ApplyGameSettings() {

@@ -105,6 +105,14 @@ void CWindowRegistry::Clear(const std::function<void(CDrawable&)>& leaving) {
     for (Entry& e : m_entries) e = Entry{};
 }
 
+void CWindowRegistry::Destroy(WindowId id) {
+    Entry& e = m_entries[static_cast<int>(id)];
+    const Deleter deleter = e.deleter;
+    void* window = e.made.window;
+    e = Entry{};
+    if (deleter) deleter(window);
+}
+
 CWindowRegistry& Windows() {
     static CWindowRegistry registry;
     return registry;

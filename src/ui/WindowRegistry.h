@@ -139,6 +139,9 @@ public:
     bool Open(WindowId id);
     bool Close(WindowId id);
 
+    // Deletes the window made for `id` (a window that did not come to be
+    // used), and forgets one attached there.
+    void Destroy(WindowId id);
     // The ids that have a window, in the order they were put.
     std::vector<WindowId> Ids() const;
     bool Empty() const;

@@ -61,17 +61,7 @@ int WhiteInk(const Rect& r) {
     return ink;
 }
 
-// Answers the front-end message box and remembers what it asked.
-struct AnsweringBox : CMessageParchment {
-    int answer = kScreenBack;
-    std::vector<std::string> asked;
-    std::function<void()> whileAsking;
-    int RunModal() override {
-        asked.push_back(GetLine(0) + " " + GetLine(1));
-        if (whileAsking) whileAsking();
-        return answer;
-    }
-};
+using test::AnsweringBox;
 
 // A game screen that records how a loaded game reaches it, and what the
 // session had done by then.

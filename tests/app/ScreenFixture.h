@@ -8,6 +8,7 @@
 #include "2DLib/KestrelButton.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
 #include "app/AppStart.h"
 #include "app/DataSetLink.h"
@@ -16,6 +17,7 @@
 #include "app/VelmoraApp.h"
 #include "ui/Session.h"
 #include "kit/TempDir.h"
+#include "parchments/MessageParchment.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -25,8 +27,35 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace velmora::test {
+
+// Answers the front-end message box and remembers what it asked.
+struct AnsweringBox : CMessageParchment {
+    int answer = kScreenBack;
+    std::vector<std::string> asked;
+    std::function<void()> whileAsking;
+    int RunModal() override {
+        asked.push_back(GetLine(0) + " " + GetLine(1));
+        if (whileAsking) whileAsking();
+        return answer;
+    }
+};
+
+// The main window's messages with a player's hand in front: before each
+// pump it may post what the player does next.
+class HandPump : public IMessagePump {
+public:
+    std::function<void()> before;
+    bool PumpMessages() override {
+        if (before) before();
+        return theMainWindow.PumpMessages();
+    }
+    void DropMouseMessages() override { theMainWindow.DropMouseMessages(); }
+};
 
 class ScreenFixture : public AppStart {
 protected:
@@ -58,6 +87,19 @@ protected:
         button.HandleMouseEvent({}, kMouseLeftUp);
         button.OnMouseLeave(false);
         return screen.OnFrame();
+    }
+
+    // A press and release of the left button at a point of the screen, put
+    // into the main window's messages as the player's hand makes it.
+    static void PostClick(Point3 p) {
+        for (uint32_t message : {uint32_t(WM_MOUSEMOVE), uint32_t(WM_LBUTTONDOWN), uint32_t(WM_LBUTTONUP)}) {
+            WindowMessage m;
+            m.message = message;
+            m.x = p.x;
+            m.y = p.y;
+            m.flags = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+            theMainWindow.PostMessage(m);
+        }
     }
 
     // A one-player game of the data set's standard map, running at this

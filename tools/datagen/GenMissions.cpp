@@ -6,6 +6,7 @@
 //
 // Campaign 9 is the proving ground of the missions kept here: no game the
 // front end sets up plays it, so they start only where a test asks for it.
+#include "ChapterArt.h"
 #include "DataGen.h"
 
 #include "MissionAssembler.h"
@@ -34,6 +35,12 @@ constexpr const char* kModeSections =
     "\r\n"
     "[Kampagne0]\r\n"
     "IncludeGroup=Kampagne0\r\n"
+    "\r\n"
+    "[Kampagne1]\r\n"
+    "IncludeGroup=Allgemein Einzelspiel\r\n"
+    "\r\n"
+    "[Kampagne2]\r\n"
+    "IncludeGroup=Allgemein Einzelspiel\r\n"
     "\r\n"
     "[Kampagne9]\r\n"
     "IncludeGroup=Ensayo\r\n"
@@ -110,6 +117,9 @@ bool GenerateMissions(datagen::DataGenContext& ctx) {
     std::string ini = kModeSections;
     for (const char* g : kGroups) ini += "[Group" + std::string(g) + "]\r\nInclude=" + includes[g] + "\r\n\r\n";
     ini += missions;
+    const std::string chapters = datagen::ChapterSections(ctx);
+    if (chapters.empty()) return false;
+    ini += chapters;
     return ctx.WriteText("scripts/missions_spa.ini", ini) && ok;
 }
 
