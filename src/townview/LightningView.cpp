@@ -125,7 +125,6 @@ void CLightningView::Reset() {
     m_PendingTileB[0] = m_PendingTileB[1] = -1;
     std::fill(std::begin(m_StreetGroupStart), std::end(m_StreetGroupStart), uint8_t{0});
     m_WinterLevel = 0;
-    m_WeatherState = kClearWeather;
     m_TopRow = m_LeftCol = 0;
     m_ScrollDelay = 0;
     m_RedrawPending = 0;
@@ -149,7 +148,7 @@ void CLightningView::Reset() {
     m_TintRect = {};
     m_TintTarget = m_Tint = m_TintDrawn = 0x00FFFFFF;
     m_FogStripColour = m_FogStripTarget = 0xFFFFFFFF;
-    m_WeatherState = 0;
+    m_WeatherState = kClearWeather;
     std::fill(std::begin(m_TintStep), std::end(m_TintStep), int8_t{0});
     std::fill(std::begin(m_FogStripStep), std::end(m_FogStripStep), int8_t{0});
     std::fill(std::begin(m_CloudStep), std::end(m_CloudStep), int8_t{0});

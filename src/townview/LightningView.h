@@ -463,10 +463,8 @@ public:
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }
     int32_t GetWinterLevel() const { return m_WinterLevel; }
-    // The weather the town's tint shows: 0 clear, 1 plague, 2 rain or snow,
-    // 3 fog.
+    // The weather state GetWeatherState gives when the town is clear.
     static constexpr uint8_t kClearWeather = 0;
-    uint8_t GetWeatherState() const { return m_WeatherState; }
     // The kinds of the game screen's music the view starts.
     static constexpr uint8_t kTownMusicGroup = 0;
     static constexpr uint8_t kOtherPlaceMusic = 2;
@@ -861,7 +859,6 @@ private:
     uint32_t m_SitesMode = 0;
     int32_t m_Clipper = 0;
     int32_t m_WinterLevel = 0;
-    uint8_t m_WeatherState = kClearWeather;
     uint32_t m_TownMapDirty = 0;
     uint32_t m_RedrawPending = 0;
     std::vector<uint8_t> m_SiteOverlay;
@@ -952,7 +949,7 @@ private:
     int8_t m_TintStep[4] = {}, m_FogStripStep[4] = {}, m_CloudStep[4] = {};
     uint32_t m_TintNextTime = 0, m_TintStripTime = 0;
     Rect m_TintRect{};
-    uint8_t m_WeatherState = 0;
+    uint8_t m_WeatherState = kClearWeather;
     int32_t m_FogTexID = 0;
     // The clouds live in the creature table; the slot tells whether one is
     // still there.

@@ -248,7 +248,9 @@ void CLightningView::StartTownMusicGroup() {
 void CLightningView::StartWeatherTint() { UpdateWeatherTint(true); }
 void CLightningView::ClearWeatherTint() { ResetWeatherTint(); }
 void CLightningView::RestartWeatherMusic() {
-    // TODO: the game screen plays the town's music again in the atmosphere of the new weather.
+    // Effects keep playing; the music is forced so that the new weather's
+    // atmosphere is chosen at once.
+    if (m_Listener) m_Listener->StartMusic(kTownMusicGroup, false, true);
 }
 void CLightningView::SpawnWeatherParticles() {
     // TODO: rain or snow fills the visible part of the map.
