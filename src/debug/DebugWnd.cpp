@@ -127,6 +127,7 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     const CWorld& world = state.world;
     const uint16_t merchant = static_cast<uint16_t>(state.seat.localMerchant);
     const CTown* town = world.GetTown(currentTown);
+    if (view == 24) DrawTownHeader(p, state, merchant, currentTown, kNone);
     if (view <= 3) {
         DrawTownHeader(p, state, merchant, currentTown, selectedShip);
         if (selectedShip < state.ships.ShipCount())
@@ -181,8 +182,19 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     case 25:
         PaintWorldViews(p, state);
         break;
+    case 1:
+    case 16:
+    case 24:
+    case 27:
+    case 28:
+        PaintBuildingViews(p, state);
+        break;
+    case 2:
+    case 3:
+    case 20:
+        PaintOfficeViews(p, state);
+        break;
     default:
-        // TODO: the views of buildings, building ground, offices, reputation and councillors
         if (view > kLastView) view = 10;
         break;
     }

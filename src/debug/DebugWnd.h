@@ -20,6 +20,10 @@
 namespace velmora {
 
 class CGameState;
+class CKontor;
+namespace cmd {
+struct DebugStep;
+}
 class CSideWindow;
 class CMerchant;
 class CShip;
@@ -165,6 +169,25 @@ private:
     void PaintEvents(DebugPaint& p, const CGameState& state) const;
     void PaintLetters(DebugPaint& p, const CGameState& state) const;
 
+    void PaintObservedShip(DebugPaint& p, const CGameState& state) const;
+    void PaintPirates(DebugPaint& p, const CGameState& state) const;
+    void PaintTradeTable(DebugPaint& p, const CGameState& state) const;
+    // Buildings, building ground, the business check, councillors: 1, 16,
+    // 24, 27, 28. View 27 asks the game to recount its offices.
+    void PaintBuildingViews(DebugPaint& p, const CGameState& state);
+    void PaintTownBuildings(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintConstruction(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintBuildingGround(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintBusinessCheck(DebugPaint& p, const CGameState& state);
+    void PaintCouncillors(DebugPaint& p, const CGameState& state) const;
+    // The local merchant's office and reputation: 2, 3, 20.
+    void PaintOfficeViews(DebugPaint& p, const CGameState& state) const;
+    void PaintOfficeBuildings(DebugPaint& p, const CGameState& state, const CKontor& office) const;
+    void PaintOfficeGoods(DebugPaint& p, const CGameState& state, const CKontor& office, const CTown& town) const;
+    void PaintReputation(DebugPaint& p, const CGameState& state, const CMerchant& merchant) const;
+    // Hands a change to the running game (`CGameSession::RunDebugStep`).
+    void RequestDebugStep(const cmd::DebugStep& step);
+
     void StepObservedShip(const CGameState& state, bool nextMerchant);
     // The window's dialogs.
     void OpenTimeFlowDialog();
@@ -202,6 +225,12 @@ char DebugUnitLetter(int good);
 bool FillLevel(int32_t stock, const int32_t thresholds[4], int64_t& level);
 // The name of a town's production unit kind.
 std::string WorkerKindName(int kind);
+// The weighted margin of a trade-table cell as it counts towards the best
+// cargo and the column's sum: none for a cargo smaller than a ship's trip
+// (1000 units of a barrel good, 6000 of a load good, either way).
+float CountedTradeMargin(int good, int32_t amount, float margin);
+// The character of a building-ground cell in view 16.
+char GridCellChar(uint8_t cell);
 // The name of a letter type.
 std::string LetterTypeName(uint8_t type);
 

@@ -237,6 +237,12 @@ void CGameSession::StartGameWhenPlayersComplete() {
     QueueCommand(CGameCommand(kSetTimeParams, static_cast<int32_t>(kSpeedSecondsPerDay[speed] * 1000 / 256), -1, 0, -1));
 }
 
+bool CGameSession::RunDebugStep(const cmd::DebugStep& step) {
+    if (IsNetwork() || !CheckDebugStep(State(), step)) return false;
+    QueueCommand(step);
+    return true;
+}
+
 uint16_t CGameSession::OutgoingCount() {
     std::lock_guard<std::mutex> lock(outgoingMutex);
     return outgoing.Count();
@@ -268,6 +274,8 @@ void CGameSession::ProcessCommands(uint32_t clock) {
             RunGameCommand(cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
+        else if (cmd.id == kDebugStep && !IsNetwork())
+            ExecuteDebugStep(MutableState(), CommandAs<cmd::DebugStep>(cmd));
     }
     incoming.SetCount(0);
     batch.unlock();
