@@ -19,6 +19,13 @@ enum class DebugStepKind : uint16_t {
     kRecountOffices = 0,
 };
 
+// Command 70 carries this in its fourth argument when the developer's
+// window makes its merchant mayor without his rank. Its handler takes it
+// only in a game made by a program started with that window
+// (`CGameSettings::debugGame`); the simulation's own appointments use
+// kSettleMayorMarker.
+inline constexpr int32_t kDebugMayorMarker = 0x44424D59;
+
 namespace cmd {
 
 struct DebugStep {

@@ -201,7 +201,9 @@ protected:
         posix_spawn_file_actions_t output;
         posix_spawn_file_actions_init(&output);
         posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const bool spawned = m_program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output);
+        std::vector<std::string> args = {VELMORA_PROGRAM, "/norescheck", "/nointro"};
+        args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
+        const bool spawned = m_program.Spawn(args, envp.data(), &output);
         posix_spawn_file_actions_destroy(&output);
         std::optional<Window> window;
         for (int i = 0; i < 500 && spawned && !window && m_program.Running(); ++i) {
@@ -283,6 +285,30 @@ protected:
 
     std::string Log() const { return "program's messages:\n" + m_dir.Read("program.log"); }
 
+    // The window's picture as the server holds it (the window must be
+    // unobscured: no backing store keeps the covered parts).
+    std::optional<Grab> WindowImage(Window w) const {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_dpy, w, &a)) return std::nullopt;
+        XImage* image = XGetImage(m_dpy, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        Grab g;
+        g.width = a.width;
+        g.height = a.height;
+        g.rgb.reserve(size_t(a.width) * size_t(a.height) * 3);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                g.rgb.push_back(uint8_t(pixel >> 16));
+                g.rgb.push_back(uint8_t(pixel >> 8));
+                g.rgb.push_back(uint8_t(pixel));
+            }
+        XDestroyImage(image);
+        return g;
+    }
+
+    // Switches the program is started with besides the fixture's own.
+    std::vector<std::string> m_extraArgs;
     // How long the server may live: a longer run asks for more.
     int m_serverSeconds = 240;
     Child m_server;

@@ -1,0 +1,77 @@
+// The developer's window beside a running game on a virtual X server: the
+// program started with "--debug-window" opens it at the top left, the
+// keypad's + in it moves its own town on, and the game's view stays where
+// it was.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+#include "app/ViewOnX.h"
+
+using namespace velmora::test::xgrab;
+
+namespace {
+
+class DebugWindowOnX : public ProgramOnX {
+protected:
+    DebugWindowOnX() { m_extraArgs = {"--debug-window"}; }
+    std::optional<Window> DebugWindow() const {
+        return FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window");
+    }
+};
+
+// Dark ink of the window's text in a band of rows.
+int InkIn(const Grab& g, int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom && y < g.height; ++y)
+        for (int x = 0; x < 400 && x < g.width; ++x)
+            if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 200) ++ink;
+    return ink;
+}
+
+bool SameBand(const Grab& a, const Grab& b, int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(DebugWindowOnX, KeypadPlusMovesTheDebugTownNotTheGame) {
+    m_serverSeconds = 300;
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    const std::optional<Window> debug = DebugWindow();
+    ASSERT_TRUE(debug) << "no debug window; " << Log();
+    // The debug window lies over the game at the top left: below it while
+    // the game is played with the pointer, above it for its own keys.
+    XLowerWindow(m_dpy, *debug);
+    XFlush(m_dpy);
+    ASSERT_TRUE(StartNewGame()) << Log();
+    const std::optional<Grab> before = Await(TownShown, 60);
+    ASSERT_TRUE(before) << "no home town; " << Log();
+
+    XRaiseWindow(m_dpy, *debug);
+    Move(400, 300);
+    SleepMs(1500); // a second's refresh while time runs
+    const std::optional<Grab> home = WindowImage(*debug);
+    ASSERT_TRUE(home);
+    EXPECT_GT(InkIn(*home, 70, 500), 2000) << "view 0: the home town's goods";
+    Press(XK_KP_Add);
+    SleepMs(1500);
+    const std::optional<Grab> next = WindowImage(*debug);
+    ASSERT_TRUE(next);
+    // The town line under the date changed; the menu bar did not.
+    EXPECT_FALSE(SameBand(*home, *next, 40, 62));
+    EXPECT_TRUE(SameBand(*home, *next, 0, 18));
+
+    XLowerWindow(m_dpy, *debug);
+    Move(250, 300);
+    XFlush(m_dpy);
+    const std::optional<Grab> after = TakeGrab();
+    ASSERT_TRUE(after) << Log();
+    EXPECT_TRUE(TownShown(*after));
+    EXPECT_GT(ShiftMatch(*before, *after, 0, 0), 80) << "the game's view did not move";
+    EXPECT_TRUE(m_program.Running());
+}
+
+#endif
