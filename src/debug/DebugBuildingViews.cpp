@@ -24,6 +24,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace velmora {
 

@@ -10,9 +10,11 @@
 // meets it: its arrow, digit and keypad keys would collide with the game's.
 
 #include "2DLib/RDXWnd.h"
+#include "sim/GameCommand.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,18 @@ inline constexpr uint16_t kCurrentTown = 32799;
 inline constexpr uint16_t kChooseShip = 32801;
 inline constexpr uint16_t kChooseConvoy = 32803;
 inline constexpr uint16_t kCouncillors = 32869;
+inline constexpr uint16_t kMayor = 32821;
+inline constexpr uint16_t kFire = 32834;
+inline constexpr uint16_t kPlague = 32848;
+inline constexpr uint16_t kPirateAttack = 32838;
+inline constexpr uint16_t kBeerTransport = 32846;
+inline constexpr uint16_t kNewTown = 32843;
+inline constexpr uint16_t kGoodLiving = 32833;
+inline constexpr uint16_t kPoorLiving = 32835;
+inline constexpr uint16_t kSiege = 32842;
+inline constexpr uint16_t kFreezeHarbour = 32854;
+inline constexpr uint16_t kTavernCaptain = 32831;
+inline constexpr uint16_t kGiftShip = 32852;
 } // namespace DebugCmd
 
 struct DebugMenuItem {
@@ -110,6 +124,11 @@ public:
     // A menu command; false when the item is disabled or unknown.
     bool OnCommand(uint16_t id, const CGameState& state);
     bool IsEnabled(uint16_t id, const CGameState& state) const;
+    // The command a world entry of the menu queues, like any player's, for
+    // the window's town, ship and merchant; none where one it needs is
+    // missing or for an entry that queues nothing. "Pest" and
+    // "Biertransport" draw from the screens' generator.
+    std::optional<CGameCommand> QueuedCommandOf(uint16_t id, const CGameState& state) const;
     // The once-a-second refresh: only while time runs, and never over the
     // building-ground grid, whose scrolling would be lost.
     bool WantsTimedRepaint(bool timeRuns) const { return timeRuns && view != kGridView; }

@@ -1,5 +1,6 @@
 #include "rules/DebugSteps.h"
 
+#include "rules/ShipLife.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -14,6 +15,13 @@ bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step) {
     switch (DebugStepKind(step.kind)) {
     case DebugStepKind::kRecountOffices:
         return true;
+    case DebugStepKind::kGoodLiving:
+    case DebugStepKind::kPoorLiving:
+    case DebugStepKind::kToggleIce:
+    case DebugStepKind::kTavernCaptain:
+        return step.town < state.world.GetTownCount();
+    case DebugStepKind::kGiftShip:
+        return step.town < state.world.GetTownCount() && step.merchant < state.world.GetMerchantCount();
     }
     return false;
 }
@@ -24,6 +32,21 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step) {
     case DebugStepKind::kRecountOffices:
         DebugRecountOffices(state);
         break;
+    case DebugStepKind::kGoodLiving:
+    case DebugStepKind::kPoorLiving:
+        DebugSetLiving(state, step.town, DebugStepKind(step.kind) == DebugStepKind::kGoodLiving);
+        break;
+    case DebugStepKind::kToggleIce:
+        DebugToggleIce(state, step.town);
+        break;
+    case DebugStepKind::kTavernCaptain:
+        state.world.GetTown(step.town)->AddTavernCaptain(state.world, state.ships, false);
+        break;
+    case DebugStepKind::kGiftShip: {
+        int shipClass = 1;
+        CreateShipInTown(state, shipClass, 80, uint8_t(step.town), step.merchant);
+        break;
+    }
     }
     return true;
 }
@@ -42,6 +65,19 @@ void DebugRecountOffices(CGameState& state) {
             return Walk::Next;
         });
     }
+}
+
+void DebugSetLiving(CGameState& state, uint16_t town, bool good) {
+    CTown* t = state.world.GetTown(town);
+    if (!t) return;
+    for (int16_t& quality : t->satisfaction) {
+        if (good && quality < 60) quality = 60;
+        if (!good && quality >= -19) quality = -20;
+    }
+}
+
+void DebugToggleIce(CGameState& state, uint16_t town) {
+    if (CTown* t = state.world.GetTown(town)) t->situation ^= TownSituation::kIce;
 }
 
 } // namespace velmora

@@ -17,6 +17,16 @@ class CGameState;
 enum class DebugStepKind : uint16_t {
     // Every office recounts its buildings (the window's business check).
     kRecountOffices = 0,
+    // A town's classes live well: a living quality below 60 becomes 60.
+    kGoodLiving = 1,
+    // ... or badly: one of -19 or above becomes -20.
+    kPoorLiving = 2,
+    // The town's harbour freezes, or thaws.
+    kToggleIce = 3,
+    // A new captain waits in the town's tavern.
+    kTavernCaptain = 4,
+    // The merchant receives a new ship in the town.
+    kGiftShip = 5,
 };
 
 // Command 70 carries this in its fourth argument when the developer's
@@ -52,5 +62,7 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step);
 // Every office of every town, from the last town to the first, recounts its
 // buildings, storage and businesses.
 void DebugRecountOffices(CGameState& state);
+void DebugSetLiving(CGameState& state, uint16_t town, bool good);
+void DebugToggleIce(CGameState& state, uint16_t town);
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "session/GameSession.h"
+#include "rules/DebugSteps.h"
 
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"

@@ -11,7 +11,6 @@
 // handed in by the caller, so tests drive it and the frame loop feeds it.
 
 #include "session/CommandBlock.h"
-#include "rules/DebugSteps.h"
 #include "rules/GameCommand.h"
 #include "ships/RouteStops.h"
 
@@ -33,6 +32,9 @@ class CGameState;
 class CMapSetup;
 class CSeaBattleList;
 class CNetTransport;
+namespace cmd {
+struct DebugStep;
+}
 class ITransport;
 
 // Mode flags.

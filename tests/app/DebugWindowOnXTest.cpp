@@ -1,11 +1,14 @@
 // The developer's window beside a running game on a virtual X server: the
 // program started with "--debug-window" opens it at the top left, the
-// keypad's + in it moves its own town on, and the game's view stays where
-// it was.
+// keypad's + in it moves its own town on, its menu shows the game's events,
+// convoys and letters, and the game's view stays where it was.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
 #include "app/ViewOnX.h"
+
+#include <cstring>
+#include <vector>
 
 using namespace velmora::test::xgrab;
 
@@ -37,7 +40,7 @@ bool SameBand(const Grab& a, const Grab& b, int top, int bottom) {
 
 } // namespace
 
-TEST_F(DebugWindowOnX, KeypadPlusMovesTheDebugTownNotTheGame) {
+TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     m_serverSeconds = 300;
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     const std::optional<Window> debug = DebugWindow();
@@ -63,6 +66,22 @@ TEST_F(DebugWindowOnX, KeypadPlusMovesTheDebugTownNotTheGame) {
     // The town line under the date changed; the menu bar did not.
     EXPECT_FALSE(SameBand(*home, *next, 40, 62));
     EXPECT_TRUE(SameBand(*home, *next, 0, 18));
+
+    // "Ansicht", then "Ereignisse", "Konvois" and "Briefe": each view of the
+    // running game in turn (18 px an item, 8 a separator, under the bar).
+    std::vector<Grab> views;
+    for (int item : {17, 18, 22}) {
+        Click(90, 8);
+        Click(120, 20 + item * 18 + 3 * 8 + 9);
+        SleepMs(1200);
+        const std::optional<Grab> shown = WindowImage(*debug);
+        ASSERT_TRUE(shown);
+        views.push_back(*shown);
+    }
+    EXPECT_GT(InkIn(views[0], 48, 66), 50) << "the first pending event's row";
+    EXPECT_FALSE(SameBand(views[0], views[1], 20, 120));
+    EXPECT_FALSE(SameBand(views[1], views[2], 20, 120));
+    EXPECT_TRUE(m_program.Running());
 
     XLowerWindow(m_dpy, *debug);
     Move(250, 300);

@@ -20,12 +20,15 @@
 #include "world/LetterPool.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/Random.h"
 #include "world/Town.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -676,6 +679,128 @@ TEST_F(DebugWindowTest, TradeTableAndPiratesPictures) {
     wnd.view = 19;
     wnd.selectedShip = pirate;
     test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "pirates.png");
+}
+
+// The world commands of the menu: the queued ones run in the game's next
+// pass like any player's; the direct ones are steps of this machine's game,
+// greyed in network games, where only the queued ones stay.
+TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
+    const uint16_t town = 1;
+    wnd.currentTown = town;
+    CTown& t = Town(town);
+    t.satisfaction = {-25, -19, 0, 70};
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kPoorLiving, State()));
+    EXPECT_EQ(t.satisfaction[1], -19) << "not before the pass";
+    RunOnePass();
+    EXPECT_EQ(t.satisfaction, (std::array<int16_t, 4>{-25, -20, -20, -20}));
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kGoodLiving, State()));
+    RunOnePass();
+    EXPECT_EQ(t.satisfaction, (std::array<int16_t, 4>{60, 60, 60, 60}));
+    const uint32_t situation = t.situation;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFreezeHarbour, State()));
+    RunOnePass();
+    EXPECT_EQ(t.situation, situation ^ TownSituation::kIce);
+    // "Geschenk": a new ship of the merchant in the town.
+    auto shipsInTown = [&] {
+        int n = 0;
+        for (uint16_t i = 0; i < State().ships.ShipCount(); ++i) {
+            const CShip& s = *State().ships.GetShip(i);
+            n += s.owner == 0 && s.town == town && s.state != kShipFree;
+        }
+        return n;
+    };
+    const int shipsBefore = shipsInTown();
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kGiftShip, State()));
+    RunOnePass();
+    EXPECT_EQ(shipsInTown(), shipsBefore + 1);
+
+    // The mayor's office through command 70 with the window's marker: this
+    // game was not made by a program with the window, so it is refused.
+    t.mayor = 0xFF;
+    ASSERT_EQ(State().settings.debugGame, 0);
+    const uint64_t before = test::HashState(State());
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kMayor, State()));
+    RunOnePass();
+    EXPECT_EQ(test::HashState(State()), before);
+    State().settings.debugGame = 1;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kMayor, State()));
+    RunOnePass();
+    EXPECT_EQ(t.mayor, 0);
+
+    MakeNetworkGame();
+    for (uint16_t id : {DebugCmd::kGoodLiving, DebugCmd::kPoorLiving, DebugCmd::kFreezeHarbour, DebugCmd::kTavernCaptain,
+                        DebugCmd::kGiftShip})
+        EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
+    for (uint16_t id : {DebugCmd::kMayor, DebugCmd::kSiege}) EXPECT_TRUE(wnd.IsEnabled(id, State())) << id;
+    EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(DebugStepKind::kToggleIce), town}));
+    EXPECT_FALSE(CheckDebugStep(State(), {uint16_t(DebugStepKind::kToggleIce), town}));
+}
+
+TEST_F(DebugWindowTest, DebugStepsNamingNoTownChangeNothing) {
+    const uint64_t before = test::HashState(State());
+    const uint16_t beyond = uint16_t(World().GetTownCount());
+    for (DebugStepKind kind : {DebugStepKind::kGoodLiving, DebugStepKind::kPoorLiving, DebugStepKind::kToggleIce}) {
+        EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(kind), beyond}));
+        EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(kind), beyond}));
+    }
+    EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(99), 0}));
+    EXPECT_EQ(test::HashState(State()), before);
+}
+
+// The commands the world entries queue, byte for byte, for the window's
+// town, ship and merchant; "Pest" and "Biertransport" draw from the
+// screens' generator.
+TEST_F(DebugWindowTest, WorldEntriesQueueTheirCommandsByteForByte) {
+    const uint16_t town = 1;
+    CTown& t = Town(town);
+    AddItem(t, t.publicHead, 22, kTownOwner, 0); // a house at row 7, column 9
+    const uint16_t ship = test::AddFleetShip(State(), 0, 0, "Cebo", 0);
+    wnd.currentTown = town;
+    wnd.selectedShip = ship;
+    const uint32_t tick = World().tick;
+    const uint32_t towns = World().GetTownCount();
+    auto used = [&](uint8_t entry) {
+        for (uint32_t i = 0; i < towns; ++i)
+            if (Town(i).tableId == entry) return true;
+        return false;
+    };
+    uint8_t freeEntry = 0;
+    while (used(freeEntry)) ++freeEntry;
+    InterfaceRand().Seed(77);
+    CRand draws;
+    draws.Seed(77);
+    int32_t delays = 0;
+    for (int i = 0; i < 4; ++i) delays |= (49 + (draws.Next() & 31)) << (8 * i);
+    const int32_t beerDays = ((draws.Next() & 255) * 40 / 255 + 40) / 5;
+
+    const struct {
+        uint16_t id;
+        CGameCommand queued;
+    } cases[] = {
+        {DebugCmd::kMayor, CGameCommand(kAppointMayor, 0, town, 0, kDebugMayorMarker)},
+        {DebugCmd::kFire, CGameCommand(kStartFire, int32_t(tick + 10), 20 << 16, 7 | 9 << 8 | town << 16, 0)},
+        {DebugCmd::kPlague, CGameCommand(kStartPlague, delays, int32_t(tick + 7680), (t.population / 40) << 16,
+                                         int32_t(World().dayOfYear + 1) | town << 16)},
+        {DebugCmd::kPirateAttack, CGameCommand(kSpawnMissionPirate, ship | 45 << 16 | 80 << 24, 0xFFFF | 1 << 24, 0, 0)},
+        {DebugCmd::kSiege, CGameCommand(kStartSiege, town, 0, 127, 0)},
+        {DebugCmd::kBeerTransport, CGameCommand(kSendLandConvoy, 6 << 8 | 1 << 24, 20 | 500 << 16,
+                                                beerDays | 3 << 16 | 'K' << 24, 0)},
+        {DebugCmd::kNewTown, CGameCommand(kFoundTown, 0, 2471, 1024, freeEntry | int32_t(towns) << 16)},
+    };
+    for (const auto& c : cases) {
+        const std::optional<CGameCommand> queued = wnd.QueuedCommandOf(c.id, State());
+        ASSERT_TRUE(queued) << c.id;
+        EXPECT_EQ(*queued, c.queued) << c.id;
+    }
+
+    // Without the town, ship or merchant they need, nothing.
+    wnd.currentTown = uint16_t(towns);
+    wnd.selectedShip = CDebugWnd::kNone;
+    State().seat.localMerchant = 0xFFFF;
+    for (uint16_t id : {DebugCmd::kMayor, DebugCmd::kFire, DebugCmd::kPlague, DebugCmd::kPirateAttack,
+                        DebugCmd::kBeerTransport})
+        EXPECT_FALSE(wnd.QueuedCommandOf(id, State())) << id;
+    EXPECT_EQ(wnd.QueuedCommandOf(DebugCmd::kSiege, State())->a1, 0) << "the town counted round";
 }
 
 } // namespace
