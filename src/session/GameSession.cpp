@@ -275,8 +275,13 @@ void CGameSession::ProcessCommands(uint32_t clock) {
             RunGameCommand(cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
-        else if (cmd.id == kDebugStep && !IsNetwork())
-            ExecuteDebugStep(MutableState(), CommandAs<cmd::DebugStep>(cmd));
+        else if (cmd.id == kDebugStep && !IsNetwork()) {
+            CGameState& state = MutableState();
+            ExecuteDebugStep(state, CommandAs<cmd::DebugStep>(cmd));
+            // What the step's rules queue goes out like a command's.
+            for (const CGameCommand& queued : state.outbox) QueueCommand(queued);
+            state.outbox.clear();
+        }
     }
     incoming.SetCount(0);
     batch.unlock();

@@ -17,6 +17,13 @@ namespace {
 class DebugWindowOnX : public ProgramOnX {
 protected:
     DebugWindowOnX() { m_extraArgs = {"--debug-window"}; }
+    // The keys go to `w`: each window takes them from the window system's
+    // focus, which the program's second window may have taken.
+    void FocusOn(Window w) {
+        XSetInputFocus(m_dpy, w, RevertToPointerRoot, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(200);
+    }
     std::optional<Window> DebugWindow() const {
         return FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window");
     }
@@ -48,12 +55,13 @@ TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     // The debug window lies over the game at the top left: below it while
     // the game is played with the pointer, above it for its own keys.
     XLowerWindow(m_dpy, *debug);
-    XFlush(m_dpy);
+    FocusOn(*m_window);
     ASSERT_TRUE(StartNewGame()) << Log();
     const std::optional<Grab> before = Await(TownShown, 60);
     ASSERT_TRUE(before) << "no home town; " << Log();
 
     XRaiseWindow(m_dpy, *debug);
+    FocusOn(*debug);
     Move(400, 300);
     SleepMs(1500); // a second's refresh while time runs
     const std::optional<Grab> home = WindowImage(*debug);
@@ -84,8 +92,8 @@ TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     EXPECT_TRUE(m_program.Running());
 
     XLowerWindow(m_dpy, *debug);
+    FocusOn(*m_window);
     Move(250, 300);
-    XFlush(m_dpy);
     const std::optional<Grab> after = TakeGrab();
     ASSERT_TRUE(after) << Log();
     EXPECT_TRUE(TownShown(*after));

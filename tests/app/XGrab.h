@@ -298,12 +298,12 @@ protected:
         g.rgb.reserve(size_t(a.width) * size_t(a.height) * 3);
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned long pixel = image->f.get_pixel(image, x, y);
                 g.rgb.push_back(uint8_t(pixel >> 16));
                 g.rgb.push_back(uint8_t(pixel >> 8));
                 g.rgb.push_back(uint8_t(pixel));
             }
-        XDestroyImage(image);
+        image->f.destroy_image(image);
         return g;
     }
 

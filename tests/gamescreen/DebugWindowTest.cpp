@@ -369,7 +369,7 @@ TEST_F(DebugWindowTest, MenuGreysWhatNeedsALocalMerchant) {
     State().seat.localMerchant = 0xFFFF;
     for (uint16_t id : needMerchant) EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
     EXPECT_TRUE(wnd.IsEnabled(32774, State())) << "a view";
-    EXPECT_FALSE(wnd.IsEnabled(32834, State())) << "a world command not there yet";
+    EXPECT_FALSE(wnd.IsEnabled(32857, State())) << "a world command not there yet";
     ASSERT_EQ(DebugMenu().size(), 5u);
     EXPECT_EQ(DebugMenu()[0].title, "&Datei");
     EXPECT_EQ(DebugMenu()[4].items.back().text, "Wettbewerb Karte");
