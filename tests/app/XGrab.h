@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -290,14 +291,21 @@ protected:
     std::optional<Grab> WindowImage(Window w) const {
         XWindowAttributes a;
         if (!XGetWindowAttributes(m_dpy, w, &a)) return std::nullopt;
-        XImage* image = XGetImage(m_dpy, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        // Only the part on the screen can be read.
+        int left = 0, top = 0;
+        Window child;
+        XTranslateCoordinates(m_dpy, w, DefaultRootWindow(m_dpy), 0, 0, &left, &top, &child);
+        const int width = std::min(a.width, DisplayWidth(m_dpy, DefaultScreen(m_dpy)) - left);
+        const int height = std::min(a.height, DisplayHeight(m_dpy, DefaultScreen(m_dpy)) - top);
+        if (width <= 0 || height <= 0) return std::nullopt;
+        XImage* image = XGetImage(m_dpy, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (!image) return std::nullopt;
         Grab g;
-        g.width = a.width;
-        g.height = a.height;
-        g.rgb.reserve(size_t(a.width) * size_t(a.height) * 3);
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
+        g.width = width;
+        g.height = height;
+        g.rgb.reserve(size_t(width) * size_t(height) * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 const unsigned long pixel = image->f.get_pixel(image, x, y);
                 g.rgb.push_back(uint8_t(pixel >> 16));
                 g.rgb.push_back(uint8_t(pixel >> 8));
