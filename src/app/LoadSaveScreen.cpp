@@ -237,7 +237,7 @@ void CLoadSaveScreen::Prepare(int mode, bool fixedList, int lobbyValue) {
     h.gameSpeed = 0;
     h.goalTarget = h.startWealth = h.gameType = h.difficulty = h.goal = 0;
     h.tradeDifficulty = h.reputationDifficulty = h.battleDifficulty = h.pirateActivity = h.campaign = 0;
-    h.reserved21 = h.princeActivity = h.populationDemand = h.reserved24 = h.standardProduction = 0;
+    h.debugGame = h.princeActivity = h.populationDemand = h.reserved24 = h.standardProduction = 0;
     h.shipLevel = 1;
     h.computerMerchants = 12;
     h.humanPlayers = 1;

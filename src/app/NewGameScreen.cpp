@@ -645,6 +645,7 @@ void CNewGameScreen::FillSettings(CGameSettings& s) const {
     s.battleDifficulty = level(3);
     s.populationDemand = level(2);
     s.tooltips = static_cast<uint8_t>(g_GameOptions.tooltips);
+    s.debugGame = ProgramCommandLine().debugWindow ? 1 : 0;
     s.homeTown = static_cast<uint8_t>(c.homeTown);
     // The record holds 19 characters and the zero.
     s.homeTownName.fill(0);

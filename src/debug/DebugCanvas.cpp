@@ -121,6 +121,11 @@ int CDebugWnd::Render(const DebugPaint& paint, const CGameState& state) {
     if (!m_picture) m_picture = rdx_CreateMemoryTexture(kWidth, kHeight, kRdxFormatArgb32);
     if (!m_picture) return 0;
     const int previous = rdx_SetRenderDest(m_picture);
+    // The clip is the game screen's, smaller than this picture: the whole
+    // picture while it paints, the screen's again afterwards.
+    RdxRect clip{};
+    rdx_GetClipRect_r(&clip);
+    rdx_SetClipRect(0, 0, kWidth, kHeight);
     const uint32_t colour = rdx_GetConstantColor();
     rdx_SetConstantColor(kWindowColour);
     rdx_FillSolidRect(0, 0, kWidth, kHeight);
@@ -161,6 +166,7 @@ int CDebugWnd::Render(const DebugPaint& paint, const CGameState& state) {
         }
     }
     rdx_SetConstantColor(colour);
+    rdx_SetClipRect_r(&clip);
     if (previous) rdx_SetRenderDest(previous);
     return m_picture;
 }

@@ -1,6 +1,12 @@
 #include "debug/DebugWnd.h"
 
 #include "2DLib/ScreenList.h"
+#include "rules/BankCommands.h"
+#include "rules/DebugSteps.h"
+#include "rules/HappeningCommands.h"
+#include "rules/TownFounding.h"
+#include "rules/PrinceCommands.h"
+#include "rules/TownOfficeCommands.h"
 #include "2DLib/SideWindow.h"
 #include "buildings/BuildingTexts.h"
 #include "platform/base/System.h"
@@ -17,6 +23,9 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/BuildingKinds.h"
+#include "world/Random.h"
+#include "world/TownTable.h"
 #include "world/World.h"
 
 #include <cstdarg>
@@ -127,6 +136,7 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     const CWorld& world = state.world;
     const uint16_t merchant = static_cast<uint16_t>(state.seat.localMerchant);
     const CTown* town = world.GetTown(currentTown);
+    if (view == 24) DrawTownHeader(p, state, merchant, currentTown, kNone);
     if (view <= 3) {
         DrawTownHeader(p, state, merchant, currentTown, selectedShip);
         if (selectedShip < state.ships.ShipCount())
@@ -181,8 +191,19 @@ DebugPaint CDebugWnd::Paint(const CGameState& state) {
     case 25:
         PaintWorldViews(p, state);
         break;
+    case 1:
+    case 16:
+    case 24:
+    case 27:
+    case 28:
+        PaintBuildingViews(p, state);
+        break;
+    case 2:
+    case 3:
+    case 20:
+        PaintOfficeViews(p, state);
+        break;
     default:
-        // TODO: the views of buildings, building ground, offices, reputation and councillors
         if (view > kLastView) view = 10;
         break;
     }
@@ -371,6 +392,24 @@ bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
         return true;
     case DebugCmd::kTraderInfo:
         return world.GetMerchantCount() > 0;
+    // Queued like any player's command: every machine runs them.
+    case DebugCmd::kMayor:
+    case DebugCmd::kSiege:
+    case DebugCmd::kFire:
+    case DebugCmd::kPlague:
+    case DebugCmd::kPirateAttack:
+    case DebugCmd::kBeerTransport:
+    case DebugCmd::kNewTown:
+        return true;
+    // This machine's game alone: never in a network game.
+    case DebugCmd::kGoodLiving:
+    case DebugCmd::kPoorLiving:
+        return !state.seat.IsNetwork();
+    case DebugCmd::kTavernCaptain:
+        return !state.seat.IsNetwork();
+    case DebugCmd::kFreezeHarbour:
+    case DebugCmd::kGiftShip:
+        return !state.seat.IsNetwork() && world.GetTown(currentTown);
     case DebugCmd::kOfficeAutoTrade: {
         const CTown* town = world.GetTown(currentTown);
         if (!merchant || !town) return false;
@@ -429,8 +468,118 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
     case DebugCmd::kOfficeAutoTrade:
         OpenAutoTradeDialog();
         return true;
+    case DebugCmd::kMayor:
+    case DebugCmd::kSiege:
+    case DebugCmd::kFire:
+    case DebugCmd::kPlague:
+    case DebugCmd::kPirateAttack:
+    case DebugCmd::kBeerTransport:
+    case DebugCmd::kNewTown:
+        if (const std::optional<CGameCommand> queued = QueuedCommandOf(id, state)) TheSession().QueueCommand(*queued);
+        return true;
+    case DebugCmd::kGoodLiving:
+        RequestDebugStep({uint16_t(DebugStepKind::kGoodLiving), currentTown});
+        return true;
+    case DebugCmd::kPoorLiving:
+        RequestDebugStep({uint16_t(DebugStepKind::kPoorLiving), currentTown});
+        return true;
+    case DebugCmd::kFreezeHarbour:
+        RequestDebugStep({uint16_t(DebugStepKind::kToggleIce), currentTown});
+        return true;
+    case DebugCmd::kTavernCaptain:
+        RequestDebugStep({uint16_t(DebugStepKind::kTavernCaptain), currentTown});
+        return true;
+    case DebugCmd::kGiftShip:
+        RequestDebugStep({uint16_t(DebugStepKind::kGiftShip), currentTown, uint16_t(state.seat.localMerchant)});
+        return true;
     default:
         return true;
+    }
+}
+
+std::optional<CGameCommand> CDebugWnd::QueuedCommandOf(uint16_t id, const CGameState& state) const {
+    const CWorld& world = state.world;
+    const uint32_t local = state.seat.localMerchant;
+    const bool merchant = world.GetMerchant(uint16_t(local)) != nullptr;
+    const CTown* town = world.GetTown(currentTown);
+    const uint32_t tick = world.tick;
+    switch (id) {
+    case DebugCmd::kMayor:
+        if (!merchant || !town) return std::nullopt;
+        return ToCommand(cmd::AppointMayor{int32_t(local), currentTown, kDebugMayorMarker});
+    case DebugCmd::kSiege: {
+        // With no town in the world there is nothing to besiege.
+        const uint32_t towns = world.GetTownCount();
+        if (!towns) return std::nullopt;
+        return ToCommand(cmd::StartSiege{int32_t(currentTown % towns), 0, 127, 0});
+    }
+    case DebugCmd::kFire: {
+        if (!town) return std::nullopt;
+        // The first house or warehouse of the citizens catches fire.
+        const uint16_t item = town->FindInList(town->publicHead, [](uint16_t, const CTownBuilding& b) {
+            return b.kind >= kFirstHouseKind && b.kind <= kFirstHouseKind + 9;
+        });
+        const CTownBuilding* b = town->GetBuilding(item);
+        if (!b) return std::nullopt;
+        cmd::StartFire fire;
+        fire.startTick = tick + 10;
+        fire.limit = 20;
+        fire.row = b->row;
+        fire.col = b->col;
+        fire.town = uint8_t(currentTown);
+        return ToCommand(fire);
+    }
+    case DebugCmd::kPlague: {
+        if (!town) return std::nullopt;
+        cmd::StartPlague plague;
+        for (uint8_t& delay : plague.delays) delay = uint8_t(49 + (InterfaceRand().Next() & 31));
+        plague.endTick = tick + 30 * kTicksPerDay;
+        plague.limitToday = uint16_t(town->population / 40);
+        plague.startDay = uint16_t(world.dayOfYear + 1);
+        plague.town = uint16_t(uint8_t(currentTown));
+        return ToCommand(plague);
+    }
+    case DebugCmd::kPirateAttack: {
+        if (!state.ships.GetShip(selectedShip)) return std::nullopt;
+        cmd::SpawnMissionPirate pirate;
+        pirate.nearShip = selectedShip;
+        pirate.firstName = 45;
+        pirate.familyName = 80;
+        pirate.mission = 0xFFFF; // no mission's pirate
+        pirate.kind = 1;
+        return ToCommand(pirate);
+    }
+    case DebugCmd::kBeerTransport: {
+        if (!merchant) return std::nullopt;
+        cmd::SendLandConvoy beer;
+        beer.from = 0;
+        beer.to = 6;
+        beer.merchant = uint8_t(local);
+        beer.first = 1;
+        beer.amount = 20;
+        beer.cost = 500;
+        beer.unread = uint16_t(((InterfaceRand().Next() & 255) * 40 / 255 + 40) / 5);
+        beer.good = 3;
+        beer.escort = 'K';
+        return ToCommand(beer);
+    }
+    case DebugCmd::kNewTown: {
+        // The first entry of the town table no town stands on.
+        uint8_t entry = 0;
+        for (; entry < kTownTableSize; ++entry) {
+            bool used = false;
+            for (uint32_t t = 0; t < world.GetTownCount() && !used; ++t) used = world.GetTown(t)->tableId == entry;
+            if (!used) break;
+        }
+        cmd::FoundTown found;
+        found.full = 2471;
+        found.partial = 1024;
+        found.tableEntry = entry;
+        found.slot = uint8_t(world.GetTownCount());
+        return ToCommand(found);
+    }
+    default:
+        return std::nullopt;
     }
 }
 

@@ -10,9 +10,11 @@
 // meets it: its arrow, digit and keypad keys would collide with the game's.
 
 #include "2DLib/RDXWnd.h"
+#include "sim/GameCommand.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,10 @@
 namespace velmora {
 
 class CGameState;
+class CKontor;
+namespace cmd {
+struct DebugStep;
+}
 class CSideWindow;
 class CMerchant;
 class CShip;
@@ -62,6 +68,18 @@ inline constexpr uint16_t kCurrentTown = 32799;
 inline constexpr uint16_t kChooseShip = 32801;
 inline constexpr uint16_t kChooseConvoy = 32803;
 inline constexpr uint16_t kCouncillors = 32869;
+inline constexpr uint16_t kMayor = 32821;
+inline constexpr uint16_t kFire = 32834;
+inline constexpr uint16_t kPlague = 32848;
+inline constexpr uint16_t kPirateAttack = 32838;
+inline constexpr uint16_t kBeerTransport = 32846;
+inline constexpr uint16_t kNewTown = 32843;
+inline constexpr uint16_t kGoodLiving = 32833;
+inline constexpr uint16_t kPoorLiving = 32835;
+inline constexpr uint16_t kSiege = 32842;
+inline constexpr uint16_t kFreezeHarbour = 32854;
+inline constexpr uint16_t kTavernCaptain = 32831;
+inline constexpr uint16_t kGiftShip = 32852;
 } // namespace DebugCmd
 
 struct DebugMenuItem {
@@ -106,6 +124,11 @@ public:
     // A menu command; false when the item is disabled or unknown.
     bool OnCommand(uint16_t id, const CGameState& state);
     bool IsEnabled(uint16_t id, const CGameState& state) const;
+    // The command a world entry of the menu queues, like any player's, for
+    // the window's town, ship and merchant; none where one it needs is
+    // missing or for an entry that queues nothing. "Pest" and
+    // "Biertransport" draw from the screens' generator.
+    std::optional<CGameCommand> QueuedCommandOf(uint16_t id, const CGameState& state) const;
     // The once-a-second refresh: only while time runs, and never over the
     // building-ground grid, whose scrolling would be lost.
     bool WantsTimedRepaint(bool timeRuns) const { return timeRuns && view != kGridView; }
@@ -165,6 +188,25 @@ private:
     void PaintEvents(DebugPaint& p, const CGameState& state) const;
     void PaintLetters(DebugPaint& p, const CGameState& state) const;
 
+    void PaintObservedShip(DebugPaint& p, const CGameState& state) const;
+    void PaintPirates(DebugPaint& p, const CGameState& state) const;
+    void PaintTradeTable(DebugPaint& p, const CGameState& state) const;
+    // Buildings, building ground, the business check, councillors: 1, 16,
+    // 24, 27, 28. View 27 asks the game to recount its offices.
+    void PaintBuildingViews(DebugPaint& p, const CGameState& state);
+    void PaintTownBuildings(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintConstruction(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintBuildingGround(DebugPaint& p, const CGameState& state, const CTown& town) const;
+    void PaintBusinessCheck(DebugPaint& p, const CGameState& state);
+    void PaintCouncillors(DebugPaint& p, const CGameState& state) const;
+    // The local merchant's office and reputation: 2, 3, 20.
+    void PaintOfficeViews(DebugPaint& p, const CGameState& state) const;
+    void PaintOfficeBuildings(DebugPaint& p, const CGameState& state, const CKontor& office) const;
+    void PaintOfficeGoods(DebugPaint& p, const CGameState& state, const CKontor& office, const CTown& town) const;
+    void PaintReputation(DebugPaint& p, const CGameState& state, const CMerchant& merchant) const;
+    // Hands a change to the running game (`CGameSession::RunDebugStep`).
+    void RequestDebugStep(const cmd::DebugStep& step);
+
     void StepObservedShip(const CGameState& state, bool nextMerchant);
     // The window's dialogs.
     void OpenTimeFlowDialog();
@@ -202,6 +244,12 @@ char DebugUnitLetter(int good);
 bool FillLevel(int32_t stock, const int32_t thresholds[4], int64_t& level);
 // The name of a town's production unit kind.
 std::string WorkerKindName(int kind);
+// The weighted margin of a trade-table cell as it counts towards the best
+// cargo and the column's sum: none for a cargo smaller than a ship's trip
+// (1000 units of a barrel good, 6000 of a load good, either way).
+float CountedTradeMargin(int good, int32_t amount, float margin);
+// The character of a building-ground cell in view 16.
+char GridCellChar(uint8_t cell);
 // The name of a letter type.
 std::string LetterTypeName(uint8_t type);
 

@@ -1,6 +1,7 @@
 // The debug window's views over all towns: population and the world's
 // goods totals (view 4), every town's surplus over its second price
-// threshold (5), the trade gains from the current town (6), an empty grid
+// threshold (5), the trade gains from the current town (6), the trade
+// opportunities from it to every town (9), an empty grid
 // of goods and towns (17) and the distances between towns (25).
 #include "common/Cp1252.h"
 #include "common/Goods.h"
@@ -11,7 +12,9 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace velmora {
@@ -49,10 +52,78 @@ void CDebugWnd::PaintWorldViews(DebugPaint& p, const CGameState& state) {
         }
         break;
     }
-    default:
-        // TODO: the trade-opportunity table from the current town (view 9)
-        break;
+    case 9: PaintTradeTable(p, state); break;
+    default: break;
     }
+}
+
+float CountedTradeMargin(int good, int32_t amount, float margin) {
+    // A cargo too small for a ship's trip is shown but never chosen.
+    return std::abs(amount) < (IsLoadGood(good) ? 6000 : 1000) ? 0.0f : margin;
+}
+
+void CDebugWnd::PaintTradeTable(DebugPaint& p, const CGameState& state) const {
+    const CWorld& world = state.world;
+    const CTown* from = world.GetTown(currentTown);
+    if (!from) return;
+    // How much each good weighs in a captain's choice of cargo.
+    static constexpr std::array<int, kGoodsCount> kWeights = {16, 9, 9, 9, 16, 9, 9, 9, 9, 9, 9, 11,
+                                                             11, 9, 11, 8, 8, 9, 9, 8, 0, 0, 0, 0};
+    constexpr uint32_t kNoTown = 40;
+    constexpr int kNoGood = 200;
+    const uint32_t towns = world.GetTownCount();
+    for (uint32_t u = 0; u < towns; ++u)
+        p.Text(100 + 50 * int(u), (u & 1) ? 16 : 32, DebugStr(state.names.GetTownName(u)));
+    for (int g = 0; g < kGoodsCount; ++g) {
+        p.Line(0, 47 + 34 * g, 1500, 47 + 34 * g);
+        p.Text(5, 48 + 34 * g, DebugStr(GoodName(g)));
+    }
+    float bestMargin = 0.0f, bestSum = 0.0f;
+    uint32_t bestTown = kNoTown, bestSumTown = kNoTown;
+    int bestGood = kNoGood;
+    bool bestOutward = true;
+    for (uint32_t u = 0; u < towns; ++u) {
+        const int x = 100 + 50 * int(u);
+        if (u == currentTown) {
+            for (int g = 0; g < kGoodsCount; ++g)
+                p.Text(x, 48 + 34 * g,
+                       DebugFormat("%.4f", double(state.prices.GetSupplyLevel(CPriceModel::MarketOf(*from, g)))));
+            continue;
+        }
+        const CTown& to = *world.GetTown(u);
+        const int32_t weeks = (world.GetTownDistance(currentTown, u) + 15) >> 4;
+        float sum = 0.0f;
+        for (int g = 0; g < kGoodsCount; ++g) {
+            const int rowY = 48 + 34 * g;
+            float margin = 0.0f;
+            const MarketGood here = CPriceModel::MarketOf(*from, g), there = CPriceModel::MarketOf(to, g);
+            const int32_t out = state.prices.GetCarryAmount(here, there, weeks, &margin);
+            const int32_t amount = out > 0 ? std::min(out, 30000)
+                                           : -std::min(state.prices.GetCarryAmount(there, here, 0, &margin), 30000);
+            margin *= float(kWeights[size_t(g)]);
+            p.Text(x, rowY, UnitsText(g, amount));
+            p.Text(x, rowY + 14, DebugFormat("%.0f", double(margin) * 1000.0));
+            margin = CountedTradeMargin(g, amount, margin);
+            if (margin > bestMargin) {
+                bestMargin = margin;
+                bestTown = u;
+                bestGood = g;
+                bestOutward = amount >= 0;
+            }
+            sum += margin;
+        }
+        p.Text(x, 864, DebugFormat("%.0f", double(sum) * 1000.0));
+        if (sum > bestSum) {
+            bestSum = sum;
+            bestSumTown = u;
+        }
+    }
+    if (bestTown != kNoTown && bestGood != kNoGood) {
+        const std::string good = DebugStr(GoodName(bestGood)), town = DebugStr(state.names.GetTownName(bestTown));
+        p.Text(0, 0, DebugFormat(bestOutward ? "%s  nach %s" : "%s  aus  %s", good.c_str(), town.c_str()));
+    }
+    if (bestSumTown != kNoTown)
+        p.Text(600, 0, DebugFormat("beste Summe bei: %s", DebugStr(state.names.GetTownName(bestSumTown)).c_str()));
 }
 
 void CDebugWnd::PaintWorldPopulation(DebugPaint& p, const CGameState& state) const {

@@ -9,6 +9,7 @@
 // lets through changes nothing but what the sender's merchant owns or may
 // decide.
 
+#include "rules/DebugSteps.h"
 #include "rules/Council.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -308,6 +309,7 @@ bool CheckAppointMayor(const CGameState& state, const cmd::AppointMayor& c, int3
     // The simulation's own appointment of a new town's mayor asks for no
     // rank; only the host's actors may send it that way.
     if (slot == kHostSlot && c.marker == kSettleMayorMarker) return true;
+    if (c.marker == kDebugMayorMarker && state.settings.debugGame == 1) return true;
     return state.world.GetMerchant(static_cast<uint16_t>(c.merchant))->GetHomeTownLevel() >= kOfficeMayorRank;
 }
 

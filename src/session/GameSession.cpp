@@ -1,4 +1,5 @@
 #include "session/GameSession.h"
+#include "rules/DebugSteps.h"
 
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
@@ -237,6 +238,12 @@ void CGameSession::StartGameWhenPlayersComplete() {
     QueueCommand(CGameCommand(kSetTimeParams, static_cast<int32_t>(kSpeedSecondsPerDay[speed] * 1000 / 256), -1, 0, -1));
 }
 
+bool CGameSession::RunDebugStep(const cmd::DebugStep& step) {
+    if (IsNetwork() || !CheckDebugStep(State(), step)) return false;
+    QueueCommand(step);
+    return true;
+}
+
 uint16_t CGameSession::OutgoingCount() {
     std::lock_guard<std::mutex> lock(outgoingMutex);
     return outgoing.Count();
@@ -268,6 +275,13 @@ void CGameSession::ProcessCommands(uint32_t clock) {
             RunGameCommand(cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
+        else if (cmd.id == kDebugStep && !IsNetwork()) {
+            CGameState& state = MutableState();
+            ExecuteDebugStep(state, CommandAs<cmd::DebugStep>(cmd));
+            // What the step's rules queue goes out like a command's.
+            for (const CGameCommand& queued : state.outbox) QueueCommand(queued);
+            state.outbox.clear();
+        }
     }
     incoming.SetCount(0);
     batch.unlock();

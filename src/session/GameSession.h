@@ -32,6 +32,9 @@ class CGameState;
 class CMapSetup;
 class CSeaBattleList;
 class CNetTransport;
+namespace cmd {
+struct DebugStep;
+}
 class ITransport;
 
 // Mode flags.
@@ -196,6 +199,10 @@ public:
     // the network thread.
     void QueueCommand(const CGameCommand& cmd);
     template <CommandStruct C> void QueueCommand(const C& command) { QueueCommand(ToCommand(command)); }
+    // The developer's window hands a change to the game here: queued to run
+    // in the next pass of the loop, between two passes and never in a tick.
+    // Refused (false) in a network game and when its check fails.
+    bool RunDebugStep(const cmd::DebugStep& step);
     // Opens a game to host: the info block; without the network, this
     // machine's slot 0 and one player (1) or several in turn (2) when more
     // than one plays or `severalPlayers` asks. 1 on success, 500 when the

@@ -230,6 +230,10 @@ enum GameCommandId : int32_t {
     kPlayerListEntry = 210,
     kPlayerDisconnected = 211,
     kSyncReport = 212,
+    // The developer's window changing this machine's game: never sent to a
+    // peer (the network drops ids past the last session message) and run
+    // only outside network games, so lockstep games never meet it.
+    kDebugStep = 213,
 };
 
 // Ids 0..192 are game commands; 193..212 are the session's messages.

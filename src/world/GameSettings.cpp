@@ -74,7 +74,8 @@ bool CGameSettings::Clamp() {
         playerFlags = static_cast<uint8_t>((playerFlags & 0x80) | 7);
         valid = false;
     }
-    for (uint8_t* reserved : {&reserved21, &reserved24})
+    ClampField<uint8_t>(debugGame, 0, 1, valid);
+    for (uint8_t* reserved : {&reserved24})
         if (*reserved != 0) {
             *reserved = 0;
             valid = false;

@@ -43,7 +43,10 @@ struct CGameSettings {
     uint8_t battleDifficulty = 0;
     uint8_t pirateActivity = 0;
     uint8_t campaign = 0;
-    uint8_t reserved21 = 0;
+    // 1: made by a program started with the developer's window, which may
+    // make a merchant mayor without his rank. Saved and sent to joining
+    // peers like every byte of the record.
+    uint8_t debugGame = 0;
     uint8_t princeActivity = 0;
     uint8_t populationDemand = 1;
     uint8_t reserved24 = 0;
@@ -70,7 +73,7 @@ struct CGameSettings {
         ar.I32(gameSpeed);
         for (uint8_t* b : {&goalTarget, &startWealth, &shipLevel, &computerMerchants, &humanPlayers, &gameType,
                            &difficulty, &goal, &tradeDifficulty, &reputationDifficulty, &battleDifficulty,
-                           &pirateActivity, &campaign, &reserved21, &princeActivity, &populationDemand, &reserved24,
+                           &pirateActivity, &campaign, &debugGame, &princeActivity, &populationDemand, &reserved24,
                            &standardProduction, &saveDay, &saveMonth})
             ar.U8(*b);
         ar.U16(saveYear);

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -201,7 +202,9 @@ protected:
         posix_spawn_file_actions_t output;
         posix_spawn_file_actions_init(&output);
         posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const bool spawned = m_program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output);
+        std::vector<std::string> args = {VELMORA_PROGRAM, "/norescheck", "/nointro"};
+        args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
+        const bool spawned = m_program.Spawn(args, envp.data(), &output);
         posix_spawn_file_actions_destroy(&output);
         std::optional<Window> window;
         for (int i = 0; i < 500 && spawned && !window && m_program.Running(); ++i) {
@@ -283,6 +286,37 @@ protected:
 
     std::string Log() const { return "program's messages:\n" + m_dir.Read("program.log"); }
 
+    // The window's picture as the server holds it (the window must be
+    // unobscured: no backing store keeps the covered parts).
+    std::optional<Grab> WindowImage(Window w) const {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_dpy, w, &a)) return std::nullopt;
+        // Only the part on the screen can be read.
+        int left = 0, top = 0;
+        Window child;
+        XTranslateCoordinates(m_dpy, w, DefaultRootWindow(m_dpy), 0, 0, &left, &top, &child);
+        const int width = std::min(a.width, DisplayWidth(m_dpy, DefaultScreen(m_dpy)) - left);
+        const int height = std::min(a.height, DisplayHeight(m_dpy, DefaultScreen(m_dpy)) - top);
+        if (width <= 0 || height <= 0) return std::nullopt;
+        XImage* image = XGetImage(m_dpy, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        Grab g;
+        g.width = width;
+        g.height = height;
+        g.rgb.reserve(size_t(width) * size_t(height) * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = image->f.get_pixel(image, x, y);
+                g.rgb.push_back(uint8_t(pixel >> 16));
+                g.rgb.push_back(uint8_t(pixel >> 8));
+                g.rgb.push_back(uint8_t(pixel));
+            }
+        image->f.destroy_image(image);
+        return g;
+    }
+
+    // Switches the program is started with besides the fixture's own.
+    std::vector<std::string> m_extraArgs;
     // How long the server may live: a longer run asks for more.
     int m_serverSeconds = 240;
     Child m_server;

@@ -10,6 +10,9 @@
 #include "kit/ConvoyKit.h"
 #include "kit/GoldenGrab.h"
 #include "kit/StateHash.h"
+#include "rules/DebugSteps.h"
+#include "session/GameSession.h"
+#include "ships/PirateNest.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -17,11 +20,15 @@
 #include "world/LetterPool.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/Random.h"
 #include "world/Town.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +73,59 @@ protected:
         wnd.view = view;
         wnd.currentTown = town;
         return wnd.Paint(State());
+    }
+
+    // The window's picture of `paint`, as the game screen's frame would
+    // present it.
+    test::GoldenPicture PictureOfPaint(const DebugPaint& paint) {
+        const int texture = wnd.Render(paint, State());
+        RdxLockInfo info{};
+        std::vector<uint32_t> pixels;
+        if (const auto* base = static_cast<const uint8_t*>(rdx_LockTexture(texture, &info, kRdxLockRead))) {
+            for (int y = 0; y < info.height; ++y)
+                for (int x = 0; x < info.width; ++x)
+                    pixels.push_back(*reinterpret_cast<const uint32_t*>(base + size_t(y) * size_t(info.pitch) +
+                                                                        size_t(x) * 4) |
+                                     0xFF000000u);
+            rdx_UnlockTexture(texture);
+        }
+        EXPECT_EQ(pixels.size(), size_t(CDebugWnd::kWidth) * CDebugWnd::kHeight);
+        return test::PictureOf(std::move(pixels), CDebugWnd::kWidth);
+    }
+    // Makes the game a network game as both the session and its state see
+    // it (the seat's copy of the mode flags).
+    static void MakeNetworkGame() {
+        TheSession().modeFlags |= kSessionNetwork;
+        State().seat.modeFlags |= kSessionNetwork;
+    }
+    static void RunOnePass() { TheSession().ProcessCommands(TheSession().lastClock); }
+    // A building item of `town` at the head of the list `head`.
+    static uint16_t AddItem(CTown& town, uint16_t& head, uint8_t kind, uint8_t owner, uint8_t workLeft) {
+        const uint16_t i = town.AllocBuildingItem();
+        CTownBuilding& b = *town.GetBuilding(i);
+        b.kind = kind;
+        b.owner = owner;
+        b.workLeft = workLeft;
+        b.row = 7;
+        b.col = 9;
+        b.next = head;
+        head = i;
+        return i;
+    }
+    // An office of a merchant other than the local one, or null.
+    CKontor* RivalOffice(uint16_t& town) const {
+        for (town = 0; town < World().GetTownCount(); ++town)
+            for (uint16_t k = Town(town).firstKontor; k < World().Kontors().Size(); k = World().Kontors()[k].nextInTown)
+                if (World().Kontors()[k].owner != 0) return &World().Kontors()[k];
+        return nullptr;
+    }
+    std::vector<std::string> TextsOfColumn(const DebugPaint& p, int x) const {
+        std::vector<std::string> texts;
+        for (const DebugRow* r : p.Column(x)) texts.push_back(r->text);
+        return texts;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     CDebugWnd wnd;
@@ -309,7 +369,7 @@ TEST_F(DebugWindowTest, MenuGreysWhatNeedsALocalMerchant) {
     State().seat.localMerchant = 0xFFFF;
     for (uint16_t id : needMerchant) EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
     EXPECT_TRUE(wnd.IsEnabled(32774, State())) << "a view";
-    EXPECT_FALSE(wnd.IsEnabled(32834, State())) << "a world command not there yet";
+    EXPECT_FALSE(wnd.IsEnabled(32857, State())) << "a world command not there yet";
     ASSERT_EQ(DebugMenu().size(), 5u);
     EXPECT_EQ(DebugMenu()[0].title, "&Datei");
     EXPECT_EQ(DebugMenu()[4].items.back().text, "Wettbewerb Karte");
@@ -422,6 +482,325 @@ TEST_F(DebugWindowTest, WindowPictureAfterAFrameOfTheGameScreen) {
     }
     ASSERT_EQ(pixels.size(), size_t(CDebugWnd::kWidth) * CDebugWnd::kHeight);
     test::ExpectLikeGoldenIn("debug", test::PictureOf(std::move(pixels), CDebugWnd::kWidth), "town-goods.png");
+}
+
+TEST_F(DebugWindowTest, BuildingGroundCharactersAndTheGridMovedByArrows) {
+    const struct {
+        uint8_t cell;
+        char shown;
+    } cases[] = {{0x85, 'M'}, {0x20, '.'}, {0xA0, ','}, {0x2B, '7'}, {0x66, '*'}, {0x24, 't'}, {0x30, '8'},
+                 {0x21, '1'}, {0x00, 'k'}, {0x1C, 'c'}, {0x14, 'd'}, {0x9F, 'G'}};
+    for (const auto& c : cases) EXPECT_EQ(GridCellChar(c.cell), c.shown) << int(c.cell);
+
+    CTown& town = Town(0);
+    town.grid.rows = 3;
+    town.grid.cols = 5;
+    town.grid.cells.assign(15, 0x20);
+    town.grid.SetCell(1, 3, 0x85);
+    wnd.view = CDebugWnd::kGridView;
+    wnd.currentTown = 0;
+    // Row 1, column 3 at x = (1 + 0) * 16 + 16 * 2, y = 8 * (2 + 2 * (rows - 1)).
+    const int y = 8 * (2 + 2 * (town.grid.rows - 1));
+    EXPECT_EQ(TextAt(wnd.Paint(State()), 48, y), "M");
+    EXPECT_TRUE(wnd.OnKeyDown(kVkLeft, 1, State()));
+    const DebugPaint moved = wnd.Paint(State());
+    EXPECT_EQ(TextAt(moved, 48 + 96, y), "M") << "six cells to the right";
+    EXPECT_EQ(TextAt(moved, 10, 30), "x0=6   y0=0");
+}
+
+TEST_F(DebugWindowTest, TownBuildingsCountRivalsFinishedHousesAndLeaveOutTheLocalOffice) {
+    uint16_t t = 0;
+    CKontor* rival = RivalOffice(t);
+    ASSERT_NE(rival, nullptr);
+    CTown& town = Town(t);
+    AddItem(town, rival->firstHouse, 21, uint8_t(rival->owner), 0);
+    AddItem(town, rival->firstHouse, 21, uint8_t(rival->owner), 0);
+    AddItem(town, rival->firstHouse, 22, uint8_t(rival->owner), 4); // still being built
+    const DebugPaint p = PaintView(1, t);
+    const auto kinds = TextsOfColumn(p, 30);
+    EXPECT_TRUE(Has(kinds, "Kontor"));
+    const auto levels = TextsOfColumn(p, 120);
+    EXPECT_EQ(levels, (std::vector<std::string>{"St 0"})) << "the unfinished house of level 1 is left out";
+    for (const DebugRow* r : p.Column(120)) EXPECT_EQ(TextAt(p, 10, r->y), "2");
+
+    // Every office of the town belongs to the local merchant: no office rows.
+    for (uint16_t k = town.firstKontor; k < World().Kontors().Size(); k = World().Kontors()[k].nextInTown)
+        World().Kontors()[k].owner = 0;
+    const DebugPaint own = PaintView(1, t);
+    EXPECT_FALSE(Has(TextsOfColumn(own, 30), "Kontor"));
+    EXPECT_TRUE(TextsOfColumn(own, 120).empty());
+}
+
+TEST_F(DebugWindowTest, ConstructionNamesOwnersOrTheirNumbers) {
+    CTown& town = Town(0);
+    town.constructionHead = kNoBuilding;
+    AddItem(town, town.constructionHead, 24, 200, 9);
+    AddItem(town, town.constructionHead, 3, 0, 1);
+    const DebugPaint p = PaintView(24, 0);
+    EXPECT_EQ(TextAt(p, 150, 88), "Besitzer = 200");
+    EXPECT_EQ(TextAt(p, 150, 70), DebugStr(State().names.GetFamilyName(World().GetMerchant(0)->familyNameIndex)));
+    EXPECT_EQ(TextAt(p, 350, 88), "Restbaumenge 9");
+    EXPECT_EQ(TextAt(p, 300, 88), "Stufe 0");
+    EXPECT_EQ(TextAt(p, 300, 70), "<none>") << "no level but for houses";
+    EXPECT_EQ(TextAt(p, 500, 70), "X=7   Y=9");
+}
+
+TEST_F(DebugWindowTest, BusinessCheckRecountsOfficesOnlyOutsideNetworkGames) {
+    uint16_t t = 0;
+    CKontor* office = RivalOffice(t);
+    ASSERT_NE(office, nullptr);
+    Town(t).production[4].typeEfficiency = 100; // short of hands
+    Town(t).production[6].typeEfficiency = 1200;
+    AddItem(Town(t), office->firstBuilding, 4, uint8_t(office->owner), 0);
+    office->buildingCount = 999;
+    const uint64_t before = test::HashState(State());
+    const DebugPaint p = PaintView(27, t);
+    EXPECT_EQ(test::HashState(State()), before) << "the paint itself changes nothing";
+    bool listed = false;
+    for (const DebugRow* r : p.Column(80))
+        listed = listed || (r->text == WorkerKindName(4) && TextAt(p, 200, r->y).find("06: ") != std::string::npos);
+    EXPECT_TRUE(listed);
+    RunOnePass();
+    EXPECT_LT(office->buildingCount, 999) << "recounted between two passes";
+
+    office->buildingCount = 999;
+    MakeNetworkGame();
+    const DebugPaint network = PaintView(27, t);
+    EXPECT_EQ(network.rows.size(), p.rows.size());
+    EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(DebugStepKind::kRecountOffices)}));
+    EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(DebugStepKind::kRecountOffices)}));
+    EXPECT_EQ(office->buildingCount, 999);
+}
+
+TEST_F(DebugWindowTest, OfficeViewsWithoutAnOfficeAndTheOfficesGoods) {
+    State().seat.localMerchant = 0xFFFF;
+    for (uint16_t view : {2, 3}) EXPECT_EQ(TextAt(PaintView(view, 0), 3, 70), "Der Spieler besitzt kein Kontor") << view;
+    EXPECT_TRUE(PaintView(20, 0).rows.empty());
+
+    State().seat.localMerchant = 0;
+    const uint8_t home = World().GetMerchant(0)->homeTown;
+    CKontor* office = World().FindKontor(0, home, false);
+    ASSERT_NE(office, nullptr);
+    // 340 barrel units are 1.7 barrels, 300 just below 1.5 in single precision.
+    office->stock[kBarrelGood] = 340;
+    EXPECT_EQ(TextAt(PaintView(3, home), 100, 88 + 18 * kBarrelGood), "2 F");
+    office->stock[kBarrelGood] = 300;
+    EXPECT_EQ(TextAt(PaintView(3, home), 100, 88 + 18 * kBarrelGood), "1 F");
+
+    const DebugPaint buildings = PaintView(2, home);
+    EXPECT_EQ(TextAt(buildings, 30, 70), "Kontor");
+    const DebugPaint reputation = PaintView(20, home);
+    EXPECT_EQ(TextAt(reputation, 10, 50 + 17 * int(World().GetTownCount())), "Eldermann-Ansehen");
+}
+
+TEST_F(DebugWindowTest, TradeTableCountsOnlyShipSizedCargoes) {
+    const struct {
+        int good;
+        int32_t amount;
+        bool counts;
+    } cases[] = {{kLoadGood, 5000, false}, {kLoadGood, 6000, true}, {kLoadGood, -5999, false},
+                 {kLoadGood, -6000, true}, {kBarrelGood, 999, false}, {kBarrelGood, 1000, true}};
+    for (const auto& c : cases) EXPECT_EQ(CountedTradeMargin(c.good, c.amount, 0.25f), c.counts ? 0.25f : 0.0f) << c.amount;
+
+    // Every market alike: nothing to carry, no best line at the top.
+    for (uint32_t t = 1; t < World().GetTownCount(); ++t) {
+        Town(t).stock = Town(0).stock;
+        Town(t).thresholds = Town(0).thresholds;
+    }
+    const DebugPaint same = PaintView(9, 0);
+    EXPECT_EQ(same.At(0, 0), nullptr);
+    EXPECT_EQ(same.At(600, 0), nullptr);
+    EXPECT_EQ(same.lines.size(), size_t(kGoodsCount));
+    EXPECT_EQ(TextAt(same, 100, 48).find('.'), 1u) << "the town's own column: its supply levels";
+    EXPECT_TRUE(PaintView(9, 200).rows.empty());
+}
+
+TEST_F(DebugWindowTest, ObservedShipRouteColumnsAndThePirateSettlements) {
+    wnd.observedShip = State().ships.ShipCount();
+    EXPECT_EQ(PaintView(15, 0).rows.size(), 2u) << "no such ship: the date and its number";
+
+    const uint16_t ship = test::AddFleetShip(State(), 0, 0, "Mirada", 0);
+    CShip& s = *State().ships.GetShip(ship);
+    s.fromTown = 0;
+    s.destTown = 1;
+    s.tradeTown = 1;
+    wnd.observedShip = ship;
+    const DebugPaint same = PaintView(15, 0);
+    EXPECT_EQ(same.At(420, 167), nullptr) << "the final destination is the destination";
+    EXPECT_TRUE(same.Column(620).size() == 1 && same.Column(880).size() == 1) << "headers only";
+    EXPECT_EQ(TextAt(same, 10, 48), "Mirada");
+    s.tradeTown = 200; // a final destination that is no town
+    const DebugPaint far = PaintView(15, 0);
+    EXPECT_EQ(TextAt(far, 420, 185), "?");
+    EXPECT_EQ(TextAt(far, 10, 122), "Endziel:");
+
+    for (int i = 0; i < CShipManager::kNestSlots; ++i) State().ships.FreeNest(i);
+    wnd.selectedShip = CDebugWnd::kNone;
+    const DebugPaint empty = PaintView(19, 0);
+    for (int i = 0; i < CShipManager::kNestSlots; ++i)
+        EXPECT_EQ(TextAt(empty, 20, 5 + 22 * i), "Nest " + std::to_string(i) + ":  NULL");
+
+    const uint8_t weapons[] = {0, 5, 6, 7, 255, 9};
+    for (int w = 0; w < 24; ++w) s.weapons[w] = w < 6 ? weapons[w] : 1;
+    wnd.selectedShip = ship;
+    const DebugPaint selected = PaintView(19, 0);
+    EXPECT_EQ(TextAt(selected, 20, 39), "Nest 0:  NULL") << "below the selected ship's two rows";
+    EXPECT_EQ(TextAt(selected, 480, 17), "Waffen = 05#.X?111111111111111111");
+}
+
+TEST_F(DebugWindowTest, TradeTableAndPiratesPictures) {
+    ASSERT_TRUE(screen.Init());
+    // Grain and cloth plentiful at home, scarce in town 1; beer the other
+    // way round.
+    for (uint32_t t : {0u, 1u}) {
+        Town(t).thresholds[kLoadGood] = {2000, 20000, 40000, 60000};
+        Town(t).thresholds[8] = {200, 2000, 4000, 6000};
+        Town(t).thresholds[kBarrelGood] = {200, 2000, 4000, 6000};
+    }
+    Town(0).stock[kLoadGood] = 80000;
+    Town(1).stock[kLoadGood] = 1000;
+    Town(0).stock[8] = 9000;
+    Town(1).stock[8] = 100;
+    Town(1).stock[kBarrelGood] = 9000;
+    Town(0).stock[kBarrelGood] = 100;
+    wnd.currentTown = 0;
+    wnd.view = 9;
+    test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "trade-table.png");
+
+    // A settlement with its main building, a store, a berth and one ship.
+    CPirateNest& nest = State().ships.MakeNest(1);
+    nest.site = 2;
+    nest.strength = 1000;
+    for (uint8_t kind : {CPirateNest::kMainBuilding, CPirateNest::kStore, CPirateNest::kBerth})
+        nest.items[nest.AllocItem()].kind = kind;
+    const uint16_t pirate = test::AddFleetShip(State(), 0, 0, "Negra", 0);
+    State().ships.GetShip(pirate)->nextOfOwner = 0xFFFF;
+    nest.fleet = pirate;
+    wnd.view = 19;
+    wnd.selectedShip = pirate;
+    test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "pirates.png");
+}
+
+// The world commands of the menu: the queued ones run in the game's next
+// pass like any player's; the direct ones are steps of this machine's game,
+// greyed in network games, where only the queued ones stay.
+TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
+    const uint16_t town = 1;
+    wnd.currentTown = town;
+    CTown& t = Town(town);
+    t.satisfaction = {-25, -19, 0, 70};
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kPoorLiving, State()));
+    EXPECT_EQ(t.satisfaction[1], -19) << "not before the pass";
+    RunOnePass();
+    EXPECT_EQ(t.satisfaction, (std::array<int16_t, 4>{-25, -20, -20, -20}));
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kGoodLiving, State()));
+    RunOnePass();
+    EXPECT_EQ(t.satisfaction, (std::array<int16_t, 4>{60, 60, 60, 60}));
+    const uint32_t situation = t.situation;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFreezeHarbour, State()));
+    RunOnePass();
+    EXPECT_EQ(t.situation, situation ^ TownSituation::kIce);
+    // "Geschenk": a new ship of the merchant in the town.
+    auto shipsInTown = [&] {
+        int n = 0;
+        for (uint16_t i = 0; i < State().ships.ShipCount(); ++i) {
+            const CShip& s = *State().ships.GetShip(i);
+            n += s.owner == 0 && s.town == town && s.state != kShipFree;
+        }
+        return n;
+    };
+    const int shipsBefore = shipsInTown();
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kGiftShip, State()));
+    RunOnePass();
+    EXPECT_EQ(shipsInTown(), shipsBefore + 1);
+
+    // The mayor's office through command 70 with the window's marker: this
+    // game was not made by a program with the window, so it is refused.
+    t.mayor = 0xFF;
+    ASSERT_EQ(State().settings.debugGame, 0);
+    const uint64_t before = test::HashState(State());
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kMayor, State()));
+    RunOnePass();
+    EXPECT_EQ(test::HashState(State()), before);
+    State().settings.debugGame = 1;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kMayor, State()));
+    RunOnePass();
+    EXPECT_EQ(t.mayor, 0);
+
+    MakeNetworkGame();
+    for (uint16_t id : {DebugCmd::kGoodLiving, DebugCmd::kPoorLiving, DebugCmd::kFreezeHarbour, DebugCmd::kTavernCaptain,
+                        DebugCmd::kGiftShip})
+        EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
+    for (uint16_t id : {DebugCmd::kMayor, DebugCmd::kSiege}) EXPECT_TRUE(wnd.IsEnabled(id, State())) << id;
+    EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(DebugStepKind::kToggleIce), town}));
+    EXPECT_FALSE(CheckDebugStep(State(), {uint16_t(DebugStepKind::kToggleIce), town}));
+}
+
+TEST_F(DebugWindowTest, DebugStepsNamingNoTownChangeNothing) {
+    const uint64_t before = test::HashState(State());
+    const uint16_t beyond = uint16_t(World().GetTownCount());
+    for (DebugStepKind kind : {DebugStepKind::kGoodLiving, DebugStepKind::kPoorLiving, DebugStepKind::kToggleIce}) {
+        EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(kind), beyond}));
+        EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(kind), beyond}));
+    }
+    EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(99), 0}));
+    EXPECT_EQ(test::HashState(State()), before);
+}
+
+// The commands the world entries queue, byte for byte, for the window's
+// town, ship and merchant; "Pest" and "Biertransport" draw from the
+// screens' generator.
+TEST_F(DebugWindowTest, WorldEntriesQueueTheirCommandsByteForByte) {
+    const uint16_t town = 1;
+    CTown& t = Town(town);
+    AddItem(t, t.publicHead, 22, kTownOwner, 0); // a house at row 7, column 9
+    const uint16_t ship = test::AddFleetShip(State(), 0, 0, "Cebo", 0);
+    wnd.currentTown = town;
+    wnd.selectedShip = ship;
+    const uint32_t tick = World().tick;
+    const uint32_t towns = World().GetTownCount();
+    auto used = [&](uint8_t entry) {
+        for (uint32_t i = 0; i < towns; ++i)
+            if (Town(i).tableId == entry) return true;
+        return false;
+    };
+    uint8_t freeEntry = 0;
+    while (used(freeEntry)) ++freeEntry;
+    InterfaceRand().Seed(77);
+    CRand draws;
+    draws.Seed(77);
+    int32_t delays = 0;
+    for (int i = 0; i < 4; ++i) delays |= (49 + (draws.Next() & 31)) << (8 * i);
+    const int32_t beerDays = ((draws.Next() & 255) * 40 / 255 + 40) / 5;
+
+    const struct {
+        uint16_t id;
+        CGameCommand queued;
+    } cases[] = {
+        {DebugCmd::kMayor, CGameCommand(kAppointMayor, 0, town, 0, kDebugMayorMarker)},
+        {DebugCmd::kFire, CGameCommand(kStartFire, int32_t(tick + 10), 20 << 16, 7 | 9 << 8 | town << 16, 0)},
+        {DebugCmd::kPlague, CGameCommand(kStartPlague, delays, int32_t(tick + 7680), (t.population / 40) << 16,
+                                         int32_t(World().dayOfYear + 1) | town << 16)},
+        {DebugCmd::kPirateAttack, CGameCommand(kSpawnMissionPirate, ship | 45 << 16 | 80 << 24, 0xFFFF | 1 << 24, 0, 0)},
+        {DebugCmd::kSiege, CGameCommand(kStartSiege, town, 0, 127, 0)},
+        {DebugCmd::kBeerTransport, CGameCommand(kSendLandConvoy, 6 << 8 | 1 << 24, 20 | 500 << 16,
+                                                beerDays | 3 << 16 | 'K' << 24, 0)},
+        {DebugCmd::kNewTown, CGameCommand(kFoundTown, 0, 2471, 1024, freeEntry | int32_t(towns) << 16)},
+    };
+    for (const auto& c : cases) {
+        const std::optional<CGameCommand> queued = wnd.QueuedCommandOf(c.id, State());
+        ASSERT_TRUE(queued) << c.id;
+        EXPECT_EQ(*queued, c.queued) << c.id;
+    }
+
+    // Without the town, ship or merchant they need, nothing.
+    wnd.currentTown = uint16_t(towns);
+    wnd.selectedShip = CDebugWnd::kNone;
+    State().seat.localMerchant = 0xFFFF;
+    for (uint16_t id : {DebugCmd::kMayor, DebugCmd::kFire, DebugCmd::kPlague, DebugCmd::kPirateAttack,
+                        DebugCmd::kBeerTransport})
+        EXPECT_FALSE(wnd.QueuedCommandOf(id, State())) << id;
+    EXPECT_EQ(wnd.QueuedCommandOf(DebugCmd::kSiege, State())->a1, 0) << "the town counted round";
 }
 
 } // namespace

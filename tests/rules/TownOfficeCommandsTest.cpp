@@ -9,6 +9,7 @@
 #include "battles/TownGuard.h"
 #include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
+#include "rules/DebugSteps.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/GameCommand.h"
@@ -79,6 +80,25 @@ TEST_F(TownOfficeCommands, AMayorNeedsRankUnlessTheHostSettlesHimWithTheMarker) 
     ExpectRefused(Cmd(kAppointMayor, ranked, kVillage, 0, 0), kHostSlot, "a town that has its mayor");
     ASSERT_TRUE(Run(Cmd(kAppointMayor, ranked, kCouncilTown, 0, 0)));
     EXPECT_EQ(T(kCouncilTown).mayor, ranked);
+}
+
+// The developer's window makes its merchant mayor without his rank, but only
+// in a game its program made; anywhere else the marker is refused from
+// every slot.
+TEST_F(TownOfficeCommands, TheDebugMarkerPassesOnlyInADebugGame) {
+    const uint16_t host = AddHuman(kLeagueSeat, 1);
+    const uint16_t client = AddHuman(kLeagueSeat, 1);
+    state.slotMerchant[kHostSlot] = host;
+    state.slotMerchant[kOfficeClient] = client;
+    ASSERT_EQ(state.settings.debugGame, 0);
+    ExpectRefused(Cmd(kAppointMayor, host, kVillage, 0, kDebugMayorMarker), kHostSlot, "the host, no debug game");
+    ExpectRefused(Cmd(kAppointMayor, client, kVillage, 0, kDebugMayorMarker), kOfficeClient, "a client, no debug game");
+    state.settings.debugGame = 1;
+    ExpectRefused(Cmd(kAppointMayor, host, kVillage, 0, kDebugMayorMarker + 1), kHostSlot, "another marker");
+    ASSERT_TRUE(Run(Cmd(kAppointMayor, client, kVillage, 0, kDebugMayorMarker), kOfficeClient));
+    EXPECT_EQ(T(kVillage).mayor, client);
+    ASSERT_TRUE(Run(Cmd(kAppointMayor, host, kCouncilTown, 0, kDebugMayorMarker)));
+    EXPECT_EQ(T(kCouncilTown).mayor, host);
 }
 
 TEST_F(TownOfficeCommands, BribesBuyFavourCappedAtThreeTimesTheFactorAndTalkNeverStealsASeat) {

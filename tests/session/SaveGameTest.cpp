@@ -86,6 +86,19 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
     EXPECT_EQ(header.gameType, CGameSettings::kSinglePlayer);
 }
 
+// A game made beside the developer's window keeps its flag through a save;
+// any other loads without it.
+TEST_F(SaveGame, TheDebugGameFlagLivesInTheSave) {
+    for (uint8_t flag : {1, 0}) {
+        TestState().settings.debugGame = flag;
+        ASSERT_FALSE(TestSession().SaveGame(SaveCommand("depurar")));
+        TestState().settings.debugGame = uint8_t(1 - flag);
+        std::string error;
+        ASSERT_TRUE(TestSession().LoadGame("depurar", 0, true, CGameSession::kLoadSingle, 1000, &error)) << error;
+        EXPECT_EQ(TestState().settings.debugGame, flag);
+    }
+}
+
 TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
     ASSERT_FALSE(TestSession().SaveGame(SaveCommand("cont")));
     AdvanceTime(TestState(), TestState().world.tick + 5 * kTicksPerDay + 77);

@@ -1,0 +1,68 @@
+#pragma once
+// What the developer's window changes in the game it watches. A step is a
+// record like any command (message kDebugStep) so that it runs in the
+// session's loop between two passes, never inside a tick; its check refuses
+// it in network games, where it would make this machine's game differ from
+// its peers', and wherever an index it names is out of range.
+
+#include "sim/CommandFields.h"
+#include "sim/GameCommand.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+class CGameState;
+
+enum class DebugStepKind : uint16_t {
+    // Every office recounts its buildings (the window's business check).
+    kRecountOffices = 0,
+    // A town's classes live well: a living quality below 60 becomes 60.
+    kGoodLiving = 1,
+    // ... or badly: one of -19 or above becomes -20.
+    kPoorLiving = 2,
+    // The town's harbour freezes, or thaws.
+    kToggleIce = 3,
+    // A new captain waits in the town's tavern.
+    kTavernCaptain = 4,
+    // The merchant receives a new ship in the town.
+    kGiftShip = 5,
+};
+
+// Command 70 carries this in its fourth argument when the developer's
+// window makes its merchant mayor without his rank. Its handler takes it
+// only in a game made by a program started with that window
+// (`CGameSettings::debugGame`); the simulation's own appointments use
+// kSettleMayorMarker.
+inline constexpr int32_t kDebugMayorMarker = 0x44424D59;
+
+namespace cmd {
+
+struct DebugStep {
+    static constexpr GameCommandId kId = kDebugStep;
+    uint16_t kind = 0;
+    uint16_t town = 0xFFFF;
+    uint16_t merchant = 0xFFFF;
+    uint16_t ship = 0xFFFF;
+    int32_t value = 0;
+    int32_t extra = 0;
+    void Fields(CCommandBytes& f) { f(kind, town, merchant, ship, value, extra); }
+    bool operator==(const DebugStep&) const = default;
+};
+
+} // namespace cmd
+
+// Whether the step may run on this game: not a network game, a known kind,
+// every index it names in range.
+bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step);
+// Runs the step when its check passes; otherwise nothing. True when it ran.
+bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step);
+
+// The steps' bodies.
+// Every office of every town, from the last town to the first, recounts its
+// buildings, storage and businesses.
+void DebugRecountOffices(CGameState& state);
+void DebugSetLiving(CGameState& state, uint16_t town, bool good);
+void DebugToggleIce(CGameState& state, uint16_t town);
+
+} // namespace velmora
