@@ -200,6 +200,9 @@ private:
     // Both.
     void Deliver(CCommandBlock& packet);
     void DrainReceiveRing();
+    // Game thread, after the worker ended: moves what the receive ring
+    // still holds into the batch; whether a command waits to run.
+    bool StreamLeftToRun();
     void ShutdownNetwork();
     void Refuse(std::string message);
     void WriteInfoBlock();
