@@ -301,16 +301,18 @@ void CNetTransport::ServeGameThread(uint32_t clock) {
         // The worker ends within one pass once the network bit is gone.
         WaitForThreadEnd();
         // A link that was lost (the game did not end the session) may have
-        // brought the host's last words just before it went: they run first,
-        // with this machine's seat, so that the player learns why the game
-        // ended rather than only that the link is gone.
-        if ((m_session.modeFlags & (kSessionNetwork | kSessionNetworkAlt)) != 0 && StreamLeftToRun()) return;
-        m_sessionOpen = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_receiveRing.Free();
-        }
+        // brought the host's last words just before it went: they run in
+        // this pass, with this machine's seat, so that the player learns why
+        // the game ended rather than only that the link is gone. The network
+        // bits go at once all the same: nothing would carry a command queued
+        // now.
+        if ((m_session.modeFlags & (kSessionNetwork | kSessionNetworkAlt)) != 0) m_linkLost = true;
         m_session.modeFlags &= ~(kSessionNetwork | kSessionNetworkAlt);
+        if (m_linkLost && StreamLeftToRun()) return;
+        m_linkLost = false;
+        m_sessionOpen = false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_receiveRing.Free();
     }
     m_session.ownSlot = m_ownSlot.load();
 }
