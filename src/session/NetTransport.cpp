@@ -258,7 +258,7 @@ void CNetTransport::ShutdownNetwork() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_listening && m_com) Network_StopRequestListening(m_com);
     m_listening = false;
-    m_receiveRing.Free();
+    // The receive ring keeps what arrived until the game thread ran it.
     m_mergeRing.Free();
     m_foundCount = 0;
     m_searchBuffer.clear();
@@ -300,8 +300,19 @@ void CNetTransport::ServeGameThread(uint32_t clock) {
     if (!m_networkOn.load()) {
         // The worker ends within one pass once the network bit is gone.
         WaitForThreadEnd();
-        m_sessionOpen = false;
+        // A link that was lost (the game did not end the session) may have
+        // brought the host's last words just before it went: they run in
+        // this pass, with this machine's seat, so that the player learns why
+        // the game ended rather than only that the link is gone. The network
+        // bits go at once all the same: nothing would carry a command queued
+        // now.
+        if ((m_session.modeFlags & (kSessionNetwork | kSessionNetworkAlt)) != 0) m_linkLost = true;
         m_session.modeFlags &= ~(kSessionNetwork | kSessionNetworkAlt);
+        if (m_linkLost && StreamLeftToRun()) return;
+        m_linkLost = false;
+        m_sessionOpen = false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_receiveRing.Free();
     }
     m_session.ownSlot = m_ownSlot.load();
 }
@@ -351,6 +362,13 @@ void CNetTransport::Deliver(CCommandBlock& packet) {
         Refuse("the receive ring is full; the network session ends");
         m_networkOn.store(false);
     }
+}
+
+bool CNetTransport::StreamLeftToRun() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> batch(m_session.batchMutex);
+    if (!m_receiveRing.Empty() && !m_session.incoming.Full()) m_receiveRing.Pop(m_session.incoming);
+    return !m_session.incoming.Empty() || !m_receiveRing.Empty();
 }
 
 void CNetTransport::DrainReceiveRing() {

@@ -200,6 +200,9 @@ private:
     // Both.
     void Deliver(CCommandBlock& packet);
     void DrainReceiveRing();
+    // Game thread, after the worker ended: moves what the receive ring
+    // still holds into the batch; whether a command waits to run.
+    bool StreamLeftToRun();
     void ShutdownNetwork();
     void Refuse(std::string message);
     void WriteInfoBlock();
@@ -238,6 +241,9 @@ private:
     // Whether this transport has a network session whose end the game has
     // yet to take over.
     bool m_sessionOpen = false;
+    // The worker ended on its own (the link was lost): what it received
+    // still runs before the end is taken over.
+    bool m_linkLost = false;
 
     // What the host's game thread leaves for joining players: the map setup
     // of the game being prepared, the settings record and the lobby's mask

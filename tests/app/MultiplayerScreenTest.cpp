@@ -588,6 +588,9 @@ TEST_F(LobbyScreen, TheHostsBackEndsTheGameForItsJoinedPlayer) {
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
     EXPECT_EQ(TheSession().modeFlags, 0u);
     EXPECT_TRUE(test::PollUntil([&] { return !client->IsNetwork(); }, [&] { client->ProcessCommands(0); }));
+    client->ProcessCommands(0);
+    EXPECT_TRUE(client->State().lobby.sessionEnded);
+    EXPECT_EQ(client->State().lobby.statusPair, CLobbyTable::kHostEndedGame) << "El servidor ha concluido";
     client->Transport().EndNetworkSession();
 }
 
