@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -257,7 +258,9 @@ TEST_F(HarbourAttackTest, TheLocalAttackerIsAskedOrHandsTheAttackToTheComputer) 
             ships.push_back(ShipAtSea(state, kPerson, 500, 500));
             S(ships.back()).shipClass = cls;
         }
-        std::strcpy(S(ships[0]).name, "Nao");
+        CShip* lead = state.ships.GetShip(ships[0]);
+        ASSERT_NE(lead, nullptr);
+        std::snprintf(lead->name, sizeof lead->name, "%s", "Nao");
         if (ships.size() > 1) ConvoyOfShips(state.ships, {ships[0], ships[1]}, 0);
         CHarbourAttack& a = Attack(ships[0]);
         EXPECT_EQ(a.automatic[0], 0);
