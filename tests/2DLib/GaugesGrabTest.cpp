@@ -170,13 +170,7 @@ int RunGaugesOnX(const std::string& display, const std::string& grabFile) {
 }
 
 TEST(GaugesGrabTest, ButtonAndBarsInAWindowOnX) {
-    test::xgrab::Child server;
-    std::string why;
-    const std::string display = test::xgrab::StartXvfb(server, why, 120);
-    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    test::GoldenPicture part;
-    ASSERT_TRUE(test::xgrab::GrabInChild(display, RunGaugesOnX, kWidth, kHeight, part));
-    test::ExpectLikeGoldenIn("2DLib", part, kGolden);
+    test::xgrab::ExpectGrabOnXLikeGolden(RunGaugesOnX, kWidth, kHeight, kGolden);
 }
 #endif
 

@@ -163,13 +163,7 @@ int RunWidgetsOnX(const std::string& display, const std::string& grabFile) {
 }
 
 TEST(WidgetsGrabTest, ListComboAndSwitchInAWindowOnX) {
-    test::xgrab::Child server;
-    std::string why;
-    const std::string display = test::xgrab::StartXvfb(server, why, 120);
-    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    test::GoldenPicture part;
-    ASSERT_TRUE(test::xgrab::GrabInChild(display, RunWidgetsOnX, kWidth, kHeight, part));
-    test::ExpectLikeGoldenIn("2DLib", part, kGolden);
+    test::xgrab::ExpectGrabOnXLikeGolden(RunWidgetsOnX, kWidth, kHeight, kGolden);
 }
 #endif
 

@@ -150,4 +150,18 @@ inline bool GrabInChild(const std::string& display, const std::function<int(cons
     return true;
 }
 
+// The whole of a grab test: a virtual X server (the test is skipped without
+// one), `run` in its own process, and its top-left part compared with the
+// kept picture `golden` of the 2D engine's fixtures.
+inline void ExpectGrabOnXLikeGolden(const std::function<int(const std::string&, const std::string&)>& run, int width,
+                                    int height, const char* golden) {
+    Child server;
+    std::string why;
+    const std::string display = StartXvfb(server, why, 120);
+    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
+    GoldenPicture part;
+    ASSERT_TRUE(GrabInChild(display, run, width, height, part));
+    ExpectLikeGoldenIn("2DLib", part, golden);
+}
+
 } // namespace velmora::test::xgrab
