@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kButtonSection = 4;
 constexpr int kButtonMargin = 50;
-constexpr uint32_t kDoubleClickMs = 500;
 // A merchant whose seat nobody holds yet, in pale blue.
 constexpr uint32_t kSeatless = 0xFFB0B0FF;
 
@@ -118,7 +117,7 @@ void CPlayerListScreen::HandleMouseEvent(Point3 point, int event) {
     CScreen::HandleMouseEvent(point, event);
     const uint32_t now = GetGameClock();
     if (event == kMouseLeftUp) {
-        m_doubleClick = now - m_lastRelease < kDoubleClickMs;
+        m_doubleClick = now - m_lastRelease < CMultiplayerScreen::kDoubleClickMs;
         m_lastRelease = now;
     } else {
         m_doubleClick = false;
