@@ -121,10 +121,13 @@ int CDebugWnd::Render(const DebugPaint& paint, const CGameState& state) {
     if (!m_picture) m_picture = rdx_CreateMemoryTexture(kWidth, kHeight, kRdxFormatArgb32);
     if (!m_picture) return 0;
     const int previous = rdx_SetRenderDest(m_picture);
-    // The clip is the game screen's, smaller than this picture: the whole
-    // picture while it paints, the screen's again afterwards.
+    // The clip is the game screen's: a rectangle smaller than this picture
+    // and, while the game runs, the region of the screen it repaints, which
+    // would let only those pieces of the picture change. The whole picture
+    // while it paints, the screen's clip again afterwards.
     RdxRect clip{};
     rdx_GetClipRect_r(&clip);
+    const int clipMode = rdx_Set2dClippingMode(kRdxClipRect);
     rdx_SetClipRect(0, 0, kWidth, kHeight);
     const uint32_t colour = rdx_GetConstantColor();
     rdx_SetConstantColor(kWindowColour);
@@ -167,6 +170,7 @@ int CDebugWnd::Render(const DebugPaint& paint, const CGameState& state) {
     }
     rdx_SetConstantColor(colour);
     rdx_SetClipRect_r(&clip);
+    rdx_Set2dClippingMode(clipMode);
     if (previous) rdx_SetRenderDest(previous);
     return m_picture;
 }

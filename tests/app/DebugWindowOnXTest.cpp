@@ -62,9 +62,10 @@ bool SameBand(const Grab& a, const Grab& b, int top, int bottom) {
 
 } // namespace
 
-// Disabled: under Xvfb the debug window shows, but the keys and clicks sent to
-// it do not reach it yet (its town and view stay); see the branch notes.
-TEST_F(DebugWindowOnX, DISABLED_WatchesTheRunningGameWithoutMovingIt) {
+// The window's picture follows its keys and menu while the game repaints only
+// pieces of its own screen (the game's clip region once kept the picture as
+// it was first painted).
+TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     m_serverSeconds = 300;
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     const std::optional<Window> debug = DebugWindow();
