@@ -6,6 +6,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SideWindow.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "debug/DebugDialogs.h"
 #include "debug/DebugWnd.h"
 #include "platform/rdxcore/RdxApi.h"
 
@@ -56,6 +57,8 @@ void CDebugWnd::Frame(const CGameState& state, bool timeRuns, uint32_t nowMs) {
         m_side->onMessage = [this](const WindowMessage& m) { m_pending.push_back(m); };
         m_lastTimer = nowMs;
     }
+    m_timeRuns = timeRuns;
+    if (auto* options = dynamic_cast<CDebugOptionsDialog*>(m_dialog.get())) options->timeRuns = timeRuns;
     std::vector<WindowMessage> pending;
     pending.swap(m_pending);
     for (const WindowMessage& m : pending) HandleMessage(m, state);
@@ -75,7 +78,17 @@ void CDebugWnd::Frame(const CGameState& state, bool timeRuns, uint32_t nowMs) {
     }
 }
 
+int CDebugWnd::DialogLeft() const { return m_dialog ? (kWidth - m_dialog->PixelWidth()) / 2 : 0; }
+int CDebugWnd::DialogTop() const { return m_dialog ? (kHeight - m_dialog->PixelHeight()) / 3 : 0; }
+
 void CDebugWnd::HandleMessage(const WindowMessage& m, const CGameState& state) {
+    // A dialog is modal: the window's keys and clicks are its own.
+    if (m_dialog && (m.message == WM_KEYDOWN || m.message == WM_LBUTTONDOWN)) {
+        if (m.message == WM_KEYDOWN && m.repeat == 1) m_dialog->Key(m.key, state);
+        if (m.message == WM_LBUTTONDOWN) m_dialog->Click(m.x - DialogLeft(), m.y - DialogTop(), state);
+        AfterDialogInput();
+        return;
+    }
     switch (m.message) {
     case WM_KEYDOWN:
         if (OnKeyDown(m.key, m.repeat, state)) m_dirty = true;
@@ -168,6 +181,7 @@ int CDebugWnd::Render(const DebugPaint& paint, const CGameState& state) {
             top += kItemHeight;
         }
     }
+    if (m_dialog) m_dialog->Draw(m_picture, DialogLeft(), DialogTop());
     rdx_SetConstantColor(colour);
     rdx_SetClipRect_r(&clip);
     rdx_Set2dClippingMode(clipMode);

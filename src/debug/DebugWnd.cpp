@@ -1,5 +1,7 @@
 #include "debug/DebugWnd.h"
 
+#include "debug/DebugDialogs.h"
+
 #include "2DLib/ScreenList.h"
 #include "rules/BankCommands.h"
 #include "rules/DebugSteps.h"
@@ -454,13 +456,13 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
         OpenTimeFlowDialog();
         return true;
     case DebugCmd::kCurrentTown:
-        OpenTownChoiceDialog();
+        OpenTownChoiceDialog(state);
         return true;
     case DebugCmd::kChooseShip:
-        OpenShipChoiceDialog(false);
+        OpenShipChoiceDialog(false, state);
         return true;
     case DebugCmd::kChooseConvoy:
-        OpenShipChoiceDialog(true);
+        OpenShipChoiceDialog(true, state);
         return true;
     case DebugCmd::kTraderInfo:
         OpenTraderInfoDialog();
@@ -583,16 +585,39 @@ std::optional<CGameCommand> CDebugWnd::QueuedCommandOf(uint16_t id, const CGameS
     }
 }
 
+void CDebugWnd::RunDialog(std::unique_ptr<CDebugDialog> dialog, bool repaintAfter) {
+    m_dialog = std::move(dialog);
+    m_repaintAfterDialog = repaintAfter;
+    AfterDialogInput();
+}
+
+void CDebugWnd::AfterDialogInput() {
+    if (!m_dialog) return;
+    for (const CGameCommand& command : m_dialog->TakeQueued()) TheSession().QueueCommand(command);
+    m_dirty = true;
+    if (m_dialog->Ended() == CDebugDialog::End::kOpen) return;
+    m_dialog.reset();
+    // Without its repaint the picture keeps the view as it was under the
+    // dialog until the next refresh.
+    if (m_repaintAfterDialog) m_dirty = true;
+}
+
 void CDebugWnd::OpenTimeFlowDialog() {
-    // TODO: the time-flow dialog: pause or run the game's clock from here
+    auto dialog = std::make_unique<CDebugOptionsDialog>(TheSession().automaticSaves != 0);
+    dialog->timeRuns = m_timeRuns;
+    RunDialog(std::move(dialog), true);
 }
 
-void CDebugWnd::OpenTownChoiceDialog() {
-    // TODO: the town-choice dialog: pick the current town by name
+void CDebugWnd::OpenTownChoiceDialog(const CGameState& state) {
+    const CMerchant* local = state.world.GetMerchant(uint16_t(state.seat.localMerchant));
+    const uint32_t mask = local ? local->GetPresenceMask(state.world, state.ships) : 0xFFFFFFu;
+    RunDialog(std::make_unique<CDebugTownDialog>(state, currentTown, mask), true);
 }
 
-void CDebugWnd::OpenShipChoiceDialog(bool /*convoys*/) {
-    // TODO: the ship or convoy choice: the chosen one becomes the selection, the other none
+void CDebugWnd::OpenShipChoiceDialog(bool convoys, const CGameState& state) {
+    RunDialog(std::make_unique<CDebugShipDialog>(state, convoys ? CDebugShipDialog::kConvoys : CDebugShipDialog::kShips,
+                                                 int16_t(state.seat.localMerchant), selectedShip, selectedConvoy),
+              true);
 }
 
 void CDebugWnd::OpenTraderInfoDialog() {

@@ -21,6 +21,7 @@
 
 namespace velmora {
 
+class CDebugDialog;
 class CGameState;
 class CKontor;
 namespace cmd {
@@ -150,6 +151,11 @@ public:
     // The popup of the menu bar that is open, -1 none.
     int OpenPopup() const { return m_openPopup; }
     bool IsShownOnScreen() const;
+    // The open dialog, which takes the window's keys and clicks; null none.
+    CDebugDialog* OpenDialog() const { return m_dialog.get(); }
+    // Where the open dialog lies in the window's picture.
+    int DialogLeft() const;
+    int DialogTop() const;
 
     void DrawTownHeader(DebugPaint& p, const CGameState& state, uint16_t merchant, uint16_t town,
                         uint16_t ship) const;
@@ -210,10 +216,14 @@ private:
     void StepObservedShip(const CGameState& state, bool nextMerchant);
     // The window's dialogs.
     void OpenTimeFlowDialog();
-    void OpenTownChoiceDialog();
-    void OpenShipChoiceDialog(bool convoys);
+    void OpenTownChoiceDialog(const CGameState& state);
+    void OpenShipChoiceDialog(bool convoys, const CGameState& state);
     void OpenTraderInfoDialog();
     void OpenAutoTradeDialog();
+    // Shows `dialog` until it ends; one that ended as it opened never shows.
+    void RunDialog(std::unique_ptr<CDebugDialog> dialog, bool repaintAfter);
+    // Hands on what the dialog queued, and closes it once it has ended.
+    void AfterDialogInput();
     void ClickMenu(int x, int y, const CGameState& state);
 
     std::unique_ptr<CSideWindow> m_side;
@@ -222,6 +232,10 @@ private:
     bool m_dirty = true;
     uint32_t m_lastTimer = 0;
     int m_openPopup = -1;
+    std::unique_ptr<CDebugDialog> m_dialog;
+    bool m_repaintAfterDialog = false;
+    // Whether the game's clock ran at the window's last pass.
+    bool m_timeRuns = false;
 };
 
 // Shared by the views: C formatting into a string.

@@ -4,7 +4,10 @@
 // game screen under the null video.
 #include "debug/DebugWnd.h"
 
+#include "debug/DebugDialogs.h"
+
 #include "battles/TownGuard.h"
+#include "buildings/BuildingTexts.h"
 #include "common/Goods.h"
 #include "gamescreen/DataSetGame.h"
 #include "kit/ConvoyKit.h"
@@ -126,6 +129,33 @@ protected:
     }
     static bool Has(const std::vector<std::string>& texts, const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // A click on the middle of a control of the window's open dialog, as
+    // the window's own message.
+    void ClickDialog(int id) {
+        const CDebugDialog* dialog = wnd.OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        const DlgControl* c = dialog->Find(id);
+        ASSERT_NE(c, nullptr) << id;
+        // A drop-down's box is its top row.
+        const int h = c->kind == DlgKind::kCombo ? 12 : CDebugDialog::ToPixelsY(c->rect.h);
+        WindowMessage m;
+        m.message = WM_LBUTTONDOWN;
+        m.x = wnd.DialogLeft() + CDebugDialog::ToPixelsX(c->rect.x) + CDebugDialog::ToPixelsX(c->rect.w) / 2;
+        m.y = wnd.DialogTop() + CDebugDialog::kCaptionHeight + CDebugDialog::ToPixelsY(c->rect.y) + h / 2;
+        wnd.HandleMessage(m, State());
+    }
+    void PressKey(int key) {
+        WindowMessage m;
+        m.message = WM_KEYDOWN;
+        m.key = key;
+        wnd.HandleMessage(m, State());
+    }
+    std::vector<std::string> Entries(int id) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < wnd.OpenDialog()->EntryCount(id); ++i) out.push_back(wnd.OpenDialog()->EntryText(id, i));
+        return out;
     }
 
     CDebugWnd wnd;
@@ -801,6 +831,140 @@ TEST_F(DebugWindowTest, WorldEntriesQueueTheirCommandsByteForByte) {
                         DebugCmd::kBeerTransport})
         EXPECT_FALSE(wnd.QueuedCommandOf(id, State())) << id;
     EXPECT_EQ(wnd.QueuedCommandOf(DebugCmd::kSiege, State())->a1, 0) << "the town counted round";
+}
+
+
+// "Zeitablauf": "Pause" stops the clock and closes only while it ran;
+// "Vorlauf" runs it fast with the dialog's autosave choice.
+TEST_F(DebugWindowTest, TimeFlowDialogPausesAndRunsTheClock) {
+    TheSession().timeRuns = 1;
+    wnd.Frame(State(), false, 0);
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTimeFlow, State()));
+    ClickDialog(CDebugOptionsDialog::kPause);
+    EXPECT_NE(wnd.OpenDialog(), nullptr) << "time did not run at the window's last pass";
+    RunOnePass();
+    EXPECT_EQ(TheSession().timeRuns, 0u);
+    wnd.Frame(State(), true, 10);
+    ClickDialog(CDebugOptionsDialog::kPause);
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+
+    const uint32_t autosave = TheSession().automaticSaves;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTimeFlow, State()));
+    ClickDialog(CDebugOptionsDialog::kAutosave);
+    PressKey(kVkReturn); // no default button: nothing
+    ASSERT_NE(wnd.OpenDialog(), nullptr);
+    ClickDialog(CDebugOptionsDialog::kFast);
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+    RunOnePass();
+    EXPECT_EQ(TheSession().timeRuns, 1u);
+    EXPECT_EQ(TheSession().timeMode, uint32_t(kTimeFast));
+    EXPECT_EQ(TheSession().automaticSaves, autosave ? 0u : 1u);
+
+    // Escape closes and queues nothing.
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTimeFlow, State()));
+    PressKey(kVkEscape);
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+    RunOnePass();
+    EXPECT_EQ(TheSession().timeMode, uint32_t(kTimeFast));
+}
+
+// "aktueller Ort": the local merchant's towns, sorted by name, the shown
+// town selected; "alle" every town; the chosen entry becomes the town.
+TEST_F(DebugWindowTest, TownChoiceListsTheMerchantsTownsThenAll) {
+    const CMerchant& local = *World().GetMerchant(0);
+    const uint32_t mask = local.GetPresenceMask(World(), State().ships);
+    std::vector<std::string> expected;
+    for (uint32_t t = 0; t < World().GetTownCount(); ++t)
+        if (mask & (1u << (t % 32))) expected.push_back(DebugStr(State().names.GetTownName(t)));
+    std::sort(expected.begin(), expected.end());
+    ASSERT_FALSE(expected.empty());
+
+    wnd.currentTown = uint16_t(World().GetTownCount() - 1);
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kCurrentTown, State()));
+    EXPECT_EQ(Entries(CDebugTownDialog::kTowns), expected);
+    PressKey(kVkEscape); // "alle"
+    ASSERT_NE(wnd.OpenDialog(), nullptr);
+    const std::vector<std::string> all = Entries(CDebugTownDialog::kTowns);
+    ASSERT_EQ(all.size(), World().GetTownCount());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    const int shown = wnd.OpenDialog()->Selected(CDebugTownDialog::kTowns);
+    EXPECT_EQ(wnd.OpenDialog()->EntryData(CDebugTownDialog::kTowns, shown), World().GetTownCount() - 1);
+
+    // The first entry through the drop-down and OK.
+    ClickDialog(CDebugTownDialog::kTowns);
+    const CDebugDialog& dialog = *wnd.OpenDialog();
+    const DlgControl& combo = *dialog.Find(CDebugTownDialog::kTowns);
+    ASSERT_TRUE(combo.dropped);
+    PressKey(kVkUp);
+    for (int i = 0; i < int(all.size()); ++i) PressKey(kVkUp);
+    PressKey(kVkReturn);
+    const uint32_t first = dialog.EntryData(CDebugTownDialog::kTowns, 0);
+    EXPECT_EQ(dialog.Selected(CDebugTownDialog::kTowns), 0);
+    ClickDialog(CDebugDialog::kIdOk);
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+    EXPECT_EQ(wnd.currentTown, first);
+
+    // OK on an empty list: town 0.
+    uint16_t town = 5;
+    CDebugTownDialog empty(State(), town, 0);
+    EXPECT_EQ(empty.EntryCount(CDebugTownDialog::kTowns), 0);
+    empty.Press(CDebugDialog::kIdOk, State());
+    EXPECT_EQ(town, 0);
+    EXPECT_EQ(empty.Ended(), CDebugDialog::End::kOk);
+}
+
+// "Schiff auswählen" and "Konvoi auswähen": the entries name each usable
+// ship with its marks; the choice becomes the selection and clears the
+// other; no convoy gives none.
+TEST_F(DebugWindowTest, ShipAndConvoyChoiceSetTheSelections) {
+    const uint16_t a = test::AddFleetShip(State(), 0, 1, "Cebo", 0);
+    const uint16_t b = test::AddFleetShip(State(), 0, 1, "Garza", 0);
+    State().ships.GetShip(b)->autoFlags |= 1;
+    State().ships.GetShip(b)->state = 7; // neither in port nor at sea
+    wnd.selectedConvoy = 3;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kChooseShip, State()));
+    const std::vector<std::string> ships = Entries(CDebugShipDialog::kChoice);
+    const std::string town = DebugStr(State().names.GetTownName(1));
+    const std::string cebo =
+        DebugFormat("Nr.%i: %s 'Cebo'  in %s ( %.0f L )", int(a),
+                    DebugStr(ShipClassName(State().ships.GetShip(a)->shipClass)).c_str(), town.c_str(),
+                    double(State().ships.GetShip(a)->capacity) * kLoadFactor);
+    EXPECT_TRUE(Has(ships, cebo + " K")) << cebo;
+    for (const std::string& e : ships) EXPECT_EQ(e.find("'Garza'"), std::string::npos) << e;
+    // Down to Cebo's entry, then "auswählen".
+    ClickDialog(CDebugShipDialog::kChoice);
+    const int at = int(std::find(ships.begin(), ships.end(), cebo + " K") - ships.begin());
+    for (int i = 0; i < at; ++i) PressKey(kVkDown);
+    PressKey(kVkReturn); // closes the drop-down
+    PressKey(kVkReturn); // "auswählen"
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+    EXPECT_EQ(wnd.selectedShip, a);
+    EXPECT_EQ(wnd.selectedConvoy, CDebugWnd::kNone);
+
+    for (uint16_t c = 0; c < State().ships.ConvoyCount(); ++c)
+        if (State().ships.GetConvoy(c)->owner == 0) State().ships.GetConvoy(c)->owner = 9;
+    uint16_t ship = a, convoy = 0;
+    CDebugShipDialog none(State(), CDebugShipDialog::kConvoys, 0, ship, convoy);
+    EXPECT_EQ(none.EntryText(CDebugShipDialog::kChoice, 0), "kein Konvoi gefunden");
+    none.Press(CDebugDialog::kIdOk, State());
+    EXPECT_EQ(convoy, CDebugWnd::kNone);
+    EXPECT_EQ(ship, CDebugWnd::kNone);
+
+    // A merchant without a ship: the dialog ends as it opens.
+    CDebugShipDialog shipless(State(), CDebugShipDialog::kShips, int16_t(World().GetMerchantCount()), ship, convoy);
+    EXPECT_EQ(shipless.Ended(), CDebugDialog::End::kCancel);
+}
+
+// The dialogs over the window's picture.
+TEST_F(DebugWindowTest, DialogPictures) {
+    wnd.view = 0;
+    wnd.currentTown = 0;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTimeFlow, State()));
+    test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "dialog-time-flow.png");
+    PressKey(kVkEscape);
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kCurrentTown, State()));
+    ClickDialog(CDebugTownDialog::kTowns);
+    test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "dialog-town.png");
 }
 
 } // namespace
