@@ -237,7 +237,7 @@ void CDebugDialog::Click(int x, int y, const CGameState& state) {
         case DlgKind::kList: {
             MoveFocus(0, state);
             const int row = c.firstShown + (y - r.y - 2) / kEntryHeight;
-            if (row >= 0 && row < int(c.entries.size()) && row != c.selected) {
+            if (!c.noSelection && row >= 0 && row < int(c.entries.size()) && row != c.selected) {
                 c.selected = row;
                 OnSelect(c.id, state);
             }
@@ -357,7 +357,27 @@ void CDebugDialog::DrawControl(int picture, int left, int top, const DlgControl&
         Fill(x, y, p.w, p.h, c.kind == DlgKind::kEdit ? kField : kFace);
         Frame(x, y, p.w, p.h, true);
         const std::string shown = c.id == m_focus ? c.text + "|" : c.text;
-        Write(picture, x + std::max(2, (p.w - TextWidth(shown)) / 2), textY, shown, kInk);
+        // A text wider than its box breaks at spaces into centred lines.
+        std::vector<std::string> lines;
+        std::string line;
+        size_t at = 0;
+        while (at < shown.size()) {
+            const size_t space = shown.find(' ', at + 1);
+            const std::string word = shown.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            if (!line.empty() && TextWidth(line + word) > p.w - 4) {
+                lines.push_back(line);
+                line = word.substr(word[0] == ' ' ? 1 : 0);
+            } else {
+                line += word;
+            }
+            at = space == std::string::npos ? shown.size() : space;
+        }
+        lines.push_back(line);
+        int lineY = y + (p.h - int(lines.size()) * kEntryHeight) / 2 + 1;
+        for (const std::string& l : lines) {
+            Write(picture, x + std::max(2, (p.w - TextWidth(l)) / 2), lineY, l, kInk);
+            lineY += kEntryHeight;
+        }
         break;
     }
     case DlgKind::kLabel:

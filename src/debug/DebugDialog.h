@@ -38,6 +38,7 @@ struct DlgControl {
     std::string text;      // CP1252; an edit's contents
     bool isDefault = false; // the button Enter presses
     bool sorted = false;    // lists: entries in text order
+    bool noSelection = false; // a list a click selects nothing in
     bool checked = false;   // check boxes and radios
     std::vector<DlgEntry> entries;
     int selected = -1;

@@ -465,10 +465,10 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
         OpenShipChoiceDialog(true, state);
         return true;
     case DebugCmd::kTraderInfo:
-        OpenTraderInfoDialog();
+        OpenTraderInfoDialog(state);
         return true;
     case DebugCmd::kOfficeAutoTrade:
-        OpenAutoTradeDialog();
+        OpenAutoTradeDialog(state);
         return true;
     case DebugCmd::kMayor:
     case DebugCmd::kSiege:
@@ -620,12 +620,13 @@ void CDebugWnd::OpenShipChoiceDialog(bool convoys, const CGameState& state) {
               true);
 }
 
-void CDebugWnd::OpenTraderInfoDialog() {
-    // TODO: the trader-information dialog: a merchant's cash, ships and offices
+void CDebugWnd::OpenTraderInfoDialog(const CGameState& state) {
+    RunDialog(std::make_unique<CDebugTraderDialog>(state), true);
 }
 
-void CDebugWnd::OpenAutoTradeDialog() {
-    // TODO: the office auto-trade dialog of the local merchant's office in the current town
+void CDebugWnd::OpenAutoTradeDialog(const CGameState& state) {
+    if (!state.world.GetTown(currentTown) || !state.world.GetMerchant(uint16_t(state.seat.localMerchant))) return;
+    RunDialog(std::make_unique<CDebugAutoTradeDialog>(state, currentTown, int(state.seat.localMerchant)), false);
 }
 
 } // namespace velmora

@@ -218,8 +218,8 @@ private:
     void OpenTimeFlowDialog();
     void OpenTownChoiceDialog(const CGameState& state);
     void OpenShipChoiceDialog(bool convoys, const CGameState& state);
-    void OpenTraderInfoDialog();
-    void OpenAutoTradeDialog();
+    void OpenTraderInfoDialog(const CGameState& state);
+    void OpenAutoTradeDialog(const CGameState& state);
     // Shows `dialog` until it ends; one that ended as it opened never shows.
     void RunDialog(std::unique_ptr<CDebugDialog> dialog, bool repaintAfter);
     // Hands on what the dialog queued, and closes it once it has ended.

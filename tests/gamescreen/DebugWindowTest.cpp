@@ -13,6 +13,7 @@
 #include "kit/ConvoyKit.h"
 #include "kit/GoldenGrab.h"
 #include "kit/StateHash.h"
+#include "rules/OfficeCommands.h"
 #include "rules/DebugSteps.h"
 #include "session/GameSession.h"
 #include "ships/PirateNest.h"
@@ -965,6 +966,129 @@ TEST_F(DebugWindowTest, DialogPictures) {
     ASSERT_TRUE(wnd.OnCommand(DebugCmd::kCurrentTown, State()));
     ClickDialog(CDebugTownDialog::kTowns);
     test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "dialog-town.png");
+    PressKey(kVkEscape); // the drop-down
+    PressKey(kVkReturn); // OK
+    ASSERT_EQ(wnd.OpenDialog(), nullptr);
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTraderInfo, State()));
+    test::ExpectLikeGoldenIn("debug", PictureOfPaint(wnd.Paint(State())), "dialog-trader.png");
+}
+
+
+// "Gegnerinfo": the merchant's page, ">>" past the last merchant with a
+// home town back to the first, a typed number of one without a home put
+// back.
+TEST_F(DebugWindowTest, TraderInformationPagesThroughMerchantsWithAHome) {
+    const uint16_t ship = test::AddFleetShip(State(), 0, 1, "Cebo", 0);
+    State().ships.GetShip(ship)->cargo[kBarrelGood] = 300;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTraderInfo, State()));
+    auto* dialog = dynamic_cast<CDebugTraderDialog*>(wnd.OpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    const CMerchant& m = *World().GetMerchant(0);
+    EXPECT_EQ(dialog->Text(CDebugTraderDialog::kName), DebugStr(State().names.GetFirstName(m.firstNameIndex)) + " " +
+                                                          DebugStr(State().names.GetFamilyName(m.familyNameIndex)));
+    EXPECT_EQ(dialog->Text(CDebugTraderDialog::kCashAndOffices).find(DebugFormat("%i G und ", int(m.cash))), 0u);
+    const std::string fleet = dialog->Text(CDebugTraderDialog::kFleet);
+    EXPECT_NE(fleet.find(" Mann Besatzung und einer relativen Auslastung "), std::string::npos) << fleet;
+    // A click on Cebo's entry shows its details.
+    int row = -1;
+    for (int i = 0; i < dialog->EntryCount(CDebugTraderDialog::kShipList); ++i)
+        if (dialog->EntryData(CDebugTraderDialog::kShipList, i) == ship) row = i;
+    ASSERT_GE(row, 0);
+    ASSERT_LT(row, 10) << "on the list's first page";
+    const DlgControl& list = *dialog->Find(CDebugTraderDialog::kShipList);
+    WindowMessage click;
+    click.message = WM_LBUTTONDOWN;
+    click.x = wnd.DialogLeft() + CDebugDialog::ToPixelsX(list.rect.x) + 20;
+    click.y = wnd.DialogTop() + CDebugDialog::kCaptionHeight + CDebugDialog::ToPixelsY(list.rect.y) + 2 +
+              row * CDebugDialog::kEntryHeight + 5;
+    wnd.HandleMessage(click, State());
+    ASSERT_EQ(dialog->Selected(CDebugTraderDialog::kShipList), row);
+    EXPECT_EQ(dialog->Text(CDebugTraderDialog::kUtilisation), "noch keine Fahrten");
+    EXPECT_EQ(dialog->Text(CDebugTraderDialog::kStatus), "Status 0");
+    const std::vector<std::string> details = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog->EntryCount(CDebugTraderDialog::kShipDetails); ++i)
+            out.push_back(dialog->EntryText(CDebugTraderDialog::kShipDetails, i));
+        return out;
+    }();
+    ASSERT_GE(details.size(), 4u);
+    EXPECT_EQ(details[1], DebugFormat("Auslastung: %.2f Prozent", 300.0 * 100.0 / State().ships.GetShip(ship)->capacity));
+    EXPECT_TRUE(Has(details, DebugFormat("%.2f Fass %s", 300 * kBarrelFactor, DebugStr(GoodName(kBarrelGood)).c_str())));
+    EXPECT_EQ(details.back(), DebugFormat("Besatzung: %u", unsigned(State().ships.GetShip(ship)->crew)));
+
+    // Merchant 1 has no home town: ">>" from 0 goes back to 0, and typing 1
+    // puts 0 back.
+    World().GetMerchant(1)->homeTown = 0xFF;
+    ClickDialog(CDebugTraderDialog::kNext);
+    EXPECT_EQ(dialog->Merchant(), 0);
+    ClickDialog(CDebugTraderDialog::kNumber);
+    PressKey(kVkBack);
+    PressKey('1');
+    ClickDialog(CDebugTraderDialog::kName); // leaves the field
+    EXPECT_EQ(dialog->Merchant(), 0);
+    EXPECT_EQ(dialog->Text(CDebugTraderDialog::kNumber), "0");
+    PressKey(kVkEscape);
+    EXPECT_EQ(wnd.OpenDialog(), nullptr);
+}
+
+// "Kontor&autohandel": a stored buy price opens in "Kaufen für"; only a
+// move after a change sends the shown good, closing sends nothing.
+TEST_F(DebugWindowTest, OfficeAutoTradeSendsAChangedGoodOnlyWhenMovingOn) {
+    const CKontor* office = nullptr;
+    uint16_t officeIndex = 0;
+    for (uint16_t k = 0; k < World().Kontors().Size(); ++k)
+        if (World().Kontors()[k].owner == 0) {
+            office = &World().Kontors()[k];
+            officeIndex = k;
+            break;
+        }
+    ASSERT_NE(office, nullptr);
+    World().Kontors()[officeIndex].priceLimit[0] = -150;
+    World().Kontors()[officeIndex].minStock[0] = 3 * DebugUnit(0);
+    CDebugAutoTradeDialog dialog(State(), office->town, 0);
+    ASSERT_EQ(dialog.Ended(), CDebugDialog::End::kOpen);
+    EXPECT_TRUE(dialog.Find(CDebugAutoTradeDialog::kBuy)->checked);
+    EXPECT_EQ(dialog.Text(CDebugAutoTradeDialog::kPrice), "150");
+    EXPECT_EQ(dialog.Text(CDebugAutoTradeDialog::kLimit), "3");
+    EXPECT_EQ(dialog.Text(CDebugAutoTradeDialog::kLimitLabel), "maximaler Bestand in Last");
+    dialog.Press(CDebugAutoTradeDialog::kNext, State());
+    EXPECT_TRUE(dialog.TakeQueued().empty()) << "nothing changed";
+    EXPECT_EQ(dialog.Good(), 1);
+    dialog.Press(CDebugAutoTradeDialog::kPrevious, State());
+    dialog.Press(CDebugAutoTradeDialog::kPrevious, State());
+    EXPECT_EQ(dialog.Good(), 23);
+    dialog.Press(CDebugAutoTradeDialog::kNext, State());
+
+    // Good 0: the limit typed, then on.
+    dialog.SetText(CDebugAutoTradeDialog::kLimit, "7");
+    dialog.Click(CDebugDialog::ToPixelsX(101) + 5, CDebugDialog::kCaptionHeight + CDebugDialog::ToPixelsY(163) + 5, State());
+    dialog.Press(CDebugAutoTradeDialog::kNext, State());
+    const std::vector<CGameCommand> sent = dialog.TakeQueued();
+    ASSERT_EQ(sent.size(), 1u);
+    cmd::SetOfficeOrder order;
+    order.quantity = 7 * DebugUnit(0);
+    order.limit = -150;
+    order.office = officeIndex;
+    order.good = 0;
+    EXPECT_EQ(sent[0], ToCommand(order));
+
+    // A change to the last good shown and the dialog closed: nothing.
+    dialog.SetText(CDebugAutoTradeDialog::kLimit, "9");
+    dialog.Click(CDebugDialog::ToPixelsX(101) + 5, CDebugDialog::kCaptionHeight + CDebugDialog::ToPixelsY(163) + 5, State());
+    dialog.Key(kVkEscape, State());
+    EXPECT_EQ(dialog.Ended(), CDebugDialog::End::kCancel);
+    EXPECT_TRUE(dialog.TakeQueued().empty());
+
+    // Without an office in the town it never opens.
+    uint16_t town = 0;
+    for (; town < World().GetTownCount(); ++town) {
+        bool mine = false;
+        for (uint16_t k = 0; k < World().Kontors().Size(); ++k)
+            mine = mine || (World().Kontors()[k].owner == 0 && World().Kontors()[k].town == town);
+        if (!mine) break;
+    }
+    ASSERT_LT(town, World().GetTownCount());
+    EXPECT_EQ(CDebugAutoTradeDialog(State(), town, 0).Ended(), CDebugDialog::End::kCancel);
 }
 
 } // namespace
