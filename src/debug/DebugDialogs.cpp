@@ -103,7 +103,7 @@ CDebugShipDialog::CDebugShipDialog(const CGameState& state, int16_t mode, int16_
     : CDebugDialog("Schiff selektieren", 234, 55),
       m_mode(mode), m_ship(ship), m_convoy(convoy) {
     Add(kIdOk, DlgKind::kButton, {177, 34, 50, 14}, DebugStr("auswählen"_cp)).isDefault = true;
-    Add(kIdCancel, DlgKind::kButton, {116, 34, 50, 14}, "Abbruch").isDefault = true;
+    Add(kIdCancel, DlgKind::kButton, {116, 34, 50, 14}, "Abbruch");
     Add(kChoice, DlgKind::kCombo, {7, 7, 220, 142}).sorted = true;
     const CWorld& world = state.world;
     const CShipManager& ships = state.ships;

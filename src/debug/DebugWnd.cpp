@@ -411,7 +411,20 @@ bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
         return !state.seat.IsNetwork();
     case DebugCmd::kFreezeHarbour:
     case DebugCmd::kGiftShip:
+    case DebugCmd::kNewWeapons:
         return !state.seat.IsNetwork() && world.GetTown(currentTown);
+    // Outside the lockstep, so this machine's game alone, though the menu
+    // of old offered some of them in any game.
+    case DebugCmd::kTreasureMap:
+    case DebugCmd::kAldermanCandidate:
+    case DebugCmd::kAlderman:
+    case DebugCmd::kRecruiterLetter:
+    case DebugCmd::kWeddingMission:
+    case DebugCmd::kRivalryMission:
+    case DebugCmd::kBurglarMission:
+    case DebugCmd::kDonationMission:
+    case DebugCmd::kMapContestMission:
+        return !state.seat.IsNetwork();
     case DebugCmd::kOfficeAutoTrade: {
         const CTown* town = world.GetTown(currentTown);
         if (!merchant || !town) return false;
@@ -477,7 +490,12 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
     case DebugCmd::kPirateAttack:
     case DebugCmd::kBeerTransport:
     case DebugCmd::kNewTown:
-        if (const std::optional<CGameCommand> queued = QueuedCommandOf(id, state)) TheSession().QueueCommand(*queued);
+        if (const std::optional<CGameCommand> queued = QueuedCommandOf(id, state)) {
+            TheSession().QueueCommand(*queued);
+            // The new mayor is trusted too, on this machine alone.
+            if (id == DebugCmd::kMayor && !state.seat.IsNetwork())
+                RequestDebugStep({uint16_t(DebugStepKind::kReliable), 0xFFFF, uint16_t(state.seat.localMerchant)});
+        }
         return true;
     case DebugCmd::kGoodLiving:
         RequestDebugStep({uint16_t(DebugStepKind::kGoodLiving), currentTown});
@@ -494,6 +512,47 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
     case DebugCmd::kGiftShip:
         RequestDebugStep({uint16_t(DebugStepKind::kGiftShip), currentTown, uint16_t(state.seat.localMerchant)});
         return true;
+    case DebugCmd::kNewWeapons:
+        RequestDebugStep({uint16_t(DebugStepKind::kNewWeapons), currentTown});
+        return true;
+    case DebugCmd::kTreasureMap: {
+        const int32_t piece = int32_t(InterfaceRand().Next() & 31);
+        // Draws of 100 to 127 fold onto the first spots, which come up
+        // twice as often.
+        int32_t spot = int32_t(InterfaceRand().Next() & 127);
+        if (spot > 99) spot -= 100;
+        RequestDebugStep({uint16_t(DebugStepKind::kTreasureMap), currentTown, uint16_t(state.seat.localMerchant), 0xFFFF,
+                          piece, spot});
+        return true;
+    }
+    case DebugCmd::kRecruiterLetter: {
+        const uint16_t town = uint16_t(InterfaceRand().Next());
+        const int32_t first = int32_t(InterfaceRand().Next() & 0x7FFF);
+        const int32_t family = int32_t(InterfaceRand().Next() & 0x7FFF);
+        const uint16_t fee = uint16_t(InterfaceRand().Next());
+        RequestDebugStep({uint16_t(DebugStepKind::kRecruiterLetter), town, uint16_t(state.seat.localMerchant), fee, first,
+                          family});
+        return true;
+    }
+    case DebugCmd::kAldermanCandidate:
+        RequestDebugStep({uint16_t(DebugStepKind::kAldermanCandidate), 0xFFFF, uint16_t(state.seat.localMerchant)});
+        return true;
+    case DebugCmd::kAlderman:
+        RequestDebugStep({uint16_t(DebugStepKind::kAlderman), 0xFFFF, uint16_t(state.seat.localMerchant)});
+        return true;
+    case DebugCmd::kWeddingMission:
+    case DebugCmd::kRivalryMission:
+    case DebugCmd::kBurglarMission:
+    case DebugCmd::kDonationMission:
+    case DebugCmd::kMapContestMission: {
+        const int32_t mission = id == DebugCmd::kWeddingMission    ? 4
+                                : id == DebugCmd::kRivalryMission  ? 10
+                                : id == DebugCmd::kBurglarMission  ? 22
+                                : id == DebugCmd::kDonationMission ? 7
+                                                                   : 21;
+        RequestDebugStep({uint16_t(DebugStepKind::kMissionForward), 0xFFFF, 0xFFFF, 0xFFFF, mission});
+        return true;
+    }
     default:
         return true;
     }

@@ -81,6 +81,16 @@ inline constexpr uint16_t kSiege = 32842;
 inline constexpr uint16_t kFreezeHarbour = 32854;
 inline constexpr uint16_t kTavernCaptain = 32831;
 inline constexpr uint16_t kGiftShip = 32852;
+inline constexpr uint16_t kNewWeapons = 32836;
+inline constexpr uint16_t kTreasureMap = 32837;
+inline constexpr uint16_t kAldermanCandidate = 32850;
+inline constexpr uint16_t kRecruiterLetter = 32851;
+inline constexpr uint16_t kAlderman = 32855;
+inline constexpr uint16_t kWeddingMission = 32859;
+inline constexpr uint16_t kRivalryMission = 32861;
+inline constexpr uint16_t kBurglarMission = 32863;
+inline constexpr uint16_t kDonationMission = 32866;
+inline constexpr uint16_t kMapContestMission = 32867;
 } // namespace DebugCmd
 
 struct DebugMenuItem {

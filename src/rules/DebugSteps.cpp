@@ -1,11 +1,20 @@
 #include "rules/DebugSteps.h"
 
+#include "rules/GameCommand.h"
 #include "rules/ShipLife.h"
+#include "rules/TownOfficeCommands.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace velmora {
@@ -22,6 +31,24 @@ bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step) {
         return step.town < state.world.GetTownCount();
     case DebugStepKind::kGiftShip:
         return step.town < state.world.GetTownCount() && step.merchant < state.world.GetMerchantCount();
+    case DebugStepKind::kNewWeapons:
+        return step.town < state.world.GetTownCount();
+    case DebugStepKind::kTreasureMap:
+        return step.town < state.world.GetTownCount() && step.merchant < state.world.GetMerchantCount() &&
+               step.extra >= 0 && step.extra < kDebugTreasureSpots;
+    case DebugStepKind::kRecruiterLetter:
+        // The draws fall into counts that must not be empty.
+        return step.merchant < state.world.GetMerchantCount() && state.world.GetTownCount() > 0 &&
+               state.names.MaleCount() > 0 && state.names.FamilyCount() > 0;
+    case DebugStepKind::kAldermanCandidate:
+    case DebugStepKind::kAlderman: {
+        const CMerchant* m = state.world.GetMerchant(step.merchant);
+        return m && m->homeTown < state.world.GetTownCount();
+    }
+    case DebugStepKind::kMissionForward:
+        return true;
+    case DebugStepKind::kReliable:
+        return step.merchant < state.world.GetMerchantCount();
     }
     return false;
 }
@@ -47,6 +74,51 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step) {
         CreateShipInTown(state, shipClass, 80, uint8_t(step.town), step.merchant);
         break;
     }
+    case DebugStepKind::kNewWeapons: {
+        CTown& town = *state.world.GetTown(step.town);
+        for (int32_t& stock : town.weaponStock) stock = std::max(stock, 80000);
+        town.cutlassStock = std::max(town.cutlassStock, 1000);
+        break;
+    }
+    case DebugStepKind::kTreasureMap: {
+        const auto [x, y] = DebugTreasureSpot(uint32_t(step.extra));
+        state.letters.PostLetter(step.merchant, CLetter::OfWords(BRIEFSINN_MISSIONSKARTENEU, uint8_t(step.town), 0,
+                                                                 uint16_t(step.value & 31), uint16_t(x), uint16_t(y)));
+        break;
+    }
+    case DebugStepKind::kRecruiterLetter: {
+        const CWorld& world = state.world;
+        CLetter letter = CLetter::OfWords(BRIEFSINN_WERBER_1STBRIEF, uint8_t(step.town % world.GetTownCount()),
+                                          uint16_t(uint32_t(step.value) % state.names.MaleCount()),
+                                          uint16_t(uint32_t(step.extra) % state.names.FamilyCount()),
+                                          uint16_t((step.ship % 6 + 3) * 1000), uint16_t(world.dayOfYear + 14));
+        state.letters.PostLetter(step.merchant, letter);
+        break;
+    }
+    case DebugStepKind::kAldermanCandidate: {
+        CMerchant& m = *state.world.GetMerchant(step.merchant);
+        // The mayor's office at once, past the rank the town asks for.
+        CGameCommand mayor = ToCommand(cmd::AppointMayor{int32_t(step.merchant), m.homeTown, kDebugMayorMarker});
+        mayor.sender = std::max(state.seat.ownSlot, 0);
+        if (GameCommandTable().Accepts(state, mayor)) GameCommandTable().Execute(state, mayor);
+        m.esteem = 1000;
+        m.aldermanCandidate = 0;
+        m.reputation[m.homeTown][1] += 50.0f;
+        break;
+    }
+    case DebugStepKind::kAlderman: {
+        CMerchant& m = *state.world.GetMerchant(step.merchant);
+        state.world.aldermanMerchant = uint8_t(step.merchant);
+        state.world.aldermanTown = m.homeTown;
+        m.aldermanCandidate |= 1;
+        break;
+    }
+    case DebugStepKind::kMissionForward:
+        state.events.PostponeMission(uint16_t(step.value), state.world.tick + 256);
+        break;
+    case DebugStepKind::kReliable:
+        state.world.GetMerchant(step.merchant)->esteem = 1000;
+        break;
     }
     return true;
 }
@@ -74,6 +146,12 @@ void DebugSetLiving(CGameState& state, uint16_t town, bool good) {
         if (good && quality < 60) quality = 60;
         if (!good && quality >= -19) quality = -20;
     }
+}
+
+std::pair<int32_t, int32_t> DebugTreasureSpot(uint32_t spot) {
+    constexpr std::array<std::pair<int32_t, int32_t>, 5> kOwn = {{{84, 330}, {114, 1500}, {153, 462}, {159, 321}, {162, 1521}}};
+    if (spot < kOwn.size()) return kOwn[spot];
+    return CLetterPool::MapTarget(spot % uint32_t(kDebugTreasureSpots));
 }
 
 void DebugToggleIce(CGameState& state, uint16_t town) {

@@ -9,6 +9,7 @@
 #include "sim/GameCommand.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace velmora {
 
@@ -27,6 +28,26 @@ enum class DebugStepKind : uint16_t {
     kTavernCaptain = 4,
     // The merchant receives a new ship in the town.
     kGiftShip = 5,
+    // The town's ship weapons and cutlasses are filled up.
+    kNewWeapons = 6,
+    // A new treasure map letter for the merchant about the town: `value`
+    // the letter's piece number, `extra` the treasure spot (0..99).
+    kTreasureMap = 7,
+    // A recruiter's first letter for the merchant. The draws come in the
+    // step and the counts they fall into are taken here: `town` the town's,
+    // `value` the male first names', `extra` the family names', `ship` the
+    // fee's (3,000 to 8,000).
+    kRecruiterLetter = 8,
+    // The merchant becomes mayor of his home town and a candidate for the
+    // alderman's office, well reputed there.
+    kAldermanCandidate = 9,
+    // The merchant becomes the league's alderman.
+    kAlderman = 10,
+    // The first pending event of mission `value` is due a day from now.
+    kMissionForward = 11,
+    // The merchant's reliability becomes 1000 (after the window made him
+    // mayor).
+    kReliable = 12,
 };
 
 // Command 70 carries this in its fourth argument when the developer's
@@ -64,5 +85,9 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step);
 void DebugRecountOffices(CGameState& state);
 void DebugSetLiving(CGameState& state, uint16_t town, bool good);
 void DebugToggleIce(CGameState& state, uint16_t town);
+// The treasure spots of the window's map letters: five of their own, the
+// rest those of the mission maps.
+inline constexpr int kDebugTreasureSpots = 100;
+std::pair<int32_t, int32_t> DebugTreasureSpot(uint32_t spot);
 
 } // namespace velmora

@@ -233,6 +233,30 @@ bool CEventQueue::RemoveMission(uint16_t missionNumber) {
     return true;
 }
 
+bool CEventQueue::PostponeMission(uint16_t missionNumber, uint32_t dueTick) {
+    uint16_t found = kNoEvent;
+    WalkPending([&](uint16_t i, const CEvent& e) {
+        if (e.type != EREIGNIS_MISSION || e.U16At(16) != missionNumber) return false;
+        found = i;
+        return true;
+    });
+    if (found == kNoEvent) return false;
+    const CEvent copy = Rec(found);
+    const std::vector<int32_t>* held = MissionVariables(found);
+    std::vector<int32_t> variables = held ? *held : std::vector<int32_t>{};
+    if (!RemoveMission(missionNumber)) return false;
+    // The freed record is there for the new one, so this finds room.
+    const uint16_t moved = ScheduleIndex(dueTick);
+    if (moved == kNoEvent) return false;
+    CEvent& e = Rec(moved);
+    const uint16_t link = e.next;
+    e = copy;
+    e.next = link;
+    e.dueTick = dueTick;
+    if (held) SetMissionVariables(moved, std::move(variables));
+    return true;
+}
+
 std::vector<uint16_t> CEventQueue::ListWagonsOfTown(uint8_t town, uint32_t now) const {
     std::vector<uint16_t> out;
     m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent& e) {

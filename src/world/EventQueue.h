@@ -79,6 +79,10 @@ public:
     // number out of the queue and frees it with its variables; false when
     // there is none.
     bool RemoveMission(uint16_t missionNumber);
+    // Moves the first pending mission event of the mission number to
+    // `dueTick`, its record and variables kept; false when there is none or
+    // the queue has no room.
+    bool PostponeMission(uint16_t missionNumber, uint32_t dueTick);
     // The land-wagon events whose owner is told and that stand in the town,
     // for the town view's carriages (the walk stops at the first event of
     // another type due later than now + 2).

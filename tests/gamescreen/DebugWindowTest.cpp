@@ -20,8 +20,10 @@
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
+#include "world/NameLists.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Random.h"
@@ -749,6 +751,9 @@ TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
     // game was not made by a program with the window, so it is refused.
     t.mayor = 0xFF;
     ASSERT_EQ(State().settings.debugGame, 0);
+    // The entry also makes the merchant trusted on this machine, whether the
+    // office comes or not: already so here, the hash shows the office alone.
+    World().GetMerchant(0)->esteem = 1000;
     const uint64_t before = test::HashState(State());
     ASSERT_TRUE(wnd.OnCommand(DebugCmd::kMayor, State()));
     RunOnePass();
@@ -1089,6 +1094,109 @@ TEST_F(DebugWindowTest, OfficeAutoTradeSendsAChangedGoodOnlyWhenMovingOn) {
     }
     ASSERT_LT(town, World().GetTownCount());
     EXPECT_EQ(CDebugAutoTradeDialog(State(), town, 0).Ended(), CDebugDialog::End::kCancel);
+}
+
+
+// The entries that change this machine's game at once: weapons, letters,
+// the alderman's office and missions moved on; none of them in a network
+// game.
+TEST_F(DebugWindowTest, DirectEntriesFillWeaponsPostLettersAndMoveMissions) {
+    const uint16_t town = 1;
+    wnd.currentTown = town;
+    CTown& t = Town(town);
+    t.weaponStock.fill(10);
+    t.weaponStock[2] = 90000;
+    t.cutlassStock = 500;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kNewWeapons, State()));
+    RunOnePass();
+    EXPECT_EQ(t.weaponStock[0], 80000);
+    EXPECT_EQ(t.weaponStock[2], 90000);
+    EXPECT_EQ(t.cutlassStock, 1000);
+
+    // The newest letter of the local merchant after each entry.
+    auto newestLetter = [&]() -> const CLetter* { return State().letters.GetLetter(World().GetMerchant(0)->letterHead); };
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kTreasureMap, State()));
+    RunOnePass();
+    const CLetter* map = newestLetter();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->type, BRIEFSINN_MISSIONSKARTENEU);
+    EXPECT_EQ(map->key, town);
+    EXPECT_LT(map->U16At(10), 32);
+    bool spotFound = false;
+    for (uint32_t spot = 0; spot < kDebugTreasureSpots; ++spot) {
+        const auto [x, y] = DebugTreasureSpot(spot);
+        EXPECT_TRUE(x >= 84 && x <= 2292 && y >= 105 && y <= 1695) << spot;
+        spotFound = spotFound || (map->U16At(12) == x && map->U16At(14) == y);
+    }
+    EXPECT_TRUE(spotFound);
+    EXPECT_EQ(DebugTreasureSpot(3), (std::pair<int32_t, int32_t>{159, 321}));
+
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kRecruiterLetter, State()));
+    RunOnePass();
+    const CLetter* recruiter = newestLetter();
+    ASSERT_NE(recruiter, nullptr);
+    EXPECT_EQ(recruiter->type, BRIEFSINN_WERBER_1STBRIEF);
+    EXPECT_LT(recruiter->key, World().GetTownCount());
+    EXPECT_LT(recruiter->U16At(8), State().names.MaleCount());
+    EXPECT_LT(recruiter->U16At(10), State().names.FamilyCount());
+    EXPECT_EQ(recruiter->U16At(12) % 1000, 0);
+    EXPECT_GE(recruiter->U16At(12), 3000);
+    EXPECT_LE(recruiter->U16At(12), 8000);
+    EXPECT_EQ(recruiter->U16At(14), World().dayOfYear + 14);
+
+    // Alderman: the world's office; the candidate: mayor of his home town
+    // in a game made with the window, trusted and better reputed there.
+    CMerchant& m = *World().GetMerchant(0);
+    const uint8_t home = m.homeTown;
+    State().settings.debugGame = 1;
+    Town(home).mayor = 0xFF;
+    const float reputation = m.reputation[home][1];
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kAldermanCandidate, State()));
+    RunOnePass();
+    EXPECT_EQ(Town(home).mayor, 0);
+    EXPECT_EQ(m.esteem, 1000);
+    EXPECT_EQ(m.aldermanCandidate, 0);
+    EXPECT_FLOAT_EQ(m.reputation[home][1], reputation + 50.0f);
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kAlderman, State()));
+    RunOnePass();
+    EXPECT_EQ(World().aldermanMerchant, 0);
+    EXPECT_EQ(World().aldermanTown, home);
+    EXPECT_EQ(m.aldermanCandidate & 1, 1);
+
+    // "Hochzeitsfeier": a wedding mission due in ten days is due a day from
+    // now with its variables; none pending changes nothing.
+    CEventQueue& events = State().events;
+    while (events.RemoveMission(4)) {
+    }
+    const uint64_t before = test::HashState(State());
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kWeddingMission, State()));
+    RunOnePass();
+    EXPECT_EQ(test::HashState(State()), before);
+    const uint16_t e = events.ScheduleIndex(World().tick + 10 * 256);
+    ASSERT_NE(e, kNoEvent);
+    events.GetEvent(e)->type = EREIGNIS_MISSION;
+    events.GetEvent(e)->SetU16At(16, 4);
+    events.GetEvent(e)->SetU16At(20, 77);
+    events.SetMissionVariables(e, {5, 6, 7});
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kWeddingMission, State()));
+    RunOnePass();
+    uint16_t moved = kNoEvent;
+    events.WalkPending([&](uint16_t i, const CEvent& ev) {
+        if (ev.type != EREIGNIS_MISSION || ev.U16At(16) != 4) return false;
+        moved = i;
+        return true;
+    });
+    ASSERT_NE(moved, kNoEvent);
+    EXPECT_EQ(events.GetEvent(moved)->dueTick, World().tick + 256);
+    EXPECT_EQ(events.GetEvent(moved)->U16At(20), 77);
+    ASSERT_NE(events.MissionVariables(moved), nullptr);
+    EXPECT_EQ(*events.MissionVariables(moved), (std::vector<int32_t>{5, 6, 7}));
+
+    MakeNetworkGame();
+    for (uint16_t id : {DebugCmd::kNewWeapons, DebugCmd::kTreasureMap, DebugCmd::kRecruiterLetter,
+                        DebugCmd::kAldermanCandidate, DebugCmd::kAlderman, DebugCmd::kWeddingMission,
+                        DebugCmd::kMapContestMission})
+        EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
 }
 
 } // namespace
