@@ -412,6 +412,8 @@ bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
     case DebugCmd::kFreezeHarbour:
     case DebugCmd::kGiftShip:
     case DebugCmd::kNewWeapons:
+    case DebugCmd::kFinishWall:
+    case DebugCmd::kFinishLandRoute:
         return !state.seat.IsNetwork() && world.GetTown(currentTown);
     // Outside the lockstep, so this machine's game alone, though the menu
     // of old offered some of them in any game.
@@ -514,6 +516,12 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
         return true;
     case DebugCmd::kNewWeapons:
         RequestDebugStep({uint16_t(DebugStepKind::kNewWeapons), currentTown});
+        return true;
+    case DebugCmd::kFinishWall:
+        RequestDebugStep({uint16_t(DebugStepKind::kFinishWall), currentTown});
+        return true;
+    case DebugCmd::kFinishLandRoute:
+        RequestDebugStep({uint16_t(DebugStepKind::kFinishLandRoute), currentTown});
         return true;
     case DebugCmd::kTreasureMap: {
         const int32_t piece = int32_t(InterfaceRand().Next() & 31);

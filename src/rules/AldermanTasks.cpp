@@ -118,14 +118,6 @@ bool HasStables(const CTown& town) {
     return found;
 }
 
-void StartStables(CGameState& state, uint8_t townIndex) {
-    CTown* town = state.world.GetTown(townIndex);
-    if (!town) return;
-    uint8_t row = 255, col = 255;
-    if (town->grid.FindNearestSite(row, col, kKindStables, 0, true))
-        StartBuilding(state, *town, 255, row, col, kKindStables, 0);
-}
-
 ChartPoint SiteOf(const CGameState& state, uint8_t site) {
     const TownTableEntry& e = state.townTable.Get(site);
     return {static_cast<int16_t>(e.approachX), static_cast<int16_t>(e.approachY)};
@@ -318,6 +310,14 @@ bool NestStep(CGameState& state, CEvent& ev) {
 }
 
 } // namespace
+
+bool StartStables(CGameState& state, uint8_t townIndex) {
+    CTown* town = state.world.GetTown(townIndex);
+    if (!town) return false;
+    uint8_t row = 255, col = 255;
+    return town->grid.FindNearestSite(row, col, kKindStables, 0, true) &&
+           StartBuilding(state, *town, 255, row, col, kKindStables, 0);
+}
 
 // The low eight bits of counter i lie at 20 + i, its high two bits at bits
 // 2i and 2i + 1 of byte 19.

@@ -38,6 +38,9 @@ void SetTaskMaterialCounter(CEvent& ev, int i, int value);
 bool OnEldermannaufgabe(CGameState& state, uint16_t index, CEvent& ev);
 // Starts a taken task once.
 void StartAldermanTask(CGameState& state, uint16_t index);
+// A land route's stables begin in the town, on the free site nearest the
+// place they belong; false when the town has no room or is no town.
+bool StartStables(CGameState& state, uint8_t townIndex);
 // Rewards the holder of a finished task.
 void CompleteAldermanTask(CGameState& state, CEvent& ev);
 // For the local player's land-route task: the materials needed in all, used

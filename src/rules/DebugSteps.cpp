@@ -1,5 +1,8 @@
 #include "rules/DebugSteps.h"
 
+#include "common/Goods.h"
+#include "rules/AldermanTasks.h"
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/ShipLife.h"
 #include "rules/TownOfficeCommands.h"
@@ -8,6 +11,7 @@
 #include "world/LetterPool.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/TownTable.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -49,6 +53,9 @@ bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step) {
         return true;
     case DebugStepKind::kReliable:
         return step.merchant < state.world.GetMerchantCount();
+    case DebugStepKind::kFinishLandRoute:
+    case DebugStepKind::kFinishWall:
+        return step.town < state.world.GetTownCount();
     }
     return false;
 }
@@ -119,6 +126,12 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step) {
     case DebugStepKind::kReliable:
         state.world.GetMerchant(step.merchant)->esteem = 1000;
         break;
+    case DebugStepKind::kFinishLandRoute:
+        DebugFinishLandRoute(state, step.town);
+        break;
+    case DebugStepKind::kFinishWall:
+        DebugFinishWall(state, step.town);
+        break;
     }
     return true;
 }
@@ -146,6 +159,51 @@ void DebugSetLiving(CGameState& state, uint16_t town, bool good) {
         if (good && quality < 60) quality = 60;
         if (!good && quality >= -19) quality = -20;
     }
+}
+
+void DebugFinishLandRoute(CGameState& state, uint16_t townIndex) {
+    CWorld& world = state.world;
+    CTown* town = world.GetTown(townIndex);
+    if (!town) return;
+    const uint8_t partnerEntry = LandRoutePartner(town->tableId);
+    if (partnerEntry >= kMaxTowns) return;
+    CTown* partner = nullptr;
+    for (uint32_t t = 0; t < world.GetTownCount() && !partner; ++t)
+        if (world.GetTown(t)->tableId == partnerEntry) partner = world.GetTown(t);
+    if (!partner) return;
+    for (CTown* t : {town, partner}) {
+        if (!StartStables(state, t->index)) continue;
+        t->buildingFlags |= TownBuildings::kLandRouteOpen;
+        if (CTownBuilding* first = t->GetBuilding(t->constructionHead)) first->workLeft = 1;
+    }
+}
+
+void DebugFinishWall(CGameState& state, uint16_t townIndex) {
+    CTown* town = state.world.GetTown(townIndex);
+    if (!town) return;
+    if (!town->GetBuilding(town->wallPlanHead)) {
+        const uint8_t stage = town->GetWallStage();
+        // A town whose rings stand has nothing left to build.
+        if (stage > 1) return;
+        ExecuteCommand(state, ToCommand(cmd::LayOutWallRing{stage + 1, townIndex}));
+    }
+    constexpr int kTimber = 11, kTools = 12, kBricks = 19;
+    // Each pass builds the first planned piece; a piece that stays first
+    // could not be built, and the walk ends there.
+    uint16_t previous = kNoBuilding;
+    while (const CTownBuilding* first = town->GetBuilding(town->wallPlanHead)) {
+        if (town->wallPlanHead == previous) break;
+        previous = town->wallPlanHead;
+        town->stock[kBricks] |= 65535;
+        town->stock[kTimber] |= 2047;
+        town->stock[kTools] |= 511;
+        // The town builds and pays for its own wall: a payer that is no
+        // merchant.
+        ExecuteCommand(state, ToCommand(cmd::ExtendWalls{255, townIndex, first->kind == kKindWallPiece ? 0 : 1}));
+    }
+    for (uint16_t i = town->constructionHead, steps = 0; i < town->Capacity() && steps++ <= town->Capacity();
+         i = town->buildings[i].next)
+        if (town->buildings[i].workLeft > 1) town->buildings[i].workLeft = 1;
 }
 
 std::pair<int32_t, int32_t> DebugTreasureSpot(uint32_t spot) {

@@ -48,6 +48,12 @@ enum class DebugStepKind : uint16_t {
     // The merchant's reliability becomes 1000 (after the window made him
     // mayor).
     kReliable = 12,
+    // The land route of the town and its partner is finished: the stables
+    // of both begin and all but done, the route open.
+    kFinishLandRoute = 13,
+    // The town's wall is laid out if it has none, its planned pieces built
+    // from materials made up for them, and the builders all but done.
+    kFinishWall = 14,
 };
 
 // Command 70 carries this in its fourth argument when the developer's
@@ -85,6 +91,8 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step);
 void DebugRecountOffices(CGameState& state);
 void DebugSetLiving(CGameState& state, uint16_t town, bool good);
 void DebugToggleIce(CGameState& state, uint16_t town);
+void DebugFinishLandRoute(CGameState& state, uint16_t town);
+void DebugFinishWall(CGameState& state, uint16_t town);
 // The treasure spots of the window's map letters: five of their own, the
 // rest those of the mission maps.
 inline constexpr int kDebugTreasureSpots = 100;

@@ -28,6 +28,7 @@
 #include "world/Merchant.h"
 #include "world/Random.h"
 #include "world/Town.h"
+#include "world/TownTable.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -402,7 +403,7 @@ TEST_F(DebugWindowTest, MenuGreysWhatNeedsALocalMerchant) {
     State().seat.localMerchant = 0xFFFF;
     for (uint16_t id : needMerchant) EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
     EXPECT_TRUE(wnd.IsEnabled(32774, State())) << "a view";
-    EXPECT_FALSE(wnd.IsEnabled(32857, State())) << "a world command not there yet";
+    EXPECT_FALSE(wnd.IsEnabled(32853, State())) << "a world command not there yet";
     ASSERT_EQ(DebugMenu().size(), 5u);
     EXPECT_EQ(DebugMenu()[0].title, "&Datei");
     EXPECT_EQ(DebugMenu()[4].items.back().text, "Wettbewerb Karte");
@@ -1197,6 +1198,63 @@ TEST_F(DebugWindowTest, DirectEntriesFillWeaponsPostLettersAndMoveMissions) {
                         DebugCmd::kAldermanCandidate, DebugCmd::kAlderman, DebugCmd::kWeddingMission,
                         DebugCmd::kMapContestMission})
         EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
+}
+
+
+// "Landhandel fertigstellen" and "Mauer fertigstellen": the stables of both
+// ends begin and are all but done, the route open; a wall is laid out and
+// its pieces handed to the builders, who are all but done; a town with no
+// ground has no wall to finish.
+TEST_F(DebugWindowTest, LandRouteAndWallAreAllButFinished) {
+    uint16_t a = 0xFFFF, b = 0xFFFF;
+    for (const LandRoute& r : kLandRoutes) {
+        for (uint16_t t = 0; t < World().GetTownCount(); ++t) {
+            if (Town(t).tableId == r.townA) a = t;
+            if (Town(t).tableId == r.townB) b = t;
+        }
+        if (a != 0xFFFF && b != 0xFFFF) break;
+        a = b = 0xFFFF;
+    }
+    ASSERT_NE(a, 0xFFFF) << "the data set has two towns of one land route";
+    for (uint16_t t : {a, b}) {
+        // This small game's towns stand on no ground; these two get theirs.
+        ASSERT_TRUE(Town(t).grid.LoadTow(Town(t).layoutId));
+        Town(t).buildingFlags &= ~TownBuildings::kLandRouteOpen;
+    }
+    wnd.currentTown = b;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFinishLandRoute, State()));
+    RunOnePass();
+    for (uint16_t t : {a, b}) {
+        EXPECT_TRUE(Town(t).buildingFlags & TownBuildings::kLandRouteOpen) << t;
+        const CTownBuilding* first = Town(t).GetBuilding(Town(t).constructionHead);
+        ASSERT_NE(first, nullptr) << t;
+        EXPECT_EQ(first->kind, 39);
+        EXPECT_EQ(first->workLeft, 1);
+    }
+
+    const uint16_t town = a;
+    CTown& t = Town(town);
+    const uint8_t stage = t.GetWallStage();
+    wnd.currentTown = town;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFinishWall, State()));
+    RunOnePass();
+    if (stage <= 1) {
+        int queued = 0;
+        for (uint16_t i = t.constructionHead; i < t.Capacity(); i = t.buildings[i].next) {
+            EXPECT_LE(t.buildings[i].workLeft, 1);
+            queued += t.buildings[i].kind == kKindWallPiece;
+        }
+        EXPECT_GT(queued, 0) << "wall pieces went to the builders";
+    }
+    CTown& bare = Town(b);
+    bare.grid.cells.clear();
+    bare.wallPlanHead = kNoBuilding;
+    ASSERT_EQ(bare.GetWallStage(), 255) << "no ground: no stage";
+    const uint64_t before = test::HashState(State());
+    wnd.currentTown = b;
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFinishWall, State()));
+    RunOnePass();
+    EXPECT_EQ(test::HashState(State()), before);
 }
 
 } // namespace
