@@ -112,6 +112,39 @@ TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     EXPECT_FALSE(SameBand(views[1], views[2], 20, 120));
     EXPECT_TRUE(m_program.Running());
 
+    // "Einstellungen": the town choice opens over the view and takes the
+    // keys until OK closes it; "Geschenk" gives the player a ship in the
+    // shown town, which the town views' header lists.
+    Click(90, 8);
+    Click(120, 20 + 9); // back to the town's goods
+    SleepMs(1200);
+    const std::optional<Grab> view = WindowImage(*debug);
+    ASSERT_TRUE(view);
+    Click(160, 8);
+    Click(190, 20 + 1 * 18 + 9);
+    SleepMs(1200);
+    const std::optional<Grab> choice = WindowImage(*debug);
+    ASSERT_TRUE(choice);
+    Keep(*choice, "debug-town-choice.png");
+    EXPECT_FALSE(SameBand(*view, *choice, 200, 400)) << "the dialog over the view";
+    Press(XK_Return); // the player's home town, the first of his towns
+    SleepMs(1200);
+    const std::optional<Grab> shown = WindowImage(*debug);
+    ASSERT_TRUE(shown);
+    Click(160, 8);
+    Click(190, 20 + 15 * 18 + 1 * 8 + 9);
+    SleepMs(1500);
+    const std::optional<Grab> gift = WindowImage(*debug);
+    ASSERT_TRUE(gift);
+    Keep(*gift, "debug-gift.png");
+    // The rows of the player's ships in the town, right of the header.
+    bool changed = false;
+    for (int y = 150; y < 200 && !changed; ++y)
+        for (int x = 620; x < 800 && x < gift->width && !changed; ++x)
+            changed = std::memcmp(shown->At(x, y), gift->At(x, y), 3) != 0;
+    EXPECT_TRUE(changed) << "the ships of the player in the town";
+    EXPECT_TRUE(m_program.Running());
+
     XLowerWindow(m_dpy, *debug);
     FocusOn(*m_window);
     Move(250, 300);
