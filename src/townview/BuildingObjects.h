@@ -78,17 +78,6 @@ VELMORA_ONE_LOOK(CScheune, false)
 VELMORA_ONE_LOOK(CHospital, true)
 VELMORA_ONE_LOOK(CMuenze, true)
 VELMORA_ONE_LOOK(CUniversitaet, true)
-VELMORA_ONE_LOOK(CFischerhaus, true)
-VELMORA_ONE_LOOK(CBrauerei, true)
-VELMORA_ONE_LOOK(CWeberei, true)
-VELMORA_ONE_LOOK(CWerkstatt, true)
-VELMORA_ONE_LOOK(CJagdhuette, true)
-VELMORA_ONE_LOOK(CSaline, true)
-VELMORA_ONE_LOOK(CEisenhuette, true)
-VELMORA_ONE_LOOK(CPechsiederei, true)
-VELMORA_ONE_LOOK(CZiegelei, true)
-VELMORA_ONE_LOOK(CToepferei, true)
-VELMORA_ONE_LOOK(CSaegewerk, true)
 #undef VELMORA_ONE_LOOK
 
 // Whether the town view's lights are on: its weather darkens the town and
@@ -273,13 +262,6 @@ protected:
                6 * HeaderValue(v, 3) + (v.size() > 4 ? 30 * HeaderValue(v, 4) : 0);
     }
 };
-
-class CBauernhofGetreide : public CVariantBuilding<CBauernhofGetreide> {};
-class CBauernhofHanf : public CVariantBuilding<CBauernhofHanf> {};
-class CBauernhofSchafe : public CVariantBuilding<CBauernhofSchafe> {};
-class CBauernhofRinder : public CVariantBuilding<CBauernhofRinder> {};
-class CImkerei : public CVariantBuilding<CImkerei> {};
-class CWeinberg : public CVariantBuilding<CWeinberg> {};
 
 // Scenery placed by key: monuments, reefs, streets and the animated pieces.
 class CKeyedScenery : public CStdObjGeneric {

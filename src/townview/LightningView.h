@@ -311,6 +311,8 @@ public:
     static uint32_t TownMapNumber(const CWorld* world, int32_t place);
     // The world the view reads town map numbers and the tick from.
     void SetWorld(const CWorld* world) { m_World = world; }
+    // The world of the game shown, or none.
+    const CWorld* GetWorld() const { return World(); }
     uint32_t* CellAt(int layer, int32_t col, int32_t row);
     bool HasMap() const { return !m_Layers[0].empty(); }
 
@@ -552,6 +554,11 @@ public:
     // `slot` or the first free one; null when none could be made.
     CCreature* AddCreature(int32_t x, int32_t y, int type, uint32_t second, uint32_t first, uint16_t slot,
                            CCreature* creature);
+    // A fisher boat (figure type 24) at the world point (x, y), heading up
+    // and right, when a free fisher route starts near it; none otherwise.
+    CCreature* SpawnFisherBoat(int32_t x, int32_t y);
+    static constexpr int kFisherBoatFigure = 24;
+    static constexpr int64_t kFisherRouteReach2 = 92251;
     // Writes the owner into layer 2 over the footprint of an object placed
     // at (col, row); false when the walk left the map.
     bool SetTileOwner(uint32_t col, uint32_t row, uint16_t index, uint8_t owner);
@@ -764,6 +771,8 @@ private:
     int32_t RowsBelowView() const;
     void DrawCellFigures(uint32_t creatureCell);
     void DrawCellStrip(int layer, bool render, size_t index, int32_t x, int32_t y);
+    // The objects' view of the cell at `index` of a layer they are drawn from.
+    void SetDrawCell(size_t index);
     void LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell);
     void InsertDeferred(const DeferredDraw& record);
     void AddDeferredFigures();

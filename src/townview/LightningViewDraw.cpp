@@ -52,11 +52,19 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
         return;
     }
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
-    g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
+    SetDrawCell(index);
     if (m_FogStripPass)
         obj->DrawFogStrip(x, y, part);
     else
         obj->DrawStrip(x, y, part);
+}
+
+void CLightningView::SetDrawCell(size_t index) {
+    // A workshop reads who owns the tile it stands on, and where, both
+    // when it is drawn and when it animates.
+    g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
+    g_ObjectView.drawCellCol = int32_t(index % size_t(m_MapWidth));
+    g_ObjectView.drawCellRow = int32_t(index / size_t(m_MapWidth));
 }
 
 int32_t CLightningView::RowsBelowView() const {
@@ -189,7 +197,12 @@ void CLightningView::DrawDeferred() {
         if (!d.object || d.part == kPartCovered) continue;
         CStdObj* obj = m_Objects.Get(d.object);
         if (!obj) continue;
-        g_ObjectView.drawCellOwner = d.cell >= 0 ? CellCover(m_Layers[kLayerCreatures][size_t(d.cell)]) : 0xFF;
+        if (d.cell >= 0) {
+            SetDrawCell(size_t(d.cell));
+        } else {
+            g_ObjectView.drawCellOwner = 0xFF;
+            g_ObjectView.drawCellCol = g_ObjectView.drawCellRow = -1;
+        }
         if (m_FogStripPass)
             obj->DrawFogStrip(d.x, d.y, d.part);
         else
@@ -257,6 +270,7 @@ void CLightningView::AnimateAnchor(const IsoTile& anchor) {
     const IsoTile rel{anchor.col - m_LeftCol, anchor.row - m_TopRow};
     int32_t at[2] = {};
     TileToScreen(&rel, at);
+    SetDrawCell(size_t(anchor.row) * size_t(m_MapWidth) + size_t(anchor.col));
     obj->Animate(at[0], at[1], CellPart(cell));
 }
 
@@ -278,6 +292,7 @@ void CLightningView::AnimateVisibleObjects() {
                 int32_t at[2] = {};
                 TileToScreen(&rel, at);
                 if (part >= leftEdge) at[0] += m_Shape.downX;
+                SetDrawCell(size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c));
                 obj->Animate(at[0], at[1], part);
             }
         }

@@ -479,6 +479,18 @@ CCreature* CLightningView::AddCreature(int32_t x, int32_t y, int type, uint32_t 
     return creature;
 }
 
+CCreature* CLightningView::SpawnFisherBoat(int32_t x, int32_t y) {
+    const auto& routes = m_Paths[kPathFisherRoutes];
+    for (size_t i = 0; i < routes.size() && i < m_PathFree.size(); ++i) {
+        if (!m_PathFree[i] || routes[i].empty()) continue;
+        const int64_t dx = int64_t(routes[i][0].col) - x, dy = int64_t(routes[i][0].row) - y;
+        if (dx * dx + dy * dy >= kFisherRouteReach2) continue;
+        // The boat picks its route and its look itself.
+        return AddCreature(x * 65536, y * 65536, kFisherBoatFigure, 0, kDirUpRight, 0, nullptr);
+    }
+    return nullptr;
+}
+
 // --- Picking -----------------------------------------------------------------------------
 
 bool CLightningView::PickInfo(const IsoTile& tile, MapObjectPick& out) const {

@@ -1,6 +1,7 @@
 #include "townview/ObjectFactory.h"
 
 #include "townview/BuildingObjects.h"
+#include "townview/ProductionBuildings.h"
 
 #include <new>
 

@@ -7,6 +7,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
 #include "townview/BuildingObjects.h"
+#include "townview/ProductionBuildings.h"
 #include "townview/ObjectFactory.h"
 #include "townview/TextureCache.h"
 
