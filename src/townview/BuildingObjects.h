@@ -247,7 +247,10 @@ protected:
     }
 };
 
-// Wall segment piece: three pieces, two facings, five region styles.
+// Wall segment piece: three pieces, two facings, five region styles. The
+// three pieces of a segment stand two tiles apart and share its building's
+// progress; the pieces of a segment that belongs to a building of the town
+// show its defenders while an army attacks it.
 class CWallObject : public CLookBuilding<CWallObject, 30, false> {
 public:
     void SetLook(uint32_t param, uint32_t facing, uint32_t style, uint32_t extra) {
@@ -255,6 +258,34 @@ public:
         const int s = style < 5 && IsPresent(6 * int(style)) ? int(style) : 2;
         SetLookIndex(piece + (int8_t(facing & 0xFF) == -32 ? 3 : 0) + 6 * s + 30 * int(extra));
     }
+    // Only the pieces of a building's segment get their defenders' track.
+    void AllocTimer(CStdObjData* data) override;
+    // (col, row) is the piece's map tile. Piece 0 passes the progress on to
+    // the others; the outer pieces rise in the first half of the work, the
+    // middle one in the second.
+    void OnCommand(int value, int total, int col, int row, int flag) override;
+    // Piece 0 stands for the whole segment.
+    void DrawTinted(int x, int y, uint32_t colour) override;
+    void Invalidate(int x, int y) override;
+    void Animate(int x, int y, int s) override;
+
+    // The building the next pieces made belong to: an entry of the shown
+    // town's building list, kNoBuilding for none.
+    static void SetPendingBuilding(int32_t building) { s_PendingBuilding = building; }
+    int32_t GetBuilding() const { return m_Building; }
+    uint8_t GetPiece() const { return uint8_t(m_Look % 3); }
+    // 32 for the pieces laid up and right, 224 for those laid up and left.
+    uint8_t GetDirection() const { return m_Look % 6 < 3 ? 32 : 224; }
+    static constexpr int32_t kNoBuilding = -1;
+
+private:
+    // The shown town is besieged at this segment and has pitch to pour.
+    bool Defends() const;
+    // Draws (or invalidates) another piece's look at a point.
+    template <class Fn> void WithLook(int look, Fn fn);
+
+    int32_t m_Building = 0;
+    static inline int32_t s_PendingBuilding = kNoBuilding;
 
 protected:
     int FileLook(const std::vector<int32_t>& v) const override {

@@ -623,6 +623,11 @@ public:
     };
     // Replaces the preview list; an empty one clears it.
     void SetPreviewObjects(std::vector<PreviewObject> objects);
+    // The three pieces of a planned wall segment whose piece 0 stands on
+    // the map tile (col, row), laid two tiles apart in `direction`; a piece
+    // whose look was never loaded, or that falls off the map, is left out.
+    void FillWallSegmentPreview(int32_t col, int32_t row, uint8_t variant, uint8_t direction,
+                                std::vector<PreviewObject>& out);
     const std::vector<PreviewObject>& GetPreviewObjects() const { return m_PreviewObjects; }
     // Placement mode as the build menu sets it: the object, the tile
     // relative to the view, and whether the tile is allowed.
