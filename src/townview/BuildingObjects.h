@@ -299,7 +299,7 @@ class CKeyedScenery : public CStdObjGeneric {
 public:
     bool ReadHeaderExtra(ByteReader& cursor, CStdObjData& data) override {
         std::vector<int32_t> v;
-        if (!ReadHeaderValues(cursor, v)) return false;
+        if (!ReadHeaderValues(cursor, v) || !Accepts(v)) return false;
         data.snow = !v.empty() && v[0] != 0 ? 1 : 0;
         TakeValues(v);
         return true;
@@ -307,6 +307,8 @@ public:
 
 protected:
     virtual void TakeValues(const std::vector<int32_t>&) {}
+    // Whether the header block is one the class can read.
+    virtual bool Accepts(const std::vector<int32_t>&) const { return true; }
 };
 
 class CDenkmal : public CKeyedScenery {
@@ -314,9 +316,9 @@ public:
     uint8_t GetKey() const { return m_Key; }
 
 protected:
-    void TakeValues(const std::vector<int32_t>& v) override {
-        if (v.size() == 2) m_Key = uint8_t(v[1] & 0xFF);
-    }
+    // Its flag and its key, nothing else.
+    bool Accepts(const std::vector<int32_t>& v) const override { return v.size() == 2; }
+    void TakeValues(const std::vector<int32_t>& v) override { m_Key = uint8_t(v[1] & 0xFF); }
 
 private:
     uint8_t m_Key = 255;
@@ -327,9 +329,9 @@ public:
     uint16_t GetCompanion() const { return m_Companion; }
 
 protected:
-    void TakeValues(const std::vector<int32_t>& v) override {
-        if (v.size() >= 2) m_Companion = uint16_t(v[1] & 0xFFFF);
-    }
+    // Its flag and its companion, nothing else.
+    bool Accepts(const std::vector<int32_t>& v) const override { return v.size() == 2; }
+    void TakeValues(const std::vector<int32_t>& v) override { m_Companion = uint16_t(v[1] & 0xFFFF); }
 
 private:
     uint16_t m_Companion = 0;
@@ -350,7 +352,5 @@ private:
     uint8_t m_Key = 0;
 };
 
-class CAnimatedScenery : public CStdObjGeneric {};
-class CMauer : public CStdObjGeneric {};
 
 } // namespace velmora

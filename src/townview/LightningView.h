@@ -783,7 +783,11 @@ private:
     void AddDeferredFigures();
     void DrawPreviewObjects();
     void AnimateAnchor(const IsoTile& anchor);
+    void AnimateVisibleCells(const std::vector<uint32_t>& cells, int32_t columns, int32_t rows);
     void AdvanceAnimatedScenery();
+    static constexpr int kAnimatedSceneryType = 20;
+    // The strips the moving scenery may redraw in one frame.
+    static constexpr uint32_t kSceneryCallsPerFrame = 16;
     void InvalidateSparkle(const WaterSparkle& s, const CPackedTexture* texture);
     const CPackedTexture* SparkleTexture() const;
     bool IsWaterAt(int32_t x, int32_t y);

@@ -12,6 +12,7 @@
 #include "parchments/ParchmentBase.h"
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
+#include "townview/SceneryObjects.h"
 #include "townview/StdObj.h"
 #include "world/Random.h"
 
@@ -274,28 +275,37 @@ void CLightningView::AnimateAnchor(const IsoTile& anchor) {
     obj->Animate(at[0], at[1], CellPart(cell));
 }
 
+void CLightningView::AnimateVisibleCells(const std::vector<uint32_t>& cells, int32_t columns, int32_t rows) {
+    // Each object once: by its strip 0, or in the top row by any strip of
+    // its left edge, whose strip 0 lies above the view.
+    for (int32_t r = 0; r < rows - 2 && m_TopRow + r < m_MapHeight; ++r) {
+        for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
+            const uint32_t cell = cells[size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c)];
+            const uint8_t part = CellPart(cell);
+            CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
+            if (!obj) continue;
+            const uint8_t leftEdge = obj->GetFootprintLeft();
+            if (r == 0 ? (c != 0 && part >= leftEdge) : part != 0) continue;
+            const IsoTile rel{c, r};
+            int32_t at[2] = {};
+            TileToScreen(&rel, at);
+            if (part >= leftEdge) at[0] += m_Shape.downX;
+            SetDrawCell(size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c));
+            obj->Animate(at[0], at[1], part);
+        }
+    }
+}
+
 void CLightningView::AnimateVisibleObjects() {
     if (HasMap() && IsUsableTileShape(m_Shape)) {
         const int32_t columns = GetVisibleColumns(), rows = GetVisibleRows();
-        const auto& cells = m_Layers[kLayerObjects];
-        // Each object once: by its strip 0, or in the top row by any strip
-        // of its left edge, whose strip 0 lies above the view.
-        for (int32_t r = 0; r < rows - 2 && m_TopRow + r < m_MapHeight; ++r) {
-            for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
-                const uint32_t cell = cells[size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c)];
-                const uint8_t part = CellPart(cell);
-                CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
-                if (!obj) continue;
-                const uint8_t leftEdge = obj->GetFootprintLeft();
-                if (r == 0 ? (c != 0 && part >= leftEdge) : part != 0) continue;
-                const IsoTile rel{c, r};
-                int32_t at[2] = {};
-                TileToScreen(&rel, at);
-                if (part >= leftEdge) at[0] += m_Shape.downX;
-                SetDrawCell(size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c));
-                obj->Animate(at[0], at[1], part);
-            }
+        // The cross-fading ground pieces list their strips again after the
+        // list was emptied.
+        for (const int layer : {kLayerGround, kLayerObjects}) {
+            if (layer == kLayerGround && !CMauer::IsListRebuilt()) continue;
+            AnimateVisibleCells(m_Layers[layer], columns, rows);
         }
+        const auto& cells = m_Layers[kLayerObjects];
         // Objects standing below the view that reach up into it, found
         // through the cover bytes of the last two rows, each by its anchor.
         m_AnimatedAnchors.clear();
@@ -323,7 +333,23 @@ void CLightningView::AnimateVisibleObjects() {
 }
 
 void CLightningView::AdvanceAnimatedScenery() {
-    // TODO: the animated scenery takes turns advancing its frames, at most 16 a frame.
+    const std::vector<uint16_t>& scenery = m_Objects.TypeList(kAnimatedSceneryType);
+    std::vector<CAnimatedScenery*> pieces;
+    pieces.reserve(scenery.size());
+    for (uint16_t index : scenery)
+        if (auto* s = dynamic_cast<CAnimatedScenery*>(m_Objects.Get(index))) pieces.push_back(s);
+    for (CAnimatedScenery* s : pieces) s->ClearChanged();
+    // The pieces seen take turns, from the one after the last served, until
+    // the strips that will redraw pass a frame's share.
+    uint32_t calls = 0;
+    for (size_t k = 0; k < pieces.size() && calls <= kSceneryCallsPerFrame; ++k) {
+        m_SceneryTurn = uint32_t((m_SceneryTurn + 1) % pieces.size());
+        CAnimatedScenery* s = pieces[m_SceneryTurn];
+        if (s->GetCalls() == 0) continue;
+        s->AdvanceFrame();
+        calls += s->GetCalls();
+    }
+    for (CAnimatedScenery* s : pieces) s->ClearCalls();
 }
 
 // --- Water sparkles -------------------------------------------------------------------------

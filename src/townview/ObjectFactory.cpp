@@ -2,6 +2,7 @@
 
 #include "townview/BuildingObjects.h"
 #include "townview/ProductionBuildings.h"
+#include "townview/SceneryObjects.h"
 
 #include <new>
 
