@@ -353,7 +353,10 @@ constexpr size_t kPitchGood = 15;
 } // namespace
 
 void CWallObject::AllocTimer(CStdObjData* data) {
-    m_Building = s_PendingBuilding;
+    // A piece belongs to the building it was made for, also when its
+    // controllers are made again.
+    if (!m_BuildingTaken) m_Building = s_PendingBuilding;
+    m_BuildingTaken = true;
     if (m_Building != kNoBuilding) CStdObjAnim::AllocTimer(data);
 }
 

@@ -285,6 +285,7 @@ private:
     template <class Fn> void WithLook(int look, Fn fn);
 
     int32_t m_Building = 0;
+    bool m_BuildingTaken = false;
     static inline int32_t s_PendingBuilding = kNoBuilding;
 
 protected:

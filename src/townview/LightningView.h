@@ -461,6 +461,13 @@ public:
     CIsoObjectTable& GetObjects() { return m_Objects; }
     const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
     const PathLists& GetPaths() const { return m_Paths; }
+    // The place's paths, every fisher route free.
+    void SetPaths(PathLists paths) {
+        m_Paths = std::move(paths);
+        m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
+    }
+    // A free mark per fisher route: a boat takes its route and frees it.
+    std::vector<uint8_t>& FisherRoutesFree() { return m_PathFree; }
     const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }

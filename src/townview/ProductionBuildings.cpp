@@ -240,7 +240,9 @@ void CBauernhofGetreide::Animate(int x, int y, int s) {
     if (m_Stage == -1) {
         m_Workers.Update(s_Class.sowing, x, y, *strip, *data, true);
         const size_t seq = m_Workers.TrackState() & kTrackSequenceMask;
-        if ((m_Workers.TrackState() & kTrackIdle) && seq + 2 == s_Class.sowing.size()) {
+        const uint8_t state = m_Workers.TrackState();
+        // Idle after it played (a reset controller is hidden as well).
+        if ((state & kTrackIdle) && !(state & kTrackStopped) && seq + 2 == s_Class.sowing.size()) {
             m_Stage = 0;
             InvalidateStage(x, y, s, 0);
             m_NextStageTick = tick + s_Class.period * kTicksPerDay;
