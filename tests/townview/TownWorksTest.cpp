@@ -191,11 +191,15 @@ TEST_F(TownWorksTest, AGrainFieldGrowsADayAStageAndIsHarvestedAndSownAgain) {
 }
 
 TEST_F(TownWorksTest, TheSawmillsLogsComeOnlyWhileTheSawyerRests) {
-    for (auto& t : CSaegewerk::Tables()) t = Table({10, 0}, 3);
     FillLook(CSaegewerk::Look(0), 100);
     Runs(11);
     auto* mill = Place<CSaegewerk>(100);
     ASSERT_NE(mill, nullptr);
+    // Without its tables it stands as a plain building.
+    for (int f = 0; f < 50; ++f) Frame();
+    EXPECT_EQ(mill->GetWorkerA(), CSaegewerk::kIdle);
+    EXPECT_EQ(mill->GetWorkerB(), CSaegewerk::kIdle);
+    for (auto& t : CSaegewerk::Tables()) t = Table({10, 0}, 3);
     int logs = 0, rests = 0;
     for (int f = 0; f < 100000; ++f) {
         const uint8_t before = mill->GetWorkerB(), fetching = mill->GetWorkerA();
