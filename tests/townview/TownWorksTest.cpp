@@ -8,6 +8,7 @@
 
 #include "battles/TownGuard.h"
 #include "kit/MessageBoxes.h"
+#include "townview/ObjectFactory.h"
 #include "townview/ProductionBuildings.h"
 #include "townview/SceneryObjects.h"
 #include "world/Merchant.h"
