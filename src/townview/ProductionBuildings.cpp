@@ -268,7 +268,7 @@ void CBauernhofGetreide::Animate(int x, int y, int s) {
 
 void CBauernhofGetreide::DrawStrip(int x, int y, int s) {
     CStdObjAnim::DrawStrip(x, y, s);
-    if (GetBuildStatus() != 0 || !HasFrames(s_Class.sowing)) return;
+    if (GetBuildStatus() != 0 || !HasFrames(s_Class.sowing) || !HasFrames(s_Class.harvest)) return;
     DrawField(x, y, s, m_Stage == -1 ? s_Class.sowing : s_Class.harvest);
 }
 
