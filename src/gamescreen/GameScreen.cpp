@@ -51,6 +51,8 @@ const CSeaBattle* BattleOf(uint16_t battle) {
 
 // A site the town lays out shows as built 0 of this much.
 constexpr int32_t kSiteWork = 100;
+// The town view's object type of a gate's wall segment.
+constexpr uint8_t kWallSegmentType = 47;
 
 // Why a route the player switched on does not start.
 constexpr std::string_view kRouteWithoutWork =
@@ -168,9 +170,14 @@ public:
         CLightningView& view = *FindWindow<CLightningView>();
         std::vector<CLightningView::PreviewObject> objects;
         for (const WallPreviewPiece& p : pieces) {
-            const uint32_t key = p.kind == kKindWallPiece ? p.code : uint32_t{p.code} << 16 | 0xFF;
-            const uint16_t object = view.FindObjectOfType(BuildingKind(p.kind).viewType, key, 1);
-            if (object) objects.push_back({p.row + view.GetGridOriginX(), p.col + view.GetGridOriginY(), object});
+            const int32_t col = p.row + view.GetGridOriginX(), row = p.col + view.GetGridOriginY();
+            // A gate's segment shows its three pieces.
+            if (BuildingKind(p.kind).viewType == kWallSegmentType) {
+                view.FillWallSegmentPreview(col, row, 0, p.code, objects);
+                continue;
+            }
+            const uint16_t object = view.FindObjectOfType(BuildingKind(p.kind).viewType, p.code, 1);
+            if (object) objects.push_back({col, row, object});
         }
         view.SetPreviewObjects(std::move(objects));
     }

@@ -2,6 +2,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "battles/TownGuard.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
@@ -10,6 +11,7 @@
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Town.h"
+#include "world/World.h"
 
 #include <algorithm>
 
@@ -337,6 +339,113 @@ void CTowerObject::DrawTargetMarker() {
     rdx_SetRenderSource(marker->Texture());
     rdx_DrawBitmapRect(f->x, f->y, r.left, r.top, f->width, f->height);
     rdx_SetConstantColor(old);
+}
+
+} // namespace velmora
+
+// --- Wall segments ------------------------------------------------------------------------
+
+namespace velmora {
+
+namespace {
+// What the defenders pour on the besiegers.
+constexpr size_t kPitchGood = 15;
+} // namespace
+
+void CWallObject::AllocTimer(CStdObjData* data) {
+    // A piece belongs to the building it was made for, also when its
+    // controllers are made again.
+    if (!m_BuildingTaken) m_Building = s_PendingBuilding;
+    m_BuildingTaken = true;
+    if (m_Building != kNoBuilding) CStdObjAnim::AllocTimer(data);
+}
+
+void CWallObject::OnCommand(int value, int total, int col, int row, int flag) {
+    CLightningView* view = View();
+    if (!view) return;
+    if (GetPiece() == 0) {
+        uint32_t c = uint32_t(col), r = uint32_t(row);
+        for (int k = 0; k < 2; ++k) {
+            if (!view->StepTile(&c, &r, GetDirection()) || !view->StepTile(&c, &r, GetDirection())) break;
+            const uint32_t* cell = view->CellAt(kLayerObjects, int32_t(c), int32_t(r));
+            auto* piece = cell ? dynamic_cast<CWallObject*>(view->GetObjects().Get(CellIndex(*cell))) : nullptr;
+            if (piece && piece != this && piece->GetPiece() != 0)
+                piece->OnCommand(value, total, int32_t(c), int32_t(r), flag);
+        }
+    }
+    const int half = total / 2;
+    // A middle piece never shows more than its half, also for an odd total.
+    const int share = GetPiece() == 1 ? std::clamp(value - half, 0, half) : std::min(value, half);
+    IsoTile anchor{col, row};
+    view->GetAnchorTile(uint32_t(col), uint32_t(row), kLayerObjects, anchor);
+    const IsoTile rel{anchor.col - view->GetLeftCol(), anchor.row - view->GetTopRow()};
+    int32_t at[2] = {};
+    view->TileToScreen(&rel, at);
+    m_Build.Apply(*this, share, half, at[0], at[1], flag);
+}
+
+template <class Fn>
+void CWallObject::WithLook(int look, Fn fn) {
+    const uint8_t own = m_Look;
+    m_Look = uint8_t(look);
+    fn();
+    m_Look = own;
+}
+
+void CWallObject::DrawTinted(int x, int y, uint32_t colour) {
+    if (GetPiece() != 0) return;
+    const TileShape* shape = View() ? &View()->GetTileShape() : nullptr;
+    const int dx = shape ? shape->downX : g_ObjectView.downVectorX, dy = shape ? shape->downY : 0;
+    const int side = GetDirection() == 32 ? 1 : -1;
+    WithLook(m_Look + 2, [&] { CStdObj::DrawTinted(x + side * 4 * dx, y - 4 * dy, colour); });
+    WithLook(m_Look + 1, [&] { CStdObj::DrawTinted(x + side * 2 * dx, y - 2 * dy, colour); });
+    CStdObj::DrawTinted(x, y, colour);
+}
+
+void CWallObject::Invalidate(int x, int y) {
+    if (GetPiece() != 0) return;
+    const TileShape* shape = View() ? &View()->GetTileShape() : nullptr;
+    const int dx = shape ? shape->downX : g_ObjectView.downVectorX, dy = shape ? shape->downY : 0;
+    const int side = GetDirection() == 32 ? 1 : -1;
+    WithLook(m_Look + 2, [&] { CStdObj::Invalidate(x + side * 4 * dx, y - 4 * dy); });
+    WithLook(m_Look + 1, [&] { CStdObj::Invalidate(x + side * 2 * dx, y - 2 * dy); });
+    CStdObjAnim::Invalidate(x, y);
+}
+
+bool CWallObject::Defends() const {
+    const CLightningView* view = View();
+    const CWorld* world = view ? view->GetWorld() : nullptr;
+    const int32_t place = view ? view->GetTown() : -1;
+    if (!world || place < 0 || place >= kFirstPirateNestPlace || m_Building < 0) return false;
+    const uint32_t index = uint32_t(place & 0x7F);
+    const CTownGuard* guard = world->GetTownGuard(index);
+    const CTown* town = world->GetTown(index);
+    if (!guard || !town || !guard->IsSiegeActive() || guard->GetArmyStrength() == 0) return false;
+    if (town->stock[kPitchGood] <= 0) return false;
+    // The army's target is the wall candidate it breaches.
+    const CFuerst& army = *guard->army;
+    if (army.breachIndex >= army.wallCursors.size() || army.wallCursors[army.breachIndex] != uint32_t(m_Building))
+        return false;
+    if (size_t(m_Building) >= town->buildings.size()) return false;
+    const CTownBuilding& b = town->buildings[size_t(m_Building)];
+    // The defenders stand where the ground before the segment is open.
+    const int32_t ox = view->GetGridOriginX(), oy = view->GetGridOriginY();
+    uint32_t c = uint32_t(b.row + ox), r = uint32_t(b.col + oy);
+    if (!view->StepTile(&c, &r, GetDirection() == 32 ? 96 : 160)) return false;
+    const int32_t gridRow = int32_t(c) - ox, gridCol = int32_t(r) - oy;
+    return town->grid.InGrid(gridRow, gridCol) && !(town->grid.Cell(gridRow, gridCol) & grid::kOccupied);
+}
+
+void CWallObject::Animate(int x, int y, int s) {
+    const auto controllers = Controllers();
+    const CStdObjData* d = GetData();
+    if (controllers.empty() || !controllers[0] || GetBuildStatus() != 0 || !d || d->tracks.empty()) return;
+    if (s < 0 || s >= int(d->strips.size())) return;
+    IAnimController& c = *controllers[0];
+    // Out of the fight the defenders finish what they are doing and rest
+    // on their first frame (also a segment never seen at work stays still).
+    if (!Defends() && ((c.TrackState() & kTrackStopped) || c.CurrentFrame() == 0)) return;
+    c.Update(d->tracks[0], x, y, d->strips[size_t(s)], *d, true);
 }
 
 } // namespace velmora

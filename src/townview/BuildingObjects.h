@@ -78,17 +78,6 @@ VELMORA_ONE_LOOK(CScheune, false)
 VELMORA_ONE_LOOK(CHospital, true)
 VELMORA_ONE_LOOK(CMuenze, true)
 VELMORA_ONE_LOOK(CUniversitaet, true)
-VELMORA_ONE_LOOK(CFischerhaus, true)
-VELMORA_ONE_LOOK(CBrauerei, true)
-VELMORA_ONE_LOOK(CWeberei, true)
-VELMORA_ONE_LOOK(CWerkstatt, true)
-VELMORA_ONE_LOOK(CJagdhuette, true)
-VELMORA_ONE_LOOK(CSaline, true)
-VELMORA_ONE_LOOK(CEisenhuette, true)
-VELMORA_ONE_LOOK(CPechsiederei, true)
-VELMORA_ONE_LOOK(CZiegelei, true)
-VELMORA_ONE_LOOK(CToepferei, true)
-VELMORA_ONE_LOOK(CSaegewerk, true)
 #undef VELMORA_ONE_LOOK
 
 // Whether the town view's lights are on: its weather darkens the town and
@@ -258,7 +247,10 @@ protected:
     }
 };
 
-// Wall segment piece: three pieces, two facings, five region styles.
+// Wall segment piece: three pieces, two facings, five region styles. The
+// three pieces of a segment stand two tiles apart and share its building's
+// progress; the pieces of a segment that belongs to a building of the town
+// show its defenders while an army attacks it.
 class CWallObject : public CLookBuilding<CWallObject, 30, false> {
 public:
     void SetLook(uint32_t param, uint32_t facing, uint32_t style, uint32_t extra) {
@@ -266,6 +258,35 @@ public:
         const int s = style < 5 && IsPresent(6 * int(style)) ? int(style) : 2;
         SetLookIndex(piece + (int8_t(facing & 0xFF) == -32 ? 3 : 0) + 6 * s + 30 * int(extra));
     }
+    // Only the pieces of a building's segment get their defenders' track.
+    void AllocTimer(CStdObjData* data) override;
+    // (col, row) is the piece's map tile. Piece 0 passes the progress on to
+    // the others; the outer pieces rise in the first half of the work, the
+    // middle one in the second.
+    void OnCommand(int value, int total, int col, int row, int flag) override;
+    // Piece 0 stands for the whole segment.
+    void DrawTinted(int x, int y, uint32_t colour) override;
+    void Invalidate(int x, int y) override;
+    void Animate(int x, int y, int s) override;
+
+    // The building the next pieces made belong to: an entry of the shown
+    // town's building list, kNoBuilding for none.
+    static void SetPendingBuilding(int32_t building) { s_PendingBuilding = building; }
+    int32_t GetBuilding() const { return m_Building; }
+    uint8_t GetPiece() const { return uint8_t(m_Look % 3); }
+    // 32 for the pieces laid up and right, 224 for those laid up and left.
+    uint8_t GetDirection() const { return m_Look % 6 < 3 ? 32 : 224; }
+    static constexpr int32_t kNoBuilding = -1;
+
+private:
+    // The shown town is besieged at this segment and has pitch to pour.
+    bool Defends() const;
+    // Draws (or invalidates) another piece's look at a point.
+    template <class Fn> void WithLook(int look, Fn fn);
+
+    int32_t m_Building = 0;
+    bool m_BuildingTaken = false;
+    static inline int32_t s_PendingBuilding = kNoBuilding;
 
 protected:
     int FileLook(const std::vector<int32_t>& v) const override {
@@ -274,19 +295,12 @@ protected:
     }
 };
 
-class CBauernhofGetreide : public CVariantBuilding<CBauernhofGetreide> {};
-class CBauernhofHanf : public CVariantBuilding<CBauernhofHanf> {};
-class CBauernhofSchafe : public CVariantBuilding<CBauernhofSchafe> {};
-class CBauernhofRinder : public CVariantBuilding<CBauernhofRinder> {};
-class CImkerei : public CVariantBuilding<CImkerei> {};
-class CWeinberg : public CVariantBuilding<CWeinberg> {};
-
 // Scenery placed by key: monuments, reefs, streets and the animated pieces.
 class CKeyedScenery : public CStdObjGeneric {
 public:
     bool ReadHeaderExtra(ByteReader& cursor, CStdObjData& data) override {
         std::vector<int32_t> v;
-        if (!ReadHeaderValues(cursor, v)) return false;
+        if (!ReadHeaderValues(cursor, v) || !Accepts(v)) return false;
         data.snow = !v.empty() && v[0] != 0 ? 1 : 0;
         TakeValues(v);
         return true;
@@ -294,6 +308,8 @@ public:
 
 protected:
     virtual void TakeValues(const std::vector<int32_t>&) {}
+    // Whether the header block is one the class can read.
+    virtual bool Accepts(const std::vector<int32_t>&) const { return true; }
 };
 
 class CDenkmal : public CKeyedScenery {
@@ -301,9 +317,9 @@ public:
     uint8_t GetKey() const { return m_Key; }
 
 protected:
-    void TakeValues(const std::vector<int32_t>& v) override {
-        if (v.size() == 2) m_Key = uint8_t(v[1] & 0xFF);
-    }
+    // Its flag and its key, nothing else.
+    bool Accepts(const std::vector<int32_t>& v) const override { return v.size() == 2; }
+    void TakeValues(const std::vector<int32_t>& v) override { m_Key = uint8_t(v[1] & 0xFF); }
 
 private:
     uint8_t m_Key = 255;
@@ -314,9 +330,9 @@ public:
     uint16_t GetCompanion() const { return m_Companion; }
 
 protected:
-    void TakeValues(const std::vector<int32_t>& v) override {
-        if (v.size() >= 2) m_Companion = uint16_t(v[1] & 0xFFFF);
-    }
+    // Its flag and its companion, nothing else.
+    bool Accepts(const std::vector<int32_t>& v) const override { return v.size() == 2; }
+    void TakeValues(const std::vector<int32_t>& v) override { m_Companion = uint16_t(v[1] & 0xFFFF); }
 
 private:
     uint16_t m_Companion = 0;
@@ -337,7 +353,5 @@ private:
     uint8_t m_Key = 0;
 };
 
-class CAnimatedScenery : public CStdObjGeneric {};
-class CMauer : public CStdObjGeneric {};
 
 } // namespace velmora

@@ -311,6 +311,8 @@ public:
     static uint32_t TownMapNumber(const CWorld* world, int32_t place);
     // The world the view reads town map numbers and the tick from.
     void SetWorld(const CWorld* world) { m_World = world; }
+    // The world of the game shown, or none.
+    const CWorld* GetWorld() const { return World(); }
     uint32_t* CellAt(int layer, int32_t col, int32_t row);
     bool HasMap() const { return !m_Layers[0].empty(); }
 
@@ -459,6 +461,13 @@ public:
     CIsoObjectTable& GetObjects() { return m_Objects; }
     const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
     const PathLists& GetPaths() const { return m_Paths; }
+    // The place's paths, every fisher route free.
+    void SetPaths(PathLists paths) {
+        m_Paths = std::move(paths);
+        m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
+    }
+    // A free mark per fisher route: a boat takes its route and frees it.
+    std::vector<uint8_t>& FisherRoutesFree() { return m_PathFree; }
     const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }
@@ -552,6 +561,11 @@ public:
     // `slot` or the first free one; null when none could be made.
     CCreature* AddCreature(int32_t x, int32_t y, int type, uint32_t second, uint32_t first, uint16_t slot,
                            CCreature* creature);
+    // A fisher boat (figure type 24) at the world point (x, y), heading up
+    // and right, when a free fisher route starts near it; none otherwise.
+    CCreature* SpawnFisherBoat(int32_t x, int32_t y);
+    static constexpr int kFisherBoatFigure = 24;
+    static constexpr int64_t kFisherRouteReach2 = 92251;
     // Writes the owner into layer 2 over the footprint of an object placed
     // at (col, row); false when the walk left the map.
     bool SetTileOwner(uint32_t col, uint32_t row, uint16_t index, uint8_t owner);
@@ -616,6 +630,11 @@ public:
     };
     // Replaces the preview list; an empty one clears it.
     void SetPreviewObjects(std::vector<PreviewObject> objects);
+    // The three pieces of a planned wall segment whose piece 0 stands on
+    // the map tile (col, row), laid two tiles apart in `direction`; a piece
+    // whose look was never loaded, or that falls off the map, is left out.
+    void FillWallSegmentPreview(int32_t col, int32_t row, uint8_t variant, uint8_t direction,
+                                std::vector<PreviewObject>& out);
     const std::vector<PreviewObject>& GetPreviewObjects() const { return m_PreviewObjects; }
     // Placement mode as the build menu sets it: the object, the tile
     // relative to the view, and whether the tile is allowed.
@@ -764,12 +783,18 @@ private:
     int32_t RowsBelowView() const;
     void DrawCellFigures(uint32_t creatureCell);
     void DrawCellStrip(int layer, bool render, size_t index, int32_t x, int32_t y);
+    // The objects' view of the cell at `index` of a layer they are drawn from.
+    void SetDrawCell(size_t index);
     void LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell);
     void InsertDeferred(const DeferredDraw& record);
     void AddDeferredFigures();
     void DrawPreviewObjects();
     void AnimateAnchor(const IsoTile& anchor);
+    void AnimateVisibleCells(const std::vector<uint32_t>& cells, int32_t columns, int32_t rows);
     void AdvanceAnimatedScenery();
+    static constexpr int kAnimatedSceneryType = 20;
+    // The strips the moving scenery may redraw in one frame.
+    static constexpr uint32_t kSceneryCallsPerFrame = 16;
     void InvalidateSparkle(const WaterSparkle& s, const CPackedTexture* texture);
     const CPackedTexture* SparkleTexture() const;
     bool IsWaterAt(int32_t x, int32_t y);

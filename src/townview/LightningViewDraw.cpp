@@ -12,6 +12,7 @@
 #include "parchments/ParchmentBase.h"
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
+#include "townview/SceneryObjects.h"
 #include "townview/StdObj.h"
 #include "world/Random.h"
 
@@ -52,11 +53,19 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
         return;
     }
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
-    g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
+    SetDrawCell(index);
     if (m_FogStripPass)
         obj->DrawFogStrip(x, y, part);
     else
         obj->DrawStrip(x, y, part);
+}
+
+void CLightningView::SetDrawCell(size_t index) {
+    // A workshop reads who owns the tile it stands on, and where, both
+    // when it is drawn and when it animates.
+    g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
+    g_ObjectView.drawCellCol = int32_t(index % size_t(m_MapWidth));
+    g_ObjectView.drawCellRow = int32_t(index / size_t(m_MapWidth));
 }
 
 int32_t CLightningView::RowsBelowView() const {
@@ -189,7 +198,12 @@ void CLightningView::DrawDeferred() {
         if (!d.object || d.part == kPartCovered) continue;
         CStdObj* obj = m_Objects.Get(d.object);
         if (!obj) continue;
-        g_ObjectView.drawCellOwner = d.cell >= 0 ? CellCover(m_Layers[kLayerCreatures][size_t(d.cell)]) : 0xFF;
+        if (d.cell >= 0) {
+            SetDrawCell(size_t(d.cell));
+        } else {
+            g_ObjectView.drawCellOwner = 0xFF;
+            g_ObjectView.drawCellCol = g_ObjectView.drawCellRow = -1;
+        }
         if (m_FogStripPass)
             obj->DrawFogStrip(d.x, d.y, d.part);
         else
@@ -257,30 +271,41 @@ void CLightningView::AnimateAnchor(const IsoTile& anchor) {
     const IsoTile rel{anchor.col - m_LeftCol, anchor.row - m_TopRow};
     int32_t at[2] = {};
     TileToScreen(&rel, at);
+    SetDrawCell(size_t(anchor.row) * size_t(m_MapWidth) + size_t(anchor.col));
     obj->Animate(at[0], at[1], CellPart(cell));
+}
+
+void CLightningView::AnimateVisibleCells(const std::vector<uint32_t>& cells, int32_t columns, int32_t rows) {
+    // Each object once: by its strip 0, or in the top row by any strip of
+    // its left edge, whose strip 0 lies above the view.
+    for (int32_t r = 0; r < rows - 2 && m_TopRow + r < m_MapHeight; ++r) {
+        for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
+            const uint32_t cell = cells[size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c)];
+            const uint8_t part = CellPart(cell);
+            CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
+            if (!obj) continue;
+            const uint8_t leftEdge = obj->GetFootprintLeft();
+            if (r == 0 ? (c != 0 && part >= leftEdge) : part != 0) continue;
+            const IsoTile rel{c, r};
+            int32_t at[2] = {};
+            TileToScreen(&rel, at);
+            if (part >= leftEdge) at[0] += m_Shape.downX;
+            SetDrawCell(size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c));
+            obj->Animate(at[0], at[1], part);
+        }
+    }
 }
 
 void CLightningView::AnimateVisibleObjects() {
     if (HasMap() && IsUsableTileShape(m_Shape)) {
         const int32_t columns = GetVisibleColumns(), rows = GetVisibleRows();
-        const auto& cells = m_Layers[kLayerObjects];
-        // Each object once: by its strip 0, or in the top row by any strip
-        // of its left edge, whose strip 0 lies above the view.
-        for (int32_t r = 0; r < rows - 2 && m_TopRow + r < m_MapHeight; ++r) {
-            for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
-                const uint32_t cell = cells[size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c)];
-                const uint8_t part = CellPart(cell);
-                CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
-                if (!obj) continue;
-                const uint8_t leftEdge = obj->GetFootprintLeft();
-                if (r == 0 ? (c != 0 && part >= leftEdge) : part != 0) continue;
-                const IsoTile rel{c, r};
-                int32_t at[2] = {};
-                TileToScreen(&rel, at);
-                if (part >= leftEdge) at[0] += m_Shape.downX;
-                obj->Animate(at[0], at[1], part);
-            }
+        // The cross-fading ground pieces list their strips again after the
+        // list was emptied.
+        for (const int layer : {kLayerGround, kLayerObjects}) {
+            if (layer == kLayerGround && !CMauer::IsListRebuilt()) continue;
+            AnimateVisibleCells(m_Layers[layer], columns, rows);
         }
+        const auto& cells = m_Layers[kLayerObjects];
         // Objects standing below the view that reach up into it, found
         // through the cover bytes of the last two rows, each by its anchor.
         m_AnimatedAnchors.clear();
@@ -308,7 +333,23 @@ void CLightningView::AnimateVisibleObjects() {
 }
 
 void CLightningView::AdvanceAnimatedScenery() {
-    // TODO: the animated scenery takes turns advancing its frames, at most 16 a frame.
+    const std::vector<uint16_t>& scenery = m_Objects.TypeList(kAnimatedSceneryType);
+    std::vector<CAnimatedScenery*> pieces;
+    pieces.reserve(scenery.size());
+    for (uint16_t index : scenery)
+        if (auto* s = dynamic_cast<CAnimatedScenery*>(m_Objects.Get(index))) pieces.push_back(s);
+    for (CAnimatedScenery* s : pieces) s->ClearChanged();
+    // The pieces seen take turns, from the one after the last served, until
+    // the strips that will redraw pass a frame's share.
+    uint32_t calls = 0;
+    for (size_t k = 0; k < pieces.size() && calls <= kSceneryCallsPerFrame; ++k) {
+        m_SceneryTurn = uint32_t((m_SceneryTurn + 1) % pieces.size());
+        CAnimatedScenery* s = pieces[m_SceneryTurn];
+        if (s->GetCalls() == 0) continue;
+        s->AdvanceFrame();
+        calls += s->GetCalls();
+    }
+    for (CAnimatedScenery* s : pieces) s->ClearCalls();
 }
 
 // --- Water sparkles -------------------------------------------------------------------------

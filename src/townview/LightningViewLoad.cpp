@@ -93,9 +93,10 @@ void CLightningView::ReadSpawnAndPathFiles(uint32_t number) {
     if (CArchiveStream::ReadAll(name, bytes) && !bytes.empty())
         if (std::string why = ParseSpawnFile(bytes, m_SpawnPoints); !why.empty()) RefuseFile(name, why);
     name = PlaceFileName(number, m_NodesFormat);
+    PathLists paths = std::move(m_Paths);
     if (CArchiveStream::ReadAll(name, bytes) && !bytes.empty())
-        if (std::string why = ParsePathFile(bytes, m_Paths); !why.empty()) RefuseFile(name, why);
-    m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
+        if (std::string why = ParsePathFile(bytes, paths); !why.empty()) RefuseFile(name, why);
+    SetPaths(std::move(paths));
 }
 
 bool CLightningView::LoadTown() {

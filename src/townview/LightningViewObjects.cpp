@@ -210,7 +210,12 @@ void CLightningView::UpdateStreetJoins(uint32_t firstCol, uint32_t firstRow, uin
 // --- Placing and removing --------------------------------------------------------------
 
 bool CLightningView::PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t direction, uint32_t linked) {
+    CWallObject::SetPendingBuilding(CWallObject::kNoBuilding);
     if (linked != 0) LinkWallSegmentToBuilding(gridCol, gridRow);
+    // Pieces made after this segment belong to no building unless told.
+    struct Unlink {
+        ~Unlink() { CWallObject::SetPendingBuilding(CWallObject::kNoBuilding); }
+    } unlink;
     // The pieces step over the map's staggered rows, so the walk is made in
     // map tiles and each piece goes back to the town grid to be placed.
     uint32_t col = uint32_t(gridCol + m_GridOriginX), row = uint32_t(gridRow + m_GridOriginY);
@@ -228,8 +233,30 @@ bool CLightningView::PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t
     return all;
 }
 
-void CLightningView::LinkWallSegmentToBuilding(int32_t, int32_t) {
-    // TODO: the segment remembers the town's building at the cell, whose siege its defenders show.
+void CLightningView::LinkWallSegmentToBuilding(int32_t gridCol, int32_t gridRow) {
+    const CWorld* world = World();
+    const CTown* town = world && m_Town >= 0 && m_Town < kFirstPirateNestPlace ? world->GetTown(uint32_t(m_Town & 0x7F)) : nullptr;
+    int32_t found = CWallObject::kNoBuilding;
+    // The building list names its cells by the grid's (row, column).
+    for (size_t i = 0; town && i < town->buildings.size(); ++i) {
+        const CTownBuilding& b = town->buildings[i];
+        if (b.kind != kKindFree && b.row == gridCol && b.col == gridRow) {
+            found = int32_t(i);
+            break;
+        }
+    }
+    CWallObject::SetPendingBuilding(found);
+}
+
+void CLightningView::FillWallSegmentPreview(int32_t col, int32_t row, uint8_t variant, uint8_t direction,
+                                            std::vector<PreviewObject>& out) {
+    uint32_t c = uint32_t(col), r = uint32_t(row);
+    for (uint32_t piece = 0; piece < kWallSegmentPieces; ++piece) {
+        const uint32_t key = uint32_t(variant) << 8 | uint32_t(direction) << 16 | piece;
+        if (const uint16_t object = FindObjectOfType(kTypeWallSegment, key, 1))
+            out.push_back({int32_t(c), int32_t(r), object});
+        if (piece + 1 < kWallSegmentPieces && (!StepTile(&c, &r, direction) || !StepTile(&c, &r, direction))) return;
+    }
 }
 
 void CLightningView::RegisterHarbourDefence(CStdObj* obj, int32_t x, int32_t y) {
@@ -477,6 +504,18 @@ CCreature* CLightningView::AddCreature(int32_t x, int32_t y, int type, uint32_t 
     m_Creatures.SetAt(creature, slot);
     creature->Spawn(x, y, first, slot, second);
     return creature;
+}
+
+CCreature* CLightningView::SpawnFisherBoat(int32_t x, int32_t y) {
+    const auto& routes = m_Paths[kPathFisherRoutes];
+    for (size_t i = 0; i < routes.size() && i < m_PathFree.size(); ++i) {
+        if (!m_PathFree[i] || routes[i].empty()) continue;
+        const int64_t dx = int64_t(routes[i][0].col) - x, dy = int64_t(routes[i][0].row) - y;
+        if (dx * dx + dy * dy >= kFisherRouteReach2) continue;
+        // The boat picks its route and its look itself.
+        return AddCreature(x * 65536, y * 65536, kFisherBoatFigure, 0, kDirUpRight, 0, nullptr);
+    }
+    return nullptr;
 }
 
 // --- Picking -----------------------------------------------------------------------------

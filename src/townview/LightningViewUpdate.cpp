@@ -5,6 +5,7 @@
 #include "townview/BuildingObjects.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/HarbourTraffic.h"
+#include "townview/SceneryObjects.h"
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 #include "townview/StdObj.h"
@@ -84,6 +85,7 @@ void CLightningView::Update() {
     UpdateScrolling(now);
     UpdateSounds();
     ApplyScroll();
+    CMauer::UpdateEffect(m_ScrollDeltaX, m_ScrollDeltaY);
     m_DrawnTopRow = m_TopRow;
     m_DrawnLeftCol = m_LeftCol;
     if (m_DragState) m_PrevDragRect = m_DragRect;
@@ -563,8 +565,11 @@ void CLightningView::SpawnAnimals() {
 void CLightningView::RemoveAmbientCreatures() {
     // TODO: birds, animals, fish and water animations leave.
 }
-void CLightningView::SetScenerySwitches(bool, bool) {
-    // TODO: the animated scenery and the wall cross-fade follow the detail level.
+void CLightningView::SetScenerySwitches(bool animated, bool wallFade) {
+    CAnimatedScenery::SetDetailSwitch(animated);
+    for (uint16_t index : m_Objects.TypeList(kAnimatedSceneryType))
+        if (auto* s = dynamic_cast<CAnimatedScenery*>(m_Objects.Get(index))) s->UpdateAnimated();
+    CMauer::SetEffectEnabled(wallFade);
 }
 void CLightningView::SetShipDetail(bool on) {
     // From detail level 2 on a damaged ship shows damaged sprites, below it

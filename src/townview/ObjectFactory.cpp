@@ -1,6 +1,8 @@
 #include "townview/ObjectFactory.h"
 
 #include "townview/BuildingObjects.h"
+#include "townview/ProductionBuildings.h"
+#include "townview/SceneryObjects.h"
 
 #include <new>
 

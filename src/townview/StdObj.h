@@ -32,6 +32,8 @@ struct ObjectViewState {
     uint8_t fogMode = 0;          // rivals' buildings are drawn fogged
     uint8_t animateObjects = 1;   // the detail setting for object animation
     uint8_t drawCellOwner = 0xFF; // owner byte of the cell being drawn
+    int32_t drawCellCol = -1;     // that cell on the map; -1 when none
+    int32_t drawCellRow = -1;
     uint8_t localPlayer = 0;
     uint32_t tileArea = 34 * 22;  // tile width x tile height
     int32_t downVectorX = 17;     // x of one step down the grid

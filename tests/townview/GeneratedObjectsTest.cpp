@@ -4,6 +4,7 @@
 // every building and piece of scenery with its shadow.
 #include "townview/AnimControllers.h"
 #include "townview/BuildingObjects.h"
+#include "townview/ProductionBuildings.h"
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFactory.h"
 #include "townview/StaticObjects.h"

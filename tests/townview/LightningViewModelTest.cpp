@@ -3,7 +3,7 @@
 // (row, column), a founded office stands at the town's office place, the
 // yard works by the town's orders and a defence tower's flag follows its
 // construction and fire.
-#include "townview/LightningView.h"
+#include "townview/ViewModelKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "creatures/CreatureClasses.h"
@@ -21,70 +21,6 @@
 
 namespace velmora::test {
 namespace {
-
-constexpr int kTileH = 21;
-
-class ViewModelTest : public GameScreenFixture {
-protected:
-    void SetUp() override {
-        GameScreenFixture::SetUp();
-        Start();
-        previous = FindWindow<CLightningView>();
-        Windows().Attach<CLightningView>(WindowId::LightningView, &view);
-        view.SetGameState(&Session().State());
-        ConnectTownView(view);
-        // The player's office look the data set would bring.
-        CStdObjData& office = CSpielerKontor::Look(0);
-        office.type = 44;
-        office.footprintLeft = office.footprintRight = 1;
-        office.strips.assign(1, SpriteFrame{0, 0, 16, kTileH});
-        Add(1, 40);
-        Add(2, 12, 2, 1);
-        view.GetObjects().Finalize();
-        ASSERT_TRUE(view.AllocateLayers(30, 40));
-        view.SetTown(0);
-    }
-    void TearDown() override {
-        view.Reset();
-        CSpielerKontor::Look(0).Clear();
-        CWerft::Look(0).Clear();
-        for (int look = 0; look < CTowerObject::kLooks; ++look) CTowerObject::Look(look).Clear();
-        RegisterCreatureClasses();
-        Windows().Attach<CLightningView>(WindowId::LightningView, previous);
-        GameScreenFixture::TearDown();
-    }
-    void Add(uint16_t index, uint8_t type, uint8_t left = 1, uint8_t right = 1) {
-        auto* obj = new TestObject(nullptr, type);
-        obj->data.index = index;
-        obj->data.footprintLeft = left;
-        obj->data.footprintRight = right;
-        obj->data.strips.assign(size_t(left + right - 1), SpriteFrame{0, 0, 16, kTileH});
-        ASSERT_TRUE(view.GetObjects().Put(obj, index));
-    }
-    uint32_t Cell(int layer, int32_t col, int32_t row) { return *view.CellAt(layer, col, row); }
-    CStdObj* ObjectAt(int32_t col, int32_t row) { return view.GetObjects().Get(CellIndex(Cell(kLayerObjects, col, row))); }
-    // A one-cell look of `type` with a track per entry, each a looping
-    // sequence of that many frames.
-    static void FillLook(CStdObjData& d, uint8_t type, std::vector<int> tracks = {}) {
-        d.type = type;
-        d.index = 3;
-        d.footprintLeft = d.footprintRight = 1;
-        d.strips.assign(1, SpriteFrame{0, 0, 16, kTileH});
-        d.tracks.clear();
-        for (int frames : tracks) {
-            PartTableSpec spec{{100, 0}, 0, 0, {}, "", 0};
-            spec.frames.assign(size_t(frames), SpriteFrame{0, 0, 4, 4});
-            ByteWriter w;
-            WritePartTable(w, spec);
-            ByteReader r(w.Data());
-            d.tracks.emplace_back();
-            ASSERT_NE(AppendPartTable(d.tracks.back(), r, 0), nullptr);
-        }
-    }
-
-    CLightningView view;
-    CLightningView* previous = nullptr;
-};
 
 TEST_F(ViewModelTest, OnlyTheShownTownTakesTheSimulationsObjects) {
     IGameView& game = GameView();

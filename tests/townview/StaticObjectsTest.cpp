@@ -7,6 +7,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
 #include "townview/BuildingObjects.h"
+#include "townview/ProductionBuildings.h"
 #include "townview/ObjectFactory.h"
 #include "townview/TextureCache.h"
 
@@ -281,6 +282,34 @@ TEST_F(StaticObjectsTest, HouseFilesFillTheirLookOrAreRefused) {
         EXPECT_EQ(house.GetFacing(), c.facing) << name;
         EXPECT_EQ(house.GetKey(), c.values.size() > 1 ? c.values[1] : 0) << name;
         EXPECT_FALSE(CWohnhaus::Look(c.look).strips.empty()) << name;
+    }
+}
+
+// Monuments and reefs read exactly their flag and their key (or companion);
+// the farms a growth period of at least a day.
+TEST_F(StaticObjectsTest, SceneryAndFarmFilesWithAStrangeHeaderAreRefused) {
+    struct Case {
+        const char* name;
+        uint8_t type;
+        std::vector<int32_t> values;
+        bool loads;
+    } cases[] = {
+        {"monument.let", 6, {0, 4}, true},     {"monument1.let", 6, {0}, false},
+        {"monument3.let", 55, {0, 4, 1}, false}, {"reef.let", 18, {0, 9}, true},
+        {"reef0.let", 18, {}, false},           {"farm.let", 83, {0, 2, 0}, true},
+        {"farm0.let", 83, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        test::MessageBoxRecorder boxes;
+        CStdObj* obj = CreateIsoObject(c.type, 0, true);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->Load(WriteFile(c.name, c.type, c.values).c_str()), c.loads) << c.name;
+        ASSERT_EQ(boxes.texts.size(), c.loads ? 0u : 1u) << c.name;
+        if (!c.loads) {
+            EXPECT_NE(boxes.texts[0].find(c.name), std::string::npos) << boxes.texts[0];
+        }
+        obj->ReleaseData();
+        DestroyIsoObject(obj);
     }
 }
 
