@@ -477,10 +477,14 @@ void CHarbourTraffic::MoveActor(uint16_t slot) {
 
 // --- Showing a place --------------------------------------------------------------------------
 
-void CHarbourTraffic::SetTown(int32_t place, bool) {
+void CHarbourTraffic::SetTown(int32_t place, bool keepSprites) {
     if (place == m_Town) return;
-    // The actors take their figures with them; a view that changed place
-    // has dropped the figures already, and its sprite set forgets them here.
+    // A view that changes place has dropped its figures and their sprites
+    // with the old place, so the actors only forget theirs; kept, the
+    // actors take them down as they go (a harbour rebuilt in place).
+    if (!keepSprites)
+        for (auto& actor : actors)
+            if (actor) actor->sprite = 0;
     Clear();
     m_Town = place;
     const CGameState* game = State();
