@@ -174,9 +174,9 @@ void LoadMapsAndListWindows() {
         else screen->AddChild(seaMap);
         seaMap->SetVisible(false);
     }
-    // The town map shares the sea overview's panel, shown while the view is.
+    // The town map lies in the panel below the upper-right piece (the frame
+    // layout gives its place and size), shown while the view is.
     if (CTownMap* townMap = FindWindow<CTownMap>(); townMap && screen) {
-        if (const CSeaMap* seaMap = FindWindow<CSeaMap>()) townMap->SetSize(seaMap->GetWidth(), seaMap->GetHeight(), 0);
         const int frame = screen->IndexOfChild(&screen->GetMapFrame(0));
         if (frame >= 0) screen->InsertChildAt(frame, townMap);
         else screen->AddChild(townMap);
