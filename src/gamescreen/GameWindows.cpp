@@ -182,9 +182,12 @@ void LoadMapsAndListWindows() {
         else screen->AddChild(townMap);
         townMap->SetVisible(false);
     }
-    // The view draws with the switches of the options' detail level.
-    if (FindWindow<CLightningView>())
-        FindWindow<CLightningView>()->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    // The view draws with the switches of the options' detail level, and
+    // shows the towns' weather as far as the weather option says.
+    if (CLightningView* view = FindWindow<CLightningView>()) {
+        view->SetWeatherOption(uint8_t(std::clamp(g_GameOptions.weather, 0, 3)));
+        view->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    }
 }
 
 } // namespace

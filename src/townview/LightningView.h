@@ -374,6 +374,7 @@ public:
     void ResetWeatherTint();
     // The options' weather setting (0..3) and the game's milliseconds per tick.
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
+    uint8_t GetWeatherOption() const { return m_WeatherOption; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
     void UpdateFlagColour();
     // The fog strip's alpha as the town's lights read it: 0 while the
