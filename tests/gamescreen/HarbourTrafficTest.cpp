@@ -132,7 +132,8 @@ TEST_F(HarbourTrafficTest, ShipsLieAtTheirBerthsAsFiguresOwnFromTheFirstLaneOthe
 // A harbour rebuilt in place (a convoy left or dissolved) takes its figures
 // down with its actors and puts them back at their berths; when the view
 // shows another place it drops the figures and their sprites itself, and
-// the old actors leave nothing behind in its sprite set.
+// the old actors leave nothing behind in its sprite set, nor the old
+// place's carriage chain.
 TEST_F(HarbourTrafficTest, ARebuildInPlaceTakesTheFiguresDownAPlaceChangeLeavesThemToTheView) {
     CGameState& state = State();
     const uint16_t ships[] = {test::AddFleetShip(state, me, 0, "Santa Ana", kShipIdle, 0),
@@ -158,8 +159,11 @@ TEST_F(HarbourTrafficTest, ARebuildInPlaceTakesTheFiguresDownAPlaceChangeLeavesT
     EXPECT_EQ(SlotOf(ships[0]), slots[0]);
     EXPECT_EQ(SlotOf(ships[1]), slots[1]);
 
+    CCreature carriage;
+    traffic.SetCarriageHead(&carriage);
     for (int round = 0; round < 3; ++round) {
         Show(1);
+        EXPECT_EQ(traffic.CarriageHead(), nullptr) << "the carriages belong to the place shown";
         EXPECT_EQ(figures({ships[0], ships[1]}), 0u);
         EXPECT_EQ(figures({away}), 1u);
         EXPECT_EQ(view->BattleSprites().LiveCount(), size_t(traffic.actorCount)) << "only the shown town's ships";
