@@ -1,8 +1,10 @@
 #include "townview/WaterRipple.h"
 
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/rdxcore/RdxApi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {

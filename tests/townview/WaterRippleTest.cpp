@@ -5,6 +5,7 @@
 #include "townview/WaterRipple.h"
 
 #include "kit/GraphicsLibrary.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/rdxcore/RdxApi.h"
 
 #include <gtest/gtest.h>
