@@ -18,6 +18,7 @@
 #include "townview/RenderBuffer.h"
 #include "townview/StdObj.h"
 #include "townview/TownMap.h"
+#include "townview/WaterRipple.h"
 #include "ui/WindowRegistry.h"
 #include "world/TileGeometry.h"
 
@@ -153,6 +154,25 @@ void TownMapRebuild(benchmark::State& state) {
     Windows().Attach<CLightningView>(WindowId::LightningView, shown);
 }
 BENCHMARK(TownMapRebuild)->Unit(benchmark::kMillisecond);
+
+// The ripples at their fullest on a 1920 x 1080 screen: 4000 stirred blocks
+// stepped, then refracting a 32-bit back buffer.
+void WaterStepAndRender(benchmark::State& state) {
+    constexpr int kScreenW = 1920, kScreenH = 1080, kPitch = kScreenW * 4;
+    CWaterRipple water;
+    water.Resize(kScreenW, kScreenH);
+    std::vector<uint8_t> surface(size_t(kPitch) * kScreenH);
+    for (size_t i = 0; i < surface.size(); ++i) surface[i] = uint8_t(i * 7);
+    const Rect screen{0, 0, kScreenW, kScreenH};
+    for (auto _ : state) {
+        for (int i = 0; i < CWaterRipple::kMaxActive; ++i)
+            water.Poke(8 * (i % 200) + 3, 8 * (i / 200) + 100, 255);
+        water.Step();
+        water.Render(surface.data(), 0, 0, screen, kPitch);
+        benchmark::DoNotOptimize(surface.data());
+    }
+}
+BENCHMARK(WaterStepAndRender)->Unit(benchmark::kMillisecond);
 
 // One 280 x 210 frame of a scene (8 bits, as the data set's) per call;
 // when the kind is fully loaded its frames are freed outside the timing.

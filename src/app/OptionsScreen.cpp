@@ -99,9 +99,13 @@ void RestartGameMusic(bool silenced) {
     if (CGameScreen* screen = GetGameScreen(); screen && FindWindow<CNavMap>()) screen->RestartMusic(silenced);
 }
 
-// The town view takes the seven detail switches of a detail level's row.
+// The town view takes the seven detail switches of a detail level's row,
+// and with them the weather option that decides its tint, fog and clouds.
 void PassDetailRow(const uint8_t (&row)[7]) {
-    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->SetViewParams(row);
+    if (auto* lightningView = FindWindow<CLightningView>()) {
+        lightningView->SetWeatherOption(uint8_t(std::clamp(g_GameOptions.weather, 0, 3)));
+        lightningView->SetViewParams(row);
+    }
 }
 
 // The options the game's settings record carries too.

@@ -17,6 +17,7 @@
 #include "townview/TownMap.h"
 #include "ui/WindowRegistry.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace velmora {
@@ -51,8 +52,16 @@ void SizeSeaChart(int width, int height) {
     FindWindow<CNavMap>()->CenterOnCurrent();
 }
 
-void PlaceTownMap(int x, int y) {
-    if (auto* townMap = FindWindow<CTownMap>()) townMap->SetPos(x, y);
+// The town map's panel runs from its corner to the screen's right edge and
+// down to the horizontal bar; a new size shrinks the map to it anew.
+void PlaceTownMap(int x, int y, int bottom) {
+    CTownMap* townMap = FindWindow<CTownMap>();
+    if (!townMap) return;
+    const int width = std::max(g_ScreenWidth - x, 0), height = std::max(bottom - y, 0);
+    townMap->SetPos(x, y);
+    if (width == townMap->GetWidth() && height == townMap->GetHeight()) return;
+    townMap->SetSize(width, height, 0);
+    townMap->Rebuild();
 }
 
 void PlaceSeaOverview(int x, int y) {
@@ -133,7 +142,7 @@ void CGameScreen::LayoutFrame() {
     SizeSeaChart(viewWidth, viewHeight);
     GiveParchmentsTheView();
     const int panelX = vertical.GetOffsetX() + vertical.GetWidth();
-    PlaceTownMap(panelX, topRight.GetHeight());
+    PlaceTownMap(panelX, topRight.GetHeight(), horizontal.GetOffsetY());
 
     // The map frame round the sea overview.
     C2DAnimation& left = m_MapFrame[0];

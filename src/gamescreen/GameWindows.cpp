@@ -174,17 +174,20 @@ void LoadMapsAndListWindows() {
         else screen->AddChild(seaMap);
         seaMap->SetVisible(false);
     }
-    // The town map shares the sea overview's panel, shown while the view is.
+    // The town map lies in the panel below the upper-right piece (the frame
+    // layout gives its place and size), shown while the view is.
     if (CTownMap* townMap = FindWindow<CTownMap>(); townMap && screen) {
-        if (const CSeaMap* seaMap = FindWindow<CSeaMap>()) townMap->SetSize(seaMap->GetWidth(), seaMap->GetHeight(), 0);
         const int frame = screen->IndexOfChild(&screen->GetMapFrame(0));
         if (frame >= 0) screen->InsertChildAt(frame, townMap);
         else screen->AddChild(townMap);
         townMap->SetVisible(false);
     }
-    // The view draws with the switches of the options' detail level.
-    if (FindWindow<CLightningView>())
-        FindWindow<CLightningView>()->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    // The view draws with the switches of the options' detail level, and
+    // shows the towns' weather as far as the weather option says.
+    if (CLightningView* view = FindWindow<CLightningView>()) {
+        view->SetWeatherOption(uint8_t(std::clamp(g_GameOptions.weather, 0, 3)));
+        view->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    }
 }
 
 } // namespace

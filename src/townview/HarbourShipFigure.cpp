@@ -44,6 +44,14 @@ void CHarbourShipFigure::ClearChain() {
     while (CHarbourShipFigure* head = Head()) head->UnlinkShip();
 }
 
+bool CHarbourShipFigure::GetWakeTarget(int32_t& x, int32_t& y) const {
+    const auto* c = dynamic_cast<const CCreature*>(this);
+    if (!c) return false;
+    x = c->WholeX();
+    y = c->WholeY();
+    return true;
+}
+
 uint16_t CHarbourShipFigure::GetShipIndex() const {
     // Every ship figure is also a creature of the view's table.
     const auto* c = dynamic_cast<const CCreature*>(this);

@@ -44,6 +44,18 @@ public:
     static CHarbourShipFigure* FindShip(uint16_t ship);
     // The ship record the figure shows (its creature's id).
     uint16_t GetShipIndex() const;
+    // Where the wake heads: where the figure stands now (its creature's world
+    // pixel), if it is one.
+    bool GetWakeTarget(int32_t& x, int32_t& y) const;
+
+    // The point where the ship's wake last stirred the water, in world
+    // pixels; the view's water step draws it after the ship. A figure new to
+    // the chain has none yet and takes its own position without a stir.
+    struct Wake {
+        int32_t x = 0, y = 0;
+        bool placed = false;
+    };
+    Wake& GetWake() { return m_wake; }
 
     // The steps the ship class runs once a frame and when the detail level
     // changes; none until the class enters them.
@@ -60,6 +72,7 @@ public:
 
 private:
     CHarbourShipFigure* m_nextShip = nullptr;
+    Wake m_wake;
 };
 
 } // namespace velmora

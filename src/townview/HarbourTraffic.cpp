@@ -130,6 +130,7 @@ void CHarbourTraffic::Clear() {
     m_States.fill(kAtBerth);
     m_Parameters.fill(0);
     m_BaseParameters.fill(0);
+    m_CarriageHead = nullptr;
 }
 
 uint16_t CHarbourTraffic::BerthHolder(uint32_t town, uint32_t lane) const {
@@ -412,13 +413,18 @@ void CHarbourTraffic::Tick() {
         }
         slot = next;
     }
-    if (!onDuty) return;
-    for (uint16_t slot = 0; slot < actors.size(); ++slot) {
-        uint16_t state = 0xFFFF, timer = 0;
-        if (actors[slot] && PassageOf(uint16_t(actors[slot]->motion.ship), &state, &timer) &&
-            (state == kShipHoldingOff || state == kShipHoldingOff2))
-            m_States[slot] = kOnDuty;
-    }
+    if (onDuty)
+        for (uint16_t slot = 0; slot < actors.size(); ++slot) {
+            uint16_t state = 0xFFFF, timer = 0;
+            if (actors[slot] && PassageOf(uint16_t(actors[slot]->motion.ship), &state, &timer) &&
+                (state == kShipHoldingOff || state == kShipHoldingOff2))
+                m_States[slot] = kOnDuty;
+        }
+    if (m_CarriageHead) RefreshCarriages();
+}
+
+void CHarbourTraffic::RefreshCarriages() {
+    // TODO: the shown town's carriages take the tick's changes (CKutsche::RefreshAll).
 }
 
 void CHarbourTraffic::UpdateFrame() {
@@ -477,10 +483,14 @@ void CHarbourTraffic::MoveActor(uint16_t slot) {
 
 // --- Showing a place --------------------------------------------------------------------------
 
-void CHarbourTraffic::SetTown(int32_t place, bool) {
+void CHarbourTraffic::SetTown(int32_t place, bool keepSprites) {
     if (place == m_Town) return;
-    // The actors take their figures with them; a view that changed place
-    // has dropped the figures already, and its sprite set forgets them here.
+    // A view that changes place has dropped its figures and their sprites
+    // with the old place, so the actors only forget theirs; kept, the
+    // actors take them down as they go (a harbour rebuilt in place).
+    if (!keepSprites)
+        for (auto& actor : actors)
+            if (actor) actor->sprite = 0;
     Clear();
     m_Town = place;
     const CGameState* game = State();

@@ -215,6 +215,7 @@ void CLightningView::Reset() {
     m_WallCrossFade = 0;
     m_WeatherCount = 0;
     m_WaterStepsTaken = 0;
+    ClearWater();
     m_ChurchSoundList = 0;
     m_BuildingMinDist = m_PanDist = m_VolDist = 0;
     m_BuildingSoundListBase = m_SoundsPerBuilding = 0;
@@ -458,6 +459,7 @@ bool CLightningView::LoadIsoData() {
     LoadObjectTemplates();
     LoadCreatureClasses();
     PublishIsoSlope();
+    if (m_WaterEnabled) ResizeWater(g_ScreenWidth, g_ScreenHeight);
     if (m_UseScrollBuffer)
         m_RenderBuffer = std::make_unique<CScrollRenderBuffer>();
     else

@@ -22,6 +22,7 @@
 #include "world/TileGeometry.h"
 #include "world/TownMapFile.h"
 #include "townview/TownViewListener.h"
+#include "townview/WaterRipple.h"
 #include "ui/WindowRegistry.h"
 
 #include <array>
@@ -375,6 +376,7 @@ public:
     void ResetWeatherTint();
     // The options' weather setting (0..3) and the game's milliseconds per tick.
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
+    uint8_t GetWeatherOption() const { return m_WeatherOption; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
     void UpdateFlagColour();
     // The fog strip's alpha as the town's lights read it: 0 while the
@@ -509,6 +511,7 @@ public:
     uint32_t GetWaterTime() const { return m_WaterTime; }
     uint32_t GetWaterStep() const { return m_WaterStep; }
     uint32_t GetWaterStepsTaken() const { return m_WaterStepsTaken; }
+    const CWaterRipple& GetWater() const { return m_Water; }
 
     // --- The shown town's trouble icons (LightningViewStatusIcons.cpp) ---------------
     // Icon k shows while bit kStatusIconBits[k] of the shown town's
@@ -730,7 +733,9 @@ private:
     // building sites show.
     uint32_t FogStripColourShown() const;
     void UpdateWater(uint32_t now);
-    void StepWater();
+    // One step of the ripples; `remaining` is the steps still due this frame
+    // in 16.16, by which the ships' wakes are shared out.
+    void StepWater(uint32_t remaining);
     void ScrollWater(int dx, int dy);
     void PokeWater(int32_t x, int32_t y);
     bool IsTownMapDragged() const;
@@ -989,6 +994,7 @@ private:
     uint32_t m_MsPerTick = 100;
     const CGameState* m_State = nullptr;
     uint32_t m_WaterStepsTaken = 0;
+    CWaterRipple m_Water;
     std::vector<CCreature*> m_LateCreatures;
     // The trouble icons, children of the game screen while they exist.
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;

@@ -531,8 +531,14 @@ void CLightningView::DrawDragRect() {
 void CLightningView::DrawShipHulls() {
     for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawHull();
 }
-void CLightningView::RenderWaterRipples(const RdxLockInfo&) {
-    // TODO: the water ripples refract the picture inside the view.
+void CLightningView::RenderWaterRipples(const RdxLockInfo& backBuffer) {
+    // The ripples read and write four-byte pixels over the whole field; a
+    // buffer of another form or smaller than the field (a mode switch on the
+    // way) is left as drawn.
+    if (!backBuffer.pixels || backBuffer.bitsPerPixel != 32 || backBuffer.width < m_Water.Width() ||
+        backBuffer.height < m_Water.Height())
+        return;
+    m_Water.Render(static_cast<uint8_t*>(backBuffer.pixels), 0, 0, ViewRect(), backBuffer.pitch);
 }
 void CLightningView::DrawShipTargetArrows() {
     for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawTargetArrow();

@@ -232,9 +232,7 @@ void CLightningView::ForgetChurchBell() {
 
 // --- What the other parts of the game do when a place is shown -----------------------------
 
-void CLightningView::ClearWater() {
-    // TODO: the water ripples come to rest.
-}
+void CLightningView::ClearWater() { m_Water.Clear(); }
 void CLightningView::SetHarbourTrafficTown(int32_t place) {
     HarbourTraffic().Attach(this);
     HarbourTraffic().SetTown(place, false);

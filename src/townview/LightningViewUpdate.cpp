@@ -18,6 +18,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentBase.h"
 #include "sim/GameState.h"
@@ -32,6 +33,9 @@ namespace {
 // The most scroll steps one frame catches up; later lag is skipped.
 constexpr uint32_t kMaxScrollSteps = 5;
 constexpr uint32_t kMaxWaterSteps = 5;
+// Below this many milliseconds a tick the ships move fast enough that their
+// wakes are stirred twice as wide.
+constexpr uint32_t kDoubleWakeMs = 200;
 // The key that opens the harbour trade of the shown town.
 constexpr int kHarbourTradeKey = 'H';
 constexpr int kTooltipNone = 40000;
@@ -200,7 +204,7 @@ void CLightningView::UpdateWater(uint32_t now) {
     const uint64_t f = (uint64_t(now - m_WaterTime) << 16) / m_WaterStep;
     m_WaterTime += m_WaterStep * uint32_t(f >> 16);
     const uint32_t n = uint32_t(std::min<uint64_t>(f >> 16, kMaxWaterSteps));
-    for (uint32_t i = 0; i < n; ++i) StepWater();
+    for (uint32_t i = 0; i < n; ++i) StepWater(uint32_t(f - (uint64_t(i) << 16)));
     m_WaterStepsTaken += n;
 }
 
@@ -518,18 +522,40 @@ void CLightningView::SetTowerFlagColours(uint32_t colour) {
 void CLightningView::StepTowerTargetMarkers() {
     for (CTowerObject* t = CTowerObject::FirstTower(); t; t = t->NextTower()) t->StepTargetMarker();
 }
-void CLightningView::StepWater() {
-    // TODO: the ships' wakes poke the water and the ripples take one step.
+void CLightningView::StepWater(uint32_t remaining) {
+    // Each ship's wake follows it a share of the way per step, so the steps
+    // of one frame stir the water along the ship's whole path.
+    const int32_t top = GetY(), width = GetWidth();
+    const bool fast = m_MsPerTick < kDoubleWakeMs;
+    for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) {
+        int32_t tx = 0, ty = 0;
+        if (!s->GetWakeTarget(tx, ty)) continue;
+        CHarbourShipFigure::Wake& wake = s->GetWake();
+        if (!wake.placed || remaining == 0) {
+            wake = {tx, ty, true};
+            continue;
+        }
+        const int32_t wx = wake.x + int32_t(int64_t(tx - wake.x) * 65536 / int64_t(remaining));
+        const int32_t wy = wake.y + int32_t(int64_t(ty - wake.y) * 65536 / int64_t(remaining));
+        if (wx == wake.x && wy == wake.y) continue;
+        wake.x = wx;
+        wake.y = wy;
+        const int32_t px = wx - m_ScrollX, py = wy - m_ScrollY + top;
+        if (px < 0 || px > width || py < top || py >= g_ScreenHeight) continue;
+        PokeWater(px, py);
+        if (fast) PokeWater(px + 1, py);
+    }
+    m_Water.Step();
+    m_Water.AddDirtyRects(GetScreenClipper(), 0, 0, ViewRect());
 }
-void CLightningView::ScrollWater(int, int) {
-    // TODO: the water field follows the scroll and marks its blocks dirty.
+void CLightningView::ScrollWater(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    // The stirred areas are redrawn where they were before the field moves.
+    m_Water.AddDirtyRects(GetScreenClipper(), 0, 0, ViewRect());
+    m_Water.Scroll(dx, dy);
 }
-void CLightningView::PokeWater(int32_t, int32_t) {
-    // TODO: the water field gets a full-height poke at a screen point.
-}
-void CLightningView::ResizeWater(int, int) {
-    // TODO: the water field takes the screen's size (0 x 0 turns it off).
-}
+void CLightningView::PokeWater(int32_t x, int32_t y) { m_Water.Poke(x, y, 255); }
+void CLightningView::ResizeWater(int width, int height) { m_Water.Resize(width, height); }
 void CLightningView::SpawnOfficial() {
     // TODO: the official walks from the town hall when one is due.
 }

@@ -37,6 +37,9 @@ int32_t CLightningView::UnloadTown() {
     if (!HasMap()) return m_Town;
     m_Objects.TruncateToTemplates();
     m_Creatures.DestroyAll();
+    // The ship sprites go with their figures; whoever kept their ids takes
+    // new ones when it shows a ship again.
+    m_BattleSprites.Clear();
     for (auto& layer : m_Layers) {
         layer.clear();
         layer.shrink_to_fit();

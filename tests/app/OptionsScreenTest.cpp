@@ -23,6 +23,8 @@
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,8 @@ TEST_F(OptionsScreen, CancelInARunningGameKeepsTheOptionsAndTheFile) {
     g_GameOptions.details = 2;
     g_GameOptions.weather = 2;
     ASSERT_TRUE(screen.SaveConfig());
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    EXPECT_EQ(FindWindow<CLightningView>()->GetWeatherOption(), 2) << "the town view shows the weather as set";
     const std::string file = m_dir.Read("VQ.CFG");
     const CGameOptions before = g_GameOptions;
 

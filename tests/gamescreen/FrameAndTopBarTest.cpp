@@ -11,6 +11,7 @@
 #include "gamescreen/NavMap.h"
 #include "ships/ShipManager.h"
 #include "townview/LightningView.h"
+#include "townview/TownMap.h"
 #include "ui/WindowRegistry.h"
 
 #include <algorithm>
@@ -160,6 +161,13 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
         EXPECT_EQ(Pos(screen.GetMapFrame(2)), (Point3{px, 100, 0}));
         EXPECT_EQ(Pos(screen.GetMapFrame(1)), (Point3{px + 110, 112, 0}));
         EXPECT_EQ(Pos(screen.GetMapFrame(3)), (Point3{px, 192, 0}));
+        // The town map's panel: from below the upper-right piece to the
+        // screen's edge and down to the horizontal bar.
+        const CTownMap* townMap = FindWindow<CTownMap>();
+        ASSERT_NE(townMap, nullptr);
+        EXPECT_EQ(Pos(*townMap), (Point3{px, 100, 0}));
+        EXPECT_EQ(townMap->GetWidth(), std::max(c.width - px, 0));
+        EXPECT_EQ(townMap->GetHeight(), 30);
         // Along the upper-left piece.
         const int gap = (lw - 2 * c.margin - 4 * w) / 3;
         for (int b = 0; b < 4; ++b) EXPECT_EQ(Pos(b), (Point3{c.margin + b * (w + gap), 0, 0})) << "button " << b;

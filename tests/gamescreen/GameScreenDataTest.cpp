@@ -28,6 +28,7 @@
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,37 @@ TEST_F(GameScreenDataTest, ANewGameShowsTheHomeTownWithItsGroundAndHouses) {
 
 // The top bar writes its texts over the town view: a scroll copies the
 // picture under them along, so they are drawn again where they stand.
+// The options' weather level reaches the game's town view: from level 2 a
+// town with the plague lies under a grey veil, its colours washed out.
+TEST_F(GameScreenDataTest, APlaguedTownShowsGreyFromTheWeatherLevelThatAllowsIt) {
+    const int before = g_GameOptions.weather;
+    g_GameOptions.weather = 2;
+    ASSERT_TRUE(InitAtScreenSize());
+    g_GameOptions.weather = before;
+    CLightningView& view = *FindWindow<CLightningView>();
+    EXPECT_EQ(view.GetWeatherOption(), 2);
+    const uint8_t town = uint8_t(view.GetTown());
+    CTown& record = *TheSession().MutableState().world.GetTown(town);
+    // How far the picture's colours lie apart, on average.
+    auto colourfulness = [&] {
+        const std::vector<uint32_t> pixels = Frame(view);
+        double sum = 0;
+        for (uint32_t p : pixels) {
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            sum += std::max({r, g, b}) - std::min({r, g, b});
+        }
+        return sum / double(pixels.size());
+    };
+    const double clear = colourfulness();
+    record.situation |= TownSituation::kEpidemic;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_NE(view.GetWeatherState(), CLightningView::kClearWeather);
+    EXPECT_EQ(view.GetTint(), view.GetTintTarget()) << "at once below the gradual level";
+    EXPECT_GT(view.GetTint() >> 24, 100u);
+    EXPECT_LT(colourfulness(), clear * 0.7);
+    record.situation &= ~TownSituation::kEpidemic;
+}
+
 TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
     ASSERT_TRUE(screen.Init());
     ASSERT_NE(FindWindow<CLightningView>(), nullptr);

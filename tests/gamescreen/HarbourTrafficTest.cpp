@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,50 @@ TEST_F(HarbourTrafficTest, ShipsLieAtTheirBerthsAsFiguresOwnFromTheFirstLaneOthe
     EXPECT_EQ(SlotOf(mine[1]), CHarbourTraffic::kNoSlot);
     EXPECT_EQ(traffic.BerthHolder(0, gone), CHarbourTraffic::kNoShip);
     EXPECT_NE(CHarbourShipFigure::FindShip(mine[0]), nullptr);
+}
+
+// A harbour rebuilt in place (a convoy left or dissolved) takes its figures
+// down with its actors and puts them back at their berths; when the view
+// shows another place it drops the figures and their sprites itself, and
+// the old actors leave nothing behind in its sprite set, nor the old
+// place's carriage chain.
+TEST_F(HarbourTrafficTest, ARebuildInPlaceTakesTheFiguresDownAPlaceChangeLeavesThemToTheView) {
+    CGameState& state = State();
+    const uint16_t ships[] = {test::AddFleetShip(state, me, 0, "Santa Ana", kShipIdle, 0),
+                              test::AddFleetShip(state, me, 0, "Adler", kShipIdle, 1)};
+    const uint16_t away = test::AddFleetShip(state, me, 1, "Möwe", kShipIdle, 2);
+    Show(0);
+    CHarbourTraffic& traffic = HarbourTraffic();
+    auto figures = [&](std::initializer_list<uint16_t> list) {
+        size_t n = 0;
+        for (uint16_t ship : list) n += CHarbourShipFigure::FindShip(ship) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(figures({ships[0], ships[1]}), 2u);
+    EXPECT_EQ(view->BattleSprites().LiveCount(), size_t(traffic.actorCount));
+    const uint16_t slots[] = {SlotOf(ships[0]), SlotOf(ships[1])};
+
+    traffic.SetTown(CHarbourTraffic::kNoPlace, true);
+    EXPECT_EQ(figures({ships[0], ships[1]}), 0u) << "taken down with the actors";
+    EXPECT_EQ(view->BattleSprites().LiveCount(), 0u);
+    traffic.SetTown(0, false);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(figures({ships[0], ships[1]}), 2u) << "back at their berths";
+    EXPECT_EQ(SlotOf(ships[0]), slots[0]);
+    EXPECT_EQ(SlotOf(ships[1]), slots[1]);
+
+    CCreature carriage;
+    traffic.SetCarriageHead(&carriage);
+    for (int round = 0; round < 3; ++round) {
+        Show(1);
+        EXPECT_EQ(traffic.CarriageHead(), nullptr) << "the carriages belong to the place shown";
+        EXPECT_EQ(figures({ships[0], ships[1]}), 0u);
+        EXPECT_EQ(figures({away}), 1u);
+        EXPECT_EQ(view->BattleSprites().LiveCount(), size_t(traffic.actorCount)) << "only the shown town's ships";
+        Show(0);
+        EXPECT_EQ(figures({ships[0], ships[1]}), 2u);
+        EXPECT_EQ(view->BattleSprites().LiveCount(), size_t(traffic.actorCount));
+    }
 }
 
 // "Ir" in the fleet list turns the view to the ship lying at its berth.

@@ -19,6 +19,7 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
+#include "townview/HarbourShipFigure.h"
 #include "townview/StaticObjects.h"
 #include "townview/TownMap.h"
 #include "ui/WindowRegistry.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -614,6 +616,79 @@ TEST_F(ViewFrameTest, LateFiguresDrawAfterTheSceneOneShotAnimationsLast) {
     EXPECT_EQ(view.GetLateCreatures(), (std::vector<CCreature*>{&a, &d, &c})) << "the last fills the gap";
     view.DrawLateCreatures();
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3}));
+}
+
+// A harbour ship's figure that only stands somewhere; its wake is what the
+// view's water step reads.
+struct StandingShip : CCreature, CHarbourShipFigure {
+    StandingShip() { LinkShip(); }
+    void DrawHull() override {}
+    void DrawTargetArrow() override {}
+    void DrawStateOverlay() override {}
+    void DrawNameLabel() override {}
+    Rect GetFrameRect() const override { return {}; }
+    void FlashMarker() override {}
+    CCreature* GetFlag() const override { return nullptr; }
+    uint32_t GetOwnerColour() const override { return 0; }
+    void StandAt(int32_t wx, int32_t wy) {
+        x = wx << 16;
+        y = wy << 16;
+    }
+};
+
+// A ship that sails 80 pixels while three water steps fall due stirs the
+// water a third of the way, half the rest, and at the ship (twice as wide
+// when ticks are short); the water then equals a field poked there by hand.
+// Detail levels without water never step or poke it. A disturbance above the
+// view, on the menu bar, stirs nothing.
+TEST_F(ViewFrameTest, AShipsWakeStirsTheWaterAlongItsWayAtTheLevelsThatShowWater) {
+    struct Case {
+        int level;
+        uint32_t msPerTick;
+        bool twice;
+    } const cases[] = {{0, 300, false}, {3, 300, false}, {1, 100, false}, {2, 100, true}};
+    StandingShip ship;
+    for (const Case& c : cases) {
+        view.SetViewParams(CLightningView::kDetailRows[c.level]);
+        view.SetMillisecondsPerTick(c.msPerTick);
+        const bool on = c.level >= 2;
+        ASSERT_EQ(view.GetWater().Width(), on ? kScreenW : 0) << c.level;
+        const int32_t sx = view.GetScrollX(), sy = view.GetScrollY();
+        ship.StandAt(sx + 100, sy + 50);
+        ship.GetWake() = {};
+        At(view.GetWaterTime() + 1000);
+        view.Update(); // the wake takes the ship's place without a stir
+        EXPECT_EQ(view.GetWater().ActiveCount(), 0) << c.level;
+        ship.StandAt(sx + 180, sy + 90);
+        const uint32_t step = view.GetWaterStep();
+        At(view.GetWaterTime() + 3 * step);
+        view.Update();
+        if (!on) {
+            EXPECT_EQ(view.GetWater().ActiveCount(), 0) << c.level;
+            view.DisturbWaterAt(uint16_t(sx + 100), uint16_t(sy + 50));
+            EXPECT_EQ(view.GetWater().ActiveCount(), 0) << c.level;
+            continue;
+        }
+        EXPECT_EQ(ship.GetWake().x, sx + 180);
+        EXPECT_EQ(ship.GetWake().y, sy + 90);
+        CWaterRipple expected;
+        expected.Resize(kScreenW, kScreenH);
+        for (const auto& [px, py] : {std::pair{126, 63}, std::pair{153, 76}, std::pair{180, 90}}) {
+            expected.Poke(px, py + kViewTop, 255);
+            if (c.twice) expected.Poke(px + 1, py + kViewTop, 255);
+            expected.Step();
+        }
+        ASSERT_GT(expected.ActiveCount(), 0);
+        ASSERT_EQ(view.GetWater().ActiveCount(), expected.ActiveCount()) << c.level;
+        for (int py = 40 + kViewTop; py < 120 + kViewTop; ++py)
+            for (int px = 100; px < 210; ++px)
+                ASSERT_EQ(view.GetWater().CurrentAt(px, py), expected.CurrentAt(px, py)) << px << "," << py;
+        const int before = view.GetWater().ActiveCount();
+        view.DisturbWaterAt(uint16_t(sx + 300), uint16_t(sy - 20));
+        EXPECT_EQ(view.GetWater().ActiveCount(), before) << "above the view";
+        view.DisturbWaterAt(uint16_t(sx + 300), uint16_t(sy + 20));
+        EXPECT_EQ(view.GetWater().ActiveCount(), before + 1);
+    }
 }
 
 
