@@ -2,6 +2,7 @@
 
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/SingleAnim.h"
 #include "townview/Creature.h"
 
 namespace velmora {
@@ -18,6 +19,7 @@ CCreature* Make() {
 void RegisterCreatureClasses() {
     SetCreatureMaker(CIsoShip::kTypeCode, &Make<CIsoShip>);
     SetCreatureMaker(CFahne::kTypeCode, &Make<CFahne>);
+    SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     CIsoShip::EnterClassSteps();
 }
 
