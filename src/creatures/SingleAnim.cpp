@@ -2,6 +2,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/CreatureClasses.h"
 #include "platform/base/System.h"
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
@@ -109,14 +110,10 @@ const CCreatureVars* CSingleAnim::GetClassData() const { return Variants().At(m_
 bool CSingleAnim::Load(const std::string& path) {
     const size_t before = Variants().Count();
     const bool ok = CCreature::Load(path);
-    if (Variants().Count() == before) return ok;
-    const CCreatureVars* vars = Variants().At(before);
-    // A figure with nothing to show in its first direction would stand
-    // invisible in the chains for ever.
-    if (vars->FrameCount(0) == 0 || vars->classWords.empty()) {
-        ShowMessageBox("Velmora",
-                       "Creature file " + path + " refused: " +
-                           (vars->classWords.empty() ? "it names no animation number." : "it has no frames in direction 0."),
+    if (!KeepVariantWithFrames(Variants(), before, path)) return false;
+    // A file that names no animation number plays nothing.
+    if (Variants().Count() > before && Variants().At(before)->classWords.empty()) {
+        ShowMessageBox("Velmora", "Creature file " + path + " refused: it names no animation number.",
                        MessageBoxKind::Warning);
         Variants().DropLast();
         return false;

@@ -89,6 +89,17 @@ inline datagen::LcrFile OneShotFile(uint8_t number, uint32_t sub = 0, uint32_t f
     return f;
 }
 
+// A carriage file: eight directions of ten frames as WalkerFile draws them
+// in "carriage.tga": driving 0..1 (sequence 2), turning right 2..5
+// (sequence 9) and left 6..9 (sequence 10).
+inline datagen::LcrFile CarriageFile() {
+    datagen::LcrFile f = WalkerFile(8, 10, "carriage.tga", "");
+    f.typeCode = 31;
+    f.speed = 400;
+    f.sequences = {{0, 1, 2}, {2, 5, 9}, {6, 9, 10}};
+    return f;
+}
+
 // A harbour ship's picture file: eight directions of one 10 x 16 frame (as
 // WalkerFile draws them, in "ship.tga"), the class chunk (class, pose, top
 // offset, damage look), the marker (highest bob 3, a bob step every 100 ms,
