@@ -1,5 +1,6 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
@@ -24,6 +25,7 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CFahne::kTypeCode, &Make<CFahne>);
     SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
+    SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
     CIsoShip::EnterClassSteps();
 }
 

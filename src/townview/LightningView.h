@@ -465,6 +465,10 @@ public:
         m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
     }
     const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
+    // A fisher route taken by a boat (or given up); a route the place lacks is ignored.
+    void SetPathFree(size_t path, bool free) {
+        if (path < m_PathFree.size()) m_PathFree[path] = free ? 1 : 0;
+    }
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }
     int32_t GetWinterLevel() const { return m_WinterLevel; }

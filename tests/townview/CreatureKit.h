@@ -100,6 +100,18 @@ inline datagen::LcrFile CarriageFile() {
     return f;
 }
 
+// A fisher boat file: eight directions of fourteen frames as WalkerFile
+// draws them in "boat.tga", two to each of its sequences: sailing (2),
+// turning right (0x89) and left (0x8A), stopping (0x8C), fishing (0x0D),
+// the last cast (0x0F) and hauling in (0x92); speed 2000.
+inline datagen::LcrFile FisherBoatFile() {
+    datagen::LcrFile f = WalkerFile(8, 14, "boat.tga", "");
+    f.typeCode = 24;
+    f.speed = 2000;
+    f.sequences = {{0, 1, 2}, {2, 3, 9}, {4, 5, 10}, {6, 7, 12}, {8, 9, 13}, {10, 11, 15}, {12, 13, 18}};
+    return f;
+}
+
 // A harbour ship's picture file: eight directions of one 10 x 16 frame (as
 // WalkerFile draws them, in "ship.tga"), the class chunk (class, pose, top
 // offset, damage look), the marker (highest bob 3, a bob step every 100 ms,
