@@ -4,6 +4,7 @@
 #include "creatures/Kutsche.h"
 
 #include "creatures/CreatureClasses.h"
+#include "kit/StateHash.h"
 #include "rules/LandWagons.h"
 #include "townview/CreatureKit.h"
 #include "world/Event.h"
@@ -198,6 +199,23 @@ TEST_F(CarriageTest, ACarriageGoesWhenItsRoadEndsOutOfSightOrItsWagonIsDone) {
     EXPECT_EQ(coming->GetProgress(), 255);
     Step(300);
     EXPECT_EQ(coming->GetTravelled(), coming->GetLength() - 1);
+}
+
+TEST_F(CarriageTest, CarriagesOnlyReadTheirWagons) {
+    const uint16_t entering = Wagon(1, 0, 200), leaving = Wagon(0, 2, 30);
+    const uint64_t before = test::HashState(Game());
+    Carriage(entering);
+    Carriage(leaving);
+    for (int tick = 0; tick < 40; ++tick) {
+        CKutsche::RefreshAll();
+        Step(117);
+        Step(117);
+    }
+    CKutsche::ReleaseForEvent(leaving);
+    CKutsche::ReleaseForEvent(entering);
+    CKutsche::RefreshAll();
+    Step(117);
+    EXPECT_EQ(test::HashState(Game()), before);
 }
 
 TEST_F(CarriageTest, WithoutTwoPointsOnEveryRoadNoCarriageDrives) {
