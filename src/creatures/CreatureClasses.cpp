@@ -1,8 +1,13 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
+#include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/SingleAnim.h"
+#include "platform/base/System.h"
 #include "townview/Creature.h"
+#include "townview/CreatureVarsList.h"
 
 namespace velmora {
 
@@ -18,7 +23,19 @@ CCreature* Make() {
 void RegisterCreatureClasses() {
     SetCreatureMaker(CIsoShip::kTypeCode, &Make<CIsoShip>);
     SetCreatureMaker(CFahne::kTypeCode, &Make<CFahne>);
+    SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
+    SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
+    SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
     CIsoShip::EnterClassSteps();
+}
+
+bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {
+    if (list.Count() <= before) return true;
+    if (list.At(before)->FrameCount(0) != 0) return true;
+    ShowMessageBox("Velmora", "Creature file " + path + " refused: it has no frames in direction 0.",
+                   MessageBoxKind::Warning);
+    list.DropLast();
+    return false;
 }
 
 } // namespace velmora

@@ -3,8 +3,19 @@
 // their type codes. The game screen enters them before the view loads its
 // creature files; so do the tests and benchmarks that load them.
 
+#include <cstddef>
+#include <string>
+
 namespace velmora {
 
+class CCreatureVarsList;
+
 void RegisterCreatureClasses();
+
+// After a file was loaded into a class's variant list (which held `before`
+// variants): a new variant with no frame in its first direction would stand
+// invisible for ever, so it is dropped and the file refused by name. False
+// when it was refused.
+bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path);
 
 } // namespace velmora

@@ -14,6 +14,7 @@
 #include "buildings/GuildParchment.h"
 #include "buildings/TownHallParchment.h"
 #include "common/Cp1252.h"
+#include "creatures/Kutsche.h"
 #include "gamescreen/BattleShipFigures.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
@@ -137,7 +138,11 @@ public:
     void ShipArrives(uint16_t ship) override { HarbourTraffic().ShipArrives(ship); }
     void RemoveHarbourShip(uint16_t ship) override { HarbourTraffic().RemoveShip(ship); }
     void PlaceAtBerth(uint16_t ship) override { HarbourTraffic().PlaceAtBerth(ship); }
-    void HarbourTrafficTick() override { HarbourTraffic().Tick(); }
+    void HarbourTrafficTick() override {
+        HarbourTraffic().Tick();
+        // The carriages only read their wagons' progress.
+        CKutsche::RefreshAll();
+    }
     void RebuildHarbour(uint8_t town) override {
         if (HarbourTraffic().ShownPlace() != town) return;
         HarbourTraffic().SetTown(CHarbourTraffic::kNoPlace, true);
@@ -189,7 +194,7 @@ public:
         if (ShowsTown(town)) FindWindow<CLightningView>()->AddWagonCarriage(event);
     }
     void ReleaseWagonCarriage(uint8_t town, uint16_t event) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>()->ReleaseWagonCarriage(event);
+        if (ShowsTown(town)) CKutsche::ReleaseForEvent(event);
     }
     void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
         if (!ShowsTown(town)) return;

@@ -463,14 +463,16 @@ public:
     CIsoObjectTable& GetObjects() { return m_Objects; }
     const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
     const PathLists& GetPaths() const { return m_Paths; }
-    // The place's paths, every fisher route free.
+    // The place's paths as a path file gives them, every fisher route free.
     void SetPaths(PathLists paths) {
         m_Paths = std::move(paths);
         m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
     }
-    // A free mark per fisher route: a boat takes its route and frees it.
-    std::vector<uint8_t>& FisherRoutesFree() { return m_PathFree; }
     const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
+    // A fisher route taken by a boat (or given up); a route the place lacks is ignored.
+    void SetPathFree(size_t path, bool free) {
+        if (path < m_PathFree.size()) m_PathFree[path] = free ? 1 : 0;
+    }
     int32_t GetGridOriginX() const { return m_GridOriginX; }
     int32_t GetGridOriginY() const { return m_GridOriginY; }
     int32_t GetWinterLevel() const { return m_WinterLevel; }
@@ -545,10 +547,8 @@ public:
     // A founded office while its town is shown: the player's own with its
     // flag raised, a rival's at the rivals' place.
     void ShowFoundedKontor(const CGameState& state, const CKontor& kontor);
-    // A land wagon's carriage for wagon event `event`: one sets out for the
-    // town gate, or the wagon's carriage is let go.
+    // A land wagon's carriage for wagon event `event` on the town's roads.
     void AddWagonCarriage(uint16_t event);
-    void ReleaseWagonCarriage(uint16_t event);
     // Takes a building off a grid cell with dust and the collapse noise; one
     // both going up and burning stays standing.
     void RemoveObjectAt(int32_t gridCol, int32_t gridRow);

@@ -284,11 +284,11 @@ void CLightningView::ShowWagonsOfTown() {
     const uint8_t town = uint8_t(m_Town & 0x7F);
     for (uint16_t event : m_State->events.ListWagonsOfTown(town, m_State->world.tick)) AddWagonCarriage(event);
 }
-void CLightningView::AddWagonCarriage(uint16_t /*event*/) {
-    // TODO: a carriage (figure type 31) for the wagon event drives between the office and the town gate.
-}
-void CLightningView::ReleaseWagonCarriage(uint16_t /*event*/) {
-    // TODO: the wagon event's carriage lets go of its event and drives off unless it is turning round.
+void CLightningView::AddWagonCarriage(uint16_t event) {
+    // The carriage finds its own road; it is given only its wagon's event.
+    constexpr int kCarriage = 31;
+    constexpr uint32_t kFacing = 32;
+    AddCreature(0, 0, kCarriage, event, kFacing, 0, nullptr);
 }
 void CLightningView::SpawnEntertainers() {
     // TODO: the crier, the juggler and the official come out.

@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/SingleAnim.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -239,8 +240,9 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         ++files;
         uint32_t type = 0;
         ASSERT_TRUE(ReadLcrIndex(path, type));
-        const bool ship = type == CIsoShip::kTypeCode, shadowless = ship || type == CFahne::kTypeCode;
-        if (!ship) {
+        const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
+        const bool shadowless = ship || oneShot || type == CFahne::kTypeCode;
+        if (!ship && !oneShot) {
             EXPECT_TRUE(types.insert(type).second) << "one file per kind";
         }
         CCreatureVars vars;
@@ -249,14 +251,19 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         CIsoShip shipReader;
         ASSERT_TRUE(vars.LoadFile(path, 0, ship ? static_cast<ICreatureFileReader&>(shipReader) : reader));
         EXPECT_EQ(vars.typeCode, type);
-        EXPECT_EQ(vars.directionCount, 8u);
+        // A one-shot plays where it is put, in one direction, and names
+        // the number it plays.
+        EXPECT_EQ(vars.directionCount, oneShot ? 1u : 8u);
+        if (oneShot) {
+            EXPECT_FALSE(vars.classWords.empty());
+        }
         EXPECT_EQ(vars.shadowTexture != 0, !shadowless);
         EXPECT_EQ(vars.largestPartCount, 1u);
         RdxTextureInfo sheet{};
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot ? 1u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);

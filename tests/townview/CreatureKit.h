@@ -4,11 +4,22 @@
 // and a walking figure that animates, moves and re-anchors as the figure
 // classes do, drawing from class data loaded from such a file.
 
+#include "2DLib/FrameClock.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/CreatureAnim.h"
 #include "datagen/LcrWriter.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/SmallGame.h"
+#include "kit/TempDir.h"
+#include "kit/TestSession.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "townview/CreatureArray.h"
 #include "townview/CreatureVars.h"
 #include "townview/LightningView.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -62,6 +73,42 @@ inline datagen::LcrFile WalkerFile(uint32_t directions = 8, uint32_t frames = 4,
             fr.shadowAnchorY = fr.hotY;
             f.directions[d].push_back(fr);
         }
+    return f;
+}
+
+// A one-shot animation file playing `number` (variant number `sub`):
+// `frames` frames of one direction, as WalkerFile draws them in
+// "oneshot.tga", played by sequence 2 at 10 frames a second.
+inline datagen::LcrFile OneShotFile(uint8_t number, uint32_t sub = 0, uint32_t frames = 4) {
+    datagen::LcrFile f = WalkerFile(1, frames, "oneshot.tga", "");
+    f.typeCode = 18;
+    f.variant = sub;
+    f.speed = 0;
+    f.classWords = {number};
+    f.sequences = {{0, frames - 1, 2}};
+    return f;
+}
+
+// A carriage file: eight directions of ten frames as WalkerFile draws them
+// in "carriage.tga": driving 0..1 (sequence 2), turning right 2..5
+// (sequence 9) and left 6..9 (sequence 10).
+inline datagen::LcrFile CarriageFile() {
+    datagen::LcrFile f = WalkerFile(8, 10, "carriage.tga", "");
+    f.typeCode = 31;
+    f.speed = 400;
+    f.sequences = {{0, 1, 2}, {2, 5, 9}, {6, 9, 10}};
+    return f;
+}
+
+// A fisher boat file: eight directions of fourteen frames as WalkerFile
+// draws them in "boat.tga", two to each of its sequences: sailing (2),
+// turning right (0x89) and left (0x8A), stopping (0x8C), fishing (0x0D),
+// the last cast (0x0F) and hauling in (0x92); speed 2000.
+inline datagen::LcrFile FisherBoatFile() {
+    datagen::LcrFile f = WalkerFile(8, 14, "boat.tga", "");
+    f.typeCode = 24;
+    f.speed = 2000;
+    f.sequences = {{0, 1, 2}, {2, 3, 9}, {4, 5, 10}, {6, 7, 12}, {8, 9, 13}, {10, 11, 15}, {12, 13, 18}};
     return f;
 }
 
@@ -136,6 +183,88 @@ private:
         void ChooseNext(const CCreatureVars&) override {}
     };
     Player m_anim;
+};
+
+// The view's dirty rectangles as the figures hand them in.
+class RecordingView : public CLightningView {
+public:
+    void InvalidateRect(const Rect& rect) override { rects.push_back(rect); }
+    std::vector<Rect> rects;
+};
+
+// A town view of 20 x 40 tiles of the standard shape on the null screen,
+// its 400 x 300 rectangle at (0, 20), the figures' clock started at 1000 ms
+// and the test walker's class loaded; the small game on demand.
+class ViewFiguresTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestScreen(640, 480));
+        g_FrameClock.gameClock = 1000;
+        // The figures' clock starts now.
+        view.GetCreatures().UpdateAll();
+        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
+                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=map\nTownPath=m\n"
+                             "SampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\n"
+                             "TileSize=34 21 0\nScrollDelay=50\nPanDist=200\nVolDist=300\n"
+                             "MaxCreatureStripHeight=3\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
+        g_ScriptCache.Clear();
+        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
+        view.SetPos(0, 20);
+        view.SetSize(400, 300, 0);
+        // The grid finds a tile through the standard shape's detect picture.
+        detect = MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        ASSERT_TRUE(view.AllocateLayers(20, 40));
+        textures.available = {"walker.tga", "walker_shadow.tga"};
+        ICreatureFileReader reader;
+        ASSERT_TRUE(TestWalker::Variants().Add().Load(datagen::WriteLcr(WalkerFile()), "walker.lcr", 0, reader,
+                                                      textures.Source()));
+    }
+    void TearDown() override {
+        view.Reset();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        TestWalker::Variants().Release();
+        if (game) {
+            view.SetGameState(nullptr);
+            EndSmallGame(TestSession());
+        }
+        g_ScriptCache.Clear();
+    }
+    // A figure whose feet stand at the middle of a tile.
+    TestWalker* Place(int32_t col, int32_t row, uint8_t direction) {
+        int32_t x = 0, y = 0;
+        const IsoTile tile{col, row};
+        view.TileToPixel(&tile, &x, &y);
+        return static_cast<TestWalker*>(view.AddCreature(x << 16, (y - 1) << 16, 0, 0, direction, 0, new TestWalker));
+    }
+    std::vector<uint16_t> ChainAt(int32_t col, int32_t row) {
+        std::vector<uint16_t> order;
+        const uint32_t cell = *view.CellAt(kLayerCreatures, col, row);
+        uint8_t cursor = CellPart(cell);
+        for (const CCreature* c = view.GetCreatures().GetAt(CellIndex(cell)); c && order.size() < 10;
+             c = c->NextInTileChain(cursor))
+            order.push_back(c->GetSlot());
+        return order;
+    }
+    // The view's game, made at the first call.
+    CGameState& Game() {
+        if (!game) {
+            MakeSmallGame(TestSession());
+            game = true;
+            view.SetGameState(&TestSession().MutableState());
+        }
+        return TestSession().MutableState();
+    }
+    // Time passes and every figure takes its step.
+    void Step(uint32_t ms) {
+        g_FrameClock.gameClock += ms;
+        view.GetCreatures().UpdateAll();
+    }
+    TempDir dir;
+    int detect = 0;
+    bool game = false;
+    RecordingView view;
+    FakeCreatureTextures textures;
 };
 
 } // namespace velmora::test

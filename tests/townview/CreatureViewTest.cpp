@@ -39,66 +39,13 @@ namespace {
 
 using test::TestWalker;
 
-// The view's dirty rectangles as the figures hand them in.
-class RecordingView : public CLightningView {
-public:
-    void InvalidateRect(const Rect& rect) override { rects.push_back(rect); }
-    std::vector<Rect> rects;
-};
-
-class CreatureViewTest : public ::testing::Test {
+class CreatureViewTest : public test::ViewFiguresTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::OpenTestScreen(640, 480));
-        g_FrameClock.gameClock = 1000;
-        // The figures' clock starts now.
-        view.GetCreatures().UpdateAll();
-        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
-                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=map\nTownPath=m\n"
-                             "SampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\n"
-                             "TileSize=34 21 0\nScrollDelay=50\nPanDist=200\nVolDist=300\n"
-                             "MaxCreatureStripHeight=3\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
-        g_ScriptCache.Clear();
-        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
-        view.SetPos(0, 20);
-        view.SetSize(400, 300, 0);
-        // The grid finds a tile through the standard shape's detect picture.
-        detect = test::MakeDetectTexture();
-        ASSERT_TRUE(view.SetDetectBitmap(detect));
-        ASSERT_TRUE(view.AllocateLayers(20, 40));
-        textures.available = {"walker.tga", "walker_shadow.tga"};
-        ICreatureFileReader reader;
-        ASSERT_TRUE(TestWalker::Variants().Add().Load(datagen::WriteLcr(test::WalkerFile()), "walker.lcr", 0, reader,
-                                                      textures.Source()));
-    }
     void TearDown() override {
         view.Reset();
-        if (detect) rdx_FreeMemoryTexture(detect);
-        TestWalker::Variants().Release();
         CFahne::ClassData().Release();
         CIsoShip().ReleaseClassData();
-        if (game) {
-            view.SetGameState(nullptr);
-            test::EndSmallGame(TestSession());
-        }
-        g_ScriptCache.Clear();
-    }
-    // A figure whose feet stand at the middle of a tile.
-    TestWalker* Place(int32_t col, int32_t row, uint8_t direction) {
-        int32_t x = 0, y = 0;
-        const IsoTile tile{col, row};
-        view.TileToPixel(&tile, &x, &y);
-        auto* w = static_cast<TestWalker*>(view.AddCreature(x << 16, (y - 1) << 16, 0, 0, direction, 0, new TestWalker));
-        return w;
-    }
-    std::vector<uint16_t> ChainAt(int32_t col, int32_t row) {
-        std::vector<uint16_t> order;
-        const uint32_t cell = *view.CellAt(kLayerCreatures, col, row);
-        uint8_t cursor = CellPart(cell);
-        for (const CCreature* c = view.GetCreatures().GetAt(CellIndex(cell)); c && order.size() < 10;
-             c = c->NextInTileChain(cursor))
-            order.push_back(c->GetSlot());
-        return order;
+        test::ViewFiguresTest::TearDown();
     }
     // The ship flag's class: eight directions of four frames at 10 frames a
     // second (100 ms a frame), made through the maker its class entered.
@@ -128,16 +75,6 @@ protected:
                                              reader, textures.Source()));
         RegisterCreatureClasses();
     }
-    // The view's game, made at the first call: a ship record of the local
-    // player for the harbour ships to show.
-    CGameState& Game() {
-        if (!game) {
-            test::MakeSmallGame(TestSession());
-            game = true;
-            view.SetGameState(&TestSession().MutableState());
-        }
-        return TestSession().MutableState();
-    }
     CIsoShip* AddShip(uint16_t ship, uint8_t shipClass, uint8_t pose) {
         return dynamic_cast<CIsoShip*>(view.AddCreature(200 << 16, 150 << 16, CIsoShip::kTypeCode,
                                                         CIsoShip::SpawnParam(ship, shipClass, pose), 64, 0, nullptr));
@@ -146,11 +83,6 @@ protected:
         return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
     }
-    test::TempDir dir;
-    int detect = 0;
-    bool game = false;
-    RecordingView view;
-    test::FakeCreatureTextures textures;
 };
 
 TEST_F(CreatureViewTest, AMoveLeavesTheOldTileForTheNewAndDirtiesOneRectangleOverBoth) {

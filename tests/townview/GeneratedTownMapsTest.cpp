@@ -225,21 +225,20 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
                 << "the berth lies at the shore";
         }
 
-        // Three roads of each set, on land; the official's routes too.
+        // Three roads of each set, on land; the official's routes too; the
+        // fisher routes on the water; all in map pixels like the lanes.
         EXPECT_EQ(paths[1].size(), 3u);
         EXPECT_EQ(paths[2].size(), 3u);
         EXPECT_FALSE(paths[3].empty());
-        for (int kind : {1, 2, 3})
+        for (int kind : {1, 2, 3, kPathFisherRoutes})
             for (const std::vector<TownPoint>& road : paths[size_t(kind)])
-                for (const TownPoint& p : road) {
+                for (const TownPoint& pixel : road) {
+                    auto it = tileOfAnchor.find({pixel.col, pixel.row});
+                    ASSERT_NE(it, tileOfAnchor.end()) << kind << ": " << pixel.col << ", " << pixel.row;
+                    const TownPoint p = it->second;
                     ASSERT_TRUE(Inside(map, p)) << kind;
-                    EXPECT_FALSE(Water(map, p.col, p.row)) << kind;
+                    EXPECT_EQ(Water(map, p.col, p.row), kind == kPathFisherRoutes) << kind;
                 }
-        for (const std::vector<TownPoint>& route : paths[kPathFisherRoutes])
-            for (const TownPoint& p : route) {
-                ASSERT_TRUE(Inside(map, p));
-                EXPECT_TRUE(Water(map, p.col, p.row));
-            }
 
         // Animals on grass, citizens on the streets, entertainers on the
         // market, the besiegers anywhere on land.
@@ -288,7 +287,10 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
             for (const TownPoint& p : lane) routes.back().push_back(tileOfAnchor.at({p.col, p.row}));
         }
         for (size_t kind = 1; kind < paths.size(); ++kind)
-            routes.insert(routes.end(), paths[kind].begin(), paths[kind].end());
+            for (const std::vector<TownPoint>& path : paths[kind]) {
+                routes.emplace_back();
+                for (const TownPoint& p : path) routes.back().push_back(tileOfAnchor.at({p.col, p.row}));
+            }
         for (const std::vector<TownPoint>& route : routes)
             for (size_t i = 0; i + 1 < route.size(); ++i) {
                 const TownPoint a = route[i], b = route[i + 1];

@@ -258,7 +258,8 @@ TEST_F(TownWorksTest, TheFishermenSendABoatOnlyFromANearbyFreeRouteAndCallItBack
             view.GetCreatures().RemoveAt(boat->GetSlot());
         }
     }
-    view.FisherRoutesFree() = {0, 0};
+    view.SetPathFree(0, false);
+    view.SetPathFree(1, false);
     EXPECT_EQ(view.SpawnFisherBoat(100, 100), nullptr); // both taken
 
     // The house at work asks for one where it stands; it goes when the

@@ -427,6 +427,11 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
         const int outRow = std::clamp(b.row + (i ? 6 : -6), 0, map.Height() - 1);
         paths[velmora::kPathFisherRoutes].push_back({b, {turnCol, b.row}, {turnCol, outRow}});
     }
+    // The figures walk and sail in map pixels, as the ships do: every
+    // point is the anchor of its tile.
+    for (size_t kind = 1; kind < paths.size(); ++kind)
+        for (std::vector<TownPoint>& path : paths[kind])
+            for (TownPoint& p : path) p = Pixel(p.col, p.row);
     return paths;
 }
 
