@@ -486,6 +486,13 @@ public:
     CCreatureArray& GetCreatures() { return m_Creatures; }
     CIsoObjectTable& GetObjects() { return m_Objects; }
     const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
+    // The spawn points and grid origin as a town's files give them (tests
+    // that build a town without its files set them).
+    void SetSpawnPoints(SpawnLists points) { m_SpawnPoints = std::move(points); }
+    void SetGridOrigin(int32_t col, int32_t row) {
+        m_GridOriginX = col;
+        m_GridOriginY = row;
+    }
     const PathLists& GetPaths() const { return m_Paths; }
     const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
     int32_t GetGridOriginX() const { return m_GridOriginX; }
