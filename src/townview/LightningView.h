@@ -447,6 +447,14 @@ public:
     // The town's grid marks the tile as street (false outside the grid).
     bool IsStreetTile(const IsoTile& tile) const;
 
+    // --- Shortcuts -------------------------------------------------------------------
+    // Tab in a harbour: the player's next (or previous) ship lying there is
+    // selected and the view turns to it. Nothing while a parchment is open.
+    void SelectNextShip(bool backwards);
+    // Tab over the office menu: the view shows the town of the player's
+    // next (or previous) office, its menu kept open.
+    void GotoNextOffice(bool backwards);
+
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
     void RequestBuildingSound(int32_t x, int32_t y, uint16_t type);
