@@ -455,6 +455,21 @@ public:
     // next (or previous) office, its menu kept open.
     void GotoNextOffice(bool backwards);
 
+    // --- Warning signs over short workshops -------------------------------------------
+    // What the sign class does for the view: a sign takes a new level, and
+    // every sign steps, those that have ended leaving the table. Unset, no
+    // sign is touched.
+    struct WarningSignSteps {
+        void (*touch)(CCreature& sign, uint8_t level) = nullptr;
+        void (*updateAll)(CLightningView& view) = nullptr;
+    };
+    static void SetWarningSignSteps(const WarningSignSteps& steps);
+    // Signs over the player's buildings whose businesses lack raw materials.
+    void UpdateWorkshopWarnings();
+    // A sign over the building at a map tile with a level 0..255; a sign
+    // standing there already only takes the level.
+    void AddWorkshopWarning(int32_t col, int32_t row, uint8_t level);
+
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
     void RequestBuildingSound(int32_t x, int32_t y, uint16_t type);
@@ -1022,6 +1037,13 @@ private:
     CScreen* m_StatusIconScreen = nullptr;
     void ReleaseStatusIcons();
 
+    // The warning signs standing, by the tile they were put over.
+    struct WarningSign {
+        CCreature* figure = nullptr;
+        uint16_t slot = 0;
+        int32_t col = 0, row = 0;
+    };
+    std::vector<WarningSign> m_WarningSigns;
     // The guard lists.
     std::array<std::array<CCreature*, kGuardListSize>, kGuardKinds> m_Guards{};
     std::array<uint16_t, kGuardKinds> m_GuardCounts{};

@@ -39,6 +39,7 @@ int32_t CLightningView::UnloadTown() {
     if (!HasMap()) return m_Town;
     m_Objects.TruncateToTemplates();
     m_Creatures.DestroyAll();
+    m_WarningSigns.clear();
     for (auto& layer : m_Layers) {
         layer.clear();
         layer.shrink_to_fit();
