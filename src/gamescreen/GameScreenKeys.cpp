@@ -11,6 +11,7 @@
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "buildings/OfficeMenu.h"
 #include "gamescreen/GameWindows.h"
 #include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
@@ -257,8 +258,15 @@ void CGameScreen::HandleKeys(int key, int repeat, int flags) {
     if (key == kVkTab) {
         const bool backwards = Backwards();
         if (TownViewVisible()) {
-            const int32_t place = FindWindow<CLightningView>()->GetTown();
-            if (place < kFirstNonTownPlace)
+            CLightningView* view = FindWindow<CLightningView>();
+            const int32_t place = view->GetTown();
+            const COfficeMenu* office = FindWindow<COfficeMenu>();
+            const CMenuBase::SlideState slide = office ? office->GetSlideState() : CMenuBase::kClosed;
+            if (office && office->IsVisible() && slide != CMenuBase::kClosing && slide != CMenuBase::kClosed)
+                view->GotoNextOffice(backwards);
+            else if (place >= kFirstNonTownPlace)
+                view->SelectNextShip(backwards);
+            else
                 SelectNextShipInPort(backwards, static_cast<uint8_t>(place));
         } else {
             SelectNextSailingShip(backwards, true);

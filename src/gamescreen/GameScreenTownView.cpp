@@ -1,6 +1,7 @@
 #include "gamescreen/GameScreenTownView.h"
 
 #include "2DLib/ScreenList.h"
+#include "buildings/OfficeMenu.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "session/GameSession.h"
@@ -11,6 +12,7 @@
 #include "ui/Session.h"
 #include "ui/WindowRegistry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
@@ -72,6 +74,20 @@ public:
         // The chart's own order for a click at the point's place on its screen.
         if (CNavMap* chart = FindWindow<CNavMap>())
             chart->OrderAtScreenPoint(x - chart->GetScrollX(), y - chart->GetScrollY() + chart->GetY());
+    }
+
+    void KeepOfficeMenuOpenAround(const std::function<void()>& move) override {
+        COfficeMenu* menu = FindWindow<COfficeMenu>();
+        int page = -1;
+        for (int i = 0; menu && i < std::min(menu->GetButtonCount(), int(COfficeMenu::kPageButtons)); ++i)
+            if (menu->GetButton(i).IsChecked()) page = i;
+        CMenuBase::Toggle(nullptr, nullptr);
+        move();
+        if (!menu || !menu->PrepareOpen()) return;
+        menu->ToggleSelf(nullptr);
+        // No page is taken as chosen, so the remembered one is shown anew.
+        menu->ClearPageButtons();
+        if (page >= 0) menu->GetButton(page).SetChecked(true);
     }
 
 private:

@@ -423,6 +423,57 @@ public:
     // auction room shows the house on offer).
     void DrawBuildingPicture(uint8_t row, uint8_t col, int x, int y);
 
+    // --- Guard lists -----------------------------------------------------------------
+    // The shown town's soldier figures by kind: 0 swordsmen, 1 archers,
+    // 2 crossbowmen, 3 musketeers (figure types 8 to 11). The view only lists
+    // them; the creature table owns them.
+    static constexpr int kGuardKinds = 4;
+    static constexpr int kGuardListSize = 255;
+    static constexpr int kFirstGuardType = 8;
+    // Lists a figure under its kind; false for an unknown kind or a full list.
+    bool AddGuardFigure(CCreature* figure, int kind);
+    // A soldier leaves: the last figure of its kind takes its place.
+    void OnSiegeCreatureRemoved(CCreature* figure, int kind);
+    // Every list empty, the figures untouched.
+    void ForgetViewCreatures();
+    uint16_t GetGuardCount(int kind) const;
+    uint16_t GetGuardTotal() const { return m_GuardTotal; }
+    CCreature* GetGuardFigure(int kind, int i) const;
+    // A free tile for a new figure: on the streets or off them, only out of
+    // the player's sight (hidden), and not on grass (strict). Random tiles
+    // first, then the spawn points of the kind.
+    bool FindRandomPosition(IsoTile* out, bool street, bool hidden, bool strict);
+    // The archers, crossbowmen and musketeers on the current wall ring
+    // follow the town's numbers; hidden: only out of the player's sight.
+    void BalanceGuards(bool hidden);
+    // More than 50 pixels outside the view, where figures come and go unseen.
+    bool IsOutOfSight(int32_t x, int32_t y) const;
+    // The town's grid marks the tile as street (false outside the grid).
+    bool IsStreetTile(const IsoTile& tile) const;
+
+    // --- Shortcuts -------------------------------------------------------------------
+    // Tab in a harbour: the player's next (or previous) ship lying there is
+    // selected and the view turns to it. Nothing while a parchment is open.
+    void SelectNextShip(bool backwards);
+    // Tab over the office menu: the view shows the town of the player's
+    // next (or previous) office, its menu kept open.
+    void GotoNextOffice(bool backwards);
+
+    // --- Warning signs over short workshops -------------------------------------------
+    // What the sign class does for the view: a sign takes a new level, and
+    // every sign steps, those that have ended leaving the table. Unset, no
+    // sign is touched.
+    struct WarningSignSteps {
+        void (*touch)(CCreature& sign, uint8_t level) = nullptr;
+        void (*updateAll)(CLightningView& view) = nullptr;
+    };
+    static void SetWarningSignSteps(const WarningSignSteps& steps);
+    // Signs over the player's buildings whose businesses lack raw materials.
+    void UpdateWorkshopWarnings();
+    // A sign over the building at a map tile with a level 0..255; a sign
+    // standing there already only takes the level.
+    void AddWorkshopWarning(int32_t col, int32_t row, uint8_t level);
+
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
     void RequestBuildingSound(int32_t x, int32_t y, uint16_t type);
@@ -462,6 +513,13 @@ public:
     CCreatureArray& GetCreatures() { return m_Creatures; }
     CIsoObjectTable& GetObjects() { return m_Objects; }
     const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
+    // The spawn points and grid origin as a town's files give them (tests
+    // that build a town without its files set them).
+    void SetSpawnPoints(SpawnLists points) { m_SpawnPoints = std::move(points); }
+    void SetGridOrigin(int32_t col, int32_t row) {
+        m_GridOriginX = col;
+        m_GridOriginY = row;
+    }
     const PathLists& GetPaths() const { return m_Paths; }
     // The place's paths as a path file gives them, every fisher route free.
     void SetPaths(PathLists paths) {
@@ -592,6 +650,15 @@ public:
     static constexpr uint32_t kSpeechPaper = 0xF0EAD9B0;
     static constexpr uint32_t kSpeechInk = 0xFF4A3220;
     void ShowSpeech(std::string_view text, uint16_t creature);
+    // What a clicked citizen of class 0 poor, 1 well-off or 2 rich says:
+    // the town's troubles or his class's opinion of the player; empty where
+    // the town is not talking. Draws from the screens' generator.
+    std::string CitizenText(uint8_t citizenClass) const;
+    std::string CitizenOpinion(uint8_t citizenClass) const;
+    // What a clicked guard reports on the town's defences.
+    std::string GuardReport() const;
+    void SayCitizenText(uint8_t citizenClass, uint16_t figure);
+    void SayGuardReport(uint16_t figure);
     // Every frame: old bubbles end, the others follow their figures.
     void UpdateSpeech();
     const SpeechBubble& GetSpeechBubble(int i) const { return m_SpeechBubbles[i]; }
@@ -1000,6 +1067,18 @@ private:
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
     CScreen* m_StatusIconScreen = nullptr;
     void ReleaseStatusIcons();
+
+    // The warning signs standing, by the tile they were put over.
+    struct WarningSign {
+        CCreature* figure = nullptr;
+        uint16_t slot = 0;
+        int32_t col = 0, row = 0;
+    };
+    std::vector<WarningSign> m_WarningSigns;
+    // The guard lists.
+    std::array<std::array<CCreature*, kGuardListSize>, kGuardKinds> m_Guards{};
+    std::array<uint16_t, kGuardKinds> m_GuardCounts{};
+    uint16_t m_GuardTotal = 0;
 };
 
 // The running game's view, or null.

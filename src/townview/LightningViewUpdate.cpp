@@ -568,9 +568,6 @@ void CLightningView::UpdateWaterAnimations() {
 void CLightningView::UpdateWeather() {
     // TODO: rain and snow particles fall.
 }
-void CLightningView::UpdateProductionMarkers() {
-    // TODO: the markers over the local player's businesses follow their output.
-}
 void CLightningView::UpdateHarbourTraffic() {
     if (HarbourTraffic().ShownPlace() == m_Town) HarbourTraffic().UpdateFrame();
 }

@@ -29,7 +29,9 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    // TODO: besieging armies take their figures out of the view; guard records forget theirs.
+    // TODO: besieging armies take their figures out of the view.
+    // The table destroys the soldiers next; no list may keep them.
+    ForgetViewCreatures();
 }
 
 int32_t CLightningView::UnloadTown() {
@@ -40,6 +42,7 @@ int32_t CLightningView::UnloadTown() {
     // The ship sprites go with their figures; whoever kept their ids takes
     // new ones when it shows a ship again.
     m_BattleSprites.Clear();
+    m_WarningSigns.clear();
     for (auto& layer : m_Layers) {
         layer.clear();
         layer.shrink_to_fit();

@@ -10,6 +10,7 @@
 #include "townview/ShipSelection.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     virtual uint8_t CanSelectShip(uint16_t ship) const = 0;
     // The one selected ship trades with the town's market.
     virtual void OpenShipTrade() = 0;
+
+    // --- The office menu ----------------------------------------------------------
+    // The view moves to another of the player's office towns while the
+    // office menu shows: the side menu open closes, the view moves, and the
+    // office menu opens again on the page that was active.
+    virtual void KeepOfficeMenuOpenAround(const std::function<void()>& move) = 0;
 
     // --- The sea chart ------------------------------------------------------------
     // The chart's sail order for the selected ships, as if the chart were
