@@ -8,6 +8,7 @@
 #include "kit/DataFolder.h"
 #include "kit/StandardGame.h"
 #include "platform/base/DataFiles.h"
+#include "platform/base/ProfileIni.h"
 #include "rules/HarbourAttackRules.h"
 #include "world/Merchant.h"
 #include "world/TileGeometry.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -191,5 +193,24 @@ TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
             EXPECT_TRUE(attack->IsWaterCell(column, row));
         }
         Free(*attack);
+    }
+}
+
+// Every sound a town attack plays has its list in the sound script, and each
+// of the list's samples a file to play.
+TEST(GeneratedHarbourSounds, TheGunsAndTheCoastHaveTheirSoundLists) {
+    test::InDataFolder folder;
+    const std::string script = "scripts/sound.ini";
+    for (const int list : {61020, 61090, 61100, 60080}) {
+        const std::string section = "SoundList" + std::to_string(list);
+        const int count = GetPrivateProfileInt(section, "Count", 0, script);
+        EXPECT_GT(count, 0) << section;
+        for (int k = 0; k < count; ++k) {
+            const std::string sample = "SAMPLE" + std::to_string(list + k);
+            std::string file = GetPrivateProfileString(sample, "SampleFile", "", script);
+            std::replace(file.begin(), file.end(), '\\', '/');
+            std::vector<uint8_t> bytes;
+            EXPECT_TRUE(!file.empty() && ReadDataFile(file, bytes) && !bytes.empty()) << sample << " " << file;
+        }
     }
 }
