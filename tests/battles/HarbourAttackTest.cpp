@@ -20,6 +20,7 @@
 #include "rules/SeaBattleRules.h"
 #include "rules/ShipBattleRules.h"
 #include "ships/PirateNest.h"
+#include "sim/GameView.h"
 #include "world/Event.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -1015,5 +1016,78 @@ TEST_F(HarbourAttackTest, TheWinnerTakesTheLootAndTheWatchingPlayerReadsHisOutco
         }
         state.battles.DeleteBattle(slot);
         state.ships.FreeNest(0);
+    }
+}
+
+namespace {
+
+// The shown battle's effects as the town view receives them.
+class GunEffectsView : public IGameView {
+public:
+    GunEffectsView() : m_previous(SetGameView(this)) {}
+    ~GunEffectsView() override { SetGameView(m_previous); }
+    uint32_t AddBattleEffect(int32_t, int32_t, uint32_t frame, uint8_t) override {
+        frames.push_back(frame);
+        return ++lastSprite;
+    }
+    void ReleaseBattleSprite(uint32_t sprite) override { released.push_back(sprite); }
+    uint32_t GameClockMs() const override { return clock; }
+
+    std::vector<uint32_t> frames, released;
+    uint32_t lastSprite = 0, clock = 5000;
+
+private:
+    IGameView* m_previous;
+};
+
+} // namespace
+
+// A gun smokes once it has lost a third of a bombard's strength, the more
+// often and thinner the less is left; below a third it burns, harder below
+// a sixth; a destroyed gun's fire goes out.
+TEST_F(HarbourAttackTest, ADamagedGunSmokesThenBurnsHarderAndADestroyedOneGoesOut) {
+    struct Case {
+        int32_t value;
+        bool smokes;
+        uint32_t fire; // the fire sprite's frame, 0 none
+    };
+    const Case cases[] = {
+        {196'000, false, 0},
+        {130'666, true, 0},
+        {65'334, true, 0},
+        {65'333, true, 0x4000B0 + 256},
+        {32'666, true, 0x4000B0 + 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        GunEffectsView view;
+        const uint8_t slot = state.battles.Open(
+            [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.guns[0] = {CHarbourAttack::kGunStanding, 340, 680, 10, 20, 0, 0, c.value};
+        a.UpdateGunEffects();
+        const uint32_t smoke = 36 | static_cast<uint32_t>(int64_t{c.value} * 345 / 196000 + 25) << 16;
+        std::vector<uint32_t> expected;
+        if (c.smokes) expected.push_back(smoke);
+        if (c.fire) expected.push_back(c.fire);
+        EXPECT_EQ(view.frames, expected);
+        if (c.smokes) {
+            EXPECT_EQ(a.guns[0].nextSmokeTime, view.clock + 200 + static_cast<uint32_t>(int64_t{c.value} * 1200 / 196000));
+        }
+        // The next frame, before the next puff is due, adds nothing.
+        view.frames.clear();
+        view.clock += 100;
+        a.UpdateGunEffects();
+        EXPECT_TRUE(view.frames.empty());
+        if (c.fire) {
+            // Shot to pieces: the fire goes out.
+            const uint32_t fire = a.guns[0].fireSprite;
+            ASSERT_NE(fire, 0u);
+            a.guns[0].value = 0;
+            a.UpdateGunEffects();
+            EXPECT_EQ(view.released, std::vector<uint32_t>{fire});
+            EXPECT_EQ(a.guns[0].fireSprite, 0u);
+        }
+        state.battles.DeleteBattle(slot);
     }
 }
