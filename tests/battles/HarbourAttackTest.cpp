@@ -584,6 +584,11 @@ TEST_F(HarbourAttackTest, AnUnattendedAttackGoesOnAlikeAfterALoadThatRebuildsOnl
     run(state, 40);
     run(*loaded, 40);
     EXPECT_EQ(HashState(*loaded), HashState(state));
+    // On to the end, its loot, letters and reports: still one game.
+    run(state, 400);
+    run(*loaded, 400);
+    EXPECT_EQ(state.battles.Battle(slot), nullptr) << "the attack was decided and closed";
+    EXPECT_EQ(HashState(*loaded), HashState(state));
 }
 
 TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComputerByCommand) {
