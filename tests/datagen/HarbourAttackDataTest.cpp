@@ -10,6 +10,8 @@
 #include "platform/base/DataFiles.h"
 #include "platform/base/ProfileIni.h"
 #include "rules/HarbourAttackRules.h"
+#include "rules/PirateNests.h"
+#include "ships/ShipManager.h"
 #include "world/Merchant.h"
 #include "world/TileGeometry.h"
 #include "world/Town.h"
@@ -213,4 +215,38 @@ TEST(GeneratedHarbourSounds, TheGunsAndTheCoastHaveTheirSoundLists) {
             EXPECT_TRUE(!file.empty() && ReadDataFile(file, bytes) && !bytes.empty()) << sample << " " << file;
         }
     }
+}
+
+// A pirate settlement of each size set up in the standard game: its
+// defenders and the player's ship start on the harbour's water, inside the
+// area, as its ground plan's cleared cells place the fight.
+TEST_F(GeneratedHarbours, ASettlementsFleetAndItsAttackersStartOnTheWater) {
+    test::InDataFolder folder;
+    CGameState& state = session->MutableState();
+    for (uint32_t level = 0; level < 4; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        SetupNest(state, 0, 1000 + level, level, 0);
+        ASSERT_TRUE(state.ships.NestExists(0));
+        PrepareDefence(state, 0);
+        CHarbourAttack* attack = Attack(CHarbourAttack::kLastNestPlace);
+        ASSERT_NE(attack, nullptr);
+        PlaceHarbourShips(state, *attack);
+        int sides[2] = {0, 0};
+        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
+            const CShipActor* a = attack->Actor(slot);
+            if (!a) continue;
+            ++sides[attack->SideOf(a->participant)];
+            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
+            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
+            int column = 0, row = 0;
+            CHarbourAttack::PointToCell(x, y, &column, &row);
+            EXPECT_TRUE(attack->IsWaterCell(column, row));
+        }
+        EXPECT_GT(sides[0], 0);
+        EXPECT_GT(sides[1], 0) << "the settlement's fleet defends it";
+        Free(*attack);
+    }
+    // The suite's game goes on without it.
+    DissolveNest(state, 0);
 }
