@@ -625,7 +625,7 @@ TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComp
 
         StepBattle(state, a, 1);
         EXPECT_EQ(a.surrenderDelay, c.watches ? 250 : 0);
-        EXPECT_EQ(a.lastLeavingKind, c.watches ? 1 : 0);
+        EXPECT_EQ(a.lastLeavingKind, 1) << "the game's mark, alike on every machine";
         EXPECT_EQ(a.messageText.find("Has huido en tu barco patrulla") != std::string::npos, c.watches) << a.messageText;
         if (!c.watches) {
             state.battles.DeleteBattle(slot);
