@@ -5,6 +5,7 @@
 
 #include "battles/BattleShot.h"
 #include "battles/Direction.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "ships/ShipManager.h"
@@ -30,6 +31,11 @@ constexpr int kSinkingSplashPhase = 12;
 constexpr int kSinkingDonePhase = 32;
 constexpr uint32_t kSplashFrame = 192;
 constexpr uint32_t kSmokeFrame = 36;
+// A damaged gun smokes below two thirds of a bombard's strength and burns
+// below a third of it, the harder the less is left.
+constexpr int64_t kGunFullValue = 196000;
+constexpr int64_t kGunSmokeBelow = 392000;
+constexpr uint32_t kGunFireFrame = 0x4000B0;
 
 int32_t ViewY(int64_t worldY) { return static_cast<int32_t>(worldY * kSpriteViewYNum / kSpriteViewYDen); }
 
@@ -106,6 +112,53 @@ void CShipActor::UpdateSprite(const CShipManager& ships, uint32_t localMerchant)
     } else if (static_cast<int32_t>(due - nextSmokeTime) < 0) {
         nextSmokeTime = due;
     }
+}
+
+void CHarbourAttack::UpdateGunEffects() {
+    IGameView& view = GameView();
+    CRand& draw = InterfaceRand();
+    const uint32_t now = view.GameClockMs();
+    for (HarbourGun& g : guns) {
+        const int64_t v = g.value;
+        if (v <= 0) {
+            if (g.fireSprite) view.ReleaseBattleSprite(g.fireSprite);
+            g.fireSprite = 0;
+            g.fireLevel = 0;
+            continue;
+        }
+        const int32_t x = g.x, y = ViewY(g.y);
+        if (v * 3 <= kGunSmokeBelow) {
+            const uint32_t due = now + 200 + static_cast<uint32_t>(v * 1200 / kGunFullValue);
+            if (static_cast<int32_t>(now - g.nextSmokeTime) >= 0) {
+                g.lastSmokeTime = g.nextSmokeTime;
+                const auto size = static_cast<uint32_t>(v * 345 / kGunFullValue + 25);
+                view.AddBattleEffect(x + Jitter(draw, 10), y + Jitter(draw, 10), kSmokeFrame | size << 16, 0);
+                g.nextSmokeTime = due;
+            } else if (static_cast<int32_t>(due - g.nextSmokeTime) < 0) {
+                g.nextSmokeTime = due;
+            }
+        }
+        if (v * 3 < kGunFullValue) {
+            const auto level = static_cast<uint8_t>(2 - v * 6 / kGunFullValue);
+            if (g.fireSprite && g.fireLevel != level) {
+                view.ReleaseBattleSprite(g.fireSprite);
+                g.fireSprite = 0;
+            }
+            if (!g.fireSprite) {
+                g.fireSprite = view.AddBattleEffect(x, y, kGunFireFrame + level * 256u, 0);
+                g.fireLevel = level;
+            }
+        }
+    }
+}
+
+void CHarbourAttack::ReleaseGunEffects() {
+    for (HarbourGun& g : guns)
+        if (g.fireSprite) {
+            GameView().ReleaseBattleSprite(g.fireSprite);
+            g.fireSprite = 0;
+            g.fireLevel = 0;
+        }
 }
 
 void CBattleShot::UpdateSprite() {

@@ -35,6 +35,7 @@ struct HarbourGun {
     uint32_t nextSmokeTime = 0;
     uint32_t lastSmokeTime = 0;
     uint32_t fireSprite = 0;
+    uint8_t fireLevel = 0; // the burning sprite's level, 1 or 2
 };
 
 class CHarbourAttack : public CSeaBattle {
@@ -96,6 +97,12 @@ public:
         if (column < 0 || row < 0 || column >= kGridSide || row >= kGridSide) return true;
         return passable[static_cast<size_t>(column)][static_cast<size_t>(row)] != 0;
     }
+
+    // The smoke and fire of damaged guns in the shown battle, every frame;
+    // a destroyed gun's fire goes out. Display only (BattleSprites.cpp).
+    void UpdateGunEffects();
+    // Gives the guns' fire sprites back to the view.
+    void ReleaseGunEffects();
 
     bool AnyGunStanding() const {
         return std::any_of(guns.begin(), guns.end(), [](const HarbourGun& g) { return g.value > 0; });

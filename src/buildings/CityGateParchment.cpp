@@ -6,13 +6,17 @@
 #include "buildings/BuildingMenu.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Goods.h"
+#include "rules/AldermanTaskCommands.h"
+#include "rules/AldermanTasks.h"
 #include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
 #include "common/Cp1252.h"
 #include "parchments/MenuBase.h"
 #include "parchments/ParchmentPainter.h"
 #include "sim/GameState.h"
+#include "world/EventQueue.h"
 #include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "townview/InteriorPanel.h"
 #include "ui/FrontEnd.h"
 #include "ui/WindowRegistry.h"
@@ -303,31 +307,6 @@ void CCityGateParchment::DriveInterior() {
 
 // ---- The pages ---------------------------------------------------------------------
 
-void CCityGateParchment::OnLandRoute() {
-    // TODO: the land route's materials delivered from the office and ships.
-}
-void CCityGateParchment::OnAttackOrder() {
-    // TODO: the mayor orders the town's guard against the besieging army.
-}
-void CCityGateParchment::OnSurrender() {
-    // TODO: the mayor surrenders the besieged town.
-}
-void CCityGateParchment::OnRansom() {
-    // TODO: the mayor offers the besieging army a ransom from the treasury.
-}
-void CCityGateParchment::DrawLandRoute() {
-    // TODO: the land route's materials still owed and its progress.
-}
-void CCityGateParchment::DrawAttack() {
-    // TODO: the town's and the army's strengths before an attack.
-}
-void CCityGateParchment::DrawSurrender() {
-    // TODO: what a surrender costs the town.
-}
-void CCityGateParchment::DrawRansom() {
-    // TODO: the army's demand and the town's offer.
-}
-
 // ---- Drawing -------------------------------------------------------------------------
 
 std::string CCityGateParchment::Caption() const {
@@ -341,6 +320,10 @@ std::vector<std::string> CCityGateParchment::PageTexts() const {
     if (m_page == kSalePage) return SaleTexts();
     if (m_page == kContractPage) return ContractTexts();
     if (m_page == kLoanPage) return LoanTexts();
+    if (m_page == kLandRoutePage) return LandRouteTexts();
+    if (m_page == kAttackPage) return AttackTexts();
+    if (m_page == kSurrenderPage) return SurrenderTexts();
+    if (m_page == kRansomPage) return RansomTexts();
     return {};
 }
 
@@ -798,6 +781,304 @@ void CCityGateParchment::DrawLoans() {
     const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
     int y = GetY() + kLoanTop;
     for (const std::string& text : LoanTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
+}
+
+// ---- The land route page: a route's materials handed over at the gate ----
+
+namespace {
+
+constexpr int kLandRouteTop = 220;
+constexpr int kLandRouteProgressGap = 8;
+constexpr uint32_t kStalledInk = 0xFFFF0000;
+constexpr std::string_view kRouteAsk =
+    "\\f1_Por favor, indica cuál de tus mercancías almacenadas deseas entregar a la ciudad."_cp;
+constexpr std::string_view kRouteStalled = "\\f1_Se necesitan más materias primas para seguir construyendo."_cp;
+constexpr std::string_view kRouteDone =
+    "\\f1_Has entregado todos los materiales que necesitamos para construir la nueva ruta terrestre."_cp;
+
+std::string UnitSuffix(int good) { return IsLoadGood(good) ? "\\L" : "\\B"; }
+
+} // namespace
+
+uint16_t CCityGateParchment::LandRouteTask() const {
+    const CGameState& state = State();
+    const uint16_t index = state.events.FindAldermanTask(state.world, LocalMerchant());
+    const CEvent* task = state.events.GetEvent(index);
+    return task && task->U8At(task::kKind) == task::kLandRoute ? index : kNoTask;
+}
+
+void CCityGateParchment::OnLandRoute() {
+    const uint16_t task = LandRouteTask();
+    if (task == kNoTask) {
+        // The task is gone: no page until the player picks another.
+        if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+        SetPage(kNoPage);
+        return;
+    }
+    const CGameState& state = State();
+    uint16_t record[12] = {};
+    GetAldermanTaskRequirements(state, task, record);
+    const auto town = static_cast<uint8_t>(GetTown());
+    const auto merchant = static_cast<uint8_t>(LocalMerchant());
+    bool changed = false;
+    int32_t needed = 0, used = 0;
+    bool owed = false;
+    for (size_t i = 0; i < kRows; ++i) {
+        const int good = task::kLandRouteGoods[i];
+        const int32_t remaining = std::max(0, record[i] - record[4 + i] - record[8 + i]);
+        const int32_t stored = record[8 + i];
+        const int32_t available = TaskMaterialUnits(state, town, merchant, good);
+        changed |= remaining != m_remaining[i] || stored != m_stored[i] || available != m_available[i];
+        m_remaining[i] = remaining;
+        m_stored[i] = stored;
+        m_available[i] = available;
+        needed += record[i];
+        used += record[4 + i];
+        owed |= remaining > 0;
+    }
+    const int progress = needed > 0 ? used * 100 / needed : 100;
+    changed |= progress != m_progress;
+    m_progress = progress;
+    if (changed) Repaint();
+    for (size_t i = 0; i < kRows; ++i) {
+        m_deliver[i].SetVisible(owed);
+        m_steps[i].SetVisible(owed);
+        const bool open = m_remaining[i] > 0 && m_available[i] > 0;
+        m_deliver[i].Enable(open);
+        if (!m_deliver[i].WasClicked() || !open) continue;
+        // Never more than what is owed or what the office and ships hold.
+        const int32_t step = m_step == kAllStep ? m_available[i] : m_step;
+        const int32_t units = std::min({step, m_available[i], m_remaining[i]});
+        Queue(cmd::DeliverTaskGoods{task, static_cast<uint16_t>(units), town, merchant,
+                                    static_cast<uint8_t>(task::kLandRouteGoods[i])});
+        Repaint();
+    }
+}
+
+std::vector<std::string> CCityGateParchment::LandRouteTexts() const {
+    bool owed = false;
+    for (int32_t r : m_remaining) owed |= r > 0;
+    std::vector<std::string> texts;
+    const std::string progress =
+        "\\f1_El " + std::to_string(m_progress) + std::string("% de la ruta terrestre ya se ha completado.");
+    if (!owed) return {std::string(kRouteDone), progress};
+    const CGameState& state = State();
+    const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
+    if (!m) return {};
+    const bool male = (m->isMale & 1) != 0;
+    const std::string words = std::string(StandingWord(m->GetRankValue(), male)) + " " +
+                              std::string(RankTitle(m->GetHomeTownLevel(), male)) + " " +
+                              std::string(m->GetFirstName(state.names)) + " " +
+                              std::string(m->GetFamilyName(state.names));
+    if (m->homeTown == static_cast<uint32_t>(GetTown()))
+        texts.push_back("\\f1_Mis saludos, " + words +
+                        std::string(". ¿Me has traído las mercancías que necesito para construir la ruta comercial "
+                                    "terrestre?"_cp));
+    else
+        texts.push_back(std::string("\\f1_Tal vez no seas ciudadano de esta ciudad, "_cp) + words +
+                        std::string(", pero puedes entregarme a mí los materiales de construcción necesarios."_cp));
+    texts.emplace_back(kRouteAsk);
+    for (size_t i = 0; i < kRows; ++i)
+        if (m_stored[i] < kStallBelow[i]) {
+            texts.emplace_back(kRouteStalled);
+            break;
+        }
+    texts.push_back(progress);
+    return texts;
+}
+
+void CCityGateParchment::DrawLandRoute() {
+    const std::vector<std::string> texts = LandRouteTexts();
+    if (texts.empty()) return;
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kLandRouteTop;
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+        y = m_text.Draw(texts[i], left, y, width, kPageLineHeight, texts[i] == kRouteStalled ? kStalledInk : kInk);
+    if (m_deliver[0].IsVisible()) {
+        // Name, what the merchant holds, the button, and store / all owed.
+        const int quarter = (GetWidth() - 2 * kPageTextLeft) / 4;
+        for (size_t i = 0; i < kRows; ++i) {
+            const int good = task::kLandRouteGoods[i];
+            const int rowY = m_deliver[i].GetY();
+            m_text.Draw("\\f1_" + std::string(GoodName(good)), left, rowY, quarter, kPageLineHeight, kInk);
+            m_text.Draw("\\r\\f1_" + std::to_string(m_available[i]) + UnitSuffix(good), left + 2 * quarter, rowY,
+                        quarter, kPageLineHeight, kInk);
+            m_text.Draw("\\r\\f1_" + std::to_string(m_stored[i]) + "/" + std::to_string(m_stored[i] + m_remaining[i]) +
+                            UnitSuffix(good),
+                        left + 4 * quarter, rowY, quarter, kPageLineHeight, kInk);
+        }
+        y = std::max(y, m_deliver[kRows - 1].GetY() + m_deliver[kRows - 1].GetHeight() + kLandRouteProgressGap);
+    }
+    m_text.Draw(texts.back(), left, y, width, kPageLineHeight, kInk);
+}
+
+// ---- The siege pages: attack, surrender, ransom ----
+
+namespace {
+
+constexpr int kSiegeTop = 364;
+constexpr int kRansomTop = 332;
+constexpr std::string_view kSiegeOverText = "\\f1_El asedio ya ha terminado.";
+
+} // namespace
+
+std::string CCityGateParchment::ArmyName() const {
+    const CTownGuard* guard = Guard();
+    return guard && guard->IsPrinceArmy() ? std::string("los ejércitos del Príncipe"_cp) : std::string("las hordas de bárbaros"_cp);
+}
+
+void CCityGateParchment::OnAttackOrder() {
+    const bool blocking = BlockingSiege();
+    m_action.SetVisible(blocking && !IsAnswered());
+    m_action.Enable(LocalIsMayor());
+    if (!m_action.WasClicked() || !m_action.IsVisible() || !LocalIsMayor()) return;
+    Repaint();
+    if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+    const CFuerst& army = *Guard()->army;
+    if (army.breachOpen) {
+        m_result = kAnswered;
+    } else if (army.approachCountdown != 0) {
+        m_result = kAnswered | kNotYet;
+    } else {
+        m_result = kAnswered | kCarriedOut;
+        Queue(cmd::AnswerSiege{0, static_cast<uint8_t>(GetTown()), 0, 0, 0, 1});
+    }
+    m_action.SetVisible(false);
+}
+
+std::vector<std::string> CCityGateParchment::AttackTexts() const {
+    if (!BlockingSiege() || (m_result & kSiegeOver)) return {std::string(kSiegeOverText)};
+    const std::string army = ArmyName();
+    if (!IsAnswered()) {
+        const std::string whom = Guard()->IsPrinceArmy() ? "se enfrenten con " + army : std::string("se enfrenten a la horda de bárbaros"_cp);
+        return {std::string("\\f1_¿Realmente quieres ordenar que las tropas de la ciudad ataquen y "_cp) + whom + "?"};
+    }
+    if (m_result & kCarriedOut) return {"\\f1_Las tropas de la ciudad abren las puertas y se lanzan al asalto de " + army + "."};
+    if (m_result & kNotYet)
+        return {std::string("\\f1_Aún no puedes atacar, "_cp) + army +
+                std::string(" no están todavía lo suficientemente cerca de las puertas de la ciudad."_cp)};
+    return {std::string("\\f1_La puertas de la ciudad ya están abiertas."_cp)};
+}
+
+void CCityGateParchment::OnSurrender() {
+    const bool blocking = BlockingSiege();
+    m_action.SetVisible(blocking && !IsAnswered());
+    m_action.Enable(LocalIsMayor());
+    if (!m_action.WasClicked() || !m_action.IsVisible() || !LocalIsMayor()) return;
+    Repaint();
+    if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+    if (Guard()->army->townTaken) {
+        m_result = kAnswered;
+    } else {
+        m_result = kAnswered | kCarriedOut;
+        Queue(cmd::AnswerSiege{0, static_cast<uint8_t>(GetTown()), 0, 0, 1});
+        m_townGaveIn = true;
+    }
+    m_action.SetVisible(false);
+}
+
+std::vector<std::string> CCityGateParchment::SurrenderTexts() const {
+    if (!BlockingSiege() || (m_result & kSiegeOver)) return {std::string(kSiegeOverText)};
+    const std::string army = ArmyName();
+    if (!IsAnswered()) return {std::string("\\f1_¿Realmente quieres abrir la puerta de la ciudad y rendirte ante "_cp) + army + "?"};
+    if (m_result & kCarriedOut) return {"\\f1_Las tropas abren las puertas de la ciudad y se rinden ante " + army + "."};
+    return {std::string("\\f1_Las tropas de la ciudad ya se han rendido.")};
+}
+
+bool CCityGateParchment::RansomOpen() const {
+    const CTownGuard* guard = Guard();
+    if (!guard || guard->stance == 0 || !BlockingSiege()) return false;
+    return !IsAnswered() || (m_result & kNotYet) != 0;
+}
+
+void CCityGateParchment::OnRansom() {
+    const CTownGuard* guard = Guard();
+    // The treasury's bound (set before the page ran), never above what may
+    // be typed; an amount outside it comes back inside.
+    const int bound = std::clamp(m_amount.m_maximum, 0, kMostRansom);
+    m_amount.SetMaximum(bound);
+    const int value = std::clamp(m_amount.m_value, 0, bound);
+    if (value != m_amount.m_value) m_amount.SetValue(value);
+    const uint8_t stance = guard ? guard->stance : 0;
+    if (stance != m_answer) {
+        m_answer = stance;
+        Repaint();
+    }
+    const bool open = RansomOpen();
+    ShowAmountControls(open);
+    if (!open) return;
+    // Only the mayor's purse is the town's: the game hears no one else.
+    const bool mayor = LocalIsMayor();
+    m_amount.Enable(mayor);
+    m_action.Enable(mayor && value > 0);
+    m_minus.Enable(mayor && value > 0);
+    m_plus.Enable(mayor && value < bound);
+    if (!mayor) return;
+    if (m_action.WasClicked() && value > 0) {
+        Repaint();
+        const auto town = static_cast<uint8_t>(GetTown());
+        const int64_t demand = RansomDemand(State(), static_cast<uint32_t>(GetTown()));
+        if (guard->army->townTaken) {
+            m_result = kAnswered | kTownTaken;
+        } else if (value >= demand) {
+            m_result = kAnswered | kCarriedOut;
+            Queue(cmd::AnswerSiege{value, town});
+            m_townGaveIn = true;
+        } else if (2 * int64_t{value} >= demand && stance >= 2) {
+            m_result = kAnswered | kNotYet;
+            Queue(cmd::AnswerSiege{0, town, 1});
+        } else {
+            m_result = kAnswered;
+            Queue(cmd::AnswerSiege{0, town, 0, 1});
+        }
+        ShowAmountControls(RansomOpen());
+        return;
+    }
+    if (m_minus.WasClicked()) m_amount.SetValue(std::max(value - kRansomStep, 0));
+    if (m_plus.WasClicked()) m_amount.SetValue(std::min(value + kRansomStep, bound));
+}
+
+std::vector<std::string> CCityGateParchment::RansomTexts() const {
+    const CTownGuard* guard = Guard();
+    const uint8_t stance = guard ? guard->stance : 0;
+    if (!IsAnswered() && stance >= 2) {
+        if (!BlockingSiege()) return {std::string(kSiegeOverText)};
+        return {std::string("\\f1_¿Así que quieres salvar tu alma con un saco de oro? ¿En cuánto la valoras?"_cp)};
+    }
+    if (m_result & kCarriedOut)
+        return {std::string("\\f1_¡Bien, qué tenemos aquí! Bonita vista. Tal vez tu ciudad tenga mucho más de lo que se "
+                            "aprecia a simple vista. Queremos seguir siendo amigos, ¿verdad?"_cp)};
+    if ((m_result & kNotYet) || stance == 1)
+        return {std::string("\\f1_No parece que te preocupe mucho el bienestar de la ciudad. Quizá te gustaría "
+                            "intentarlo de nuevo."_cp)};
+    if (m_result & kSiegeOver) return {std::string("\\f1_Las tropas de la ciudad ya se han rendido.")};
+    if (m_result & kTownTaken) return {std::string("\\f1_La ciudad está siendo saqueada por "_cp) + ArmyName() + "."};
+    return {std::string("\\f1_Eres tan mezquino como todos los demás roñosos. Bien, recuperaremos nuestro oro sin tu "
+                        "ayuda."_cp)};
+}
+
+void CCityGateParchment::DrawRansom() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    if (m_amount.IsVisible()) {
+        int w = 0, h = 0;
+        if (PictureSize(kAmountBoxPicture, 0, w, h))
+            DrawPicture(kAmountBoxPicture, 0, m_amount.GetX() + (m_amount.GetWidth() - w) / 2,
+                        m_amount.GetY() + (m_amount.GetHeight() - h) / 2);
+    }
+    int y = GetY() + kRansomTop;
+    for (const std::string& text : RansomTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
+}
+
+void CCityGateParchment::DrawAttack() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kSiegeTop;
+    for (const std::string& text : AttackTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
+}
+
+void CCityGateParchment::DrawSurrender() {
+    const int left = GetX() + kPageTextLeft, width = GetWidth() - 2 * kPageTextLeft;
+    int y = GetY() + kSiegeTop;
+    for (const std::string& text : SurrenderTexts()) y = m_text.Draw(text, left, y, width, kPageLineHeight, kInk);
 }
 
 } // namespace velmora

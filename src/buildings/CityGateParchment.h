@@ -164,6 +164,27 @@ public:
     static uint32_t LoanSettlement(uint32_t tick, uint32_t spread);
     uint8_t GetAnswer() const { return m_answer; }
 
+    // ---- The land route page ----
+    // Per material (timber, bricks, tools, hemp): what is still owed, what
+    // lies in the building store and what the merchant could hand over in
+    // this town; the work done in percent.
+    int32_t GetRemaining(int i) const { return m_remaining[static_cast<size_t>(i)]; }
+    int32_t GetStored(int i) const { return m_stored[static_cast<size_t>(i)]; }
+    int GetProgress() const { return m_progress; }
+    // The building stalls while the store holds less than this of each.
+    static constexpr std::array<int32_t, kRows> kStallBelow = {3, 4, 1, 2};
+
+    // ---- The siege pages ----
+    // A typed ransom is never above this.
+    static constexpr int kMostRansom = 9'999'999;
+    static constexpr int kRansomStep = 1000;
+    // The answer bits of the siege pages (bit 0 is kAnswered).
+    static constexpr uint8_t kCarriedOut = 1 << 1;
+    static constexpr uint8_t kNotYet = 1 << 2;    // attack: the army is still marching; ransom: one more try
+    static constexpr uint8_t kSiegeOver = 1 << 3;
+    static constexpr uint8_t kTownTaken = 1 << 4; // ransom: the army already holds the town
+    uint8_t GetResult() const { return m_result; }
+
 protected:
     static constexpr uint8_t kAnswered = 1;
     // The local merchant is the shown town's mayor.
@@ -188,6 +209,17 @@ private:
     std::vector<std::string> SaleTexts() const;
     std::vector<std::string> ContractTexts() const;
     std::vector<std::string> LoanTexts() const;
+    std::vector<std::string> LandRouteTexts() const;
+    std::vector<std::string> AttackTexts() const;
+    std::vector<std::string> SurrenderTexts() const;
+    std::vector<std::string> RansomTexts() const;
+    // The local merchant's land-route task record; kNoTask without one.
+    static constexpr uint16_t kNoTask = 0xFFFF;
+    uint16_t LandRouteTask() const;
+    // The army's name in the siege pages' texts.
+    std::string ArmyName() const;
+    // The ransom's controls show: the talks go on and no answer closed them.
+    bool RansomOpen() const;
     // The prince's open request of the local merchant (null none) and
     // whether his office here holds all of it.
     const CSupplyContract* OpenLoan() const;
@@ -227,6 +259,9 @@ private:
     std::array<int32_t, kRows> m_rowPrices{};
     std::array<int32_t, kRows> m_available{};
     int m_rowCount = 0;
+    std::array<int32_t, kRows> m_remaining{};
+    std::array<int32_t, kRows> m_stored{};
+    int m_progress = 0;
     uint8_t m_wantedGood = 255;
     int32_t m_contractPrice = 0;
     int32_t m_contractAmount = 0;

@@ -28,6 +28,10 @@ using namespace task;
 constexpr uint16_t kTaskShipAwayState = 4;
 constexpr uint8_t kTaskShipRouteBound = 0x1;
 
+bool ShipHandsOver(const CShip& s, uint8_t town) {
+    return s.town == town && s.state < kTaskShipAwayState && (s.autoFlags & kTaskShipRouteBound) == 0;
+}
+
 // The pending type-50 record at the index; null for a free or other record.
 const CEvent* PendingTask(const CGameState& state, int64_t index) {
     if (index < 0 || index >= state.events.Capacity()) return nullptr;
@@ -92,9 +96,7 @@ void DeliverTaskGoods(CGameState& state, const cmd::DeliverTaskGoods& c) {
     ships.Ships().ForEachInChain(state.world.GetMerchant(merchant)->firstShip, &CShip::nextOfOwner,
                                  [&](uint16_t, CShip& s) {
                                      if (taken >= wanted * unit) return Walk::Stop;
-                                     if (s.town != town || s.state >= kTaskShipAwayState ||
-                                         (s.autoFlags & kTaskShipRouteBound))
-                                         return Walk::Next;
+                                     if (!ShipHandsOver(s, town)) return Walk::Next;
                                      const int32_t fromShip = TakeWholeUnits(s.cargo[good], wanted - taken / unit, unit);
                                      if (fromShip <= 0) return Walk::Next;
                                      taken += fromShip;
@@ -111,6 +113,19 @@ constexpr CommandEntry kAldermanTaskCommands[] = {
 };
 
 } // namespace
+
+int32_t TaskMaterialUnits(const CGameState& state, uint8_t town, uint8_t merchant, int good) {
+    if (good < 0 || good >= kGoodsCount || merchant >= state.world.GetMerchantCount()) return 0;
+    const int32_t unit = GoodTradeUnit(good);
+    int32_t units = 0;
+    if (const CKontor* office = state.world.FindKontor(merchant, town)) units += office->stock[good] / unit;
+    state.ships.Ships().ForEachInChain(state.world.GetMerchant(merchant)->firstShip, &CShip::nextOfOwner,
+                                       [&](uint16_t, const CShip& s) {
+                                           if (ShipHandsOver(s, town)) units += s.cargo[good] / unit;
+                                           return Walk::Next;
+                                       });
+    return units;
+}
 
 void RegisterAldermanTaskCommands(CCommandTable& table) { table.Register(kAldermanTaskCommands); }
 

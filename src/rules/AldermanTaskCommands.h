@@ -35,3 +35,15 @@ struct DeliverTaskGoods {
 };
 
 } // namespace velmora::cmd
+
+namespace velmora {
+
+class CGameState;
+
+// The whole loads or barrels of a land route's material (a good) that a
+// delivery in the town would find now: the merchant's office, then his
+// ships lying there and bound to no route, each cut to whole units on its
+// own. The city gate offers no more than this, and the delivery takes it.
+int32_t TaskMaterialUnits(const CGameState& state, uint8_t town, uint8_t merchant, int good);
+
+} // namespace velmora

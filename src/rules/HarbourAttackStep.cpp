@@ -352,13 +352,17 @@ void PushOffLand(CGameState& state, CHarbourAttack& attack, uint16_t slot) {
 }
 
 void CheckHarbourSurrender(CGameState& state, CHarbourAttack& attack, bool defendersOut) {
-    if (!defendersOut || !attack.AnyGunStanding() || attack.surrenderDelay != 0 || attack.automatic[1] ||
-        attack.participantMerchant[1] != state.seat.localMerchant)
-        return;
-    if (attack.participantMerchant[1] != attack.participantMerchant[0]) attack.surrenderDelay = kSurrenderSteps;
+    if (!defendersOut || !attack.AnyGunStanding() || attack.automatic[1]) return;
+    // The defender's own ship sailed off: the battle's mark of it is the
+    // game's, set alike on every machine.
     const CShipActor* leaving = attack.Actor(attack.lastLeavingActor);
-    if (attack.lastLeavingKind != 0 || !leaving || leaving->participant != 1) return;
-    attack.lastLeavingKind = 1;
+    const bool fled = attack.lastLeavingKind == 0 && leaving && leaving->participant == 1;
+    if (fled) attack.lastLeavingKind = 1;
+    // What he sees stays on his machine: the view kept open a while, and
+    // the word that he fled.
+    if (attack.surrenderDelay != 0 || attack.participantMerchant[1] != state.seat.localMerchant) return;
+    if (attack.participantMerchant[1] != attack.participantMerchant[0]) attack.surrenderDelay = kSurrenderSteps;
+    if (!fled) return;
     attack.messageText = kFledText;
     if (!attack.list.parchmentBusy) attack.ShowPendingMessage();
     else attack.messagePending = 1;

@@ -161,9 +161,13 @@ void OnStartSiege(CGameState& state, const cmd::StartSiege& c) {
 
 bool CheckAnswerSiege(const CGameState& state, const cmd::AnswerSiege& c, int32_t slot) {
     if (!MayorSpeaks(state, slot, c.town) || c.ransom < 0) return false;
-    if (c.ransom == 0) return true;
+    // One more round of talks only while the army has not yet been asked.
+    if (c.ransom == 0) return !c.defend || state.world.GetTownGuard(c.town)->stance >= 2;
+    // The army names its price: a smaller purse buys nothing, whatever the
+    // sender's window made of it.
     const CTown& t = *state.world.GetTown(c.town);
-    return (t.situation & TownSituation::kSiege) != 0 && c.ransom <= t.treasury;
+    return (t.situation & TownSituation::kSiege) != 0 && c.ransom <= t.treasury &&
+           c.ransom >= RansomDemand(state, c.town);
 }
 
 void OnAnswerSiege(CGameState& state, const cmd::AnswerSiege& c) {

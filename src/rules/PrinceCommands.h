@@ -98,7 +98,9 @@ struct StartSiege {
 };
 
 // A besieged town's answer: a ransom, or else (the first flag set) to
-// defend, to stand down, to surrender, or with none to open the gate.
+// defend, to stand down, to surrender, or with none to open the gate. The
+// city gate marks its order to attack (the town's troops open the gate and
+// sally out) in the third word, which the game does not read.
 struct AnswerSiege {
     static constexpr GameCommandId kId = kAnswerSiege;
     int32_t ransom = 0;
@@ -106,7 +108,8 @@ struct AnswerSiege {
     uint8_t defend = 0;
     uint8_t standDown = 0;
     uint8_t surrender = 0;
-    void Fields(CCommandBytes& f) { f(ransom, town, defend, standDown, surrender); }
+    uint32_t attack = 0;
+    void Fields(CCommandBytes& f) { f(ransom, town, defend, standDown, surrender, attack); }
     bool operator==(const AnswerSiege&) const = default;
 };
 

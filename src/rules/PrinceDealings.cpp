@@ -232,6 +232,20 @@ bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_
     return true;
 }
 
+int64_t RansomDemand(int32_t population, uint32_t strength, uint32_t town) {
+    // An empty town still counts one head, so the turning part never takes
+    // a remainder of nothing.
+    const int64_t heads = std::clamp<int64_t>(population, 1, kRansomHeadsCap);
+    return 10 * heads + (int64_t{strength} * (int64_t{town} + 1)) % (5 * heads);
+}
+
+int64_t RansomDemand(const CGameState& state, uint32_t town) {
+    const CTown* t = state.world.GetTown(town);
+    const CTownGuard* guard = state.world.GetTownGuard(town);
+    if (!t || !guard) return 0;
+    return RansomDemand(t->population, guard->army ? guard->army->attackStrength : 0, town);
+}
+
 void PayRansom(CGameState& state, uint32_t town, int32_t amount) {
     CTown& t = *state.world.GetTown(town);
     t.AddIncome(amount, kRansomExpense, state.world.tick);

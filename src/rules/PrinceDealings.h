@@ -57,6 +57,16 @@ bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_
 // Whether the office holds every good the contract asks for.
 bool OfficeHoldsSupply(const CKontor& office, const CSupplyContract& contract);
 
+// What the army before the town asks for its withdrawal: ten crowns a head
+// of the town's people (counted up to 10,000, at least one) and a part that
+// turns with the army's strength and the town. The city gate offers it and
+// the ransom's command is checked against it on every machine.
+inline constexpr int32_t kRansomHeadsCap = 10'000;
+int64_t RansomDemand(int32_t population, uint32_t strength, uint32_t town);
+// The demand of the army now besieging the town (its strength 0 without
+// one).
+int64_t RansomDemand(const CGameState& state, uint32_t town);
+
 // A besieged town's answers to the army.
 void PayRansom(CGameState& state, uint32_t town, int32_t amount);
 void SurrenderTown(CGameState& state, uint32_t town);

@@ -313,6 +313,11 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
 
 void FinishBattle(CGameState& state, CSeaBattle& battle, uint8_t winningSide) {
     if (battle.questionCountdown[0] != 0 && battle.questionCountdown[0] < kDecidedMark) return;
+    // An attack on a place has its own end: loot, news and its report.
+    if (battle.IsHarbourAttack()) {
+        FinishHarbourAttack(state, static_cast<CHarbourAttack&>(battle), winningSide);
+        return;
+    }
     const CShipManager& sm = state.ships;
     // A beaten convoy's escorts of other merchants may be attacked next,
     // the larger the likelier.

@@ -3,6 +3,7 @@
 #include "session/GameSession.h"
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "sim/GameState.h"
@@ -66,6 +67,7 @@ void CGameSession::UpdateBattleSprites(uint8_t battle) {
         if (CShipActor* a = b->Actor(slot)) a->UpdateSprite(state.ships, state.seat.localMerchant);
     for (uint16_t slot = 0; slot < b->shots.size(); ++slot)
         if (b->ShotInFlight(slot)) b->shots[slot].UpdateSprite();
+    if (b->IsHarbourAttack()) static_cast<CHarbourAttack*>(b)->UpdateGunEffects();
 }
 
 void CGameSession::ReleaseBattleSprites(uint8_t battle) {
@@ -86,6 +88,7 @@ void CGameSession::ReleaseBattleSprites(uint8_t battle) {
             view.ReleaseBattleSprite(shot.sprite);
             shot.sprite = 0;
         }
+    if (b->IsHarbourAttack()) static_cast<CHarbourAttack*>(b)->ReleaseGunEffects();
 }
 
 void CGameSession::ReleaseBattleView(uint8_t battle) {

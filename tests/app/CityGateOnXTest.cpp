@@ -10,7 +10,13 @@
 #include "app/TownOnX.h"
 
 #include "app/ChartOnX.h"
+#include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
+#include "rules/GameCommand.h"
+#include "rules/PrinceCommands.h"
+#include "rules/PrinceDealings.h"
+#include "rules/TownGuardDay.h"
+#include "world/Town.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 
@@ -35,6 +41,13 @@ constexpr int kSaleRight = kWindowRight - 40, kSaleBottom = kWindowTop + 395;
 // councillor sees.
 constexpr int kSaleButtonX = 677, kSaleButtonY = 515;
 constexpr uint8_t kGrainGood = 0, kBeerGood = 3;
+// The siege column's "Comprar libertad", the ransom page's amount box and
+// its action, and the army leader's words above them.
+constexpr int kRansomButtonX = 625, kRansomButtonY = 575;
+constexpr int kRansomAmountX = kWindowLeft + 212, kRansomAmountY = kWindowTop + 421;
+constexpr int kRansomActionX = kWindowLeft + 212, kRansomActionY = kWindowTop + 461;
+constexpr int kRansomTextLeft = kWindowLeft + 50, kRansomTextTop = kWindowTop + 332;
+constexpr int kRansomTextRight = kWindowRight - 50, kRansomTextBottom = kWindowTop + 400;
 
 bool Ink(const uint8_t* p) { return p[0] + p[1] + p[2] < 150; }
 
@@ -98,6 +111,38 @@ protected:
         guard.wantedGoods[1] = kBeerGood;
         guard.wantLevels[0] = guard.wantLevels[1] = kMaxWantLevel;
         if (CKontor* office = state.world.FindKontor(me, town, true)) office->stock[kGrainGood] = 12 * kLoadUnits;
+    }
+
+    // The mayor's home town is besieged by the prince (the host's command;
+    // a town without a ring gets three gates first) and its treasury holds
+    // twice the army's demand, kept in `demand`.
+    static void BesiegedMayorsTown(CGameState& state, uint16_t me, int64_t& demand) {
+        const uint8_t home = state.world.GetMerchant(me)->homeTown;
+        CTown& town = *state.world.GetTown(home);
+        town.mayor = me;
+        town.buildingFlags |= kSiegeWallsFlag;
+        for (uint8_t n = 0; CountDefenceBuildings(town) < kLeastDefenceBuildings && n < 8; ++n) {
+            const uint16_t item = town.AllocBuildingItem();
+            if (item == kNoBuilding) break;
+            CTownBuilding& gate = town.buildings[item];
+            gate.row = static_cast<uint8_t>(14 + n);
+            gate.col = 14;
+            gate.owner = kTownOwner;
+            gate.kind = kKindWallPiece + 1;
+            gate.workLeft = 0;
+            gate.next = town.defenceHead;
+            town.defenceHead = item;
+        }
+        ExecuteCommand(state, ToCommand(cmd::StartSiege{home, 0, 100, 1}));
+        ASSERT_TRUE(state.world.GetTownGuard(home)->IsSiegeActive());
+        demand = RansomDemand(state, home);
+        town.treasury = static_cast<int32_t>(2 * demand);
+    }
+
+    // Types a number into the focused amount box, after what it holds.
+    void TypeNumber(int64_t n) {
+        Press(XK_End);
+        for (char c : std::to_string(n)) Press(static_cast<KeySym>(XK_0 + (c - '0')));
     }
 
     static std::optional<Grab> Failed(const std::string& why) {
@@ -164,7 +209,54 @@ TEST_F(CityGateOnX, ACouncillorsLoadedGameListsTheGoodsThePrinceBuys) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+// The mayor of a besieged home town: the gate's menu shows the army's three
+// pages, and "Comprar libertad" with the army's demand typed buys the town
+// free, in the army leader's words.
+TEST_F(CityGateOnX, TheMayorBuysHisBesiegedTownFreeAtTheGate) {
+    m_serverSeconds = 300;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    int64_t demand = 0;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+        *home, "asedio", [&](CGameState& state, uint16_t me) { BesiegedMayorsTown(state, me, demand); }));
+    ASSERT_GT(demand, 0);
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+    const std::optional<Grab> open = OpenTheGate(*home);
+    ASSERT_TRUE(open);
+    Keep(*open, "citygate_siege.png");
+    // The third of the army's pages.
+    Click(kRansomButtonX, kRansomButtonY);
+    SleepMs(800);
+    const std::optional<Grab> ransom = TakeGrab();
+    ASSERT_TRUE(ransom);
+    Keep(*ransom, "citygate_ransom_page.png");
+    Click(kRansomAmountX, kRansomAmountY);
+    TypeNumber(demand);
+    SleepMs(300);
+    const std::optional<Grab> typed = TakeGrab();
+    ASSERT_TRUE(typed);
+    Keep(*typed, "citygate_ransom_typed.png");
+    Click(kRansomActionX, kRansomActionY);
+    // The leader's thanks, a line longer than his question, and the amount
+    // box gone.
+    const std::optional<Grab> paid = Await([&](const Grab& g) {
+        return InkIn(g, kRansomTextLeft, kRansomTextTop, kRansomTextRight, kRansomTextBottom) >
+                   InkIn(*typed, kRansomTextLeft, kRansomTextTop, kRansomTextRight, kRansomTextBottom) + 5 &&
+               Changed(*typed, g, kRansomAmountX - 60, kRansomAmountY - 12, kRansomAmountX + 60, kRansomAmountY + 12) > 20;
+    });
+    if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "citygate_ransom_paid.png");
+    ASSERT_TRUE(paid) << "no answer to the ransom; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
+
+TEST(CityGateOnX, TheMayorBuysHisBesiegedTownFreeAtTheGate) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
 
 TEST(CityGateOnX, AClickOnTheHomeTownsGateOpensThePresentsWithThePrincesMood) {
     GTEST_SKIP() << "built without the X11 and XTest development files";

@@ -7,6 +7,7 @@
 #include "battles/HarbourAttackActor.h"
 #include "battles/Direction.h"
 #include "common/ByteStream.h"
+#include "common/Cp1252.h"
 #include "kit/ConvoyKit.h"
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
@@ -19,7 +20,13 @@
 #include "rules/SeaBattleRules.h"
 #include "rules/ShipBattleRules.h"
 #include "ships/PirateNest.h"
+#include "sim/GameView.h"
 #include "world/Event.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "battles/TownGuard.h"
 #include "world/Town.h"
 #include "world/WorldLimits.h"
 
@@ -577,6 +584,11 @@ TEST_F(HarbourAttackTest, AnUnattendedAttackGoesOnAlikeAfterALoadThatRebuildsOnl
     run(state, 40);
     run(*loaded, 40);
     EXPECT_EQ(HashState(*loaded), HashState(state));
+    // On to the end, its loot, letters and reports: still one game.
+    run(state, 400);
+    run(*loaded, 400);
+    EXPECT_EQ(state.battles.Battle(slot), nullptr) << "the attack was decided and closed";
+    EXPECT_EQ(HashState(*loaded), HashState(state));
 }
 
 TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComputerByCommand) {
@@ -613,7 +625,7 @@ TEST_F(HarbourAttackTest, AWatchingDefenderWhoseShipsAreOutHandsTheTownToTheComp
 
         StepBattle(state, a, 1);
         EXPECT_EQ(a.surrenderDelay, c.watches ? 250 : 0);
-        EXPECT_EQ(a.lastLeavingKind, c.watches ? 1 : 0);
+        EXPECT_EQ(a.lastLeavingKind, 1) << "the game's mark, alike on every machine";
         EXPECT_EQ(a.messageText.find("Has huido en tu barco patrulla") != std::string::npos, c.watches) << a.messageText;
         if (!c.watches) {
             state.battles.DeleteBattle(slot);
@@ -847,5 +859,240 @@ TEST_F(HarbourAttackTest, TheCoastPushesAShipOnLandBackToTheWaterAndSlowsIt) {
         if (c.speedAfter < 6400) EXPECT_LT(actor.motion.WorldX(), c.x) << "pushed west, off the land";
         else EXPECT_EQ(actor.motion.WorldX(), c.x);
         state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
+}
+
+namespace {
+
+// The letters of a list (a merchant, or kToGlobalList) in the list's order.
+std::vector<CLetter> LettersOf(const CGameState& state, int list) {
+    std::vector<CLetter> out;
+    for (uint16_t i : state.letters.ListOf(list)) out.push_back(*state.letters.GetLetter(i));
+    return out;
+}
+
+std::string TextOf(const CLetter& letter) {
+    const auto block = letter.TextBlock();
+    return std::string(block.begin(), block.end());
+}
+
+} // namespace
+
+// A convoy of three attacks a town and fails: one ship sunk, one fled, one
+// taken by the town's patrol ship, so fewer than half came through and the
+// "fracaso total" texts stand; both sides read their report with the ship
+// lists, the chronicle hears the patrol's owner won, the town's mark goes.
+TEST_F(HarbourAttackTest, AFailedAttackReportsEachSidesShipsAndTellsTheChronicle) {
+    const uint16_t patrol = NewShip(kPerson, 1, {{0, 5}});
+    state.world.GetTown(0)->hiredShip = patrol;
+    std::strcpy(S(patrol).name, "Vigia");
+    const uint16_t ships[3] = {Armed(kComputer), Armed(kComputer), Armed(kComputer)};
+    const char* names[3] = {"Uno", "Dos", "Tres"};
+    for (int i = 0; i < 3; ++i) std::strcpy(S(ships[i]).name, names[i]);
+    ConvoyOfShips(state.ships, {ships[0], ships[1], ships[2]}, 0);
+    CHarbourAttack& attack = Attack(ships[0]);
+    ASSERT_EQ(attack.participantMerchant[0], kComputer);
+    ASSERT_EQ(attack.participantMerchant[1], kPerson);
+    ASSERT_NE(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+    // Both merchants let the computer steer, and both keep their letters.
+    attack.automatic[0] = attack.automatic[1] = 1;
+    state.world.GetMerchant(kComputer)->computerFlags = 0;
+    // Side 0's actors in list order: sunk, fled, taken by the patrol.
+    std::vector<CShipActor*> side0;
+    for (uint16_t i = attack.listHead, n = 0; i < attack.actors.size() && n < attack.actorCount; i = attack.nextLinks[i], ++n)
+        if (CShipActor* a = attack.Actor(i); a && a->participantAtStart == 0) side0.push_back(a);
+    ASSERT_EQ(side0.size(), 3u);
+    side0[0]->flags = kActorSinking;
+    side0[1]->flags |= kActorGone;
+    side0[2]->participant = 1;
+    S(static_cast<uint16_t>(side0[2]->motion.ship)).hull = S(static_cast<uint16_t>(side0[2]->motion.ship)).maxHull / 2;
+    attack.lastLeavingKind = 1;
+    attack.questionCountdown[0] = CSeaBattle::kTimedOut;
+    const size_t chronicle = LettersOf(state, kToGlobalList).size();
+    FinishHarbourAttack(state, attack, 1);
+
+    EXPECT_EQ(state.world.GetTown(0)->situation & TownSituation::kPirateAttack, 0u);
+    EXPECT_EQ(attack.finished, 1);
+    EXPECT_EQ(attack.questionCountdown[0], attack.unattended ? 1 : 250);
+    const std::string town(state.names.GetTownName(0));
+    const auto report = [&](uint8_t merchant) {
+        const std::vector<CLetter> letters = LettersOf(state, merchant);
+        for (const CLetter& l : letters)
+            if (l.type == BRIEFSINN_SEESCHLACHTTEXT) return TextOf(l);
+        return std::string();
+    };
+    const std::string attackers = report(kComputer), defender = report(kPerson);
+    const std::string taken = S(static_cast<uint16_t>(side0[2]->motion.ship)).name;
+    EXPECT_EQ(attackers.substr(0, attackers.find('\n') + 1),
+              std::string("\\l\\f1_¡Tu ataque a "_cp) + town + " ha sido un fracaso total! La ciudad estaba bien defendida.\n");
+    EXPECT_NE(attackers.find(": hundido\n"), std::string::npos) << attackers;
+    EXPECT_NE(attackers.find(": 100%, huido\n"), std::string::npos) << attackers;
+    EXPECT_NE(attackers.find(taken + ": 50%, capturado\n"), std::string::npos) << attackers;
+    EXPECT_EQ(attackers.find("Barcos capturados"), std::string::npos) << "side 0 took nothing";
+    EXPECT_EQ(defender.substr(0, defender.find('\n') + 1),
+              "\\l\\f1_Has derrotado a los agresores evitando el saqueo de la ciudad de " + town + ".\n");
+    const size_t capturedList = defender.find("\n\\f0_Barcos capturados:\n\\f1_");
+    ASSERT_NE(capturedList, std::string::npos) << defender;
+    EXPECT_NE(defender.find(" " + taken + ": 50%\n", capturedList), std::string::npos) << defender;
+    EXPECT_NE(defender.find("Vigia: 100%\n"), std::string::npos) << defender;
+    const std::vector<CLetter> news = LettersOf(state, kToGlobalList);
+    ASSERT_EQ(news.size(), chronicle + 1);
+    const CLetter& repelled = news.front(); // the newest first
+    const CMerchant& person = *state.world.GetMerchant(kPerson);
+    EXPECT_EQ(repelled.type, BRIEFSINN_SEEBELAG_SIEG);
+    EXPECT_EQ(repelled.key, 0);
+    EXPECT_EQ(repelled.U8At(8), person.GetRankValue());
+    EXPECT_EQ(repelled.U8At(9), person.GetHomeTownLevel());
+    EXPECT_EQ(repelled.U8At(10), person.firstNameIndex);
+    EXPECT_EQ(repelled.U8At(11), person.familyNameIndex);
+    EXPECT_EQ(repelled.U8At(13), 0);
+}
+
+// The winner's loot and the watching player's own word: a settlement's
+// treasure from its loot base, a town plundered again too soon that gives
+// nothing, one merchant on both sides who reads only his win.
+TEST_F(HarbourAttackTest, TheWinnerTakesTheLootAndTheWatchingPlayerReadsHisOutcome) {
+    state.seat.localMerchant = kPerson;
+    state.battles.parchmentBusy = 1; // the message waits for the parchment
+    struct Case {
+        const char* what;
+        uint8_t place;
+        uint16_t defender;
+        uint8_t kind;
+        bool plunderedLately;
+        int64_t loot;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a settlement burnt", CHarbourAttack::kLastNestPlace, CSeaBattle::kPirate, 1, false, 100'000,
+         "\\c\\f3_Poblado pirata\n\n\\l\\f1_Has reducido a cenizas el poblado de los piratas y has recuperado la "
+         "cantidad de 100000\\C."},
+        {"a settlement without defences", CHarbourAttack::kLastNestPlace, CSeaBattle::kPirate, 3, false, 100'000,
+         "\\c\\f3_Poblado pirata\n\n\\l\\f1_Has reducido a cenizas el poblado de los piratas y has recuperado la "
+         "cantidad de 100000\\C."},
+        {"a town plundered lately", 0, CSeaBattle::kPirate, 3, true, 0,
+         "\\c\\f3_Ciudad saqueada\n\n\\l\\f1_La ciudad fue saqueada recientemente y no queda nada que podamos "
+         "llevarnos."},
+        {"his own town", 0, kPerson, 1, true, 0,
+         "\\c\\f3_Ataque sobre la ciudad\n\n\\l\\f1_Has acabado con las defensas de la ciudad y has logrado un botín "
+         "de 0\\C."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t ship = ShipAtSea(state, kPerson, 500, 500);
+        const uint16_t convoy = ConvoyOfShips(state.ships, {ship}, 0);
+        if (c.place != 0) state.ships.MakeNest(0).strength = 1000;
+        state.world.GetTownGuard(0)->lastPlunder = c.plunderedLately ? state.world.tick : 0;
+        const uint8_t slot = state.battles.Open(
+            [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.target = c.place;
+        a.participantCount = 2;
+        a.participantMerchant[0] = kPerson;
+        a.participantMerchant[1] = c.defender;
+        a.participantSide[1] = 1;
+        // On both sides he watches; he reads only of his win.
+        a.automatic[1] = c.defender == kPerson ? 0 : 1;
+        a.convoy[0] = convoy;
+        a.lastLeavingKind = c.kind;
+        a.unattended = 1;
+        a.questionCountdown[0] = 0;
+        // A draw whose remainder by the loot base is 0: the least treasure.
+        uint32_t seed = 0;
+        for (;; ++seed) {
+            a.randomState = seed;
+            if (a.NextRandom() % 1000 == 0) break;
+        }
+        a.randomState = seed;
+        const int32_t cash = state.world.GetMerchant(kPerson)->cash;
+        FinishHarbourAttack(state, a, 0);
+        EXPECT_EQ(state.world.GetMerchant(kPerson)->cash - cash, c.loot);
+        EXPECT_EQ(a.messageText, Utf8ToCp1252(c.message));
+        EXPECT_EQ(a.messagePending, 1);
+        if (c.plunderedLately) {
+            EXPECT_EQ(a.witness, 0);
+        }
+        EXPECT_EQ(a.questionCountdown[0], 1);
+        const CLetter news = LettersOf(state, kToGlobalList).front();
+        EXPECT_EQ(news.type, BRIEFSINN_SEEBELAG_VERL);
+        if (c.place != 0) {
+            EXPECT_EQ(news.U32At(8) & 0xFFFFFF, 100'000u);
+            EXPECT_EQ(news.U8At(12) & 0x80, 0x80) << "the settlement's form";
+        }
+        state.battles.DeleteBattle(slot);
+        state.ships.FreeNest(0);
+    }
+}
+
+namespace {
+
+// The shown battle's effects as the town view receives them.
+class GunEffectsView : public IGameView {
+public:
+    GunEffectsView() : m_previous(SetGameView(this)) {}
+    ~GunEffectsView() override { SetGameView(m_previous); }
+    uint32_t AddBattleEffect(int32_t, int32_t, uint32_t frame, uint8_t) override {
+        frames.push_back(frame);
+        return ++lastSprite;
+    }
+    void ReleaseBattleSprite(uint32_t sprite) override { released.push_back(sprite); }
+    uint32_t GameClockMs() const override { return clock; }
+
+    std::vector<uint32_t> frames, released;
+    uint32_t lastSprite = 0, clock = 5000;
+
+private:
+    IGameView* m_previous;
+};
+
+} // namespace
+
+// A gun smokes once it has lost a third of a bombard's strength, the more
+// often and thinner the less is left; below a third it burns, harder below
+// a sixth; a destroyed gun's fire goes out.
+TEST_F(HarbourAttackTest, ADamagedGunSmokesThenBurnsHarderAndADestroyedOneGoesOut) {
+    struct Case {
+        int32_t value;
+        bool smokes;
+        uint32_t fire; // the fire sprite's frame, 0 none
+    };
+    const Case cases[] = {
+        {196'000, false, 0},
+        {130'666, true, 0},
+        {65'334, true, 0},
+        {65'333, true, 0x4000B0 + 256},
+        {32'666, true, 0x4000B0 + 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        GunEffectsView view;
+        const uint8_t slot = state.battles.Open(
+            [](CSeaBattleList& list, uint8_t i) { return std::make_unique<CHarbourAttack>(list, i); });
+        auto& a = static_cast<CHarbourAttack&>(*state.battles.Battle(slot));
+        a.guns[0] = {CHarbourAttack::kGunStanding, 340, 680, 10, 20, 0, 0, c.value};
+        a.UpdateGunEffects();
+        const uint32_t smoke = 36 | static_cast<uint32_t>(int64_t{c.value} * 345 / 196000 + 25) << 16;
+        std::vector<uint32_t> expected;
+        if (c.smokes) expected.push_back(smoke);
+        if (c.fire) expected.push_back(c.fire);
+        EXPECT_EQ(view.frames, expected);
+        if (c.smokes) {
+            EXPECT_EQ(a.guns[0].nextSmokeTime, view.clock + 200 + static_cast<uint32_t>(int64_t{c.value} * 1200 / 196000));
+        }
+        // The next frame, before the next puff is due, adds nothing.
+        view.frames.clear();
+        view.clock += 100;
+        a.UpdateGunEffects();
+        EXPECT_TRUE(view.frames.empty());
+        if (c.fire) {
+            // Shot to pieces: the fire goes out.
+            const uint32_t fire = a.guns[0].fireSprite;
+            ASSERT_NE(fire, 0u);
+            a.guns[0].value = 0;
+            a.UpdateGunEffects();
+            EXPECT_EQ(view.released, std::vector<uint32_t>{fire});
+            EXPECT_EQ(a.guns[0].fireSprite, 0u);
+        }
+        state.battles.DeleteBattle(slot);
     }
 }

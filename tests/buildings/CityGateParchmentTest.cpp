@@ -18,6 +18,12 @@
 #include "kit/SmallGame.h"
 #include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
+#include "rules/AldermanTaskCommands.h"
+#include "rules/AldermanTasks.h"
+#include "battles/Fuerst.h"
+#include "kit/CommandRun.h"
+#include "world/EventQueue.h"
+#include "world/TownTable.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
@@ -90,6 +96,68 @@ protected:
         test::ClickControl(button);
         EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         return test::TakeSentCommands();
+    }
+    // The shown town, walled with three gates, is besieged by the host's
+    // command; its local merchant is the mayor. The army stands at the
+    // gates, the breach closed, the town not taken, as `ready` leaves it.
+    static CFuerst& Besiege(bool prince = true) {
+        CGameState& state = State();
+        const auto town = static_cast<uint32_t>(Window().GetTown());
+        CTown& t = *state.world.GetTown(town);
+        t.mayor = Me();
+        t.buildingFlags |= kSiegeWallsFlag;
+        for (uint8_t n = 0; n < kLeastDefenceBuildings; ++n) {
+            const uint16_t item = t.AllocBuildingItem();
+            CTownBuilding& gate = t.buildings[item];
+            gate.row = static_cast<uint8_t>(14 + n);
+            gate.col = 14;
+            gate.owner = kTownOwner;
+            gate.kind = kKindWallPiece + 1;
+            gate.workLeft = 0;
+            gate.next = t.defenceHead;
+            t.defenceHead = item;
+        }
+        EXPECT_TRUE(test::RunCommandFrom(
+            state, ToCommand(cmd::StartSiege{static_cast<int32_t>(town), 0, 100, prince ? 1 : 0}), kHostSlot));
+        CTownGuard& guard = *state.world.GetTownGuard(town);
+        EXPECT_EQ(guard.stance, 2);
+        CFuerst& army = *guard.army;
+        army.approachCountdown = 0;
+        army.withdrawalCountdown = 0;
+        army.breachOpen = 0;
+        army.townTaken = 0;
+        return army;
+    }
+    // A land route between the shown town and another, taken by the local
+    // merchant and under way with `stagesLeft` of its 30 stages to build.
+    static uint16_t LandRouteTask(uint8_t stagesLeft) {
+        CGameState& state = State();
+        const auto town = static_cast<uint8_t>(Window().GetTown());
+        const uint8_t other = town == 0 ? 1 : 0;
+        const LandRoute* route = nullptr;
+        for (const LandRoute& r : kLandRoutes)
+            if (r.taskDays == 30) route = &r;
+        EXPECT_NE(route, nullptr);
+        state.world.townTableIndex[town] = route->townA;
+        state.world.townTableIndex[other] = route->townB;
+        const uint16_t i = state.events.ScheduleIndex(state.world.tick + 100 * kTicksPerDay);
+        CEvent& ev = *state.events.GetEvent(i);
+        ev.type = EREIGNIS_ELDERMANNAUFGABE;
+        ev.params = {};
+        ev.SetU32At(task::kDeadline, state.world.tick + 100 * kTicksPerDay);
+        ev.SetU8At(task::kKind, task::kLandRoute);
+        ev.SetU8At(task::kHolder, static_cast<uint8_t>(Me()));
+        ev.SetU8At(task::kStarted, 1);
+        ev.SetU8At(16, town);
+        ev.SetU8At(17, other);
+        ev.SetU8At(18, stagesLeft);
+        state.world.GetMerchant(Me())->aldermanCandidate = 1;
+        return i;
+    }
+    test::GoldenPicture Grab() {
+        CCityGateParchment& window = Window();
+        const int x = window.GetX(), y = window.GetY(), w = window.GetWidth(), h = window.GetHeight();
+        return test::PictureOf(FramePixels(x, y, w, h), w);
     }
     IsoTile m_gate{};
 };
@@ -598,6 +666,243 @@ TEST_F(CityGateParchmentTest, ThePresentAndTheSaleLookAsStored) {
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_EQ(window.GetRowCount(), 2);
     test::ExpectLikeGolden(grab(), "citygate_sale.png");
+}
+
+// ---- The land route and the siege pages ----
+
+// The land route's materials, in loads or barrels.
+constexpr int kTimber = task::kLandRouteGoods[0];
+constexpr int kTools = task::kLandRouteGoods[2];
+constexpr int kHemp = task::kLandRouteGoods[3];
+
+TEST_F(CityGateParchmentTest, TheLandRouteHandsOverTheLeastOfStepHoldingsAndDebtUntilAllIsIn) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    CCityGateMenu& menu = *FindWindow<CCityGateMenu>();
+    // Without a land-route task the page shows nothing but the close button.
+    window.SetPage(CCityGateParchment::kLandRoutePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.GetPage(), CCityGateParchment::kNoPage);
+    EXPECT_TRUE(window.GetCloseButton().IsVisible());
+    for (int i = 0; i < menu.GetButtonCount(); ++i) EXPECT_FALSE(menu.GetButton(i).IsChecked()) << i;
+
+    // Thirty stages of 3 timber, 4 bricks, 1 tools, 2 hemp; 18 built, the
+    // store holding 2 timber and 5 bricks.
+    const uint16_t task = LandRouteTask(12);
+    CEvent& ev = *State().events.GetEvent(task);
+    SetTaskMaterialCounter(ev, 0, 2);
+    SetTaskMaterialCounter(ev, 1, 5);
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    CKontor& office = *State().world.FindKontor(Me(), town, true);
+    office.stock.fill(0);
+    office.stock[kTimber] = 7 * kLoadUnits + kLoadUnits / 2;
+    office.stock[kTools] = 40 * kBarrelUnits;
+    ShipInTown().cargo[kTimber] = 3 * kLoadUnits;
+    window.SetPage(CCityGateParchment::kLandRoutePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window.GetPage(), CCityGateParchment::kLandRoutePage);
+    const int32_t remaining[] = {90 - 54 - 2, 120 - 72 - 5, 30 - 18, 60 - 36};
+    const int32_t available[] = {10, 0, 40, 0};
+    for (int i = 0; i < CCityGateParchment::kRows; ++i) {
+        EXPECT_EQ(window.GetRemaining(i), remaining[i]) << i;
+        EXPECT_EQ(window.GetAvailable(i), available[i]) << i;
+        EXPECT_EQ(window.GetDeliverButton(i).IsEnabled(), available[i] > 0) << i;
+    }
+    EXPECT_EQ(window.GetProgress(), 60);
+    std::vector<std::string> texts = window.PageTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts[0].find("Mis saludos"), std::string::npos) << "his home town greets him";
+    EXPECT_TRUE(test::AnyTextHolds(texts, "Se necesitan m")) << "the store holds under 3 timber";
+    EXPECT_EQ(texts.back(), "\\f1_El 60% de la ruta terrestre ya se ha completado.");
+
+    // Each step hands over the least of the step, the holdings and the debt.
+    struct Row {
+        int stepButton, material;
+        uint16_t units;
+    };
+    const Row rows[] = {{0, 0, 1}, {2, 0, 10}, {3, 2, 12}, {1, 0, 5}};
+    for (const Row& r : rows) {
+        test::ClickControl(window.GetStepButton(r.stepButton));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        const std::vector<CGameCommand> sent = ClickAndRun(window.GetDeliverButton(r.material));
+        ASSERT_EQ(sent.size(), 1u) << r.stepButton;
+        const auto delivery = CommandAs<cmd::DeliverTaskGoods>(sent[0]);
+        EXPECT_EQ(delivery, (cmd::DeliverTaskGoods{task, r.units, static_cast<uint8_t>(town), static_cast<uint8_t>(Me()),
+                                                   static_cast<uint8_t>(task::kLandRouteGoods[r.material])}))
+            << r.stepButton;
+    }
+    // Nothing to hand over: a click sends nothing.
+    EXPECT_TRUE(ClickAndRun(window.GetDeliverButton(1)).empty());
+
+    // Everything in: the thanks and the share done, no rows.
+    for (int i = 0; i < CCityGateParchment::kRows; ++i)
+        SetTaskMaterialCounter(ev, i, TaskMaterialCounter(ev, i) + remaining[i]);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    texts = window.PageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("Has entregado todos"), std::string::npos);
+    EXPECT_FALSE(window.GetDeliverButton(0).IsVisible());
+    // In another town of the route he is greeted as a stranger.
+    State().world.GetMerchant(Me())->homeTown = town == 0 ? 1 : 0;
+    SetTaskMaterialCounter(ev, 3, 0);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_NE(window.PageTexts()[0].find("Tal vez no seas ciudadano"), std::string::npos);
+}
+
+TEST_F(CityGateParchmentTest, AttackAndSurrenderAnswerByTheArmysStateAndOnlyTheMayorOrders) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    const auto town = static_cast<uint8_t>(window.GetTown());
+    enum Army { kAtTheGates, kMarching, kBreachOpen, kTaken, kWithdrawing };
+    struct Row {
+        int page;
+        Army army;
+        bool prince;
+        const char* answer; // nullptr: no action shown
+        bool queues;
+    };
+    const Row rows[] = {
+        {CCityGateParchment::kAttackPage, kAtTheGates, true, "se lanzan al asalto de los ej", true},
+        {CCityGateParchment::kAttackPage, kMarching, false, "Aún no puedes atacar, las hordas de bárbaros no", false},
+        {CCityGateParchment::kAttackPage, kBreachOpen, true, "La puertas de la ciudad ya están abiertas.", false},
+        {CCityGateParchment::kAttackPage, kWithdrawing, true, nullptr, false},
+        {CCityGateParchment::kSurrenderPage, kAtTheGates, false, "se rinden ante las hordas de bárbaros", true},
+        {CCityGateParchment::kSurrenderPage, kTaken, true, "ya se han rendido", false},
+        {CCityGateParchment::kSurrenderPage, kWithdrawing, true, nullptr, false},
+    };
+    for (const Row& r : rows) {
+        CTownGuard& guard = *State().world.GetTownGuard(town);
+        guard.army.reset();
+        CFuerst& army = Besiege(r.prince);
+        army.approachCountdown = r.army == kMarching ? 10 : 0;
+        army.breachOpen = r.army == kBreachOpen ? 1 : 0;
+        army.townTaken = r.army == kTaken ? 1 : 0;
+        army.withdrawalCountdown = r.army == kWithdrawing ? 5 : 0;
+        window.SetPage(r.page);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        CKestrelButton& action = window.GetAction();
+        if (!r.answer) {
+            EXPECT_FALSE(action.IsVisible()) << r.page << " " << r.army;
+            EXPECT_EQ(window.PageTexts(), std::vector<std::string>{"\\f1_El asedio ya ha terminado."});
+            continue;
+        }
+        ASSERT_TRUE(action.IsVisible()) << r.page << " " << r.army;
+        EXPECT_TRUE(action.IsEnabled());
+        std::vector<CGameCommand> sent = ClickAndRun(action);
+        std::erase_if(sent, [](const CGameCommand& c) { return c.id != kAnswerSiege; });
+        EXPECT_FALSE(action.IsVisible());
+        EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), Utf8ToCp1252(r.answer)))
+            << r.page << " " << r.army << ": " << test::JoinTexts(window.PageTexts());
+        ASSERT_EQ(sent.size(), r.queues ? 1u : 0u) << r.page << " " << r.army;
+        if (!r.queues) continue;
+        const cmd::AnswerSiege expected = r.page == CCityGateParchment::kAttackPage
+                                              ? cmd::AnswerSiege{0, town, 0, 0, 0, 1}
+                                              : cmd::AnswerSiege{0, town, 0, 0, 1};
+        EXPECT_EQ(CommandAs<cmd::AnswerSiege>(sent[0]), expected);
+        EXPECT_EQ(window.IsOrderGiven(), r.page == CCityGateParchment::kSurrenderPage);
+    }
+    // Another merchant sees the question but may not order.
+    State().world.GetTownGuard(town)->army->withdrawalCountdown = 0;
+    State().world.GetTown(town)->mayor = 0xFE;
+    window.SetPage(CCityGateParchment::kSurrenderPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(window.GetAction().IsVisible());
+    EXPECT_FALSE(window.GetAction().IsEnabled());
+    EXPECT_TRUE(ClickAndRun(window.GetAction()).empty());
+}
+
+TEST_F(CityGateParchmentTest, ARansomOfTheDemandFreesTheTownHalfOfItEarnsOneMoreTryLessEndsTheTalks) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    const auto town = static_cast<uint8_t>(window.GetTown());
+    CTown& t = *State().world.GetTown(town);
+    t.population = 3000;
+    const auto demand = [&] { return static_cast<int32_t>(RansomDemand(State(), town)); };
+    struct Row {
+        int32_t amount;
+        uint8_t stance;
+        cmd::AnswerSiege sent;
+        const char* text;
+        bool open; // the amount stays open for another offer
+    };
+    CTownGuard& guard = *State().world.GetTownGuard(town);
+    guard.army.reset();
+    Besiege().attackStrength = 100;
+    const int32_t d = demand();
+    ASSERT_EQ(d, 30'000 + 100 * (town + 1) % 15'000);
+    const Row rows[] = {
+        {(d + 1) / 2, 2, {0, town, 1}, "intentarlo de nuevo", true},
+        {(d + 1) / 2 - 1, 2, {0, town, 0, 1}, "Eres tan mezquino", false},
+        {(d + 1) / 2, 1, {0, town, 0, 1}, "Eres tan mezquino", false},
+        // Last: the town gave in, which the window remembers while open.
+        {d, 2, {d, town}, "Bien, qué tenemos aquí", false},
+    };
+    for (const Row& r : rows) {
+        guard.army.reset();
+        Besiege().attackStrength = 100;
+        guard.stance = r.stance;
+        t.treasury = 50'000;
+        window.SetPage(CCityGateParchment::kRansomPage);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        ASSERT_TRUE(window.GetAmountBox().IsVisible()) << r.amount;
+        window.GetAmountBox().SetValue(r.amount);
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        // The walled town's own planning sends its orders meanwhile; the
+        // window's answer is the one 144.
+        std::vector<CGameCommand> sent = ClickAndRun(window.GetAction());
+        std::erase_if(sent, [](const CGameCommand& c) { return c.id != kAnswerSiege; });
+        ASSERT_EQ(sent.size(), 1u) << r.amount;
+        EXPECT_EQ(CommandAs<cmd::AnswerSiege>(sent[0]), r.sent) << r.amount;
+        // The game carries the answer out, as every machine does.
+        EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], 0)) << r.amount;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_TRUE(test::AnyTextHolds(window.PageTexts(), Utf8ToCp1252(r.text)))
+            << r.amount << ": " << test::JoinTexts(window.PageTexts());
+        EXPECT_EQ(window.GetAmountBox().IsVisible(), r.open) << r.amount;
+        EXPECT_EQ(window.IsOrderGiven(), r.amount == d);
+    }
+    // A typed sum beyond the treasury or what may be typed comes back inside.
+    guard.army.reset();
+    Besiege();
+    guard.stance = 2;
+    window.SetPage(CCityGateParchment::kRansomPage);
+    for (const int32_t treasury : {40'000, 20'000'000}) {
+        t.treasury = treasury;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        window.GetAmountBox().m_value = 99'999'999; // typed digits, unchecked
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        EXPECT_EQ(window.GetAmountBox().m_value, std::min(treasury, CCityGateParchment::kMostRansom));
+    }
+    // The army turns away while the page shows: the next frame says so.
+    guard.army->withdrawalCountdown = 5;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(window.PageTexts(), std::vector<std::string>{"\\f1_El asedio ya ha terminado."});
+    EXPECT_FALSE(window.GetAmountBox().IsVisible());
+}
+
+// A siege started by the host's command, on the null video: the land route's
+// rows and the ransom's amount as kept pictures.
+TEST_F(CityGateParchmentTest, TheLandRouteAndTheRansomLookAsStored) {
+    ASSERT_TRUE(ClickTheGate());
+    CCityGateParchment& window = Window();
+    const auto town = static_cast<uint16_t>(window.GetTown());
+    LandRouteTask(12);
+    CKontor& office = *State().world.FindKontor(Me(), town, true);
+    office.stock.fill(0);
+    office.stock[kTimber] = 7 * kLoadUnits;
+    office.stock[kHemp] = 3 * kLoadUnits;
+    window.SetPage(CCityGateParchment::kLandRoutePage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_TRUE(window.GetDeliverButton(0).IsVisible());
+    test::ExpectLikeGolden(Grab(), "citygate_landroute.png");
+    Besiege();
+    State().world.GetTown(town)->treasury = 50'000;
+    window.SetPage(CCityGateParchment::kRansomPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    window.GetAmountBox().SetValue(25'000);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_TRUE(window.GetAmountBox().IsVisible());
+    test::ExpectLikeGolden(Grab(), "citygate_ransom.png");
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "kit/DataFolder.h"
 #include "kit/StandardGame.h"
 #include "platform/base/DataFiles.h"
+#include "platform/base/ProfileIni.h"
 #include "rules/HarbourAttackRules.h"
+#include "rules/PirateNests.h"
+#include "ships/ShipManager.h"
 #include "world/Merchant.h"
 #include "world/TileGeometry.h"
 #include "world/Town.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,4 +196,57 @@ TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
         }
         Free(*attack);
     }
+}
+
+// Every sound a town attack plays has its list in the sound script, and each
+// of the list's samples a file to play.
+TEST(GeneratedHarbourSounds, TheGunsAndTheCoastHaveTheirSoundLists) {
+    test::InDataFolder folder;
+    const std::string script = "scripts/sound.ini";
+    for (const int list : {61020, 61090, 61100, 60080}) {
+        const std::string section = "SoundList" + std::to_string(list);
+        const int count = GetPrivateProfileInt(section, "Count", 0, script);
+        EXPECT_GT(count, 0) << section;
+        for (int k = 0; k < count; ++k) {
+            const std::string sample = "SAMPLE" + std::to_string(list + k);
+            std::string file = GetPrivateProfileString(sample, "SampleFile", "", script);
+            std::replace(file.begin(), file.end(), '\\', '/');
+            std::vector<uint8_t> bytes;
+            EXPECT_TRUE(!file.empty() && ReadDataFile(file, bytes) && !bytes.empty()) << sample << " " << file;
+        }
+    }
+}
+
+// A pirate settlement of each size set up in the standard game: its
+// defenders and the player's ship start on the harbour's water, inside the
+// area, as its ground plan's cleared cells place the fight.
+TEST_F(GeneratedHarbours, ASettlementsFleetAndItsAttackersStartOnTheWater) {
+    test::InDataFolder folder;
+    CGameState& state = session->MutableState();
+    for (uint32_t level = 0; level < 4; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        SetupNest(state, 0, 1000 + level, level, 0);
+        ASSERT_TRUE(state.ships.NestExists(0));
+        PrepareDefence(state, 0);
+        CHarbourAttack* attack = Attack(CHarbourAttack::kLastNestPlace);
+        ASSERT_NE(attack, nullptr);
+        PlaceHarbourShips(state, *attack);
+        int sides[2] = {0, 0};
+        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
+            const CShipActor* a = attack->Actor(slot);
+            if (!a) continue;
+            ++sides[attack->SideOf(a->participant)];
+            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
+            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
+            int column = 0, row = 0;
+            CHarbourAttack::PointToCell(x, y, &column, &row);
+            EXPECT_TRUE(attack->IsWaterCell(column, row));
+        }
+        EXPECT_GT(sides[0], 0);
+        EXPECT_GT(sides[1], 0) << "the settlement's fleet defends it";
+        Free(*attack);
+    }
+    // The suite's game goes on without it.
+    DissolveNest(state, 0);
 }

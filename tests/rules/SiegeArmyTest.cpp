@@ -3,6 +3,7 @@
 // taking, plunder and withdrawal, the town's answers, and the army in the
 // saved game, old and damaged saves included.
 
+#include "kit/CommandRun.h"
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "kit/TestSession.h"
@@ -569,6 +570,77 @@ TEST(SiegeArmy, TheTownsAnswersRansomSurrenderAndTheOpenedGate) {
         OpenGate(*s, kTown);
         EXPECT_EQ(a.breachOpen, 1);
     }
+}
+
+TEST(SiegeArmy, TheRansomDemandCountsTheTownsHeadsAndTurnsWithTheArmy) {
+    struct Row {
+        int32_t population;
+        uint32_t strength, town;
+        int64_t demand;
+    };
+    const Row rows[] = {
+        {3000, 100, 4, 30'500},     // 30,000 + 500 mod 15,000
+        {3000, 6001, 4, 30'005},    // 30,005 mod 15,000 = 5
+        {25'000, 100, 4, 100'500},  // heads counted up to 10,000
+        {0, 7, 0, 12},              // an empty town counts one head: 10 + 7 mod 5
+        {-5, 0, 0, 10},
+        {10'000, 0xFFFFFFFF, 254, 100'000 + (int64_t{0xFFFFFFFF} * 255) % 50'000},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(RansomDemand(r.population, r.strength, r.town), r.demand) << r.population << " " << r.strength;
+}
+
+// The mayor's answers as a peer sends them: only he speaks, a ransom must
+// meet the demand within the treasury, one more round only while the army
+// has not been asked yet. A refused answer changes nothing anywhere.
+TEST(SiegeArmy, OnlyTheMayorsAnswerThatMeetsTheDemandIsCarriedOut) {
+    constexpr int32_t kMayorSlot = 1, kOtherSlot = 2;
+    constexpr uint16_t kMayor = 1;
+    const auto besieged = [] {
+        auto s = SiegeWorld();
+        s->slotMerchant.fill(kNoSlotMerchant);
+        s->slotMerchant[kMayorSlot] = kMayor;
+        s->slotMerchant[kOtherSlot] = kOfficeOwner;
+        TownOf(*s).mayor = kMayor;
+        TownOf(*s).population = 3000;
+        TownOf(*s).treasury = 40'000;
+        Besiege(*s);
+        ArmyOf(*s).attackStrength = 100;
+        return s;
+    };
+    ASSERT_EQ(RansomDemand(*besieged(), kTown), 30'000 + (100 * (kTown + 1)) % 15'000);
+    const int32_t demand = static_cast<int32_t>(RansomDemand(*besieged(), kTown));
+    const auto town = static_cast<uint8_t>(kTown);
+    struct Row {
+        const char* what;
+        cmd::AnswerSiege answer;
+        int32_t slot;
+        uint8_t stance;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"the demand", {demand, town}, kMayorSlot, 2, true},
+        {"one crown short", {demand - 1, town}, kMayorSlot, 2, false},
+        {"beyond the treasury", {40'001, town}, kMayorSlot, 2, false},
+        {"from another merchant", {demand, town}, kOtherSlot, 2, false},
+        {"one more round at 2", {0, town, 1}, kMayorSlot, 2, true},
+        {"one more round at 1", {0, town, 1}, kMayorSlot, 1, false},
+        {"one more round at 0", {0, town, 1}, kMayorSlot, 0, false},
+        {"the talks ended", {0, town, 0, 1}, kMayorSlot, 1, true},
+        {"the surrender", {0, town, 0, 0, 1}, kMayorSlot, 0, true},
+        {"the attack", {0, town, 0, 0, 0, 1}, kMayorSlot, 0, true},
+        {"a surrender from another", {0, town, 0, 0, 1}, kOtherSlot, 0, false},
+    };
+    for (const Row& r : rows) {
+        auto s = besieged();
+        GuardOf(*s).stance = r.stance;
+        EXPECT_EQ(RunCommandFrom(*s, ToCommand(r.answer), r.slot), r.accepted) << r.what;
+    }
+    // The ransom paid sends the army off.
+    auto s = besieged();
+    ASSERT_TRUE(RunCommandFrom(*s, ToCommand(cmd::AnswerSiege{demand, town}), kMayorSlot));
+    EXPECT_EQ(TownOf(*s).situation & TownSituation::kSiege, 0u);
+    EXPECT_NE(ArmyOf(*s).withdrawalCountdown, 0);
 }
 
 // A prince's siege of a town with outlying offices, played day by day until
