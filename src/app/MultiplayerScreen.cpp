@@ -809,9 +809,10 @@ int CMultiplayerScreen::FrameSearch() {
         ResetToChoice();
         return kGoOn;
     }
-    if ((m_ok.WasClicked() || m_doubleClick) && room) {
+    // A double click on a game without room is spent all the same.
+    const bool doubleClick = m_doubleClick.Take();
+    if ((m_ok.WasClicked() || doubleClick) && room) {
         m_ok.SetState(kStateNeutral);
-        m_doubleClick = false;
         JoinFoundGame(m_selectedGame);
     }
     return kGoOn;
@@ -1168,25 +1169,19 @@ int CMultiplayerScreen::OnKeyDown(int key, int repeat, int flags) {
 
 void CMultiplayerScreen::HandleMouseEvent(Point3 point, int event) {
     CScreen::HandleMouseEvent(point, event);
-    const uint32_t now = timeGetTime();
-    if (event == kMouseLeftUp) {
-        m_doubleClick = now - m_lastReleaseTime < kDoubleClickMs;
-        m_lastReleaseTime = now;
-    } else if (event != kMouseMove) {
-        m_doubleClick = false;
-    }
+    m_doubleClick.Feed(event, GetGameClock());
     if (m_state != kSearching) return;
     const int height = std::max(1, GetGlobalFontHeight(kSlotFont));
     const int rows = std::min<int>(static_cast<int>(m_found.size()), 12);
     if (point.x <= kListLeft || point.x >= kListRight || point.y < kListTop || point.y >= kListTop + rows * height) {
-        m_doubleClick = false;
+        m_doubleClick.Clear();
         m_lastReleasedRow = -1;
         m_hoveredGame = -1;
         return;
     }
     const int row = (point.y - kListTop) / height;
     m_hoveredGame = row;
-    if (row != m_lastReleasedRow) m_doubleClick = false;
+    if (row != m_lastReleasedRow) m_doubleClick.Clear();
     if (event == kMouseLeftUp) {
         m_lastReleasedRow = row;
         m_selectedGame = row;

@@ -14,6 +14,7 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 #include "app/IPAddressScreen.h"
 #include "app/PlayerListScreen.h"
 #include "sim/LobbyTable.h"
@@ -43,7 +44,6 @@ public:
     static constexpr int kMaxPlayers = 8;
     static constexpr int kHistory = 10;
     static constexpr uint16_t kGamePort = 18576;
-    static constexpr uint32_t kDoubleClickMs = 500;
     // The chat's text area and its rows.
     static constexpr int kChatLeft = 371, kChatTop = 334, kChatRight = 748;
     static constexpr int kChatFont = 1;
@@ -181,7 +181,7 @@ public:
     int GetOwnSlot() const { return m_ownSlot; }
     const std::vector<std::array<uint8_t, 120>>& GetFoundGames() const { return m_found; }
     int GetSelectedGame() const { return m_selectedGame; }
-    bool IsDoubleClick() const { return m_doubleClick; }
+    bool IsDoubleClick() const { return m_doubleClick.IsSet(); }
     CTextButton& GetActionButton(int i) { return m_actions[static_cast<size_t>(i)]; }
     CTextButton& GetKindButton(int i) { return m_kinds[static_cast<size_t>(i)]; }
     CTextButton& GetBackButton() { return m_back; }
@@ -256,9 +256,8 @@ private:
     int m_selectedGame = -1;
     int m_hoveredGame = -1;
     std::string m_selectedName;
-    bool m_doubleClick = false;
+    CDoubleClick m_doubleClick;
     int m_lastReleasedRow = -1;
-    uint32_t m_lastReleaseTime = 0;
     int m_keepAlive = 0;
     int m_repaint = 0;
     // Chat: the lines seen so far, the first line in view, the history.

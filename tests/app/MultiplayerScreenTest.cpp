@@ -346,8 +346,10 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
     m_lobby.OnFrame();
     EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled()) << "a game with room";
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
-    // The second release on the same row joins the game.
+    // The second release on the same row joins the game, though the pointer
+    // moved on the row before the frame.
     m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseMove);
     EXPECT_TRUE(m_lobby.IsDoubleClick());
     m_lobby.OnFrame();
     ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
@@ -646,7 +648,9 @@ TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {
     players.HandleMouseEvent(row(1), kMouseLeftUp);
     EXPECT_FALSE(players.IsDoubleClick());
     EXPECT_EQ(m_lobby.GetSelectedMerchant(), 1);
+    // The pointer moving on the row before the frame keeps it.
     players.HandleMouseEvent(row(1), kMouseLeftUp);
+    players.HandleMouseEvent(row(1), kMouseMove);
     EXPECT_TRUE(players.IsDoubleClick());
     EXPECT_EQ(players.OnFrame(), kScreenLeave);
     EXPECT_EQ(m_lobby.GetListMerchant(m_lobby.GetSelectedMerchant()), list[1]);

@@ -222,11 +222,17 @@ TEST_F(TutorialStart, ADoubleClickStartsTheChosenCampaignAtThePlayersSpeed) {
     CGameSession& session = TheSession();
     session.EditSettings().gameSpeed = 3;
 
-    // A release on another campaign only chooses it; a second release on
-    // it within half a second plays it.
+    // A click on another campaign only chooses it; a second click on it
+    // within half a second plays it. Each click is a press, its frame, the
+    // release and the pointer moving on before the next frame.
     auto release = [&](int row, uint32_t at) {
+        const Point3 point = NameRow(campaigns, row);
+        g_FrameClock.gameClock = at - 60;
+        campaigns.HandleMouseEvent(point, kMouseLeftDown);
+        EXPECT_EQ(campaigns.OnFrame(), kScreenContinue) << "a press plays nothing";
         g_FrameClock.gameClock = at;
-        campaigns.HandleMouseEvent(NameRow(campaigns, row), kMouseLeftUp);
+        campaigns.HandleMouseEvent(point, kMouseLeftUp);
+        campaigns.HandleMouseEvent({point.x + 1, point.y, 0}, kMouseMove);
         return campaigns.OnFrame();
     };
     EXPECT_EQ(release(1, 50000), kScreenContinue);
