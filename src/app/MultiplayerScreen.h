@@ -74,6 +74,8 @@ public:
     int FrameChoose();
     int FrameLobby();
     int FrameSearch();
+    // Several players at this computer: they fill the slots in turn.
+    int FrameHotseat();
     void ResetToChoice();
     // This machine hosts: slot 0, its player data stored and sent.
     void EnterHostView();
@@ -125,6 +127,33 @@ public:
     // "Mercaderes": the player list; a merchant chosen there is asked of the
     // host for the own slot (command 168). True when one was chosen.
     bool ChooseMerchant();
+
+    // --- Several players at one computer ---
+    // A seat of the game at this computer, kept by the screen alone until
+    // the start makes the players' merchants.
+    struct Seat {
+        static constexpr uint8_t kPlayer = 0x02, kMarked = 0x80;
+        uint8_t occupancy = 0;
+        bool hasData = false;
+        std::string firstName, familyName;
+        bool male = true;
+        uint8_t homeTown = CLobbySlot::kNoTown;
+    };
+    // A new game's seats: slot 0 holds the settings' player, marked.
+    void EnterHotseatLobby();
+    // The marked seat moves to another slot, whose data the fields show.
+    void MarkSeat(int slot);
+    // "Borrar": the marked seat is emptied and the first player left marked.
+    void DeleteMarkedSeat();
+    // "Jugar": the players' merchants are made in slot order and the game
+    // starts at this computer.
+    void StartHotseatGame();
+    int PlayerCount() const;
+    int MarkedSeat() const;
+    const std::array<Seat, kMaxPlayers>& GetSeats() const { return m_seats; }
+    CTextButton& GetDeleteButton() { return m_delete; }
+    // The game's name whatever the players are called.
+    static constexpr std::string_view kHotseatGameName = "VELMOR";
 
     // --- The merchants of a saved game ---
     static constexpr size_t kMaxListedMerchants = 100;
@@ -219,8 +248,11 @@ private:
     void JoinTypedAddress();
     // "Cargar una partida": a saved game for the chosen kind.
     void LoadSavedGame();
-    // The lobby of several players at this one computer.
-    void EnterHotseatLobby();
+    // Back from the seats to the new game's settings; accepted again, the
+    // seats start over with slot 0 only.
+    void BackToHotseatSettings();
+    void UpdateSeatButtons();
+    void DrawSeats(RenderTarget frame, Point3 at);
     void DrawSlots(RenderTarget frame, Point3 at);
     void DrawChat(RenderTarget frame, Point3 at);
     void DrawSearch(RenderTarget frame, Point3 at);
@@ -282,6 +314,8 @@ private:
     CIPAddressScreen m_addressScreen;
     CPlayerListScreen m_playerList{*this};
     CTextButton m_merchantsButton;
+    CTextButton m_delete;
+    std::array<Seat, kMaxPlayers> m_seats{};
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };
