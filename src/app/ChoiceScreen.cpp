@@ -255,10 +255,28 @@ void CChoiceScreen::Draw(RenderTarget frame, Point3 origin) {
     if (chosen) {
         MeasureDescription();
         const Rect text = DescriptionListArea();
-        CFormattedText description;
-        description.Draw("\\f2_" + m_entries[size_t(m_selected)].text, at.x + text.left,
-                         at.y + text.top - m_descriptionList.GetPixelOffset(), text.Width(), m_descriptionRowHeight,
-                         kDescriptionInk);
+        // A long description scrolls inside its area and never runs over the
+        // buttons under it.
+        const int previousMode = rdx_Get2dClippingMode();
+        RdxRect previousClip{};
+        const bool clipped = (previousMode & kRdxClipRect) != 0 && rdx_GetClipRect_r(&previousClip) != 0;
+        RdxRect clip{at.x + text.left, at.y + text.top, at.x + text.right, at.y + text.bottom};
+        if (clipped) {
+            clip.left = std::max(clip.left, previousClip.left);
+            clip.top = std::max(clip.top, previousClip.top);
+            clip.right = std::min(clip.right, previousClip.right);
+            clip.bottom = std::min(clip.bottom, previousClip.bottom);
+        }
+        if (clip.right > clip.left && clip.bottom > clip.top) {
+            rdx_Set2dClippingMode(previousMode | kRdxClipRect);
+            rdx_SetClipRect_r(&clip);
+            CFormattedText description;
+            description.Draw("\\f2_" + m_entries[size_t(m_selected)].text, at.x + text.left,
+                             at.y + text.top - m_descriptionList.GetPixelOffset(), text.Width(),
+                             m_descriptionRowHeight, kDescriptionInk);
+            if (clipped) rdx_SetClipRect_r(&previousClip);
+            rdx_Set2dClippingMode(previousMode);
+        }
     }
     rdx_SetConstantColor(previousColour);
     rdx_SetRenderDest(previousDest);
