@@ -58,6 +58,8 @@ constexpr int kDropWaitMs = 200;
 // The host's end reaches the clients before the network session goes; a
 // leaving player's word reaches the host before his link goes.
 constexpr int kCloseWaitMs = 150, kLeaveWaitMs = 300;
+// The ended game's last words leave before the new one is hosted.
+constexpr int kRehostWaitMs = 200;
 // The mask and kind of the slot mask by which the host ends its game.
 constexpr uint8_t kHostAloneMask = 0x01;
 constexpr int32_t kHostEndsGame = 1;
@@ -787,7 +789,7 @@ int CMultiplayerScreen::FrameHotseat() {
     if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
         g_KeyState[kVkEscape] = 0;
         m_back.SetState(kStateNeutral);
-        BackToHotseatSettings();
+        BackToSettings();
         return kGoOn;
     }
     const bool female = m_female.WasClicked();
@@ -807,13 +809,33 @@ int CMultiplayerScreen::FrameHotseat() {
     return kGoOn;
 }
 
-void CMultiplayerScreen::BackToHotseatSettings() {
+void CMultiplayerScreen::BackToSettings() {
+    CGameSession& session = TheSession();
+    // The settings open with the first player's names, gender and town.
+    if (CNewGameScreen* newGame = GetNewGameScreen()) {
+        const bool seats = m_state == kHotseat;
+        const Seat& first = m_seats[0];
+        newGame->SetFirstName(seats ? first.firstName : m_firstName.GetText());
+        newGame->GetFamilyNameBox().SetText(seats ? first.familyName : m_familyName.GetText());
+        newGame->Choices().gender = (seats ? first.male : m_ownMale) ? 0 : 1;
+        const int town = seats ? first.homeTown : m_ownTown;
+        if (town != CLobbySlot::kNoTown) newGame->Choices().homeTown = town;
+    }
+    if (m_state == kHosting) {
+        // A network game is given up and hosted anew with the new settings.
+        m_ownReady = false;
+        CloseHostedGame();
+        session.ProcessCommands(GetGameClock());
+        SleepMs(kRehostWaitMs);
+    }
     m_seats = {};
     m_state = kChoosing;
     ShowPlayerFields(false);
-    // The settings screen opens with what was last accepted there.
     CreateGame();
-    if (m_state != kHotseat) ResetToChoice();
+    if (m_state != kHotseat && m_state != kHosting) {
+        session.modeFlags = 0;
+        ResetToChoice();
+    }
 }
 
 void CMultiplayerScreen::StartHotseatGame() {
@@ -1117,9 +1139,13 @@ int CMultiplayerScreen::FrameLobby() {
             LeaveJoinedGame();
         } else if (session.Transport().CountActiveConnections() == 0 || AskStatus(kLeaveQuestion)) {
             // Asked once, and only when somebody has joined who would lose
-            // his place.
-            CloseHostedGame();
-            ResetToChoice();
+            // his place. A new game's host goes back to its settings.
+            if (m_savedGame) {
+                CloseHostedGame();
+                ResetToChoice();
+            } else {
+                BackToSettings();
+            }
         }
     }
     return kGoOn;

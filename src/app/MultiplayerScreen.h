@@ -248,9 +248,10 @@ private:
     void JoinTypedAddress();
     // "Cargar una partida": a saved game for the chosen kind.
     void LoadSavedGame();
-    // Back from the seats to the new game's settings; accepted again, the
-    // seats start over with slot 0 only.
-    void BackToHotseatSettings();
+    // Back from the seats or the hosting lobby to the new game's settings;
+    // accepted again, the seats start over with slot 0 only, or the network
+    // game is hosted anew; left, the choice.
+    void BackToSettings();
     void UpdateSeatButtons();
     void DrawSeats(RenderTarget frame, Point3 at);
     void DrawSlots(RenderTarget frame, Point3 at);

@@ -2,7 +2,8 @@
 // shows the choice of the kind of game; "En red local" and "Crear una
 // partida" lead through the new game's settings into the hosting lobby,
 // with the host's slot filled and the other slots open; a chat line typed
-// there comes back in the chat in the own colour. "En un solo ordenador"
+// there comes back in the chat in the own colour; "Atrás" returns to the
+// settings, whose OK hosts the game again. "En un solo ordenador"
 // seats two players at one computer, and "Jugar" starts their game.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,10 @@ bool TurnNoticeShown(const Grab& g) {
     return pale * 100 / all > 60;
 }
 
+// The actions are written white once a kind is chosen (grey before): a
+// click on one before the program's frame took the kind would be lost.
+bool ActionsUsable(const Grab& g) { return WhiteInk(g, 420, 115, 700, 142) > 30; }
+
 } // namespace
 
 TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
@@ -49,8 +54,10 @@ TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
     std::optional<Grab> choice = Await(BoardShown);
     ASSERT_TRUE(choice) << "the lobby's choice did not show; " << Log();
     EXPECT_GT(WhiteInk(*choice, 60, 400, 320, 520), 100) << "the kinds of game are written";
+    EXPECT_FALSE(ActionsUsable(*choice)) << "no kind chosen yet";
 
     Click(186, 467);   // "En red local"
+    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
     Click(556, 128);   // "Crear una partida"
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
@@ -75,6 +82,14 @@ TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
     });
     ASSERT_TRUE(chat) << "the chat line did not come back; " << Log();
     Keep(*chat, "lobby_chat.png");
+
+    // "Atrás" leads back to the settings, and their OK hosts the game anew.
+    Click(470, 540);
+    ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
+        << "no settings after back; " << Log();
+    Click(674, 560);
+    ASSERT_TRUE(Await([](const Grab& g) { return BoardShown(g) && WhiteInk(g, 400, 101, 565, 125) > 30; }))
+        << "not hosting again; " << Log();
 }
 
 TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
@@ -82,6 +97,7 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     Click(255, 276);
     ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
     Click(186, 437);   // "En un solo ordenador"
+    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
     Click(556, 128);   // "Crear una partida"
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
