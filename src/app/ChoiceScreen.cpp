@@ -123,7 +123,7 @@ void CChoiceScreen::LayOutLists() {
     m_descriptionList.m_snapping = false;
     m_descriptionHeight = -1;
     m_hover = -1;
-    m_doubleClick = false;
+    m_doubleClick.Clear();
     m_play.Enable(count > 0);
 }
 
@@ -139,15 +139,7 @@ void CChoiceScreen::HandleMouseEvent(Point3 point, int code) {
     // A release waits for the frame even when the pointer moved after it
     // within the same frame.
     if (code == kMouseLeftUp || m_event != kMouseLeftUp) m_event = code;
-    static uint32_t lastRelease = GetGameClock();
-    if (code == kMouseLeftUp) {
-        const uint32_t now = GetGameClock();
-        if (now - lastRelease < kDoubleClickMs) m_doubleClick = true;
-        lastRelease = now;
-    } else if (code != kMouseMove && code != kMouseLeftDown) {
-        // The press of a second click leaves the double click to its release.
-        m_doubleClick = false;
-    }
+    m_doubleClick.Feed(code, GetGameClock());
 }
 
 void CChoiceScreen::Select(int row, bool rewindDescription) {
@@ -178,9 +170,9 @@ CChoiceScreen::Choice CChoiceScreen::Step(int available, bool rewindDescription)
     const int previousRow = RowAt(m_previousPoint);
     if (row >= 0 && m_event == kMouseLeftUp && row != m_selected && row < available) {
         Select(row, rewindDescription);
-        m_doubleClick = false;
+        m_doubleClick.Clear();
     } else if (row < 0 || row != m_selected) {
-        m_doubleClick = false;
+        m_doubleClick.Clear();
     }
     // An event is acted on once.
     m_event = 0;
@@ -196,8 +188,7 @@ CChoiceScreen::Choice CChoiceScreen::Step(int available, bool rewindDescription)
         m_back.SetState(kStateNeutral);
         return Choice::Back;
     }
-    const bool play = m_play.WasClicked() || m_doubleClick;
-    m_doubleClick = false;
+    const bool play = m_play.WasClicked() || m_doubleClick.Take();
     if (play && m_play.IsEnabled() && m_selected >= 0 && m_selected < static_cast<int>(m_entries.size())) {
         m_play.SetState(kStateNeutral);
         return Choice::Play;
@@ -264,10 +255,28 @@ void CChoiceScreen::Draw(RenderTarget frame, Point3 origin) {
     if (chosen) {
         MeasureDescription();
         const Rect text = DescriptionListArea();
-        CFormattedText description;
-        description.Draw("\\f2_" + m_entries[size_t(m_selected)].text, at.x + text.left,
-                         at.y + text.top - m_descriptionList.GetPixelOffset(), text.Width(), m_descriptionRowHeight,
-                         kDescriptionInk);
+        // A long description scrolls inside its area and never runs over the
+        // buttons under it.
+        const int previousMode = rdx_Get2dClippingMode();
+        RdxRect previousClip{};
+        const bool clipped = (previousMode & kRdxClipRect) != 0 && rdx_GetClipRect_r(&previousClip) != 0;
+        RdxRect clip{at.x + text.left, at.y + text.top, at.x + text.right, at.y + text.bottom};
+        if (clipped) {
+            clip.left = std::max(clip.left, previousClip.left);
+            clip.top = std::max(clip.top, previousClip.top);
+            clip.right = std::min(clip.right, previousClip.right);
+            clip.bottom = std::min(clip.bottom, previousClip.bottom);
+        }
+        if (clip.right > clip.left && clip.bottom > clip.top) {
+            rdx_Set2dClippingMode(previousMode | kRdxClipRect);
+            rdx_SetClipRect_r(&clip);
+            CFormattedText description;
+            description.Draw("\\f2_" + m_entries[size_t(m_selected)].text, at.x + text.left,
+                             at.y + text.top - m_descriptionList.GetPixelOffset(), text.Width(),
+                             m_descriptionRowHeight, kDescriptionInk);
+            if (clipped) rdx_SetClipRect_r(&previousClip);
+            rdx_Set2dClippingMode(previousMode);
+        }
     }
     rdx_SetConstantColor(previousColour);
     rdx_SetRenderDest(previousDest);

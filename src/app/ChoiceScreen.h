@@ -10,6 +10,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,6 @@ public:
     // The pictures (and the board's) in the missions script.
     static constexpr int kPictureList = 41000;
     static constexpr int kBackgroundAnim = 47;
-    static constexpr uint32_t kDoubleClickMs = 500;
     static constexpr int kNameFont = 4, kDescriptionFont = 2;
     static constexpr Rect kNameArea{394, 158, 720, 158 + 230};
     static constexpr Rect kDescriptionArea{47, 394, 720, 394 + 100};
@@ -52,7 +52,7 @@ public:
     CTextButton& GetPlayButton() { return m_play; }
     CTextButton& GetBackButton() { return m_back; }
     CScrollList& GetDescriptionList() { return m_descriptionList; }
-    bool IsDoubleClick() const { return m_doubleClick; }
+    bool IsDoubleClick() const { return m_doubleClick.IsSet(); }
     // The row of the name list under a point, -1 outside it.
     int RowAt(Point3 point) const;
 
@@ -81,7 +81,7 @@ protected:
     int m_selected = 0;
     int m_hover = -1;
     int m_descriptionHeight = -1;
-    bool m_doubleClick = false;
+    CDoubleClick m_doubleClick;
 
 private:
     Rect NameListArea() const;

@@ -570,9 +570,8 @@ void CLoadSaveScreen::HandleMouseEvent(Point3 point, int code) {
         m_hovered = row;
     }
     if (code != kMouseLeftUp || m_hovered < 0 || m_hovered >= count) return;
-    static uint32_t lastClick = GetGameClock();
-    const uint32_t now = GetGameClock();
-    if (m_hovered != m_selected || now - lastClick > kDoubleClickMs) {
+    // Only releases on the list count towards its double click.
+    if (!m_listClicks.Feed(code, GetGameClock()) || m_hovered != m_selected) {
         InvalidateRow(m_selected);
         InvalidateRow(m_hovered);
         g_ScreenList.InvalidateRect(kInfoRect);
@@ -587,7 +586,6 @@ void CLoadSaveScreen::HandleMouseEvent(Point3 point, int code) {
     } else {
         m_saved = SaveEntry(m_hovered);
     }
-    lastClick = now;
 }
 
 // --- Drawing ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 #include "app/FrontEndLook.h"
 #include "session/SaveSlots.h"
 #include "world/GameSettings.h"
@@ -39,7 +40,6 @@ public:
     static constexpr int kCampaignList = 2;
     static constexpr int kNameColumn = 155;
     static constexpr int kDateColumn = 140;
-    static constexpr uint32_t kDoubleClickMs = 499;
     // Script sections of the screen's file.
     static constexpr int kLoadBackgroundAnim = 40;
     static constexpr int kSaveBackgroundAnim = 41;
@@ -134,6 +134,7 @@ private:
     int m_lobbyValue = -1;
     std::vector<SaveSlot> m_entries;
     int m_hovered = -1, m_selected = -1, m_loadRequest = -1;
+    CDoubleClick m_listClicks;
     bool m_saved = false, m_listMoved = false, m_nameHadFocus = false, m_nameFull = false;
     CGameSettings m_header;
     int m_rowHeight = 1, m_loadRows = 1, m_saveRows = 1;

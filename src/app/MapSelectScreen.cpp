@@ -28,11 +28,6 @@ constexpr int kValueX = 80;
 constexpr int kLabelX = 60;
 constexpr std::string_view kBuiltInTitle = "Mapa original";
 
-// The time of the last release on the list, kept across runs.
-uint32_t& LastRelease() {
-    static uint32_t last = GetGameClock();
-    return last;
-}
 
 } // namespace
 
@@ -173,8 +168,8 @@ void CMapSelectScreen::HandleMouseEvent(Point3 point, int code) {
             m_hovered = row;
         }
         if (code != kMouseLeftUp || row > m_count) return;
-        const uint32_t now = GetGameClock();
-        if (now - LastRelease() < static_cast<uint32_t>(kDoubleClickMs) && row == m_selected) {
+        // A second release on the selected row within the time opens the map.
+        if (m_listClicks.Feed(code, GetGameClock()) && row == m_selected) {
             m_activated = row;
         } else {
             InvalidateRow(m_selected);
@@ -184,7 +179,6 @@ void CMapSelectScreen::HandleMouseEvent(Point3 point, int code) {
             m_previousSelected = m_selected;
             m_selected = row;
         }
-        LastRelease() = now;
         return;
     }
     if (m_hovered != -1) g_ScreenList.InvalidateRect(ListRect());

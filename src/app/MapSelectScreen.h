@@ -10,6 +10,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,6 @@ namespace velmora {
 
 class CMapSelectScreen : public CScreen {
 public:
-    static constexpr int kDoubleClickMs = 500;
     static constexpr int kStandardTowns = 24;
     // A script section of the screen's file.
     static constexpr int kDecorationAnim = 40;
@@ -80,6 +80,8 @@ private:
     std::vector<std::string> m_titles, m_display, m_paths;
     int m_count = 0;
     int m_hovered = -1, m_selected = -1, m_previousSelected = -1, m_activated = -1;
+    // The releases on the list, kept across runs.
+    CDoubleClick m_listClicks;
     int m_production = 1;
     bool m_listMoved = false;
     int m_rowHeight = 1;

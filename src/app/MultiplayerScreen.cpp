@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEndLook.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "common/Cp1252.h"
 #include "common/InterfaceTexts.h"
@@ -34,6 +35,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace velmora {
 
@@ -56,11 +58,16 @@ constexpr int kDropWaitMs = 200;
 // The host's end reaches the clients before the network session goes; a
 // leaving player's word reaches the host before his link goes.
 constexpr int kCloseWaitMs = 150, kLeaveWaitMs = 300;
+// The ended game's last words leave before the new one is hosted.
+constexpr int kRehostWaitMs = 200;
 // The mask and kind of the slot mask by which the host ends its game.
 constexpr uint8_t kHostAloneMask = 0x01;
 constexpr int32_t kHostEndsGame = 1;
 constexpr int kLeaveQuestion = 29;
 constexpr int kConnectionLost = 28;
+constexpr int kDeleteX = 500, kDeleteY = 370;
+// The time values of a game of several players at one computer.
+constexpr int32_t kHotseatTimeParams[4] = {125, 25, 0, -1};
 // The gender pair stands under the town button, side by side.
 constexpr int kGenderY = 500, kGenderGap = 12;
 // The settings on the left, their column's right edge in the list and in the
@@ -306,6 +313,8 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     m_back.Load(file, kBackButton);
     caption(m_back, "Atrás"_cp);
     for (CTextButton* b : {&m_ok, &m_search, &m_accept, &m_town, &m_merchantsButton}) m_back.CopyTo(*b);
+    m_back.CopyTo(m_delete);
+    m_delete.SetText(std::string("Borrar"));
     m_merchantsButton.SetText(std::string("Mercaderes"));
     m_ok.SetText(std::string("OK"));
     m_search.SetText(std::string("Buscar"));
@@ -338,6 +347,8 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     PlaceChild(m_accept, kAcceptCentre - m_accept.GetWidth() / 2, kAcceptY);
     PlaceChild(m_town, m_accept.GetOffsetX(), kTownY);
     PlaceChild(m_merchantsButton, kAcceptCentre - m_merchantsButton.GetWidth() / 2, kAcceptY);
+    PlaceChild(m_delete, kDeleteX, kDeleteY);
+    m_delete.SetVisible(false);
     m_male.Load(file, kMaleSection);
     m_female.Load(file, kFemaleSection);
     for (CKestrelButton* b : {&m_male, &m_female}) {
@@ -401,6 +412,7 @@ void CMultiplayerScreen::ShowPlayerFields(bool show) {
     }
     if (show) return;
     m_chatBox.SetVisible(false);
+    m_delete.SetVisible(false);
     for (size_t n = 0; n < m_openSlot.size(); ++n) {
         m_openSlot[n].SetVisible(false);
         m_closeSlot[n].SetVisible(false);
@@ -508,6 +520,7 @@ int CMultiplayerScreen::OnFrame() {
     case kSearching: result = FrameSearch(); break;
     case kJoined:
     case kHosting: result = FrameLobby(); break;
+    case kHotseat: result = FrameHotseat(); break;
     default: break;
     }
     if (result != kGoOn) return result;
@@ -665,7 +678,209 @@ void CMultiplayerScreen::LoadSavedGame() {
 }
 
 void CMultiplayerScreen::EnterHotseatLobby() {
-    // TODO: the players of one computer take their seats in turn and start the new game together.
+    m_savedGame = false;
+    m_state = kHotseat;
+    m_ownSlot = 0;
+    m_seats = {};
+    for (CTextButton& b : m_actions) b.SetVisible(false);
+    for (CTextButton& b : m_kinds) b.SetVisible(false);
+    ShowPlayerFields(true);
+    m_chatBox.SetVisible(false);
+    m_ok.SetText(std::string("Jugar"));
+    PlaceBottomButtons(1);
+    m_ok.Enable(true);
+    m_delete.SetVisible(true);
+    m_delete.Enable(false);
+    // The pressed gender button gives way to the other.
+    m_male.Enable(!m_ownMale);
+    m_female.Enable(m_ownMale);
+    m_seats[0].occupancy = Seat::kPlayer | Seat::kMarked;
+    StoreSlot(m_ownSlot);
+    UpdateSeatButtons();
+    InvalidateAll();
+}
+
+int CMultiplayerScreen::PlayerCount() const {
+    return static_cast<int>(
+        std::count_if(m_seats.begin(), m_seats.end(), [](const Seat& s) { return (s.occupancy & Seat::kPlayer) != 0; }));
+}
+
+int CMultiplayerScreen::MarkedSeat() const {
+    for (size_t n = 0; n < m_seats.size(); ++n)
+        if (m_seats[n].occupancy & Seat::kMarked) return static_cast<int>(n);
+    return -1;
+}
+
+void CMultiplayerScreen::UpdateSeatButtons() {
+    for (size_t n = 0; n < m_seats.size(); ++n) {
+        const bool marked = (m_seats[n].occupancy & Seat::kMarked) != 0;
+        m_openSlot[n].SetVisible(!marked);
+        m_closeSlot[n].SetVisible(marked);
+        if (!m_openSlot[n].IsEnabled()) m_openSlot[n].Enable(true);
+        if (m_closeSlot[n].IsEnabled()) m_closeSlot[n].Enable(false);
+    }
+}
+
+void CMultiplayerScreen::MarkSeat(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    const int marked = MarkedSeat();
+    if (marked >= 0) m_seats[static_cast<size_t>(marked)].occupancy &= static_cast<uint8_t>(~Seat::kMarked);
+    Seat& seat = m_seats[static_cast<size_t>(slot)];
+    seat.occupancy |= Seat::kMarked;
+    const bool deletable = seat.hasData && PlayerCount() > 1;
+    if (m_delete.IsEnabled() != deletable) m_delete.Enable(deletable);
+    m_ownSlot = slot;
+    if (seat.hasData) {
+        m_firstName.SetText(seat.firstName);
+        m_familyName.SetText(seat.familyName);
+        m_ownMale = seat.male;
+        m_male.Enable(!m_ownMale);
+        m_female.Enable(m_ownMale);
+    } else {
+        m_firstName.SetText("");
+        m_familyName.SetText("");
+    }
+    m_firstNameBox.SetText(m_firstName.GetText());
+    m_familyNameBox.SetText(m_familyName.GetText());
+    const CGameSession& session = TheSession();
+    if (session.mapSetup && seat.homeTown < session.mapSetup->count) m_ownTown = seat.homeTown;
+    UpdateSeatButtons();
+    g_ScreenList.InvalidateRect({0, 300, 350, 599});
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::DeleteMarkedSeat() {
+    const int marked = MarkedSeat();
+    if (marked < 0 || !m_seats[static_cast<size_t>(marked)].hasData || PlayerCount() < 2) return;
+    auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox));
+    if (box != nullptr) {
+        box->Setup(std::string("¿Seguro que quieres eliminar"_cp), "este jugador?", CMessageParchment::kTwoButtons);
+        if (box->RunModal() != kScreenLeave) return;
+    }
+    m_seats[static_cast<size_t>(marked)] = Seat{};
+    for (size_t n = 0; n < m_seats.size(); ++n) {
+        if ((m_seats[n].occupancy & Seat::kPlayer) == 0) continue;
+        MarkSeat(static_cast<int>(n));
+        break;
+    }
+}
+
+int CMultiplayerScreen::FrameHotseat() {
+    // "Borrar" only with another player left and a marked seat to empty.
+    const auto refreshDelete = [this] {
+        const int marked = MarkedSeat();
+        const bool enable = PlayerCount() > 1 && marked >= 0 && m_seats[static_cast<size_t>(marked)].hasData;
+        if (m_delete.IsEnabled() != enable) m_delete.Enable(enable);
+    };
+    refreshDelete();
+    for (int n = 0; n < kSlotCount; ++n) {
+        if (!m_openSlot[static_cast<size_t>(n)].WasClicked()) continue;
+        m_openSlot[static_cast<size_t>(n)].SetState(kStateNeutral);
+        MarkSeat(n);
+        break;
+    }
+    if (m_accept.WasClicked()) {
+        m_accept.SetState(kStateNeutral);
+        // Missing names or town: the seat waits for them.
+        const int seat = MarkedSeat();
+        if (seat >= 0 && ConfirmPlayer(seat)) m_seats[static_cast<size_t>(seat)].occupancy |= Seat::kPlayer;
+        refreshDelete();
+    }
+    if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
+        g_KeyState[kVkEscape] = 0;
+        m_back.SetState(kStateNeutral);
+        BackToSettings();
+        return kGoOn;
+    }
+    const bool female = m_female.WasClicked();
+    if (m_male.WasClicked() || female) UpdateGenderButtons(female);
+    if (m_town.WasClicked()) {
+        m_town.SetState(kStateNeutral);
+        ChooseHomeTown();
+    }
+    if (m_delete.WasClicked()) {
+        m_delete.SetState(kStateNeutral);
+        DeleteMarkedSeat();
+    }
+    if (m_ok.WasClicked()) {
+        m_ok.SetState(kStateNeutral);
+        StartHotseatGame();
+    }
+    return kGoOn;
+}
+
+void CMultiplayerScreen::BackToSettings() {
+    CGameSession& session = TheSession();
+    // The settings open with the first player's names, gender and town.
+    if (CNewGameScreen* newGame = GetNewGameScreen()) {
+        const bool seats = m_state == kHotseat;
+        const Seat& first = m_seats[0];
+        newGame->SetFirstName(seats ? first.firstName : m_firstName.GetText());
+        newGame->GetFamilyNameBox().SetText(seats ? first.familyName : m_familyName.GetText());
+        newGame->Choices().gender = (seats ? first.male : m_ownMale) ? 0 : 1;
+        const int town = seats ? first.homeTown : m_ownTown;
+        if (town != CLobbySlot::kNoTown) newGame->Choices().homeTown = town;
+    }
+    if (m_state == kHosting) {
+        // A network game is given up and hosted anew with the new settings.
+        m_ownReady = false;
+        CloseHostedGame();
+        session.ProcessCommands(GetGameClock());
+        SleepMs(kRehostWaitMs);
+    }
+    m_seats = {};
+    m_state = kChoosing;
+    ShowPlayerFields(false);
+    CreateGame();
+    if (m_state != kHotseat && m_state != kHosting) {
+        session.modeFlags = 0;
+        ResetToChoice();
+    }
+}
+
+void CMultiplayerScreen::StartHotseatGame() {
+    CGameSession& session = TheSession();
+    if (PlayerCount() == 0) return;
+    if (g_SoundManager) g_SoundManager->FadeOutMusic();
+    if (CLoadSaveScreen* notice = GetLoadSaveScreen()) notice->ShowStartingNotice();
+    INewGameHost& host = ProgramNewGameHost();
+    host.LoadChart();
+    host.HostGame(PlayerCount(), false, kHotseatGameName, true);
+    const uint32_t seed = timeGetTime();
+    host.StartNewGame(seed);
+    host.ProcessCommands();
+    // Each merchant's birthday and traits travel inside his command; any
+    // generator of this machine serves.
+    std::minstd_rand draw(seed);
+    const CGameSettings& s = session.State().settings;
+    for (const Seat& seat : m_seats) {
+        if ((seat.occupancy & Seat::kPlayer) == 0) continue;
+        const auto birthDay = static_cast<uint8_t>(draw() % 365);
+        const auto value = static_cast<uint16_t>(draw());
+        host.QueueCommand(ToCommand(cmd::CreatePlayerMerchant{
+            session.ownSlot, s.difficulty, seat.homeTown, s.startWealth, static_cast<uint8_t>(3 - s.shipLevel),
+            static_cast<int8_t>(seat.male ? 1 : 0), birthDay, value, s.reputationDifficulty}));
+        host.ProcessCommands();
+        // The merchant just made is this machine's player for his names.
+        const uint32_t merchant = host.LocalMerchant();
+        for (const CGameCommand& piece : CNewGameScreen::NamePieces(kAppendFirstName, merchant, seat.firstName))
+            host.QueueCommand(piece);
+        for (const CGameCommand& piece : CNewGameScreen::NamePieces(kAppendFamilyName, merchant, seat.familyName))
+            host.QueueCommand(piece);
+        host.ProcessCommands();
+    }
+    host.QueueCommand(CGameCommand(kLoadMissions));
+    host.QueueCommand(CGameCommand(kGameReady));
+    host.QueueCommand(CGameCommand(kEnterSeveralPlayersMode));
+    host.ProcessCommands();
+    host.InitGameScreen();
+    host.QueueCommand(CGameCommand(kSetTimeParams, kHotseatTimeParams[0], kHotseatTimeParams[1], kHotseatTimeParams[2],
+                                   kHotseatTimeParams[3]));
+    host.ProcessCommands();
+    if (const CMerchant* own = session.State().world.GetMerchant(static_cast<uint16_t>(session.localMerchant)))
+        host.ShowHomeTown(own->homeTown);
+    m_started = true;
+    ResetToChoice();
 }
 
 void CMultiplayerScreen::JoinTypedAddress() {
@@ -809,9 +1024,10 @@ int CMultiplayerScreen::FrameSearch() {
         ResetToChoice();
         return kGoOn;
     }
-    if ((m_ok.WasClicked() || m_doubleClick) && room) {
+    // A double click on a game without room is spent all the same.
+    const bool doubleClick = m_doubleClick.Take();
+    if ((m_ok.WasClicked() || doubleClick) && room) {
         m_ok.SetState(kStateNeutral);
-        m_doubleClick = false;
         JoinFoundGame(m_selectedGame);
     }
     return kGoOn;
@@ -923,9 +1139,13 @@ int CMultiplayerScreen::FrameLobby() {
             LeaveJoinedGame();
         } else if (session.Transport().CountActiveConnections() == 0 || AskStatus(kLeaveQuestion)) {
             // Asked once, and only when somebody has joined who would lose
-            // his place.
-            CloseHostedGame();
-            ResetToChoice();
+            // his place. A new game's host goes back to its settings.
+            if (m_savedGame) {
+                CloseHostedGame();
+                ResetToChoice();
+            } else {
+                BackToSettings();
+            }
         }
     }
     return kGoOn;
@@ -975,6 +1195,16 @@ int CMultiplayerScreen::VisibleChatRows() const {
 
 void CMultiplayerScreen::StoreSlot(int slot) {
     if (slot < 0 || slot >= kSlotCount) return;
+    if (m_state == kHotseat) {
+        // One computer: the seats are this screen's until the start.
+        Seat& seat = m_seats[static_cast<size_t>(slot)];
+        seat.firstName = m_firstName.GetText();
+        seat.familyName = m_familyName.GetText();
+        seat.male = m_ownMale;
+        seat.homeTown = static_cast<uint8_t>(m_ownTown);
+        seat.hasData = true;
+        return;
+    }
     // The entry reaches the lobby table of every machine, this one's too,
     // only as the commands that send it.
     m_ownEntry.name = ShortName(m_firstName.GetText(), m_familyName.GetText());
@@ -1168,25 +1398,19 @@ int CMultiplayerScreen::OnKeyDown(int key, int repeat, int flags) {
 
 void CMultiplayerScreen::HandleMouseEvent(Point3 point, int event) {
     CScreen::HandleMouseEvent(point, event);
-    const uint32_t now = timeGetTime();
-    if (event == kMouseLeftUp) {
-        m_doubleClick = now - m_lastReleaseTime < kDoubleClickMs;
-        m_lastReleaseTime = now;
-    } else if (event != kMouseMove) {
-        m_doubleClick = false;
-    }
+    m_doubleClick.Feed(event, GetGameClock());
     if (m_state != kSearching) return;
     const int height = std::max(1, GetGlobalFontHeight(kSlotFont));
     const int rows = std::min<int>(static_cast<int>(m_found.size()), 12);
     if (point.x <= kListLeft || point.x >= kListRight || point.y < kListTop || point.y >= kListTop + rows * height) {
-        m_doubleClick = false;
+        m_doubleClick.Clear();
         m_lastReleasedRow = -1;
         m_hoveredGame = -1;
         return;
     }
     const int row = (point.y - kListTop) / height;
     m_hoveredGame = row;
-    if (row != m_lastReleasedRow) m_doubleClick = false;
+    if (row != m_lastReleasedRow) m_doubleClick.Clear();
     if (event == kMouseLeftUp) {
         m_lastReleasedRow = row;
         m_selectedGame = row;
@@ -1226,6 +1450,10 @@ void CMultiplayerScreen::Draw(RenderTarget frame, Point3 origin) {
         DrawChat(frame, at);
         DrawLabels(frame, at, TheSession().State().settings);
         break;
+    case kHotseat:
+        DrawSeats(frame, at);
+        DrawLabels(frame, at, TheSession().State().settings);
+        break;
     default: m_lobbyBackdrop.Draw(frame, at); break;
     }
     rdx_SetConstantColor(previousColour);
@@ -1261,6 +1489,32 @@ void CMultiplayerScreen::DrawSlots(RenderTarget frame, Point3 at) {
         }
     }
     DrawShadowedText(frame, at.x + 572, at.y + 11, m_kind >= 0 ? kKindNames[m_kind] : std::string_view{}, kTextCentre);
+}
+
+void CMultiplayerScreen::DrawSeats(RenderTarget frame, Point3 at) {
+    m_lobbyBackdrop.Draw(frame, at);
+    CRDXFont& font = GetFont(kSlotFont);
+    for (int n = 0; n < kSlotCount; ++n) {
+        const int y = at.y + kRowTop + kRowStep * n;
+        const Seat& seat = m_seats[static_cast<size_t>(n)];
+        rdx_SetConstantColor(kRowBar);
+        rdx_FillSolidRect(at.x + kRowLeft, y - 4, kRowRight - kRowLeft, 26);
+        rdx_SetConstantColor(kWhite);
+        const Rect clip{at.x + 400, y - 2, at.x + 565, y + 23};
+        if (!seat.hasData) {
+            font.DrawTextRect(frame, at.x + 400, y, clip, kLobbyTexts[20], kTextLeft);
+            continue;
+        }
+        font.DrawTextRect(frame, at.x + 400, y, clip, ShortName(seat.firstName, seat.familyName), kTextLeft);
+        font.DrawText(frame, at.x + 570, y, seat.male ? "(h)" : "(m)", kTextLeft);
+        font.DrawText(frame, at.x + 700, y, TownName(seat.homeTown), kTextRight);
+        if (seat.occupancy & Seat::kPlayer) {
+            rdx_SetConstantColor(kReadyGreen);
+            font.DrawText(frame, at.x + 760, y, "OK", kTextRight);
+            rdx_SetConstantColor(kWhite);
+        }
+    }
+    DrawShadowedText(frame, at.x + 572, at.y + 11, kKindNames[kOneComputer], kTextCentre);
 }
 
 void CMultiplayerScreen::DrawChat(RenderTarget frame, Point3 at) {

@@ -14,6 +14,7 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 #include "app/IPAddressScreen.h"
 #include "app/PlayerListScreen.h"
 #include "sim/LobbyTable.h"
@@ -43,7 +44,6 @@ public:
     static constexpr int kMaxPlayers = 8;
     static constexpr int kHistory = 10;
     static constexpr uint16_t kGamePort = 18576;
-    static constexpr uint32_t kDoubleClickMs = 500;
     // The chat's text area and its rows.
     static constexpr int kChatLeft = 371, kChatTop = 334, kChatRight = 748;
     static constexpr int kChatFont = 1;
@@ -74,6 +74,8 @@ public:
     int FrameChoose();
     int FrameLobby();
     int FrameSearch();
+    // Several players at this computer: they fill the slots in turn.
+    int FrameHotseat();
     void ResetToChoice();
     // This machine hosts: slot 0, its player data stored and sent.
     void EnterHostView();
@@ -125,6 +127,33 @@ public:
     // "Mercaderes": the player list; a merchant chosen there is asked of the
     // host for the own slot (command 168). True when one was chosen.
     bool ChooseMerchant();
+
+    // --- Several players at one computer ---
+    // A seat of the game at this computer, kept by the screen alone until
+    // the start makes the players' merchants.
+    struct Seat {
+        static constexpr uint8_t kPlayer = 0x02, kMarked = 0x80;
+        uint8_t occupancy = 0;
+        bool hasData = false;
+        std::string firstName, familyName;
+        bool male = true;
+        uint8_t homeTown = CLobbySlot::kNoTown;
+    };
+    // A new game's seats: slot 0 holds the settings' player, marked.
+    void EnterHotseatLobby();
+    // The marked seat moves to another slot, whose data the fields show.
+    void MarkSeat(int slot);
+    // "Borrar": the marked seat is emptied and the first player left marked.
+    void DeleteMarkedSeat();
+    // "Jugar": the players' merchants are made in slot order and the game
+    // starts at this computer.
+    void StartHotseatGame();
+    int PlayerCount() const;
+    int MarkedSeat() const;
+    const std::array<Seat, kMaxPlayers>& GetSeats() const { return m_seats; }
+    CTextButton& GetDeleteButton() { return m_delete; }
+    // The game's name whatever the players are called.
+    static constexpr std::string_view kHotseatGameName = "VELMOR";
 
     // --- The merchants of a saved game ---
     static constexpr size_t kMaxListedMerchants = 100;
@@ -181,7 +210,7 @@ public:
     int GetOwnSlot() const { return m_ownSlot; }
     const std::vector<std::array<uint8_t, 120>>& GetFoundGames() const { return m_found; }
     int GetSelectedGame() const { return m_selectedGame; }
-    bool IsDoubleClick() const { return m_doubleClick; }
+    bool IsDoubleClick() const { return m_doubleClick.IsSet(); }
     CTextButton& GetActionButton(int i) { return m_actions[static_cast<size_t>(i)]; }
     CTextButton& GetKindButton(int i) { return m_kinds[static_cast<size_t>(i)]; }
     CTextButton& GetBackButton() { return m_back; }
@@ -219,8 +248,12 @@ private:
     void JoinTypedAddress();
     // "Cargar una partida": a saved game for the chosen kind.
     void LoadSavedGame();
-    // The lobby of several players at this one computer.
-    void EnterHotseatLobby();
+    // Back from the seats or the hosting lobby to the new game's settings;
+    // accepted again, the seats start over with slot 0 only, or the network
+    // game is hosted anew; left, the choice.
+    void BackToSettings();
+    void UpdateSeatButtons();
+    void DrawSeats(RenderTarget frame, Point3 at);
     void DrawSlots(RenderTarget frame, Point3 at);
     void DrawChat(RenderTarget frame, Point3 at);
     void DrawSearch(RenderTarget frame, Point3 at);
@@ -256,9 +289,8 @@ private:
     int m_selectedGame = -1;
     int m_hoveredGame = -1;
     std::string m_selectedName;
-    bool m_doubleClick = false;
+    CDoubleClick m_doubleClick;
     int m_lastReleasedRow = -1;
-    uint32_t m_lastReleaseTime = 0;
     int m_keepAlive = 0;
     int m_repaint = 0;
     // Chat: the lines seen so far, the first line in view, the history.
@@ -283,6 +315,8 @@ private:
     CIPAddressScreen m_addressScreen;
     CPlayerListScreen m_playerList{*this};
     CTextButton m_merchantsButton;
+    CTextButton m_delete;
+    std::array<Seat, kMaxPlayers> m_seats{};
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };

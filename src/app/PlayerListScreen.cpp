@@ -68,7 +68,7 @@ void CPlayerListScreen::Prepare(int row) {
     m_scroll.SetCount(m_rows);
     bar.SetVisible(m_rows > m_visibleRows);
     m_hovered = m_lastClicked = -1;
-    m_doubleClick = false;
+    m_doubleClick.Clear();
     m_lobby.SetSelectedMerchant(row);
 }
 
@@ -95,9 +95,9 @@ int CPlayerListScreen::OnFrame() {
         return kScreenBack;
     }
     m_ok.Enable(m_lobby.GetSelectedMerchant() >= 0);
-    if ((m_ok.WasClicked() || m_doubleClick) && m_lobby.GetSelectedMerchant() >= 0) {
+    const bool doubleClick = m_doubleClick.Take();
+    if ((m_ok.WasClicked() || doubleClick) && m_lobby.GetSelectedMerchant() >= 0) {
         m_ok.SetState(kStateNeutral);
-        m_doubleClick = false;
         return kScreenLeave;
     }
     if (m_cancel.WasClicked()) {
@@ -115,13 +115,7 @@ Rect CPlayerListScreen::RowRect(int row) const {
 
 void CPlayerListScreen::HandleMouseEvent(Point3 point, int event) {
     CScreen::HandleMouseEvent(point, event);
-    const uint32_t now = GetGameClock();
-    if (event == kMouseLeftUp) {
-        m_doubleClick = now - m_lastRelease < CMultiplayerScreen::kDoubleClickMs;
-        m_lastRelease = now;
-    } else {
-        m_doubleClick = false;
-    }
+    m_doubleClick.Feed(event, GetGameClock());
     Point3 at;
     GetPos3(at);
     const int x = point.x - at.x, y = point.y - at.y;
@@ -129,7 +123,7 @@ void CPlayerListScreen::HandleMouseEvent(Point3 point, int event) {
     const bool onList = x > kLeft && x < kRight && y > kTop &&
                         y < kTop + m_rowHeight * std::min(m_rows, m_visibleRows) && m_lobby.IsMerchantSelectable(row);
     if (!onList) {
-        m_doubleClick = false;
+        m_doubleClick.Clear();
         m_lastClicked = -1;
         if (m_hovered >= 0) InvalidateRect(RowRect(m_hovered));
         m_hovered = -1;
@@ -137,7 +131,7 @@ void CPlayerListScreen::HandleMouseEvent(Point3 point, int event) {
     }
     if (m_hovered >= 0) InvalidateRect(RowRect(m_hovered));
     m_hovered = row;
-    if (m_lastClicked != m_hovered) m_doubleClick = false;
+    if (m_lastClicked != m_hovered) m_doubleClick.Clear();
     InvalidateRect(RowRect(row));
     if (event == kMouseLeftUp) {
         InvalidateRect({kLeft, kTop, kRight, m_bottom});

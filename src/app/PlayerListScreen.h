@@ -9,6 +9,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextButton.h"
+#include "app/DoubleClick.h"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +43,7 @@ public:
 
     int GetRowHeight() const { return m_rowHeight; }
     int GetHoveredRow() const { return m_hovered; }
-    bool IsDoubleClick() const { return m_doubleClick; }
+    bool IsDoubleClick() const { return m_doubleClick.IsSet(); }
     int GetFirstVisibleRow() const { return m_scroll.GetFirstRow(); }
     CTextButton& GetOkButton() { return m_ok; }
     CTextButton& GetCancelButton() { return m_cancel; }
@@ -62,8 +63,7 @@ private:
     int m_rows = 0;
     int m_hovered = -1;
     int m_lastClicked = -1;
-    bool m_doubleClick = false;
-    uint32_t m_lastRelease = 0;
+    CDoubleClick m_doubleClick;
 };
 
 } // namespace velmora

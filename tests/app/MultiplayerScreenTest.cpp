@@ -13,6 +13,7 @@
 #include "rules/PlayerCommands.h"
 #include "session/NetTransport.h"
 #include "sim/GameState.h"
+#include "ui/GameScreenBase.h"
 #include "ui/Matcher.h"
 #include "world/GameSettings.h"
 #include "world/Merchant.h"
@@ -167,6 +168,8 @@ protected:
         m_lobby.Prepare(CMultiplayerScreen::kNoStart, 8, 0);
     }
     void TearDown() override {
+        // A game started here goes before the textures it draws with.
+        if (g_GameScreen && g_GameScreen->IsBuilt()) g_GameScreen->EndGame();
         SetStartedByMatcher(false);
         // The network session ends whole here, its worker thread too: a
         // later test's session must not take over this one's slot.
@@ -226,6 +229,94 @@ protected:
     }
     CMultiplayerScreen m_lobby;
 };
+
+TEST_F(LobbyScreen, TwoPlayersAtOneComputerTakeTheirSeatsAndStartANewGameInSlotOrder) {
+    CGameSession& session = TheSession();
+    LoadNewGameTables(session, true);
+    ASSERT_FALSE(HasFatalFailure());
+    test::AnsweringBox& box = UseAnsweringBox();
+    box.answer = kScreenLeave;
+    // As the settings screen leaves the fields when "Crear una partida" is
+    // taken for one computer.
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
+    m_lobby.GetFirstNameBox().SetText("Hanna");
+    m_lobby.GetFamilyNameBox().SetText("Vogt");
+    m_lobby.SetOwnTown(3);
+    m_lobby.SetOwnGender(true);
+    m_lobby.EnterHotseatLobby();
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
+    using Seat = CMultiplayerScreen::Seat;
+    const auto& seats = m_lobby.GetSeats();
+    EXPECT_EQ(seats[0].occupancy, Seat::kPlayer | Seat::kMarked);
+    EXPECT_FALSE(m_lobby.GetDeleteButton().IsEnabled()) << "the only player";
+
+    // The second player picks slot 2: empty fields; without names the seat
+    // stays empty.
+    Click(m_lobby.GetOpenSlotButton(2), m_lobby);
+    EXPECT_EQ(m_lobby.GetOwnSlot(), 2);
+    EXPECT_EQ(seats[2].occupancy, Seat::kMarked);
+    EXPECT_EQ(seats[0].occupancy, Seat::kPlayer);
+    EXPECT_TRUE(m_lobby.GetFirstNameBox().GetText().empty());
+    EXPECT_FALSE(m_lobby.GetCloseSlotButton(0).IsVisible());
+    EXPECT_TRUE(m_lobby.GetCloseSlotButton(2).IsVisible());
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    EXPECT_EQ(seats[2].occupancy & Seat::kPlayer, 0);
+    EXPECT_FALSE(m_lobby.GetDeleteButton().IsEnabled());
+    // A first name of twelve characters travels as one piece and an empty one.
+    m_lobby.GetFirstNameBox().SetText("Maximilianus");
+    m_lobby.GetFamilyNameBox().SetText("Berg");
+    m_lobby.SetOwnTown(5);
+    Click(m_lobby.GetFemaleButton(), m_lobby);
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    EXPECT_EQ(seats[2].occupancy, Seat::kPlayer | Seat::kMarked);
+    EXPECT_TRUE(m_lobby.GetDeleteButton().IsEnabled());
+
+    // A third player seated, then deleted: the first player left is marked.
+    Click(m_lobby.GetOpenSlotButton(4), m_lobby);
+    m_lobby.GetFirstNameBox().SetText("Jon");
+    m_lobby.GetFamilyNameBox().SetText("Lund");
+    m_lobby.SetOwnTown(7);
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    ASSERT_EQ(m_lobby.PlayerCount(), 3);
+    Click(m_lobby.GetDeleteButton(), m_lobby);
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0], std::string("¿Seguro que quieres eliminar este jugador?"_cp));
+    EXPECT_EQ(m_lobby.PlayerCount(), 2);
+    EXPECT_EQ(seats[4].occupancy, 0);
+    EXPECT_FALSE(seats[4].hasData);
+    EXPECT_EQ(m_lobby.MarkedSeat(), 0);
+    EXPECT_EQ(m_lobby.GetFirstNameBox().GetText(), "Hanna");
+    EXPECT_EQ(m_lobby.GetOwnTown(), 3);
+
+    EXPECT_EQ(Click(m_lobby.GetOkButton(), m_lobby), kScreenLeave);
+    EXPECT_EQ(std::string(session.hostInfo.name.data()), CMultiplayerScreen::kHotseatGameName);
+    EXPECT_EQ(session.ownSlot, 0);
+    EXPECT_EQ(session.severalPlayersMode, 1u);
+    EXPECT_TRUE(session.modeFlags & kSessionHotseat);
+    EXPECT_TRUE(session.IsRunning());
+    const CGameState& state = session.State();
+    std::vector<uint16_t> humans;
+    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m)
+        if (!state.world.GetMerchant(m)->IsComputer()) humans.push_back(m);
+    ASSERT_EQ(humans.size(), 2u);
+    struct Expected {
+        const char *first, *family;
+        int town;
+        bool male;
+    };
+    const Expected expected[] = {{"Hanna", "Vogt", 3, true}, {"Maximilianus", "Berg", 5, false}};
+    for (size_t i = 0; i < humans.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CMerchant& m = *state.world.GetMerchant(humans[i]);
+        EXPECT_EQ(m.GetFirstName(state.names), expected[i].first);
+        EXPECT_EQ(m.GetFamilyName(state.names), expected[i].family);
+        EXPECT_EQ(m.homeTown, expected[i].town);
+        EXPECT_EQ(m.isMale != 0, expected[i].male);
+    }
+    EXPECT_TRUE(session.localMerchant == humans[0] || session.localMerchant == humans[1]);
+    EXPECT_GT(state.missions.Count(), 0u) << "the missions loaded";
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+}
 
 TEST_F(LobbyScreen, TheKindsAreOneRadioGroupAndBackLeaves) {
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
@@ -346,8 +437,10 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
     m_lobby.OnFrame();
     EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled()) << "a game with room";
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
-    // The second release on the same row joins the game.
+    // The second release on the same row joins the game, though the pointer
+    // moved on the row before the frame.
     m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseMove);
     EXPECT_TRUE(m_lobby.IsDoubleClick());
     m_lobby.OnFrame();
     ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
@@ -646,7 +739,9 @@ TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {
     players.HandleMouseEvent(row(1), kMouseLeftUp);
     EXPECT_FALSE(players.IsDoubleClick());
     EXPECT_EQ(m_lobby.GetSelectedMerchant(), 1);
+    // The pointer moving on the row before the frame keeps it.
     players.HandleMouseEvent(row(1), kMouseLeftUp);
+    players.HandleMouseEvent(row(1), kMouseMove);
     EXPECT_TRUE(players.IsDoubleClick());
     EXPECT_EQ(players.OnFrame(), kScreenLeave);
     EXPECT_EQ(m_lobby.GetListMerchant(m_lobby.GetSelectedMerchant()), list[1]);

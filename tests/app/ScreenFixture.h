@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ protected:
         g_GameOptions = CGameOptions{};
     }
     void TearDown() override {
+        if (m_answeringBox) SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
+        m_answeringBox.reset();
         delete g_SoundManager;
         g_SoundManager = nullptr;
         TheSession().ResetGameState();
@@ -87,6 +90,14 @@ protected:
         button.HandleMouseEvent({}, kMouseLeftUp);
         button.OnMouseLeave(false);
         return screen.OnFrame();
+    }
+
+    // The front end's message box answers as the test says and keeps what
+    // it was asked.
+    AnsweringBox& UseAnsweringBox() {
+        m_answeringBox = std::make_unique<AnsweringBox>();
+        SetFrontEndScreen(FrontEndScreen::MessageBox, m_answeringBox.get());
+        return *m_answeringBox;
     }
 
     // A press and release of the left button at a point of the screen, put
@@ -127,6 +138,7 @@ protected:
     }
 
     TempDir m_dir{true};
+    std::unique_ptr<AnsweringBox> m_answeringBox;
 };
 
 } // namespace velmora::test

@@ -3,6 +3,8 @@
 // starts its game under the tutorial's panel (its text and buttons along
 // the bottom), "Siguiente" shows the next window, which frames the ship
 // list's button, and the options offer neither loading nor saving meanwhile.
+// The campaign entry shows the campaigns with the first one's picture, and
+// "Jugar" brings its game up at the player's home town.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -18,6 +20,7 @@ using namespace velmora::test::xgrab;
 namespace {
 
 constexpr int kTitleTutorialX = 343, kTitleTutorialY = 194;
+constexpr int kTitleCampaignX = 317, kTitleCampaignY = 220;
 constexpr int kPlayX = 672, kPlayY = 542;
 // The chapter's picture in its frame.
 constexpr int kPictureLeft = 41, kPictureTop = 123, kPictureRight = 361, kPictureBottom = 363;
@@ -98,9 +101,28 @@ TEST_F(TutorialOnX, AChapterFromTheTitleShowsItsWindowsOverItsGame) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+TEST_F(TutorialOnX, TheFirstCampaignFromTheTitleStartsAtItsHomeTown) {
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleCampaignX, kTitleCampaignY);
+    // The first campaign's picture is a sky over the sea, like the chapters'.
+    const std::optional<Grab> campaigns = Await(ChaptersShown);
+    ASSERT_TRUE(campaigns) << "no campaign choice with its picture; " << Log();
+    Keep(*campaigns, "campaign_choice.png");
+
+    Click(kPlayX, kPlayY);
+    const std::optional<Grab> town = Await(TownShown, 60);
+    if (std::optional<Grab> g = TakeGrab()) Keep(*g, "campaign_town.png");
+    ASSERT_TRUE(town) << "the campaign's game did not show its town; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
 
 TEST(TutorialOnX, AChapterFromTheTitleShowsItsWindowsOverItsGame) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(TutorialOnX, TheFirstCampaignFromTheTitleStartsAtItsHomeTown) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

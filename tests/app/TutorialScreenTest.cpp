@@ -7,6 +7,7 @@
 // chapter or campaign whose game is damaged keeps the choice with the load
 // screen's message and starts nothing.
 #include "ScreenFixture.h"
+#include "kit/DrawnTexts.h"
 
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
@@ -222,11 +223,17 @@ TEST_F(TutorialStart, ADoubleClickStartsTheChosenCampaignAtThePlayersSpeed) {
     CGameSession& session = TheSession();
     session.EditSettings().gameSpeed = 3;
 
-    // A release on another campaign only chooses it; a second release on
-    // it within half a second plays it.
+    // A click on another campaign only chooses it; a second click on it
+    // within half a second plays it. Each click is a press, its frame, the
+    // release and the pointer moving on before the next frame.
     auto release = [&](int row, uint32_t at) {
+        const Point3 point = NameRow(campaigns, row);
+        g_FrameClock.gameClock = at - 60;
+        campaigns.HandleMouseEvent(point, kMouseLeftDown);
+        EXPECT_EQ(campaigns.OnFrame(), kScreenContinue) << "a press plays nothing";
         g_FrameClock.gameClock = at;
-        campaigns.HandleMouseEvent(NameRow(campaigns, row), kMouseLeftUp);
+        campaigns.HandleMouseEvent(point, kMouseLeftUp);
+        campaigns.HandleMouseEvent({point.x + 1, point.y, 0}, kMouseMove);
         return campaigns.OnFrame();
     };
     EXPECT_EQ(release(1, 50000), kScreenContinue);
@@ -274,6 +281,51 @@ TEST_F(TutorialStart, ADamagedCampaignGameKeepsTheChoice) {
     EXPECT_EQ(Box().asked.size(), 1u);
     EXPECT_FALSE(g_GameScreen->IsBuilt());
     EXPECT_TRUE(g_ScreenList.Contains(&campaigns));
+}
+
+// A choice of one entry whose description runs far past its area.
+class LongDescriptionChoice : public CChoiceScreen {
+public:
+    LongDescriptionChoice() : CChoiceScreen("LongDescriptionChoice") {}
+    bool Load(std::string file, int section) override {
+        const bool loaded = LoadLayout(file, section, CCampaignScreen::kTag);
+        std::string text;
+        for (int line = 1; line <= 24; ++line) text += "Linea " + std::to_string(line) + " de la historia\\n";
+        m_entries = {MakeEntry("Larga", text, -1)};
+        m_selected = 0;
+        LayOutLists();
+        return loaded;
+    }
+    std::string_view Title() const override { return "Historia"; }
+    std::string_view Prompt() const override { return "Elige"; }
+};
+
+TEST_F(TutorialStart, ALongDescriptionStaysInItsAreaAboveTheButtons) {
+    LongDescriptionChoice choice;
+    ASSERT_TRUE(choice.Load("./scripts/options.ini", 0));
+    g_ScreenList.AddScreen(&choice);
+    choice.Invalidate();
+    test::DrawnTextRecorder recorder;
+    g_ScreenList.RunFrame();
+    g_ScreenList.RemoveScreen(&choice);
+
+    Point3 at;
+    choice.GetPos3(at);
+    const int bottom = at.y + CChoiceScreen::kDescriptionArea.bottom;
+    int lines = 0, below = 0;
+    for (const DrawnText& t : recorder.texts) {
+        if (t.text.rfind("Linea ", 0) != 0) continue;
+        ++lines;
+        if (t.box.bottom <= bottom) continue;
+        ++below;
+        // What lies below the area may be drawn only where nothing shows.
+        ASSERT_TRUE(t.clipped) << t.text;
+        EXPECT_LE(std::min(t.box.bottom, t.clip.bottom), bottom) << t.text << " clip " << test::Describe(t.clip);
+    }
+    EXPECT_GT(below, 0) << "the text reaches past its area, " << lines << " lines drawn";
+    Point3 play;
+    choice.GetPlayButton().GetOffset3(play);
+    EXPECT_LE(bottom, play.y) << "the area ends above the buttons";
 }
 
 } // namespace
