@@ -160,13 +160,15 @@ bool CGameWnd::Shutdown() {
     // The front-end screens go while the library that drew them is there.
     m_mainMenu.Release();
     CDebugWnd::Close();
+    // So does a game screen still showing a town: its view draws with the
+    // textures the resource table frees below.
+    g_ScreenList.SetGameScreen(nullptr);
+    g_GameScreen.reset();
     g_ScriptCache.EnableCache(false);
     ReleaseGlobalFonts();
     g_ScreenList.Clear();
     g_ScreenList.ReleaseCursors();
     g_ResourceTable.Clear();
-    g_ScreenList.SetGameScreen(nullptr);
-    g_GameScreen.reset();
     TheSession().ResetSettings();
     TheSession().FreeSeaChart();
     if (g_SoundManager) {
