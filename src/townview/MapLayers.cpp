@@ -35,6 +35,9 @@ void CLightningView::ReleaseSiegeFigures() {
 int32_t CLightningView::UnloadTown() {
     ReleaseSiegeFigures();
     if (!HasMap()) return m_Town;
+    ResetWeatherTint();
+    SetWeatherCount(0, true);
+    RemoveAmbientCreatures();
     m_Objects.TruncateToTemplates();
     m_Creatures.DestroyAll();
     for (auto& layer : m_Layers) {

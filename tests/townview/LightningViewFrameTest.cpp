@@ -555,7 +555,7 @@ TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather)
         CTown& town = *state.world.GetTown(1);
         town.viewByte3 = c.townByte;
         town.viewByte = town.viewByte2 = c.otherViewBytes;
-        view.SetWeatherCount(c.weather);
+        view.SetWeatherCount(c.weather, false);
         view.SetTown(c.place);
         EXPECT_EQ(view.HasTownFlagAndOption(), c.on) << c.place << " " << int(c.townByte) << " " << c.weather;
     }
