@@ -29,7 +29,9 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    // TODO: besieging armies take their figures out of the view; guard records forget theirs.
+    // TODO: besieging armies take their figures out of the view.
+    // The table destroys the soldiers next; no list may keep them.
+    ForgetViewCreatures();
 }
 
 int32_t CLightningView::UnloadTown() {
