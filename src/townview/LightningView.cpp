@@ -524,7 +524,7 @@ void CLightningView::OnCreatureRemoved(uint16_t index) {
             b.creature = 0;
         }
     if (type >= kFirstSoldierType && type <= kLastSoldierType) {
-        // TODO: the shown town's guard record forgets the soldier (kinds 0-3 for types 8-11).
+        OnSiegeCreatureRemoved(figure, type - kFirstSoldierType);
     } else if (type == kRatType) {
         if (m_RatCount) --m_RatCount;
     } else if (type == kFishType) {

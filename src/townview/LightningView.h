@@ -394,6 +394,14 @@ public:
     // A random map point out of sight, else the centre of the map quarter
     // opposite the view; (0, 0) while no map is shown.
     void RandomPointOutsideView(int32_t marginX, int32_t marginY, int32_t* x, int32_t* y);
+    // When a town is shown: its citizens, children, soldiers and rats; its
+    // juggler, criers and the official's first walk.
+    void PopulateTown();
+    void SpawnEntertainers();
+    // Birds over the map, animals in and round the town; all of them gone.
+    void SpawnBirds();
+    void SpawnAnimals();
+    void RemoveAmbientCreatures();
     // Starts up to n weather particles in a world rectangle; gives how many fall.
     int32_t SpawnWeatherParticles(const Rect* worldRect, int32_t n);
     uint32_t GetRunLength(int slot, CitizenRun run) const;
@@ -810,9 +818,6 @@ private:
     bool IsTownShown() const;
     void ResizeWater(int width, int height);
     void PlaceStatusIcons(int screenWidth);
-    void SpawnBirds();
-    void SpawnAnimals();
-    void RemoveAmbientCreatures();
     void SetScenerySwitches(bool animated, bool wallFade);
     void SetShipDetail(bool on);
     void InvalidateOverlaysAfterScroll();
@@ -901,8 +906,6 @@ private:
     void RefreshTownObjects();
     void ShowTownMap(bool show);
     void ShowWagonsOfTown();
-    void SpawnEntertainers();
-    void PopulateTown();
     void PrefetchCreatureTextures();
     void ForgetChurchBell();
     void HideStatusIcons();
@@ -1087,6 +1090,7 @@ private:
     bool ShownArmyFlag() const;
     // The oldest walker of a class standing out of sight, ties at random.
     CCreature* OldestWalkerOutOfSight(int slot);
+    CCreature* FirstGuardOutOfSight() const;
     void SpawnIceAnimations(uint32_t now);
     void SpawnFish();
     bool IsWaterArea(int32_t col, int32_t row, int32_t s, bool emptyAbove);

@@ -192,6 +192,13 @@ CCreature* CLightningView::OldestWalkerOutOfSight(int slot) {
     return chosen;
 }
 
+CCreature* CLightningView::FirstGuardOutOfSight() const {
+    for (int kind = 0; kind < kGuardKinds; ++kind)
+        for (uint16_t i = 0; i < m_GuardCounts[size_t(kind)]; ++i)
+            if (CCreature* c = m_Guards[size_t(kind)][i]; c && IsOutOfSight(*c)) return c;
+    return nullptr;
+}
+
 uint32_t CLightningView::GetChildCount() const {
     const CTown* town = ShownTown();
     if (!town || IsShownTownBesieged() || (town->situation & TownSituation::kEpidemic)) return 0;

@@ -7,6 +7,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "battles/TownGuard.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
@@ -356,7 +357,16 @@ void CLightningView::PopulateTown() {
         if (CCreature* child = AddCreature(x * 65536, y * 65536, 3, 0, kFacings[Rand() % 4], 0, nullptr))
             m_Children.push_back(child);
     }
-    // TODO: the town's soldiers walk its streets, the guard kinds balanced, unless an army lies before it.
+    // A town with an army before it shows the army's soldiers instead.
+    const CTownGuard* guard = m_State->world.GetTownGuard(uint32_t(m_Town));
+    if (!guard || !guard->HasArmy()) {
+        for (uint32_t i = town->guards[0]; i > 0; --i) {
+            if (!FindTownTile(tile, true, false, true)) continue;
+            TileToPixel(&tile, &x, &y);
+            AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
+        }
+        // TODO: the archers, crossbowmen and musketeers among them match the town's numbers (BalanceGuards 0).
+    }
     if (town->situation & TownSituation::kEpidemic)
         for (int32_t i = town->population / 50; i > 0; --i) {
             if (!FindTownTile(tile, true, false, true)) continue;

@@ -620,7 +620,18 @@ void CLightningView::UpdatePopulation() {
         auto gone = std::find_if(m_Children.begin(), m_Children.end(), [this](const CCreature* c) { return IsOutOfSight(*c); });
         if (gone != m_Children.end()) OnCreatureRemoved((*gone)->GetSlot());
     }
-    // TODO: a soldier joins or leaves the town's guard out of sight, then the guard kinds are balanced.
+    if (!siege) {
+        const uint32_t wanted = town->guards[0];
+        if (m_GuardTotal < wanted) {
+            if (FindTownTile(tile, true, true, true)) {
+                TileToPixel(&tile, &x, &y);
+                AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
+            }
+        } else if (m_GuardTotal > wanted) {
+            if (CCreature* gone = FirstGuardOutOfSight()) OnCreatureRemoved(gone->GetSlot());
+        }
+        // TODO: the archers, crossbowmen and musketeers among them match the town's numbers (BalanceGuards 1).
+    }
     if (plague && m_RatCount < uint32_t(std::max(town->population, 0) / 50) && FindTownTile(tile, true, true, false)) {
         TileToPixel(&tile, &x, &y);
         if (AddCreature(x * 65536, y * 65536, kRatType, 0, kFacings[Rand() % 4], 0, nullptr)) ++m_RatCount;
