@@ -505,6 +505,17 @@ public:
     uint16_t GetGuardCount(int kind) const;
     uint16_t GetGuardTotal() const { return m_GuardTotal; }
     CCreature* GetGuardFigure(int kind, int i) const;
+    // A free tile for a new figure: on the streets or off them, only out of
+    // the player's sight (hidden), and not on grass (strict). Random tiles
+    // first, then the spawn points of the kind.
+    bool FindRandomPosition(IsoTile* out, bool street, bool hidden, bool strict);
+    // The archers, crossbowmen and musketeers on the current wall ring
+    // follow the town's numbers; hidden: only out of the player's sight.
+    void BalanceGuards(bool hidden);
+    // More than 50 pixels outside the view, where figures come and go unseen.
+    bool IsOutOfSight(int32_t x, int32_t y) const;
+    // The town's grid marks the tile as street (false outside the grid).
+    bool IsStreetTile(const IsoTile& tile) const;
 
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
@@ -662,6 +673,15 @@ public:
     static constexpr uint32_t kSpeechPaper = 0xF0EAD9B0;
     static constexpr uint32_t kSpeechInk = 0xFF4A3220;
     void ShowSpeech(std::string_view text, uint16_t creature);
+    // What a clicked citizen of class 0 poor, 1 well-off or 2 rich says:
+    // the town's troubles or his class's opinion of the player; empty where
+    // the town is not talking. Draws from the screens' generator.
+    std::string CitizenText(uint8_t citizenClass) const;
+    std::string CitizenOpinion(uint8_t citizenClass) const;
+    // What a clicked guard reports on the town's defences.
+    std::string GuardReport() const;
+    void SayCitizenText(uint8_t citizenClass, uint16_t figure);
+    void SayGuardReport(uint16_t figure);
     // Every frame: old bubbles end, the others follow their figures.
     void UpdateSpeech();
     const SpeechBubble& GetSpeechBubble(int i) const { return m_SpeechBubbles[i]; }

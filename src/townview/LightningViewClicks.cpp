@@ -92,12 +92,6 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 // master, bath house, stables, arsenal, tavern, guild, town hall, city gate
 // and the harbour master's fleet list open through the game screen's
 // openers.
-void SayCitizenText(uint8_t) {
-    // TODO: a citizen of the class says what the town's people of that class think.
-}
-void SayGuardReport() {
-    // TODO: a guard reports on the town's defences.
-}
 void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
     if (auto* crewTransParchment = FindWindow<CCrewTransParchment>()) crewTransParchment->Open(selected, clicked);
 }
@@ -420,9 +414,9 @@ void CLightningView::OnClickCreature(uint16_t index, int, int type) {
     case kPoorCitizen:
     case kChild:
     case kBeggar:
-    case kFisherman: SayCitizenText(0); break;
-    case kWellOffCitizen: SayCitizenText(1); break;
-    case kRichCitizen: SayCitizenText(2); break;
+    case kFisherman: SayCitizenText(0, index); break;
+    case kWellOffCitizen: SayCitizenText(1, index); break;
+    case kRichCitizen: SayCitizenText(2, index); break;
     case kMarketCrier:
         if (town)
             ShowSpeech(CrierText((town->situation >> TownSituation::kShortageGoodShift) & 0x1F,
@@ -433,7 +427,7 @@ void CLightningView::OnClickCreature(uint16_t index, int, int type) {
         if (town) ShowSpeech(JugglerText(town->satisfaction[2]), index);
         break;
     default:
-        if (kind >= kFirstSoldier && kind <= kLastSoldier) SayGuardReport();
+        if (kind >= kFirstSoldier && kind <= kLastSoldier) SayGuardReport(index);
         break;
     }
 }
