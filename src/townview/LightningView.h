@@ -1094,7 +1094,6 @@ private:
     uint8_t WeatherKind() const;
     const CTown* ShownTown() const;
     bool IsShownTownBesieged() const;
-    bool FindTownTile(IsoTile& tile, bool street, bool hidden, bool strict);
     void TilePoint(const IsoTile& tile, int32_t* x, int32_t* y) const;
     CCreature* MakeCitizen(int slot, CitizenRun run, int32_t x, int32_t y, uint8_t direction, uint32_t second);
     bool IsOutOfSight(const CCreature& figure) const;

@@ -59,17 +59,11 @@ uint8_t CLightningView::WeatherKind() const {
 
 void CLightningView::TilePoint(const IsoTile& tile, int32_t* x, int32_t* y) const { TileToPixel(&tile, x, y); }
 
-bool CLightningView::FindTownTile(IsoTile& /*tile*/, bool /*street*/, bool /*hidden*/, bool /*strict*/) {
-    // TODO: a random free street (or off-street) tile, out of sight when asked, through FindRandomPosition.
-    return false;
-}
 
 bool CLightningView::IsOutOfSight(const CCreature& figure) const {
-    constexpr int32_t kMargin = 50;
     int32_t x = 0, y = 0;
     figure.GetPosition(x, y);
-    return x < m_ScrollX - kMargin || x > m_ScrollX + GetWidth() + kMargin || y < m_ScrollY - kMargin ||
-           y > m_ScrollY + GetHeight() + kMargin;
+    return IsOutOfSight(x, y);
 }
 
 // --- The class runs -------------------------------------------------------------------
@@ -257,7 +251,7 @@ bool CLightningView::ReplaceAmbientFigure(CCreature* figure, uint16_t slot) {
     if (!IsTownShown()) return true;
     const bool street = type == kTownAnimalType;
     IsoTile tile;
-    if (!FindTownTile(tile, street, true, false) && !FindTownTile(tile, street, false, false)) return true;
+    if (!FindRandomPosition(&tile, street, true, false) && !FindRandomPosition(&tile, street, false, false)) return true;
     TilePoint(tile, &x, &y);
     const auto direction = uint8_t((Rand() % 8) * 32);
     const uint32_t second = street ? 0 : (g_citizenCalls.returnValue ? value + 1 : 0);

@@ -346,13 +346,13 @@ void CLightningView::PopulateTown() {
     for (int slot = 0; slot < kCitizenClasses; ++slot) {
         const int32_t people = town->citizens[size_t(kPopulationClasses - 1 - slot)];
         for (int32_t i = 0; i < (int64_t(people) + 49) / 50; ++i) {
-            if (!FindTownTile(tile, true, false, true)) continue;
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
             TileToPixel(&tile, &x, &y);
             MakeCitizen(slot, CitizenRun::Walking, x, y, kFacings[Rand() % 4], 0);
         }
     }
     for (uint32_t i = GetChildCount(); i > 0; --i) {
-        if (!FindTownTile(tile, true, false, true)) continue;
+        if (!FindRandomPosition(&tile, true, false, true)) continue;
         TileToPixel(&tile, &x, &y);
         if (CCreature* child = AddCreature(x * 65536, y * 65536, 3, 0, kFacings[Rand() % 4], 0, nullptr))
             m_Children.push_back(child);
@@ -361,15 +361,15 @@ void CLightningView::PopulateTown() {
     const CTownGuard* guard = m_State->world.GetTownGuard(uint32_t(m_Town));
     if (!guard || !guard->HasArmy()) {
         for (uint32_t i = town->guards[0]; i > 0; --i) {
-            if (!FindTownTile(tile, true, false, true)) continue;
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
             TileToPixel(&tile, &x, &y);
             AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
         }
-        // TODO: the archers, crossbowmen and musketeers among them match the town's numbers (BalanceGuards 0).
+        BalanceGuards(false);
     }
     if (town->situation & TownSituation::kEpidemic)
         for (int32_t i = town->population / 50; i > 0; --i) {
-            if (!FindTownTile(tile, true, false, true)) continue;
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
             TileToPixel(&tile, &x, &y);
             if (AddCreature(x * 65536, y * 65536, kRatType, 0, kFacings[Rand() % 4], 0, nullptr)) ++m_RatCount;
         }

@@ -601,7 +601,7 @@ void CLightningView::UpdatePopulation() {
         const int64_t people = town->citizens[size_t(kPopulationClasses - 1 - slot)];
         const int64_t walking = m_Walking[size_t(slot)];
         if (walking * perFigure < people) {
-            if (!FindTownTile(tile, true, true, true)) continue;
+            if (!FindRandomPosition(&tile, true, true, true)) continue;
             TileToPixel(&tile, &x, &y);
             MakeCitizen(slot, CitizenRun::Walking, x, y, kFacings[Rand() % 4], 0);
         } else if (walking > 0 && people < (walking - 1) * perFigure) {
@@ -611,7 +611,7 @@ void CLightningView::UpdatePopulation() {
 
     const uint32_t children = GetChildCount();
     if (m_Children.size() < children) {
-        if (FindTownTile(tile, true, true, true)) {
+        if (FindRandomPosition(&tile, true, true, true)) {
             TileToPixel(&tile, &x, &y);
             if (CCreature* child = AddCreature(x * 65536, y * 65536, kChildType, 0, kFacings[Rand() % 4], 0, nullptr))
                 m_Children.push_back(child);
@@ -623,16 +623,16 @@ void CLightningView::UpdatePopulation() {
     if (!siege) {
         const uint32_t wanted = town->guards[0];
         if (m_GuardTotal < wanted) {
-            if (FindTownTile(tile, true, true, true)) {
+            if (FindRandomPosition(&tile, true, true, true)) {
                 TileToPixel(&tile, &x, &y);
                 AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
             }
         } else if (m_GuardTotal > wanted) {
             if (CCreature* gone = FirstGuardOutOfSight()) OnCreatureRemoved(gone->GetSlot());
         }
-        // TODO: the archers, crossbowmen and musketeers among them match the town's numbers (BalanceGuards 1).
+        BalanceGuards(true);
     }
-    if (plague && m_RatCount < uint32_t(std::max(town->population, 0) / 50) && FindTownTile(tile, true, true, false)) {
+    if (plague && m_RatCount < uint32_t(std::max(town->population, 0) / 50) && FindRandomPosition(&tile, true, true, false)) {
         TileToPixel(&tile, &x, &y);
         if (AddCreature(x * 65536, y * 65536, kRatType, 0, kFacings[Rand() % 4], 0, nullptr)) ++m_RatCount;
     }
@@ -757,7 +757,7 @@ void CLightningView::SpawnAnimals() {
     auto spawn = [this](std::span<CCreature*> list, bool street, int type) {
         for (CCreature*& animal : list) {
             IsoTile tile;
-            if (animal || !FindTownTile(tile, street, false, false)) continue;
+            if (animal || !FindRandomPosition(&tile, street, false, false)) continue;
             int32_t x = 0, y = 0;
             TileToPixel(&tile, &x, &y);
             animal = AddCreature(x * 65536, y * 65536, type, 0, uint8_t((Rand() % 8) * 32), 0, nullptr);
