@@ -49,6 +49,22 @@ protected:
         town->situation = 0;
         town->viewByte3 = 0;
     }
+    // Every tile of the shown map lies on the town's streets.
+    void Streets() {
+        town->grid.Resize(view.GetMapWidth(), view.GetMapHeight());
+        for (int32_t col = 0; col < view.GetMapWidth(); ++col)
+            for (int32_t row = 0; row < view.GetMapHeight(); ++row) town->grid.SetCell(col, row, 0x80);
+    }
+    // Whether a point is the anchor of a tile of the map.
+    bool OnTilePoint(int32_t x, int32_t y) {
+        for (IsoTile tile{0, 0}; tile.row < view.GetMapHeight(); ++tile.row)
+            for (tile.col = 0; tile.col < view.GetMapWidth(); ++tile.col) {
+                int32_t tx = 0, ty = 0;
+                view.TileToPixel(&tile, &tx, &ty);
+                if (tx == x && ty == y) return true;
+            }
+        return false;
+    }
     // A new place of `place` on a street map of cols x rows.
     void FreshTown(int32_t place = 1, uint32_t cols = 60, uint32_t rows = 80) {
         view.UnloadTown();
@@ -139,6 +155,87 @@ TEST_F(TownLifeTest, AnUnchangedTownGetsOneArrivalPerClassEvery200000MsAndNoneIn
     for (int step = 0; step < 200000 / 1559 + 8; ++step) Frame(now += 1559);
     for (int slot = 0; slot < 4; ++slot) EXPECT_LE(view.GetRunLength(slot, Runs::Arriving), 2u) << slot;
     EXPECT_EQ(view.GetChildCount(), 0u) << "no children in a siege";
+}
+
+TEST_F(TownLifeTest, OneWalkerStandsForFiftyPeopleOnAStreetTile) {
+    struct Case {
+        int32_t poor;
+        uint32_t walkers;
+    };
+    const Case cases[] = {{0, 0}, {49, 1}, {50, 1}, {51, 2}, {1000, 20}};
+    for (const Case& c : cases) {
+        FreshTown();
+        Streets();
+        Roads(3);
+        town->citizens[2] = town->citizensYesterday[2] = c.poor;
+        view.PopulateTown();
+        EXPECT_EQ(view.GetRunLength(1, Runs::Walking), c.walkers) << c.poor;
+        for (CCreature* walker : RunOf(1, Runs::Walking)) {
+            auto* f = static_cast<test::StandInFigure*>(walker);
+            EXPECT_TRUE(OnTilePoint(f->WholeX(), f->WholeY())) << f->WholeX() << ", " << f->WholeY();
+            EXPECT_EQ(f->code, 0);
+            EXPECT_EQ(f->second, 0u);
+            EXPECT_EQ(f->direction % 64, 32) << "one of the four diagonals";
+        }
+    }
+}
+
+TEST_F(TownLifeTest, ASiegeThinsTheStreetsThePlagueBringsRatsAndTheGuardFollowsItsNumber) {
+    struct Case {
+        const char* what;
+        bool siege, princeArmy, plague;
+        uint32_t walkers, children, rats;
+    };
+    // 1000 poor: 20 walkers, thinned out of sight one a step until one
+    // walker less would stand for too many people.
+    const Case cases[] = {
+        {"a plain town", false, false, false, 20, 10, 0},
+        {"plague: one per 100, rats, no children", false, false, true, 11, 0, 24},
+        {"siege: one per 200, no children, the army's soldiers", true, false, false, 6, 0, 0},
+        {"the prince's army: one per 1000", true, true, false, 2, 0, 0},
+    };
+    uint32_t now = 1000;
+    for (const Case& c : cases) {
+        FreshTown();
+        Streets();
+        Roads(3);
+        TestState().world.GetTownGuard(1)->army.reset();
+        town->citizens[2] = town->citizensYesterday[2] = 1000;
+        town->population = 1200;
+        town->satisfaction = {0, 0, 100, 0};
+        town->situation = c.plague ? TownSituation::kEpidemic : 0;
+        town->guards = {4, 0, 0, 0};
+        At(now);
+        if (c.siege) Besiege(c.princeArmy);
+        view.PopulateTown();
+        EXPECT_EQ(view.GetRunLength(1, Runs::Walking), 20u) << c.what;
+        for (int step = 0; step < 40; ++step) Frame(now += 1559);
+        // A walker goes only out of sight, one too many may stay in view.
+        EXPECT_GE(view.GetRunLength(1, Runs::Walking), c.walkers) << c.what;
+        EXPECT_LE(view.GetRunLength(1, Runs::Walking), c.walkers + 1) << c.what;
+        EXPECT_EQ(view.GetChildren().size(), c.children) << c.what;
+        EXPECT_EQ(view.GetRatCount(), c.rats) << c.what;
+        EXPECT_EQ(Figures(26).size(), c.rats) << c.what;
+        EXPECT_EQ(view.GetGuardTotal(), c.siege ? 0u : 4u) << c.what;
+        EXPECT_EQ(Figures(8).size(), c.siege ? 0u : 4u) << c.what;
+    }
+    // Fewer guards wanted: the extra soldiers leave out of sight, the lists follow.
+    TestState().world.GetTownGuard(1)->army.reset();
+    town->guards = {1, 0, 0, 0};
+    FreshTown();
+    Streets();
+    Roads(3);
+    view.PopulateTown();
+    ASSERT_EQ(view.GetGuardTotal(), 1u);
+    town->guards = {0, 0, 0, 0};
+    for (int step = 0; step < 3 && view.GetGuardTotal(); ++step) Frame(now += 1559);
+    EXPECT_EQ(Figures(8).size(), view.GetGuardTotal());
+    town->guards = {3, 0, 0, 0};
+    for (int step = 0; step < 5; ++step) Frame(now += 1559);
+    EXPECT_EQ(view.GetGuardTotal(), 3u) << "one soldier more a step";
+    EXPECT_EQ(Figures(8).size(), 3u);
+    view.OnCreatureRemoved(Figures(8)[0]->GetSlot());
+    EXPECT_EQ(view.GetGuardTotal(), 2u);
 }
 
 TEST_F(TownLifeTest, WalkersLeaveByTheRoadTheyCanTakeAndAnOverdueDepartureMakesALeaver) {
