@@ -462,8 +462,8 @@ void CLightningView::SpawnIceAnimations(uint32_t /*now*/) {
 void CLightningView::SetWeatherCount(uint32_t count, bool now) {
     m_WeatherCount = std::min<uint32_t>(count, kWeatherSlots);
     if (now) m_WeatherTarget = m_WeatherCount;
-    const uint8_t kind = WeatherKind();
     if (m_WeatherCount > 0) {
+        const uint8_t kind = WeatherKind();
         m_WeatherInterval = (kind == kRainType ? 9000u : 2500u) / m_WeatherCount;
         for (uint32_t i = 0; i < m_WeatherCount; ++i)
             if (!m_Weather[i]) m_Weather[i] = CreateCreature(kind);
