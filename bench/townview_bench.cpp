@@ -7,6 +7,13 @@
 // frame of a tavern scene loaded, as the dialogs load one in each frame.
 #include "BenchTown.h"
 
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "sim/GameState.h"
+#include "townview/CreatureKit.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/World.h"
+
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
@@ -91,6 +98,51 @@ BENCHMARK(ScrollOneTile)->Unit(benchmark::kMillisecond);
 
 using bench::BenchTown;
 
+// A town of 20 000 on the bench town's map, its lanes paved as streets: the
+// figure classes' stand-ins walk them (about 400 walkers, children and
+// guards), 20 birds fly, 30 animals roam and 50 snowflakes fall.
+struct TownPeople {
+    test::StandInClasses classes;
+    CGameState state;
+    CNameLists names;
+    bool People(CLightningView& view) {
+        state.world.AppendTown(0, 0, names);
+        CTown& town = *state.world.GetTown(0);
+        town.citizens = town.citizensYesterday = {3000, 6000, 9000, 2000};
+        town.population = 20000;
+        town.satisfaction = {20, 20, 20, 20};
+        town.guards = {20, 0, 0, 0};
+        const int32_t cols = view.GetMapWidth(), rows = view.GetMapHeight();
+        town.grid.Resize(cols, rows);
+        const uint16_t street = view.FindObjectOfType(23, 0, 1);
+        if (!street) return false;
+        SpawnLists spawns;
+        PathLists paths;
+        for (int32_t r = 8; r < rows - 40; r += 8)
+            for (int32_t c = 0; c < cols; ++c) {
+                view.PutObject(uint32_t(c), uint32_t(r), street);
+                town.grid.SetCell(c, r, 0x80);
+                spawns[1].push_back({c, r});
+            }
+        for (int32_t r = 2; r < rows - 40; r += 8) spawns[0].push_back({0, r});
+        spawns[2] = {{10, 16}};
+        for (int32_t road = 0; road < 3; ++road) {
+            paths[1].push_back({{2, 8 * (road + 1)}, {cols - 2, 8 * (road + 1)}});
+            paths[2].push_back({{0, 0}, {1, 1}});
+        }
+        view.SetPlaceLists(spawns, paths);
+        view.SetGameState(&state);
+        view.PopulateTown();
+        view.SpawnBirds();
+        view.SpawnAnimals();
+        view.SetWeatherCount(50, true);
+        const Rect all{view.GetScrollX(), view.GetScrollY(), view.GetScrollX() + kW, view.GetScrollY() + kH};
+        view.SpawnWeatherParticles(&all, 50);
+        view.RedrawAll(true);
+        return true;
+    }
+};
+
 BenchTown* Town() {
     static std::unique_ptr<BenchTown> town = [] {
         auto t = std::make_unique<BenchTown>();
@@ -100,17 +152,33 @@ BenchTown* Town() {
     return town.get();
 }
 
-// Every pass over the whole view: the render buffer renders all of it anew,
-// and every visible building's tracks step a frame's worth first.
+BenchTown* PeopledTown() {
+    static TownPeople people;
+    static std::unique_ptr<BenchTown> town = [] {
+        auto t = std::make_unique<BenchTown>();
+        if (!OpenScreen() || !t->Build(kW, kH) || !people.People(t->view)) t.reset();
+        return t;
+    }();
+    return town.get();
+}
+
+// Every pass over the whole view of a peopled town: the view's frame step
+// (its figures, their comings and goings, the weather), the render buffer
+// renders all of it anew, and every visible building's tracks step a
+// frame's worth first.
 void TownViewFullFrame(benchmark::State& state) {
-    BenchTown* town = Town();
+    BenchTown* town = PeopledTown();
     if (!town) return state.SkipWithError("no graphics library or data set");
+    // The pointer rests inside the picture: the edges do not scroll.
+    g_MouseOutsidePicture = true;
     for (auto _ : state) {
         g_FrameClock.gameClock += 20;
+        town->view.Update();
         town->view.AnimateVisibleObjects();
         town->view.RedrawAll(true);
         town->view.Draw(kRdxBackBuffer);
     }
+    state.counters["figures"] = double(town->view.GetCreatures().GetHighestIndex());
 }
 BENCHMARK(TownViewFullFrame)->Unit(benchmark::kMillisecond);
 

@@ -107,6 +107,8 @@ CLightningView::~CLightningView() {
 
 void CLightningView::Reset() {
     UnloadTown();
+    // The weather particles are the view's own, kept across places.
+    SetWeatherCount(0, true);
     m_Town = -1;
     ReleaseStatusIcons();
     CDrawable::Reset();
@@ -238,7 +240,24 @@ void CLightningView::Reset() {
 }
 
 void CLightningView::ClearPopulation() {
-    // TODO: the citizens, children, guards and rats of the shown town start over.
+    // The figures themselves belong to the creature table, which empties
+    // itself when the place is left.
+    for (auto& v : m_Citizens) {
+        v.clear();
+        v.shrink_to_fit();
+    }
+    m_Walking = m_Arriving = m_Leaving = {};
+    m_NextArrival = m_NextDeparture = {};
+    m_NextPopulationTick = 0;
+    m_Children.clear();
+    m_Children.shrink_to_fit();
+    m_RatCount = 0;
+    m_FishCount = 0;
+    m_IceSpawned = 0;
+    m_NextOfficialTime = 0;
+    m_Birds = {};
+    m_ForestAnimals = {};
+    m_TownAnimals = {};
 }
 
 void CLightningView::InvalidateView() { g_ScreenList.InvalidateRect(ViewRect()); }
@@ -497,8 +516,41 @@ bool CLightningView::IsOnMap(int32_t col, int32_t row) const {
 }
 
 void CLightningView::OnCreatureRemoved(uint16_t index) {
-    // The rat and fish counts follow the figures that leave; the figure goes.
-    m_Creatures.RemoveAt(index);
+    constexpr int kFirstSoldierType = 8, kLastSoldierType = 11, kRatType = 26, kFishType = 27;
+    CCreature* figure = m_Creatures.GetAt(index);
+    if (!figure) return;
+    const int type = figure->GetClassFlags();
+    for (SpeechBubble& b : m_SpeechBubbles)
+        if (b.creature == index) {
+            InvalidateSpeech(b);
+            b.creature = 0;
+        }
+    if (type >= kFirstSoldierType && type <= kLastSoldierType) {
+        OnSiegeCreatureRemoved(figure, type - kFirstSoldierType);
+    } else if (type == kRatType) {
+        if (m_RatCount) --m_RatCount;
+    } else if (type == kFishType) {
+        if (m_FishCount) --m_FishCount;
+    }
+    // A weather particle is the view's own: it leaves the table but lives on
+    // behind the falling ones while more are wanted.
+    auto particle = std::find(m_Weather.begin(), m_Weather.begin() + m_WeatherActive, figure);
+    if (particle != m_Weather.begin() + m_WeatherActive) {
+        figure->OnRemove();
+        m_Creatures.SetAt(nullptr, index);
+        const uint32_t last = --m_WeatherActive;
+        std::swap(*particle, m_Weather[last]);
+        if (m_WeatherActive >= m_WeatherCount) {
+            delete m_Weather[last];
+            m_Weather[last] = nullptr;
+        }
+        return;
+    }
+    if (RemoveFromPopulation(figure)) {
+        m_Creatures.RemoveAt(index);
+        return;
+    }
+    if (!ReplaceAmbientFigure(figure, index)) m_Creatures.RemoveAt(index);
 }
 
 // --- Position and redraw ---------------------------------------------------------------

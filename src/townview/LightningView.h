@@ -41,6 +41,7 @@ class CStdObj;
 class CWorld;
 class CKontor;
 class CScreen;
+class CTown;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
 struct IsoTile {
@@ -355,6 +356,74 @@ public:
     // What a finished figure's removal means for the view.
     void OnCreatureRemoved(uint16_t index);
 
+    // --- The town's people and the ambient life (LightningViewUpdate.cpp) ----------
+    // Citizen class slots: 0 beggars, 1 poor, 2 well-off, 3 rich.
+    static constexpr int kCitizenClasses = 4;
+    // The three runs of a class's figures, one after the other.
+    enum class CitizenRun : uint8_t { Walking, Arriving, Leaving };
+    static constexpr int kBirdCount = 20, kForestAnimalCount = 20, kTownAnimalCount = 10, kWeatherSlots = 50;
+    // What only the citizen figures know, reached through their class's
+    // entries (none set: nobody replans, enters a road or grows old).
+    struct CitizenCalls {
+        // Puts a walker on entry road `road` from where it stands.
+        bool (*enterPath)(CCreature& citizen, uint32_t road) = nullptr;
+        // The walker picks its next path point anew.
+        void (*replan)(CCreature& citizen) = nullptr;
+        // The figure's age counter; the oldest walker out of sight leaves.
+        uint32_t (*age)(const CCreature& citizen) = nullptr;
+        // A citizen put on a road by the pre-fill: its point (whole world
+        // pixels), facing, speed split into x and y, road and points done.
+        struct RoadStart {
+            int32_t x = 0, y = 0;
+            uint8_t direction = 0;
+            int32_t speedX = 0, speedY = 0;
+            uint32_t road = 0, pointsDone = 0, pointsLeft = 0;
+        };
+        void (*placeOnRoad)(CCreature& citizen, const RoadStart& start) = nullptr;
+        // The values a bird or forest animal hands to the one that
+        // replaces it: the bird's two 16-bit values packed (second << 16 |
+        // first), the animal's kind.
+        uint32_t (*returnValue)(const CCreature& figure) = nullptr;
+    };
+    static void SetCitizenCalls(const CitizenCalls& calls);
+    // Removes the entry at a position of a class's runs, keeping the three
+    // runs one after the other.
+    void RemoveCitizen(int slot, uint32_t position);
+    // The siege begins: arriving citizens walk from now on, and every
+    // walker picks its next point anew.
+    void ReplanCitizens();
+    // The children the town wants now.
+    uint32_t GetChildCount() const;
+    // A random map point out of sight, else the centre of the map quarter
+    // opposite the view; (0, 0) while no map is shown.
+    void RandomPointOutsideView(int32_t marginX, int32_t marginY, int32_t* x, int32_t* y);
+    // When a town is shown: its citizens, children, soldiers and rats; its
+    // juggler, criers and the official's first walk.
+    void PopulateTown();
+    void SpawnEntertainers();
+    // Birds over the map, animals in and round the town; all of them gone.
+    void SpawnBirds();
+    void SpawnAnimals();
+    void RemoveAmbientCreatures();
+    // Starts up to n weather particles in a world rectangle; gives how many fall.
+    int32_t SpawnWeatherParticles(const Rect* worldRect, int32_t n);
+    uint32_t GetRunLength(int slot, CitizenRun run) const;
+    CCreature* GetCitizen(int slot, uint32_t position) const;
+    const std::vector<CCreature*>& GetChildren() const { return m_Children; }
+    uint32_t GetRatCount() const { return m_RatCount; }
+    uint32_t GetFishCount() const { return m_FishCount; }
+    uint32_t GetWeatherActive() const { return m_WeatherActive; }
+    uint32_t GetNextOfficialTime() const { return m_NextOfficialTime; }
+    // The official's walk ended: the next one is due a minute later.
+    void SetNextOfficialTime(uint32_t time) { m_NextOfficialTime = time; }
+    CCreature* GetBird(int i) const { return m_Birds[size_t(i)]; }
+    CCreature* GetForestAnimal(int i) const { return m_ForestAnimals[size_t(i)]; }
+    CCreature* GetTownAnimal(int i) const { return m_TownAnimals[size_t(i)]; }
+    CCreature* GetWeatherParticle(int i) const { return m_Weather[size_t(i)]; }
+    uint32_t GetNextWaveTime() const { return m_NextWaveTime; }
+    // The shown place's spawn points and paths, as its files gave them.
+    void SetPlaceLists(SpawnLists spawns, PathLists paths);
+
     // --- Frame, scrolling and detail -------------------------------------------------
     // One step of the view (0 up, 64 right, 128 down, 192 left).
     void ScrollStep(uint8_t dir);
@@ -404,8 +473,9 @@ public:
     // The shown town asks for its special music: its view byte and the
     // view's weather both carry the option bit.
     bool HasTownFlagAndOption() const;
-    // How many weather particles fall (the weather sets it when it changes).
-    void SetWeatherCount(uint32_t count) { m_WeatherCount = count; }
+    // How many weather particles fall, at most 50 (the weather sets it when
+    // it changes); `now` also takes the ones beyond the count out at once.
+    void SetWeatherCount(uint32_t count, bool now);
     uint32_t GetWeatherCount() const { return m_WeatherCount; }
     // The running game the view reads its towns and merchants from.
     void SetGameState(const CGameState* state) { m_State = state; }
@@ -791,7 +861,7 @@ private:
     void UpdateScrolling(uint32_t now);
     void UpdateStatusIcons();
     void UpdateWeatherTint(bool weatherBelow3);
-    void SetWeatherTargets(uint8_t state, uint8_t weather);
+    void SetWeatherTargets(uint8_t state, uint8_t weather, bool immediate);
     void StepWeatherTint(uint32_t now);
     void ChooseFogTexture();
     void MakeFogClouds();
@@ -822,9 +892,6 @@ private:
     bool IsTownShown() const;
     void ResizeWater(int width, int height);
     void PlaceStatusIcons(int screenWidth);
-    void SpawnBirds();
-    void SpawnAnimals();
-    void RemoveAmbientCreatures();
     void SetScenerySwitches(bool animated, bool wallFade);
     void SetShipDetail(bool on);
     void InvalidateOverlaysAfterScroll();
@@ -914,12 +981,11 @@ private:
     void StartWeatherTint();
     void ClearWeatherTint();
     void RestartWeatherMusic();
+    // Rain or snow fills the visible part of the map.
     void SpawnWeatherParticles();
     void RefreshTownObjects();
     void ShowTownMap(bool show);
     void ShowWagonsOfTown();
-    void SpawnEntertainers();
-    void PopulateTown();
     void PrefetchCreatureTextures();
     void ForgetChurchBell();
     void HideStatusIcons();
@@ -1063,6 +1129,51 @@ private:
     uint32_t m_WaterStepsTaken = 0;
     CWaterRipple m_Water;
     std::vector<CCreature*> m_LateCreatures;
+
+    // The town's people (LightningViewShow.cpp, LightningViewUpdate.cpp).
+    std::array<std::vector<CCreature*>, kCitizenClasses> m_Citizens;
+    std::array<uint32_t, kCitizenClasses> m_Walking{}, m_Arriving{}, m_Leaving{};
+    std::array<uint32_t, kCitizenClasses> m_NextArrival{}, m_NextDeparture{};
+    uint32_t m_NextPopulationTick = 0;
+    std::vector<CCreature*> m_Children;
+    uint32_t m_RatCount = 0;
+    uint32_t m_NextOfficialTime = 0;
+    // The ambient life.
+    std::array<CCreature*, kBirdCount> m_Birds{};
+    std::array<CCreature*, kForestAnimalCount> m_ForestAnimals{};
+    std::array<CCreature*, kTownAnimalCount> m_TownAnimals{};
+    // The first m_WeatherActive particles fall in the creature table; the
+    // others wait here, owned by the view.
+    std::array<CCreature*, kWeatherSlots> m_Weather{};
+    uint32_t m_WeatherActive = 0, m_WeatherTarget = 0, m_WeatherInterval = 0, m_WeatherNextTime = 0;
+    uint32_t m_NextWaveTime = 0, m_WavePhase = 0, m_WaveRow = 0;
+    uint32_t m_FishCount = 0;
+    uint8_t m_IceSpawned = 0;
+    bool RemoveFromPopulation(CCreature* figure);
+    bool ReplaceAmbientFigure(CCreature* figure, uint16_t slot);
+    void ReleaseWeatherParticle(uint32_t position);
+    uint8_t WeatherKind() const;
+    const CTown* ShownTown() const;
+    bool IsShownTownBesieged() const;
+    void TilePoint(const IsoTile& tile, int32_t* x, int32_t* y) const;
+    CCreature* MakeCitizen(int slot, CitizenRun run, int32_t x, int32_t y, uint8_t direction, uint32_t second);
+    bool IsOutOfSight(const CCreature& figure) const;
+    void PrefillRoads();
+    // The milliseconds between two arrivals (departures) of a class: the
+    // scale over the weight of its growth (shrinking), at least 10.
+    uint32_t ArrivalStep(int slot, uint32_t scale) const;
+    uint32_t DepartureStep(int slot, uint32_t scale) const;
+    void PlaceOnRoad(CCreature& citizen, const CitizenCalls::RoadStart& start);
+    // Puts a walker on the first entry road he can head for.
+    bool EnterRoad(CCreature& citizen);
+    // The besieging army flies its flag: fewer people show in the streets.
+    bool ShownArmyFlag() const;
+    // The oldest walker of a class standing out of sight, ties at random.
+    CCreature* OldestWalkerOutOfSight(int slot);
+    CCreature* FirstGuardOutOfSight() const;
+    void SpawnIceAnimations(uint32_t now);
+    void SpawnFish();
+    bool IsWaterArea(int32_t col, int32_t row, int32_t s, bool emptyAbove);
     // The trouble icons, children of the game screen while they exist.
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
     CScreen* m_StatusIconScreen = nullptr;

@@ -561,13 +561,18 @@ void CLightningView::DrawTowerFlags(uint32_t colour) {
     m_FlagColour = own;
 }
 void CLightningView::DrawBirdShadows() {
-    // TODO: the birds' shadows fall on the ground.
+    for (CCreature* bird : m_Birds)
+        if (bird) bird->DrawShadow(0);
 }
 void CLightningView::DrawBirds() {
-    // TODO: the birds fly over the town in the weather's tint.
+    // Birds fly in the weather's light.
+    rdx_SetConstantColor(m_Tint | 0xFF000000);
+    for (CCreature* bird : m_Birds)
+        if (bird) bird->Draw(0);
 }
 void CLightningView::DrawWeatherParticles() {
-    // TODO: the rain or snow falls.
+    for (uint32_t i = 0; i < m_WeatherActive; ++i)
+        if (m_Weather[i]) m_Weather[i]->Draw(0);
 }
 void CLightningView::DrawShipStateOverlays() {
     for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawStateOverlay();

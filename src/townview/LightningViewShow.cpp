@@ -4,13 +4,17 @@
 #include "townview/LightningView.h"
 #include "townview/TownMap.h"
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "battles/TownGuard.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
 #include "townview/HarbourTraffic.h"
 #include "townview/StdObj.h"
+#include "world/Random.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -25,6 +29,8 @@ constexpr int32_t kLastNamedPlace = 40;
 constexpr uint16_t kSeaPlaceOfScreen = 0xFFFF;
 // Region styles the buildings are drawn in.
 constexpr uint32_t kRegionStyles = 5;
+
+int Rand() { return InterfaceRand().Next(); }
 
 } // namespace
 
@@ -251,7 +257,8 @@ void CLightningView::RestartWeatherMusic() {
     if (m_Listener) m_Listener->StartMusic(kTownMusicGroup, false, true);
 }
 void CLightningView::SpawnWeatherParticles() {
-    // TODO: rain or snow fills the visible part of the map.
+    const Rect visible{m_ScrollX, m_ScrollY, m_ScrollX + GetWidth(), m_ScrollY + GetHeight()};
+    SpawnWeatherParticles(&visible, int32_t(m_WeatherCount));
 }
 void CLightningView::RefreshTownObjects() {
     // The town hands its buildings and markers for the local player to the
@@ -291,10 +298,81 @@ void CLightningView::AddWagonCarriage(uint16_t event) {
     AddCreature(0, 0, kCarriage, event, kFacing, 0, nullptr);
 }
 void CLightningView::SpawnEntertainers() {
-    // TODO: the crier, the juggler and the official come out.
+    if (!IsTownShown() || !HasMap()) return;
+    constexpr int kJugglerSpots = 2, kCrierSpots = 3;
+    constexpr int kCrierType = 5, kJugglerType = 6, kMarketPlaceType = 6;
+    const std::vector<TownPoint>& jugglers = m_SpawnPoints[kJugglerSpots];
+    if (!jugglers.empty()) {
+        const TownPoint& spot = jugglers[size_t(Rand()) % jugglers.size()];
+        int32_t x = 0, y = 0;
+        const IsoTile tile{spot.col, spot.row};
+        if (IsOnMap(tile.col, tile.row)) {
+            TileToPixel(&tile, &x, &y);
+            AddCreature(x * 65536, y * 65536, kJugglerType, 0, 96, 0, nullptr);
+        }
+    }
+    // A crier stands beside the first market place found round his spot,
+    // facing it.
+    for (const TownPoint& spot : m_SpawnPoints[kCrierSpots]) {
+        const IsoTile tile{spot.col, spot.row};
+        if (!IsOnMap(tile.col, tile.row)) continue;
+        for (uint8_t dir : {uint8_t(32), uint8_t(96), uint8_t(160), uint8_t(224)}) {
+            IsoTile next = tile;
+            if (!StepTile(next, dir)) continue;
+            const uint32_t* cell = CellAt(kLayerObjects, next.col, next.row);
+            CStdObj* obj = cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
+            if (!obj || obj->GetType() != kMarketPlaceType) continue;
+            int32_t x = 0, y = 0;
+            TileToPixel(&tile, &x, &y);
+            x += dir == 96 || dir == 224 ? 8 : -8;
+            AddCreature(x * 65536, (y - 5) * 65536, kCrierType, 0, dir, 0, nullptr);
+            break;
+        }
+    }
+    const uint32_t first = GetGameClock() + uint32_t(Rand() % 60000 + 60000) / 2;
+    m_NextOfficialTime = first ? first : 1;
 }
 void CLightningView::PopulateTown() {
-    // TODO: the town's citizens, children, guards and rats fill its streets.
+    const CTown* town = ShownTown();
+    if (!town || !HasMap()) return;
+    constexpr int kRoads = 1, kRoadEnds = 2, kStreetSpawns = 1;
+    if (m_Paths[kRoads].size() < 3 || m_Paths[kRoadEnds].size() < 3 || m_SpawnPoints[kStreetSpawns].empty()) return;
+    constexpr uint8_t kFacings[4] = {32, 96, 160, 224};
+    constexpr int kRatType = 26;
+    IsoTile tile;
+    int32_t x = 0, y = 0;
+    for (int slot = 0; slot < kCitizenClasses; ++slot) {
+        const int32_t people = town->citizens[size_t(kPopulationClasses - 1 - slot)];
+        for (int32_t i = 0; i < (int64_t(people) + 49) / 50; ++i) {
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
+            TileToPixel(&tile, &x, &y);
+            MakeCitizen(slot, CitizenRun::Walking, x, y, kFacings[Rand() % 4], 0);
+        }
+    }
+    for (uint32_t i = GetChildCount(); i > 0; --i) {
+        if (!FindRandomPosition(&tile, true, false, true)) continue;
+        TileToPixel(&tile, &x, &y);
+        if (CCreature* child = AddCreature(x * 65536, y * 65536, 3, 0, kFacings[Rand() % 4], 0, nullptr))
+            m_Children.push_back(child);
+    }
+    // A town with an army before it shows the army's soldiers instead.
+    const CTownGuard* guard = m_State->world.GetTownGuard(uint32_t(m_Town));
+    if (!guard || !guard->HasArmy()) {
+        for (uint32_t i = town->guards[0]; i > 0; --i) {
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
+            TileToPixel(&tile, &x, &y);
+            AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
+        }
+        BalanceGuards(false);
+    }
+    if (town->situation & TownSituation::kEpidemic)
+        for (int32_t i = town->population / 50; i > 0; --i) {
+            if (!FindRandomPosition(&tile, true, false, true)) continue;
+            TileToPixel(&tile, &x, &y);
+            if (AddCreature(x * 65536, y * 65536, kRatType, 0, kFacings[Rand() % 4], 0, nullptr)) ++m_RatCount;
+        }
+    if (!IsShownTownBesieged()) PrefillRoads();
+    m_NextPopulationTick = GetGameClock() + 1558;
 }
 void CLightningView::PrefetchCreatureTextures() {
     // The figures of the place are drawn from the first frame without a wait.

@@ -24,7 +24,12 @@
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
 
+#include "world/Random.h"
+#include "world/Town.h"
+
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace velmora {
 
@@ -49,6 +54,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 Rect Offset(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+int Rand() { return InterfaceRand().Next(); }
+constexpr uint8_t kSnowflakeType = 33;
 
 } // namespace
 
@@ -557,16 +565,185 @@ void CLightningView::ScrollWater(int dx, int dy) {
 void CLightningView::PokeWater(int32_t x, int32_t y) { m_Water.Poke(x, y, 255); }
 void CLightningView::ResizeWater(int width, int height) { m_Water.Resize(width, height); }
 void CLightningView::SpawnOfficial() {
-    // TODO: the official walks from the town hall when one is due.
+    // The facing the official starts his route with, by the town's map number.
+    static constexpr uint8_t kOfficialFacing[28] = {32,  224, 96,  96,  96,  96,  96,  160, 96,  96,
+                                                    160, 160, 32,  96,  224, 160, 160, 160, 160, 96,
+                                                    160, 96,  224, 160, 160, 160, 32,  160};
+    constexpr int kOfficialType = 7, kOfficialRoutes = 3;
+    const CTown* town = ShownTown();
+    if (!town || !(town->buildingFlags & TownBuildings::kTownHall)) return;
+    const uint32_t now = GetGameClock();
+    if (m_NextOfficialTime == 0 || now < m_NextOfficialTime || IsShownTownBesieged()) return;
+    // His figure sets the next walk when this one ends.
+    m_NextOfficialTime = 0;
+    if (m_Paths[kOfficialRoutes].empty()) return;
+    const uint32_t map = GetTownMapNumber(m_Town);
+    const uint8_t facing = map < std::size(kOfficialFacing) ? kOfficialFacing[map] : kOfficialFacing[0];
+    AddCreature(0, 0, kOfficialType, facing, 32, 0, nullptr);
 }
 void CLightningView::UpdatePopulation() {
-    // TODO: citizens, children, guards and rats come and go with the population.
+    constexpr int kRoads = 1, kRoadEnds = 2, kStreetSpawns = 1, kChildType = 3, kRatType = 26;
+    constexpr uint32_t kStepMs = 1558, kScale = 2000000, kOverdueScale = 8000000;
+    constexpr uint8_t kFacings[4] = {32, 96, 160, 224};
+    const CTown* town = ShownTown();
+    if (!town || !HasMap() || m_Paths[kRoads].size() != 3 || m_Paths[kRoadEnds].size() != 3 ||
+        m_SpawnPoints[kStreetSpawns].empty())
+        return;
+    const uint32_t now = GetGameClock();
+    if (now <= m_NextPopulationTick) return;
+    m_NextPopulationTick = now + kStepMs;
+    const bool siege = IsShownTownBesieged();
+    const bool plague = town->situation & TownSituation::kEpidemic;
+
+    for (int slot = 0; slot < kCitizenClasses; ++slot) {
+        if (now < m_NextArrival[size_t(slot)]) continue;
+        if (!siege) MakeCitizen(slot, CitizenRun::Arriving, 256, 256, 32, 0x10000 + uint32_t(Rand() % 3));
+        m_NextArrival[size_t(slot)] = now + ArrivalStep(slot, kScale);
+        break;
+    }
+    for (int slot = 0; slot < kCitizenClasses && !siege; ++slot) {
+        if (now < m_NextDeparture[size_t(slot)]) continue;
+        // The first walker who can head for a road leaves by it.
+        for (uint32_t i = 0; i < m_Walking[size_t(slot)]; ++i) {
+            CCreature* c = m_Citizens[size_t(slot)][i];
+            if (!c || !EnterRoad(*c)) continue;
+            RemoveCitizen(slot, i);
+            m_Citizens[size_t(slot)].push_back(c);
+            ++m_Leaving[size_t(slot)];
+            m_NextDeparture[size_t(slot)] = now + DepartureStep(slot, kScale);
+            break;
+        }
+    }
+    for (int slot = 0; slot < kCitizenClasses; ++slot) {
+        const uint32_t due = m_NextDeparture[size_t(slot)];
+        if (now <= due || now - due <= DepartureStep(slot, kOverdueScale) / 3) continue;
+        if (!siege) MakeCitizen(slot, CitizenRun::Leaving, 5000, 5000, 0, 0x20000 + uint32_t(Rand() % 3));
+        m_NextDeparture[size_t(slot)] = now + DepartureStep(slot, kScale) / 4;
+        break;
+    }
+
+    const int64_t perFigure = siege ? (ShownArmyFlag() ? 1000 : 200) : plague ? 100 : 50;
+    IsoTile tile;
+    int32_t x = 0, y = 0;
+    for (int slot = 0; slot < kCitizenClasses; ++slot) {
+        const int64_t people = town->citizens[size_t(kPopulationClasses - 1 - slot)];
+        const int64_t walking = m_Walking[size_t(slot)];
+        if (walking * perFigure < people) {
+            if (!FindRandomPosition(&tile, true, true, true)) continue;
+            TileToPixel(&tile, &x, &y);
+            MakeCitizen(slot, CitizenRun::Walking, x, y, kFacings[Rand() % 4], 0);
+        } else if (walking > 0 && people < (walking - 1) * perFigure) {
+            if (CCreature* oldest = OldestWalkerOutOfSight(slot)) OnCreatureRemoved(oldest->GetSlot());
+        }
+    }
+
+    const uint32_t children = GetChildCount();
+    if (m_Children.size() < children) {
+        if (FindRandomPosition(&tile, true, true, true)) {
+            TileToPixel(&tile, &x, &y);
+            if (CCreature* child = AddCreature(x * 65536, y * 65536, kChildType, 0, kFacings[Rand() % 4], 0, nullptr))
+                m_Children.push_back(child);
+        }
+    } else if (m_Children.size() > children) {
+        auto gone = std::find_if(m_Children.begin(), m_Children.end(), [this](const CCreature* c) { return IsOutOfSight(*c); });
+        if (gone != m_Children.end()) OnCreatureRemoved((*gone)->GetSlot());
+    }
+    if (!siege) {
+        const uint32_t wanted = town->guards[0];
+        if (m_GuardTotal < wanted) {
+            if (FindRandomPosition(&tile, true, true, true)) {
+                TileToPixel(&tile, &x, &y);
+                AddGuardFigure(AddCreature(x * 65536, y * 65536, kFirstGuardType, uint32_t(m_Town) + 0x10000, 32, 0, nullptr), 0);
+            }
+        } else if (m_GuardTotal > wanted) {
+            if (CCreature* gone = FirstGuardOutOfSight()) OnCreatureRemoved(gone->GetSlot());
+        }
+        BalanceGuards(true);
+    }
+    if (plague && m_RatCount < uint32_t(std::max(town->population, 0) / 50) && FindRandomPosition(&tile, true, true, false)) {
+        TileToPixel(&tile, &x, &y);
+        if (AddCreature(x * 65536, y * 65536, kRatType, 0, kFacings[Rand() % 4], 0, nullptr)) ++m_RatCount;
+    }
 }
 void CLightningView::UpdateWaterAnimations() {
-    // TODO: water animations, fish and ice move on.
+    if (!HasMap()) return;
+    const uint32_t now = GetGameClock();
+    constexpr int kSingleAnimType = 18;
+    while (m_NextWaveTime < now && m_AmbientEnabled) {
+        m_WavePhase += 5;
+        if (m_WavePhase >= 13) {
+            m_WavePhase -= 13;
+            m_WaveRow = (m_WaveRow + 3) % 13;
+        }
+        // The open sea is four map quarters of the size of a town's water.
+        static constexpr int32_t kSeaBands[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+        const int bands = m_Town == kOpenSeaPlace ? 4 : 1;
+        for (int i = 4 - bands; i < 4; ++i) {
+            const int32_t a = kSeaBands[i][0], b = kSeaBands[i][1];
+            const int32_t col = (Rand() % 9 + 9 * int32_t(m_WavePhase)) * 128 / 124 + 128 * a + 4;
+            const int32_t row = (Rand() % 16 + 16 * int32_t(m_WaveRow)) * 226 / 219 + 226 * b + 6;
+            const int32_t size = Rand() % 3 + 1;
+            if (!IsWaterArea(col, row, size, false)) continue;
+            const IsoTile tile{col, row};
+            int32_t x = 0, y = 0;
+            TileToPixel(&tile, &x, &y);
+            AddCreature(x * 65536, y * 65536, kSingleAnimType, uint32_t(size * 256 + 80), 32, 0, nullptr);
+        }
+        // Stronger wind stirs the sea more often; a spawner that fell far
+        // behind starts again from now.
+        const uint32_t wind = m_WindStrength;
+        if (now - m_NextWaveTime <= 100) {
+            if (wind && m_AmbientEnabled)
+                m_NextWaveTime += std::max<uint32_t>(4950 / (4 * wind * wind + 95), 1);
+            else
+                m_NextWaveTime = now + 50;
+        } else {
+            m_NextWaveTime = now;
+        }
+    }
+    if (int32_t(m_NextWaveTime - 50 - now) > 0) m_NextWaveTime = now + 50;
+    if (m_AmbientEnabled) SpawnFish();
+    if (IsTownShown()) SpawnIceAnimations(now);
 }
 void CLightningView::UpdateWeather() {
-    // TODO: rain and snow particles fall.
+    if (!m_WeatherEnabled || m_WeatherActive >= m_WeatherCount) return;
+    const uint32_t now = GetGameClock();
+    const Rect view{m_ScrollX, m_ScrollY, m_ScrollX + GetWidth(), m_ScrollY + GetHeight()};
+    const bool moved = m_ScrollDeltaX || m_ScrollDeltaY;
+    if (moved && m_WeatherCount != m_WeatherActive) {
+        int64_t n = int64_t(m_WeatherTarget) - m_WeatherActive;
+        n = std::min<int64_t>(std::max<int64_t>(n, m_WeatherActive / 5), m_WeatherCount - m_WeatherActive);
+        const Rect before = Offset(view, -m_ScrollDeltaX, -m_ScrollDeltaY);
+        const Rect both = Intersect(view, before);
+        if (both.IsEmpty()) {
+            SpawnWeatherParticles(&view, int32_t(n));
+        } else {
+            // The newly uncovered parts: a band across the whole width and
+            // one down the whole height, each given its share.
+            const Rect across = both.top > view.top ? Rect{view.left, view.top, view.right, both.top}
+                                                    : Rect{view.left, both.bottom, view.right, view.bottom};
+            const Rect down = both.left > view.left ? Rect{view.left, view.top, both.left, view.bottom}
+                                                    : Rect{both.right, view.top, view.right, view.bottom};
+            auto area = [](const Rect& r) { return r.IsEmpty() ? int64_t(0) : int64_t(r.Width()) * r.Height(); };
+            const int64_t total = area(across) + area(down);
+            if (total > 0) {
+                SpawnWeatherParticles(&across, int32_t(n * area(across) / total));
+                SpawnWeatherParticles(&down, int32_t(n * area(down) / total));
+            }
+        }
+    }
+    if (now >= m_WeatherNextTime) {
+        const uint32_t interval = m_WeatherInterval;
+        m_WeatherNextTime = now + interval - interval / 4 + (interval ? uint32_t(Rand()) % interval : 0) / 2;
+        const Rect top{view.left, view.top, view.right, view.top + 1};
+        SpawnWeatherParticles(&top, 1);
+        if (WeatherKind() == kSnowflakeType) {
+            SpawnWeatherParticles(&view, 1);
+            const Rect quarter{view.left + view.Width() / 2, view.top + view.Height() / 2, view.right, view.bottom};
+            SpawnWeatherParticles(&quarter, 1);
+        }
+    }
+    if (!moved) m_WeatherTarget = m_WeatherActive;
 }
 void CLightningView::UpdateHarbourTraffic() {
     if (HarbourTraffic().ShownPlace() == m_Town) HarbourTraffic().UpdateFrame();
@@ -580,13 +757,51 @@ void CLightningView::UpdateBesiegingArmy() {
     // TODO: an army besieging the town takes its frame step in the view.
 }
 void CLightningView::SpawnBirds() {
-    // TODO: birds take to the sky over the view.
+    constexpr int kBirdType = 15;
+    // Birds fly over a map; before the first place there is none.
+    if (m_MapPixelWidth <= 0 || m_MapPixelHeight <= 0) return;
+    for (CCreature*& bird : m_Birds) {
+        const auto direction = uint8_t((Rand() % 8) * 32);
+        const int32_t y = Rand() % m_MapPixelHeight;
+        const int32_t x = Rand() % m_MapPixelWidth;
+        if (bird) continue;
+        bird = AddCreature(x * 65536, y * 65536, kBirdType, 0, direction, 0, nullptr);
+    }
+    // The lower birds first, so the higher ones draw over them.
+    for (size_t i = 0; i < m_Birds.size(); ++i)
+        for (size_t j = i + 1; j < m_Birds.size(); ++j)
+            if (m_Birds[i] && m_Birds[j] && m_Birds[j]->GetSortKey() < m_Birds[i]->GetSortKey())
+                std::swap(m_Birds[i], m_Birds[j]);
 }
 void CLightningView::SpawnAnimals() {
-    // TODO: animals come out onto the land.
+    constexpr int kOutside = 0, kStreets = 1, kJugglers = 2;
+    constexpr int kForestAnimalType = 16, kTownAnimalType = 17;
+    if (!HasMap() || m_SpawnPoints[kOutside].empty() || m_SpawnPoints[kStreets].empty() ||
+        m_SpawnPoints[kJugglers].empty())
+        return;
+    auto spawn = [this](std::span<CCreature*> list, bool street, int type) {
+        for (CCreature*& animal : list) {
+            IsoTile tile;
+            if (animal || !FindRandomPosition(&tile, street, false, false)) continue;
+            int32_t x = 0, y = 0;
+            TileToPixel(&tile, &x, &y);
+            animal = AddCreature(x * 65536, y * 65536, type, 0, uint8_t((Rand() % 8) * 32), 0, nullptr);
+        }
+    };
+    spawn(m_TownAnimals, true, kTownAnimalType);
+    spawn(m_ForestAnimals, false, kForestAnimalType);
 }
 void CLightningView::RemoveAmbientCreatures() {
-    // TODO: birds, animals, fish and water animations leave.
+    // Taken off its list first, a figure is not replaced when it goes.
+    auto remove = [this](std::span<CCreature*> list) {
+        for (CCreature*& figure : list) {
+            CCreature* gone = std::exchange(figure, nullptr);
+            if (gone && m_Creatures.GetAt(gone->GetSlot()) == gone) OnCreatureRemoved(gone->GetSlot());
+        }
+    };
+    remove(m_Birds);
+    remove(m_ForestAnimals);
+    remove(m_TownAnimals);
 }
 void CLightningView::SetScenerySwitches(bool animated, bool wallFade) {
     CAnimatedScenery::SetDetailSwitch(animated);

@@ -94,7 +94,7 @@ void CLightningView::UpdateWeatherTint(bool immediate) {
     if (!m_WeatherEffects) {
         if (m_WeatherState != kClear) {
             ResetWeatherTint();
-            SetWeatherCount(0);
+            SetWeatherCount(0, true);
         }
         return;
     }
@@ -108,7 +108,7 @@ void CLightningView::UpdateWeatherTint(bool immediate) {
     // A storm coming up or passing while it rains darkens or clears the sky.
     const bool storm = weather & kWeatherStorm;
     if (state != m_WeatherState || (state == kFalling && storm != (Alpha(m_TintTarget) != 0)))
-        SetWeatherTargets(state, weather);
+        SetWeatherTargets(state, weather, immediate);
     if (m_Tint == m_TintTarget && m_TintRect.IsEmpty()) return;
     if (immediate) {
         m_Tint = m_TintTarget;
@@ -123,19 +123,19 @@ void CLightningView::UpdateWeatherTint(bool immediate) {
     StepWeatherTint(GetGameClock());
 }
 
-void CLightningView::SetWeatherTargets(uint8_t state, uint8_t weather) {
+void CLightningView::SetWeatherTargets(uint8_t state, uint8_t weather, bool immediate) {
     if (!m_FogTexID) ChooseFogTexture();
     uint32_t alpha = 0, base = 255;
     m_CloudColourTarget = 0;
     switch (state) {
     case kPlague:
-        SetWeatherCount(0);
+        SetWeatherCount(0, true);
         m_FogStripTarget = kWhite;
         alpha = uint32_t(155 - Rand() % 40);
         base = 70;
         break;
     case kFalling:
-        SetWeatherCount(kFallingParticles);
+        SetWeatherCount(kFallingParticles, immediate);
         m_FogStripTarget = kWhiteClear;
         if (!Alpha(m_FogStripColour)) m_FogStripColour = kWhiteClear;
         if (weather & kWeatherStorm) {
@@ -144,7 +144,7 @@ void CLightningView::SetWeatherTargets(uint8_t state, uint8_t weather) {
         }
         break;
     case kFog:
-        SetWeatherCount(0);
+        SetWeatherCount(0, true);
         if (m_Tint == 0) m_Tint = kWhiteClear;
         m_FogStripTarget = kWhite;
         m_CloudColourTarget = kWhite;
@@ -153,7 +153,7 @@ void CLightningView::SetWeatherTargets(uint8_t state, uint8_t weather) {
         if (!GetFogCloudCount() && m_WeatherOption >= 3) MakeFogClouds();
         break;
     default:
-        SetWeatherCount(0);
+        SetWeatherCount(0, true);
         break;
     }
     m_TintTarget = kWhiteClear;

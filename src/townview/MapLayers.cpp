@@ -37,6 +37,9 @@ void CLightningView::ReleaseSiegeFigures() {
 int32_t CLightningView::UnloadTown() {
     ReleaseSiegeFigures();
     if (!HasMap()) return m_Town;
+    ResetWeatherTint();
+    SetWeatherCount(0, true);
+    RemoveAmbientCreatures();
     m_Objects.TruncateToTemplates();
     m_Creatures.DestroyAll();
     // The ship sprites go with their figures; whoever kept their ids takes

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::test {
@@ -265,6 +267,53 @@ protected:
     bool game = false;
     RecordingView view;
     FakeCreatureTextures textures;
+// The figure classes' stand-in wherever the view makes figures by their
+// type codes: a figure of any code that draws nothing, stands 24 x 40 on
+// its point and notes how it was started and how many of its kind live.
+struct StandInFigure : CCreature {
+    explicit StandInFigure(uint8_t code) : code(code) { ++Alive(); }
+    ~StandInFigure() override { --Alive(); }
+    uint8_t GetClassFlags() const override { return code; }
+    bool Spawn(int32_t px, int32_t py, uint32_t firstValue, uint16_t slot, uint32_t secondValue) override {
+        x = px;
+        y = py;
+        index = slot;
+        direction = uint8_t(firstValue);
+        first = firstValue;
+        second = secondValue;
+        return true;
+    }
+    void Reposition(int32_t px, int32_t py, uint8_t dir) override {
+        x = px * 65536;
+        y = py * 65536;
+        direction = dir;
+    }
+    int32_t GetHeight() const override { return 40; }
+    uint8_t code;
+    uint32_t first = 0, second = 0;
+    static int& Alive() {
+        static int alive = 0;
+        return alive;
+    }
+};
+
+template <size_t... Code>
+constexpr std::array<CreatureMaker, sizeof...(Code)> StandInMakers(std::index_sequence<Code...>) {
+    return {[]() -> CCreature* { return new StandInFigure(uint8_t(Code)); }...};
+}
+
+// While it lives, every figure code of the view makes a stand-in.
+struct StandInClasses {
+    static constexpr int kCodes = 37;
+    StandInClasses() {
+        static constexpr auto makers = StandInMakers(std::make_index_sequence<kCodes>{});
+        for (int code = 0; code < kCodes; ++code) SetCreatureMaker(code, makers[size_t(code)]);
+    }
+    ~StandInClasses() {
+        for (int code = 0; code < kCodes; ++code) SetCreatureMaker(code, nullptr);
+    }
+    StandInClasses(const StandInClasses&) = delete;
+    StandInClasses& operator=(const StandInClasses&) = delete;
 };
 
 } // namespace velmora::test

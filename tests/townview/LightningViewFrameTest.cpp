@@ -2,6 +2,7 @@
 // edges, the scroll that keeps the picture and redraws only the uncovered
 // strip, the water's catch-up, the detail settings and the late figures.
 #include "townview/LightningView.h"
+#include "townview/ViewInGame.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
@@ -38,52 +39,9 @@
 namespace velmora {
 namespace {
 
-constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kViewW = 400, kViewH = 300, kViewTop = 100;
-
-class ViewFrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
-        g_ScreenWidth = kScreenW;
-        g_ScreenHeight = kScreenH;
-        std::memset(g_KeyState, 0, sizeof g_KeyState);
-        MouseAt(300, 300);
-        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
-                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=t\nTownPath=t\nSampleTile=none\n"
-                             "SeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\nTileSize=34 21 0\nScrollDelay=50\n"
-                             "PanDist=200\nVolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
-        g_ScriptCache.Clear();
-        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
-        view.SetPos(0, kViewTop);
-        view.SetSize(kViewW, kViewH, 0);
-        ASSERT_TRUE(view.AllocateLayers(60, 80));
-        view.SetTown(0);
-        At(0);
-    }
-    void TearDown() override {
-        std::memset(g_KeyState, 0, sizeof g_KeyState);
-        g_MouseOutsidePicture = false;
-        view.Reset();
-        g_ScriptCache.Clear();
-    }
-    void At(uint32_t ms) { g_FrameClock.gameClock = ms; }
-    // A pointer inside the picture, put there without the main window.
-    void MouseAt(int x, int y) {
-        g_MouseX = x;
-        g_MouseY = y;
-        g_MouseOutsidePicture = false;
-    }
-    // Places the view and takes that place as drawn.
-    void PlaceAt(int32_t col, int32_t row) {
-        view.ScrollTo(col, row);
-        view.RedrawAll(false);
-        view.ApplyScroll();
-    }
-
-    test::TempDir dir;
-    CLightningView view;
-};
+using test::CloudStandIn;
+using test::ViewFrameTest;
+using test::ViewInGameTest;
 
 TEST_F(ViewFrameTest, KeysAndTheScreenEdgesScrollInWholeStepsCaughtUpAtMostFiveAFrame) {
     struct Case {
@@ -102,7 +60,7 @@ TEST_F(ViewFrameTest, KeysAndTheScreenEdgesScrollInWholeStepsCaughtUpAtMostFiveA
         {"left with right goes nowhere", {kVkLeft, kVkRight}, 300, 300, 16, 0, 0},
         {"keys win over the mouse", {kVkDown}, 0, 0, 16, 0, 4},
         {"top-left corner: up and left", {}, 0, 0, 16, -2, -4},
-        {"bottom-right corner: down and right", {}, kScreenW - 1, kScreenH - 1, 16, 2, 4},
+        {"bottom-right corner: down and right", {}, test::kFrameScreenW - 1, test::kFrameScreenH - 1, 16, 2, 4},
         {"the middle of the screen rests", {}, 300, 300, 16, 0, 0},
     };
     uint32_t now = 1000;
@@ -155,14 +113,14 @@ TEST_F(ViewFrameTest, APointerInTheBlackBarsRestsWhereThePictureEdgeScrolls) {
     };
     const Case cases[] = {
         {"the bar on the left", -40, 300, 0, 0},
-        {"the bar on the right", kScreenW + 40, 300, 0, 0},
+        {"the bar on the right", test::kFrameScreenW + 40, 300, 0, 0},
         {"the bar above", 300, -30, 0, 0},
-        {"the bar below", 300, kScreenH + 30, 0, 0},
-        {"the corner beyond the bottom right", kScreenW + 5, kScreenH + 5, 0, 0},
+        {"the bar below", 300, test::kFrameScreenH + 30, 0, 0},
+        {"the corner beyond the bottom right", test::kFrameScreenW + 5, test::kFrameScreenH + 5, 0, 0},
         {"the picture's left edge", 0, 300, -2, 0},
-        {"the picture's right edge", kScreenW - 1, 300, 2, 0},
+        {"the picture's right edge", test::kFrameScreenW - 1, 300, 2, 0},
         {"the picture's top edge", 300, 0, 0, -4},
-        {"the picture's bottom edge", 300, kScreenH - 1, 0, 4},
+        {"the picture's bottom edge", 300, test::kFrameScreenH - 1, 0, 4},
     };
     uint32_t now = 1000;
     for (const Case& c : cases) {
@@ -333,9 +291,9 @@ TEST_F(ViewFrameTest, AScrollByOneTileRedrawsOnlyTheUncoveredStrip) {
     };
     const int tileW = 34, rowStep = 2 * 11;
     const Case cases[] = {
-        {kDirRight, {kViewW - tileW, kViewTop, kViewW, kViewTop + kViewH}, {0, kViewTop, kViewW - tileW, kViewTop + kViewH}},
-        {kDirLeft, {0, kViewTop, tileW, kViewTop + kViewH}, {tileW, kViewTop, kViewW, kViewTop + kViewH}},
-        {kDirDown, {0, kViewTop + kViewH - rowStep, kViewW, kViewTop + kViewH}, {0, kViewTop, kViewW, kViewTop + kViewH - rowStep}},
+        {kDirRight, {test::kFrameViewW - tileW, test::kFrameViewTop, test::kFrameViewW, test::kFrameViewTop + test::kFrameViewH}, {0, test::kFrameViewTop, test::kFrameViewW - tileW, test::kFrameViewTop + test::kFrameViewH}},
+        {kDirLeft, {0, test::kFrameViewTop, tileW, test::kFrameViewTop + test::kFrameViewH}, {tileW, test::kFrameViewTop, test::kFrameViewW, test::kFrameViewTop + test::kFrameViewH}},
+        {kDirDown, {0, test::kFrameViewTop + test::kFrameViewH - rowStep, test::kFrameViewW, test::kFrameViewTop + test::kFrameViewH}, {0, test::kFrameViewTop, test::kFrameViewW, test::kFrameViewTop + test::kFrameViewH - rowStep}},
     };
     for (const Case& c : cases) {
         rdx_SetActiveClipper(clipper);
@@ -367,7 +325,7 @@ TEST_F(ViewFrameTest, AScrollByOneTileRedrawsOnlyTheUncoveredStrip) {
 // strip beside it.
 TEST_F(ViewFrameTest, TheScreenShowsThePictureMovedByTheScroll) {
     const int tileW = 34, rowStep = 2 * 11;
-    const int markX = 200, markY = kViewTop + 100;
+    const int markX = 200, markY = test::kFrameViewTop + 100;
     struct Case {
         uint8_t dir;
         int dx, dy;  // where the mark goes on the screen
@@ -375,14 +333,14 @@ TEST_F(ViewFrameTest, TheScreenShowsThePictureMovedByTheScroll) {
     const Case cases[] = {{kDirRight, -tileW, 0}, {kDirLeft, tileW, 0}, {kDirDown, 0, -rowStep}, {kDirUp, 0, rowStep}};
     rdx_SetActiveClipper(0);
     rdx_Set2dClippingMode(kRdxClipRect);
-    rdx_SetClipRect_4i(0, 0, kScreenW, kScreenH);
+    rdx_SetClipRect_4i(0, 0, test::kFrameScreenW, test::kFrameScreenH);
     for (const Case& c : cases) {
         PlaceAt(10, 20);
         // The same picture on the back buffer and on the screen, as after a frame.
         for (int target : {kRdxBackBuffer, kRdxScreen}) {
             const int previous = rdx_SetRenderDest(target);
             const uint32_t colour = rdx_SetConstantColor(0xFF000000);
-            rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
+            rdx_FillSolidRect(0, 0, test::kFrameScreenW, test::kFrameScreenH);
             rdx_SetConstantColor(0xFFFF0000);
             rdx_FillSolidRect(markX, markY, 10, 10);
             rdx_SetConstantColor(colour);
@@ -407,9 +365,9 @@ TEST_F(ViewFrameTest, WindowsOverTheViewAreDrawnAgainWhereTheScrollLeftThem) {
     SetScreenClipper(clipper);
     CScreen screen;
     CDrawable under, over;
-    under.SetPos(20, kViewTop + 20);
+    under.SetPos(20, test::kFrameViewTop + 20);
     under.SetSize(60, 40, 0);
-    over.SetPos(300, kViewTop + 100);
+    over.SetPos(300, test::kFrameViewTop + 100);
     over.SetSize(60, 40, 0);
     screen.AddChild(&under);
     screen.AddChild(&view);
@@ -426,9 +384,9 @@ TEST_F(ViewFrameTest, WindowsOverTheViewAreDrawnAgainWhereTheScrollLeftThem) {
         const RdxRect r{x + 1, y + 1, x + 59, y + 39};
         return rdx_IsRectInClippingRegion(&r) != 0;
     };
-    EXPECT_TRUE(dirty(300, kViewTop + 100)) << "where the window is";
-    EXPECT_TRUE(dirty(300 - 34, kViewTop + 100)) << "where the copy left its picture";
-    EXPECT_FALSE(dirty(20, kViewTop + 20)) << "the window under the view";
+    EXPECT_TRUE(dirty(300, test::kFrameViewTop + 100)) << "where the window is";
+    EXPECT_TRUE(dirty(300 - 34, test::kFrameViewTop + 100)) << "where the copy left its picture";
+    EXPECT_FALSE(dirty(20, test::kFrameViewTop + 20)) << "the window under the view";
     rdx_Set2dClippingMode(mode);
     g_ScreenList.SetGameScreen(previousScreen);
     SetScreenClipper(previousClipper);
@@ -557,7 +515,7 @@ TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather)
         CTown& town = *state.world.GetTown(1);
         town.viewByte3 = c.townByte;
         town.viewByte = town.viewByte2 = c.otherViewBytes;
-        view.SetWeatherCount(c.weather);
+        view.SetWeatherCount(c.weather, false);
         view.SetTown(c.place);
         EXPECT_EQ(view.HasTownFlagAndOption(), c.on) << c.place << " " << int(c.townByte) << " " << c.weather;
     }
@@ -730,57 +688,6 @@ TEST(WeatherColourSteps, StepsReachTheTargetInTheCountOfTheFarthestChannel) {
     }
 }
 
-// A fog cloud that notes where it was started and when it is drawn.
-struct CloudStandIn : CCreature {
-    CloudStandIn() { ++alive; }
-    ~CloudStandIn() override { --alive; }
-    bool Spawn(int32_t x, int32_t y, uint32_t first, uint16_t slot, uint32_t second) override {
-        made = order++;
-        band = y >> 16;
-        return CCreature::Spawn(x, y, first, slot, second);
-    }
-    void Draw(int) override { drawn.push_back(made); }
-    int made = 0, band = 0;
-    static inline int alive = 0, order = 0;
-    static inline std::vector<int> drawn;
-};
-
-class ViewInGameTest : public ViewFrameTest {
-protected:
-    void SetUp() override {
-        ViewFrameTest::SetUp();
-        detect = test::MakeDetectTexture();
-        ASSERT_TRUE(view.SetDetectBitmap(detect));
-        test::MakeSmallGame(TestSession());
-        view.SetGameState(&TestState());
-        view.SetTown(1);
-        CloudStandIn::order = 0;
-        CloudStandIn::drawn.clear();
-        SetCreatureMaker(kCloud, []() -> CCreature* { return new CloudStandIn; });
-        InterfaceRand().Seed(7);
-    }
-    void TearDown() override {
-        view.ResetWeatherTint();
-        SetCreatureMaker(kCloud, nullptr);
-        view.SetGameState(nullptr);
-        test::EndSmallGame(TestSession());
-        ViewFrameTest::TearDown();
-        if (detect) rdx_FreeMemoryTexture(detect);
-        EXPECT_EQ(CloudStandIn::alive, 0) << "every cloud went";
-    }
-    // The town's weather byte and plague; the options' weather setting.
-    void Weather(uint8_t bits, bool plague, uint8_t option = 2) {
-        CTown& town = *TestState().world.GetTown(1);
-        town.viewByte3 = bits;
-        town.situation = plague ? (town.situation | TownSituation::kEpidemic) : (town.situation & ~TownSituation::kEpidemic);
-        view.SetWeatherOption(option);
-        view.SetViewParams(CLightningView::kDetailRows[3]);  // takes the option, updates at once
-    }
-    int detect = 0;
-    static constexpr int kCloud = 28;
-    static constexpr uint8_t kFog = 1, kStorm = 2, kSnow = 4;
-};
-
 TEST_F(ViewInGameTest, TheTownsRecordPicksTheLookAndItsTargets) {
     struct Case {
         const char* what;
@@ -858,7 +765,7 @@ TEST_F(ViewInGameTest, TheFogComesInStepsSweptDownTheViewInTenths) {
             ++steps;
             lastTint = view.GetTint();
         } else if (!view.GetTintRect().IsEmpty()) {
-            EXPECT_LE(view.GetTintRect().top - lastTop, kViewH / 10) << "frame " << frame;
+            EXPECT_LE(view.GetTintRect().top - lastTop, test::kFrameViewH / 10) << "frame " << frame;
         }
         lastTop = view.GetTintRect().top;
     }
@@ -893,7 +800,7 @@ TEST_F(ViewInGameTest, OnlyThreeCloudsOfABandAreDrawnAndNeverTheLastBand) {
     EXPECT_EQ(*std::max_element(CloudStandIn::drawn.begin(), CloudStandIn::drawn.end()) / 5, 18) << "the band above the last";
     // Without a fog picture (none in this set) the view is tinted plainly.
     const uint32_t tint = view.GetTint();
-    const test::Colour c = test::At(kViewW / 2, kViewTop + 5);
+    const test::Colour c = test::At(test::kFrameViewW / 2, test::kFrameViewTop + 5);
     EXPECT_GE(c.r, (tint >> 16 & 0xFF) * (tint >> 24) / 255) << test::Show(c);
 }
 
