@@ -495,7 +495,9 @@ bool CLightningView::IsOnMap(int32_t col, int32_t row) const {
 }
 
 void CLightningView::OnCreatureRemoved(uint16_t index) {
-    // The rat and fish counts follow the figures that leave; the figure goes.
+    // The rat and fish counts follow the figures that leave, and the siege
+    // forgets its own; the figure goes.
+    if (m_SiegeView) m_SiegeView->OnUnitRemoved(index);
     m_Creatures.RemoveAt(index);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/audio/Ail.h"
 #include "parchments/TownStatusIcon.h"
 #include "platform/rdxcore/RdxApi.h"
+#include "townview/SiegeView.h"
 #include "townview/BattleControl.h"
 #include "townview/BattleSpriteSet.h"
 #include "townview/CreatureArray.h"
@@ -351,6 +352,9 @@ public:
 
     // What a finished figure's removal means for the view.
     void OnCreatureRemoved(uint16_t index);
+    // The besieging army of the shown town as the view shows it; null while
+    // the town has none.
+    CSiegeView* GetSiegeView() const { return m_SiegeView.get(); }
 
     // --- Frame, scrolling and detail -------------------------------------------------
     // One step of the view (0 up, 64 right, 128 down, 192 left).
@@ -374,6 +378,7 @@ public:
     // The options' weather setting (0..3) and the game's milliseconds per tick.
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
+    uint32_t GetMillisecondsPerTick() const { return m_MsPerTick; }
     void UpdateFlagColour();
     // The fog strip's alpha as the town's lights read it: 0 while the
     // weather leaves the town bright.
@@ -965,6 +970,7 @@ private:
     const CGameState* m_State = nullptr;
     uint32_t m_WaterStepsTaken = 0;
     std::vector<CCreature*> m_LateCreatures;
+    std::unique_ptr<CSiegeView> m_SiegeView;
     // The trouble icons, children of the game screen while they exist.
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
     CScreen* m_StatusIconScreen = nullptr;

@@ -6,6 +6,8 @@
 #include "townview/HarbourShipFigure.h"
 #include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
+
+#include "battles/TownGuard.h"
 #include "townview/TownMap.h"
 #include "townview/StdObj.h"
 
@@ -552,7 +554,15 @@ void CLightningView::SyncHarbourShips() {
     if (steps.syncSelection) steps.syncSelection();
 }
 void CLightningView::UpdateBesiegingArmy() {
-    // TODO: an army besieging the town takes its frame step in the view.
+    const int32_t town = m_Town & 0x7F;
+    const CTownGuard* guard = m_State ? m_State->world.GetTownGuard(uint32_t(town)) : nullptr;
+    if (m_SiegeView && m_SiegeView->GetTown() != town) ReleaseSiegeFigures();
+    if (!guard || !guard->army) {
+        ReleaseSiegeFigures();
+        return;
+    }
+    if (!m_SiegeView) m_SiegeView = std::make_unique<CSiegeView>(*this, uint8_t(town));
+    m_SiegeView->UpdateView();
 }
 void CLightningView::SpawnBirds() {
     // TODO: birds take to the sky over the view.

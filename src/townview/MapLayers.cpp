@@ -29,7 +29,9 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    // TODO: besieging armies take their figures out of the view; guard records forget theirs.
+    if (!m_SiegeView) return;
+    std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView);
+    siege->TeardownView(true);
 }
 
 int32_t CLightningView::UnloadTown() {
