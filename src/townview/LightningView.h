@@ -424,6 +424,23 @@ public:
     // auction room shows the house on offer).
     void DrawBuildingPicture(uint8_t row, uint8_t col, int x, int y);
 
+    // --- Guard lists -----------------------------------------------------------------
+    // The shown town's soldier figures by kind: 0 swordsmen, 1 archers,
+    // 2 crossbowmen, 3 musketeers (figure types 8 to 11). The view only lists
+    // them; the creature table owns them.
+    static constexpr int kGuardKinds = 4;
+    static constexpr int kGuardListSize = 255;
+    static constexpr int kFirstGuardType = 8;
+    // Lists a figure under its kind; false for an unknown kind or a full list.
+    bool AddGuardFigure(CCreature* figure, int kind);
+    // A soldier leaves: the last figure of its kind takes its place.
+    void OnSiegeCreatureRemoved(CCreature* figure, int kind);
+    // Every list empty, the figures untouched.
+    void ForgetViewCreatures();
+    uint16_t GetGuardCount(int kind) const;
+    uint16_t GetGuardTotal() const { return m_GuardTotal; }
+    CCreature* GetGuardFigure(int kind, int i) const;
+
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
     void RequestBuildingSound(int32_t x, int32_t y, uint16_t type);
@@ -975,6 +992,11 @@ private:
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
     CScreen* m_StatusIconScreen = nullptr;
     void ReleaseStatusIcons();
+
+    // The guard lists.
+    std::array<std::array<CCreature*, kGuardListSize>, kGuardKinds> m_Guards{};
+    std::array<uint16_t, kGuardKinds> m_GuardCounts{};
+    uint16_t m_GuardTotal = 0;
 };
 
 // The running game's view, or null.

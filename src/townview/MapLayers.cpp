@@ -29,9 +29,10 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    if (!m_SiegeView) return;
+    // The table destroys the soldiers next; no list may keep them.
     std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView);
-    siege->TeardownView(true);
+    if (siege) siege->TeardownView(true);
+    ForgetViewCreatures();
 }
 
 int32_t CLightningView::UnloadTown() {
