@@ -556,9 +556,11 @@ void CLightningView::SyncHarbourShips() {
 void CLightningView::UpdateBesiegingArmy() {
     const int32_t town = m_Town & 0x7F;
     const CTownGuard* guard = m_State ? m_State->world.GetTownGuard(uint32_t(town)) : nullptr;
-    if (m_SiegeView && m_SiegeView->GetTown() != town) ReleaseSiegeFigures();
+    if (m_SiegeView && m_SiegeView->GetTown() != town)
+        if (std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView)) siege->TeardownView(true);
     if (!guard || !guard->army) {
-        ReleaseSiegeFigures();
+        // The army has gone; the town's own soldiers stay listed.
+        if (std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView)) siege->TeardownView(true);
         return;
     }
     if (!m_SiegeView) m_SiegeView = std::make_unique<CSiegeView>(*this, uint8_t(town));

@@ -245,6 +245,27 @@ bool CSiegeView::CanStandAt(int32_t x, int32_t y, bool guard, bool townSide) {
     return DistanceTo(x, y) > kClosedBreachRam || GroundKind(x, y) != kGroundBeforeWalls;
 }
 
+template <class Take>
+void CSiegeView::WalkRings(MapTile at, Take take) {
+    // Ring n walks n corner steps north, east, south and west; the next ring
+    // starts one step south-west of it. Ring 0 is the start alone.
+    static constexpr uint8_t kSides[4] = {kDirUp, kDirRight, kDirDown, kDirLeft};
+    MapTile t = at;
+    auto step = [&t](uint8_t dir) {
+        uint32_t c = uint32_t(t.x), r = uint32_t(t.y);
+        StepTileCoords(c, r, dir);
+        t = {int32_t(c), int32_t(r)};
+    };
+    for (int ring = 0; ring <= kMaxRings; ++ring) {
+        const int steps = ring == 0 ? 1 : ring * 4;
+        for (int s = 0; s < steps; ++s) {
+            if (ring > 0) step(kSides[s / ring]);
+            if (!take(t)) return;
+        }
+        step(kDirDownLeft);
+    }
+}
+
 void CSiegeView::PlaceAttackers(MapTile at, bool soldiers) {
     const CFuerst* a = Army();
     const CGameState* state = m_View.GetGameState();
@@ -253,39 +274,51 @@ void CSiegeView::PlaceAttackers(MapTile at, bool soldiers) {
     const bool loot = (a->holdingCountdown != 0 || a->withdrawalCountdown != 0) && guard &&
                       state->world.tick - guard->lastPlunder < kRecentPlunder;
     auto wanted = [&](int kind) { return soldiers ? a->Attackers(kind) : 0u; };
-    auto nothingLeft = [&] {
+    auto missing = [&] {
         for (int k = 0; k < army::kEngines; ++k)
-            if (m_Army[size_t(k)].size() < wanted(k)) return false;
-        return true;
+            if (m_Army[size_t(k)].size() < wanted(k)) return k;
+        return -1;
     };
-    MapTile t = at;
-    for (int ring = 0; ring <= kMaxRings && !nothingLeft(); ++ring) {
-        static constexpr uint8_t kSides[4] = {kDirUp, kDirRight, kDirDown, kDirLeft};
-        const int steps = std::max(ring, 1) * 4;
-        for (int s = 0; s < steps && !nothingLeft(); ++s) {
-            if (ring > 0) {
-                uint32_t c = uint32_t(t.x), r = uint32_t(t.y);
-                StepTileCoords(c, r, kSides[s / ring]);
-                t = {int32_t(c), int32_t(r)};
-            } else if (s > 0) {
-                break;
-            }
-            const IsoTile tile{t.x, t.y};
-            if (!m_Field.OnMap(t.x, t.y) || m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked) continue;
-            if (!m_View.IsTilePassable(tile, 0, 0) || !CanStandAt(t.x, t.y, false, false)) continue;
-            for (int k = 0; k < army::kEngines; ++k) {
-                auto& list = m_Army[size_t(k)];
-                if (list.size() >= wanted(k)) continue;
-                if (CCreature* c = Add(t, siegefig::kSwordsman + k, m_Town | (loot ? kLootBit : 0), kFacing))
-                    list.push_back({c->GetSlot(), false});
-                break;
-            }
-        }
-        // The next ring starts one step south-west of this one.
-        uint32_t c = uint32_t(t.x), r = uint32_t(t.y);
-        StepTileCoords(c, r, kDirDownLeft);
-        t = {int32_t(c), int32_t(r)};
-    }
+    WalkRings(at, [&](MapTile t) {
+        const int kind = missing();
+        if (kind < 0) return false;
+        const IsoTile tile{t.x, t.y};
+        if (!m_Field.OnMap(t.x, t.y) || m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked) return true;
+        if (!m_View.IsTilePassable(tile, 0, 0) || !CanStandAt(t.x, t.y, false, false)) return true;
+        if (CCreature* c = Add(t, siegefig::kSwordsman + kind, m_Town | (loot ? kLootBit : 0), kFacing))
+            m_Army[size_t(kind)].push_back({c->GetSlot(), false});
+        else
+            return false; // no class or no room: the kind shows nothing
+        return true;
+    });
+    // TODO: the ladder soldiers, the prince's figure and the road guards take their places.
+}
+
+void CSiegeView::PlaceDefenders(MapTile at) {
+    const CFuerst* a = Army();
+    const CGameState* state = m_View.GetGameState();
+    const CTown* town = Town();
+    if (!a || !state || !town || at.x < 0 || a->holdingCountdown != 0) return;
+    const CTownGuard* guard = state->world.GetTownGuard(m_Town);
+    if (a->withdrawalCountdown != 0 && guard && state->world.tick - guard->lastPlunder < kRecentPlunder) return;
+    WalkRings(at, [&](MapTile t) {
+        if (m_View.GetGuardCount(army::kSwordsmen) >= town->guards[army::kSwordsmen]) return false;
+        const IsoTile tile{t.x, t.y};
+        if (!m_Field.OnMap(t.x, t.y) || m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked) return true;
+        if (!m_View.IsTilePassable(tile, 0, 0) || !CanStandAt(t.x, t.y, false, true)) return true;
+        CCreature* c = Add(t, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing);
+        return c && m_View.AddGuardFigure(c, army::kSwordsmen);
+    });
+}
+
+void CSiegeView::SpawnAtBreach() {
+    const CFuerst* a = Army();
+    const MapTile at = AssemblyTile();
+    if (!a || at.x < 0 || !a->breachOpen || a->approachCountdown || a->holdingCountdown || a->withdrawalCountdown)
+        return;
+    if (IsTileMarked(at.x, at.y, 1) || m_View.GetGuardCount(army::kSwordsmen) >= a->Defenders(army::kSwordsmen)) return;
+    if (CCreature* c = Add(at, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing))
+        m_View.AddGuardFigure(c, army::kSwordsmen);
 }
 
 // ---- The picture ----
@@ -446,7 +479,7 @@ void CSiegeView::SetupView() {
         BuildTowardTarget(a->breachOpen ? SiegeTarget::kAssembly : SiegeTarget::kPassage, 0);
         SetCampVisible(true);
         f = 15 * kSixteen / 16;
-        // TODO: the town's swordsmen stand around the assembly tile.
+        PlaceDefenders(at);
     } else {
         const uint32_t H = a->holdingCountdown, Hl = a->holdingLength, h = std::max<uint32_t>(Hl / 2, 1);
         from = at.x >= 0 ? at : m_Entry;
@@ -464,7 +497,9 @@ void CSiegeView::SetupView() {
             f = uint32_t(int64_t(H) * kSixteen / h);
         }
     }
-    if (place && from.x >= 0 && to.x >= 0) {
+    // A map without roads has no entry tile: the army gathers at its target.
+    if (from.x < 0) from = to;
+    if (place && to.x >= 0) {
         const MapTile p{from.x + int32_t(int64_t(to.x - from.x) * f >> 16), from.y + int32_t(int64_t(to.y - from.y) * f >> 16)};
         PlaceAttackers(p, true);
     }
@@ -536,9 +571,15 @@ void CSiegeView::TeardownView(bool remove) {
     for (Figure* f : {&m_Ladder[0], &m_Ladder[1], &m_Prince, &m_Ram, &m_Flames}) figures.push_back(std::exchange(*f, {}));
     for (auto& f : m_Tents) figures.push_back(std::exchange(f, {}));
     for (auto& f : m_Gates) figures.push_back(std::exchange(f, {}));
-    if (m_Built)
+    if (m_Built) {
+        // The town's soldiers of the siege go with the picture.
+        for (int k = 0; k < CLightningView::kGuardKinds; ++k)
+            for (int i = 0; i < m_View.GetGuardCount(k); ++i)
+                if (const CCreature* c = m_View.GetGuardFigure(k, i)) figures.push_back({c->GetSlot(), false});
+        m_View.ForgetViewCreatures();
         for (Figure& f : figures) RemoveFigure(f, remove);
-    // TODO: the town's soldiers of the siege leave the guard lists.
+    }
+    for (auto& fallen : m_TownFallen) fallen.clear();
     m_Field.Free();
     m_Fallen = {};
     std::vector<uint8_t>().swap(m_Marks);
@@ -607,7 +648,10 @@ void CSiegeView::OnArmyTicked() {
         ++m_ViewClock;
         if (m_ViewClock < state->world.tick) ++m_ViewClock;
     }
-    if (m_Field.IsValid() && a->holdingCountdown == 0 && a->withdrawalCountdown == 0) TowersFire();
+    if (!m_Field.IsValid()) return;
+    if (a->holdingCountdown == 0 && a->withdrawalCountdown == 0) TowersFire();
+    SpawnAtBreach();
+    // TODO: soldiers leave the gathering tile of a taken town once it is plundered.
 }
 
 // ---- Gate guns ----
@@ -692,7 +736,19 @@ void CSiegeView::FireTowerShot(size_t gun, int32_t targetX, int32_t targetY) {
 void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
     const CFuerst* a = Army();
     if (!a || !m_Field.IsValid()) return;
-    // TODO: the town's soldiers in the guard lists fall first.
+    const CTown* town = Town();
+    for (int k = 0; town && k < CLightningView::kGuardKinds; ++k) {
+        auto& fallen = m_TownFallen[size_t(k)];
+        if (m_View.GetGuardCount(k) <= size_t(town->guards[size_t(k)]) + fallen.size()) continue;
+        for (int i = 0; i < m_View.GetGuardCount(k); ++i) {
+            const CCreature* c = m_View.GetGuardFigure(k, i);
+            if (!c || std::find(fallen.begin(), fallen.end(), c->GetSlot()) != fallen.end()) continue;
+            if (std::abs((c->x >> 16) - x) + std::abs(Unflatten((c->y >> 16) - y)) < kHitReach) {
+                fallen.push_back(c->GetSlot());
+                return;
+            }
+        }
+    }
     for (int k = 0; k < kKinds; ++k) {
         auto& list = m_Army[size_t(k)];
         if (list.size() <= size_t(a->Attackers(k)) + m_Fallen[size_t(k)]) continue;
@@ -711,6 +767,7 @@ void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
 
 void CSiegeView::OnUnitRemoved(uint16_t slot) {
     if (slot == 0) return;
+    for (auto& fallen : m_TownFallen) std::erase(fallen, slot);
     for (int k = 0; k < kKinds; ++k) {
         auto& list = m_Army[size_t(k)];
         for (size_t i = 0; i < list.size(); ++i) {

@@ -121,6 +121,7 @@ public:
     // marked as fallen.
     uint16_t ShownCount(int kind) const { return uint16_t(m_Army[size_t(kind)].size()); }
     uint16_t FallenCount(int kind) const { return m_Fallen[size_t(kind)]; }
+    uint16_t TownFallenCount(int kind) const { return uint16_t(m_TownFallen[size_t(kind)].size()); }
     size_t TentCount() const;
     size_t GateSpriteCount() const;
     bool HasRam() const { return m_Ram.slot != 0; }
@@ -159,6 +160,12 @@ private:
     void FindGatheringTile();
     void BuildTowardTarget(SiegeTarget target, uint32_t building);
     void PlaceAttackers(MapTile at, bool soldiers);
+    void PlaceDefenders(MapTile at);
+    // Tiles around a start, ring after ring, until `take` has had enough.
+    template <class Take> void WalkRings(MapTile at, Take take);
+    // The town's soldiers: one more swordsman at the assembly tile while
+    // the open breach shows fewer than the town has.
+    void SpawnAtBreach();
     void CreateGateSprites();
     void UpdateEngines();
 
@@ -176,6 +183,9 @@ private:
 
     std::array<std::vector<Figure>, kKinds> m_Army;
     std::array<uint16_t, kKinds> m_Fallen{};
+    // The town's soldiers marked as fallen, by kind (slots of the view's
+    // guard lists).
+    std::array<std::vector<uint16_t>, 4> m_TownFallen;
     std::array<Figure, 2> m_Ladder{};
     Figure m_Prince, m_Ram;
     std::array<Figure, 8> m_Tents{};

@@ -14,31 +14,31 @@ namespace {
 
 // What the grid says of a tile: blocked, open, or refused only by the
 // strict test (a field the burning army must not cross).
-enum Ground : uint8_t { kWall, kOpen, kStrictOnly };
+enum FieldGround : uint8_t { kFieldWall, kFieldOpen, kFieldStrictOnly };
 
-class Grid : public ISiegeTiles {
+class FieldGrid : public ISiegeTiles {
 public:
-    Grid(int32_t w, int32_t h, Ground fill) : w(w), h(h), tiles(size_t(w) * size_t(h), fill) {}
+    FieldGrid(int32_t w, int32_t h, FieldGround fill) : w(w), h(h), tiles(size_t(w) * size_t(h), fill) {}
     int32_t Width() const override { return w; }
     int32_t Height() const override { return h; }
     bool IsPassable(int32_t x, int32_t y, bool strictTest) const override {
         if (x < 0 || y < 0 || x >= w || y >= h) return false;
-        const Ground g = tiles[size_t(y) * size_t(w) + size_t(x)];
-        return g == kOpen || (g == kStrictOnly && !strictTest);
+        const FieldGround g = tiles[size_t(y) * size_t(w) + size_t(x)];
+        return g == kFieldOpen || (g == kFieldStrictOnly && !strictTest);
     }
     bool IsStrict() const override { return strict; }
-    void Set(int32_t x, int32_t y, Ground g) { tiles[size_t(y) * size_t(w) + size_t(x)] = g; }
+    void Set(int32_t x, int32_t y, FieldGround g) { tiles[size_t(y) * size_t(w) + size_t(x)] = g; }
 
     int32_t w, h;
-    std::vector<Ground> tiles;
+    std::vector<FieldGround> tiles;
     bool strict = false;
 };
 
-struct Tile {
+struct FieldTile {
     int32_t x, y;
 };
 
-Tile Walk(Tile t, uint8_t dir, int n) {
+FieldTile Walk(FieldTile t, uint8_t dir, int n) {
     for (int i = 0; i < n; ++i) {
         uint32_t c = uint32_t(t.x), r = uint32_t(t.y);
         StepTileCoords(c, r, dir);
@@ -50,8 +50,8 @@ Tile Walk(Tile t, uint8_t dir, int n) {
 constexpr uint8_t kDiagonals[] = {kDirUpRight, kDirDownRight, kDirDownLeft, kDirUpLeft};
 
 TEST(SiegeFieldTest, APassableTargetIsOneStepAndItsNeighboursCostTwoOrThree) {
-    Grid grid(20, 40, kOpen);
-    grid.Set(10, 24, kWall);
+    FieldGrid grid(20, 40, kFieldOpen);
+    grid.Set(10, 24, kFieldWall);
     CSiegeField field(grid);
     EXPECT_EQ(field.GetDistance(10, 20), 0xFFFF) << "no field yet";
     field.BuildDistanceField(10, 20, false);
@@ -63,7 +63,7 @@ TEST(SiegeFieldTest, APassableTargetIsOneStepAndItsNeighboursCostTwoOrThree) {
     } cases[] = {{kDirUpLeft, 4}, {kDirUpRight, 4}, {kDirDownRight, 4}, {kDirDownLeft, 4},
                  {kDirUp, 5},     {kDirRight, 5},   {kDirDown, 5},      {kDirLeft, 5}};
     for (const Case& c : cases) {
-        const Tile t = Walk({10, 20}, c.dir, 1);
+        const FieldTile t = Walk({10, 20}, c.dir, 1);
         SCOPED_TRACE(int(c.dir));
         EXPECT_EQ(field.GetDistance(t.x, t.y), 2);
         EXPECT_EQ(field.Cell(t.x, t.y), c.cell);
@@ -89,22 +89,22 @@ TEST(SiegeFieldTest, ABuildingTargetSeedsAlongTheDiagonals) {
     } cases[] = {{1, false, 2}, {2, false, 0}, {2, true, 3}, {6, true, 7}, {1000, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.buildingRings << (c.wide ? " wide" : ""));
-        Grid grid(40, 80, kOpen);
-        const Tile target{20, 40};
-        grid.Set(target.x, target.y, kWall);
+        FieldGrid grid(40, 80, kFieldOpen);
+        const FieldTile target{20, 40};
+        grid.Set(target.x, target.y, kFieldWall);
         for (uint8_t d : kDiagonals)
             for (int r = 1; r <= c.buildingRings; ++r) {
-                const Tile t = Walk(target, d, r);
-                if (t.x >= 0 && t.y >= 0 && t.x < grid.w && t.y < grid.h) grid.Set(t.x, t.y, kWall);
+                const FieldTile t = Walk(target, d, r);
+                if (t.x >= 0 && t.y >= 0 && t.x < grid.w && t.y < grid.h) grid.Set(t.x, t.y, kFieldWall);
             }
         CSiegeField field(grid);
         field.BuildDistanceField(target.x, target.y, c.wide);
         ASSERT_TRUE(field.IsValid());
         for (uint8_t d : kDiagonals) {
             if (c.seedRing == 0) continue;
-            const Tile seed = Walk(target, d, c.seedRing);
+            const FieldTile seed = Walk(target, d, c.seedRing);
             EXPECT_EQ(field.Cell(seed.x, seed.y), CSiegeField::kSeed);
-            const Tile inside = Walk(target, d, c.seedRing - 1);
+            const FieldTile inside = Walk(target, d, c.seedRing - 1);
             EXPECT_EQ(field.Cell(inside.x, inside.y), CSiegeField::kBlocked);
         }
         if (c.seedRing == 0) {
@@ -112,7 +112,7 @@ TEST(SiegeFieldTest, ABuildingTargetSeedsAlongTheDiagonals) {
             EXPECT_EQ(field.GetDistance(20, 0), 0xFFFF) << "nothing to walk to";
         } else {
             EXPECT_EQ(field.GetDistance(target.x, target.y), 0x7FFF);
-            const Tile beside = Walk(Walk(target, kDirUpRight, c.seedRing), kDirUpRight, 1);
+            const FieldTile beside = Walk(Walk(target, kDirUpRight, c.seedRing), kDirUpRight, 1);
             EXPECT_EQ(field.GetDistance(beside.x, beside.y), 2);
         }
     }
@@ -123,11 +123,11 @@ TEST(SiegeFieldTest, ABuildingTargetSeedsAlongTheDiagonals) {
 TEST(SiegeFieldTest, PenaltiesAppearOnlyWhileTheStrictTestHolds) {
     for (bool strict : {false, true}) {
         SCOPED_TRACE(strict);
-        Grid grid(30, 60, kOpen);
+        FieldGrid grid(30, 60, kFieldOpen);
         grid.strict = strict;
         // A band of fields across the map between the target and the far rows.
         for (int32_t y = 30; y < 34; ++y)
-            for (int32_t x = 0; x < grid.w; ++x) grid.Set(x, y, kStrictOnly);
+            for (int32_t x = 0; x < grid.w; ++x) grid.Set(x, y, kFieldStrictOnly);
         CSiegeField field(grid);
         field.BuildDistanceField(15, 10, false);
         EXPECT_NE(field.GetDistance(15, 58), 0xFFFF);
@@ -143,7 +143,7 @@ TEST(SiegeFieldTest, PenaltiesAppearOnlyWhileTheStrictTestHolds) {
 }
 
 TEST(SiegeFieldTest, TheQueueGrowsByFiftyNodesAndIsFreedWhenEmpty) {
-    Grid grid(60, 10, kOpen);
+    FieldGrid grid(60, 10, kFieldOpen);
     CSiegeField field(grid);
     field.BuildDistanceField(0, 0, false);
     EXPECT_EQ(field.QueueCapacity(), CSiegeField::kQueueStep);
@@ -163,11 +163,11 @@ TEST(SiegeFieldTest, TheQueueGrowsByFiftyNodesAndIsFreedWhenEmpty) {
 // A room reached only through one tile: a tent on that tile leaves the room
 // unreached (however large it is) and the rest of the field as it was.
 TEST(SiegeFieldTest, BlockingTheOnlyWayInLeavesTheRoomUnreached) {
-    Grid grid(64, 200, kOpen);
-    const Tile door{5, 18};
+    FieldGrid grid(64, 200, kFieldOpen);
+    const FieldTile door{5, 18};
     for (int32_t x = 0; x < grid.w; ++x) {
-        if (x != door.x) grid.Set(x, 18, kWall);
-        grid.Set(x, 19, kWall);
+        if (x != door.x) grid.Set(x, 18, kFieldWall);
+        grid.Set(x, 19, kFieldWall);
     }
     CSiegeField field(grid);
     field.BuildDistanceField(5, 2, false);
@@ -179,7 +179,7 @@ TEST(SiegeFieldTest, BlockingTheOnlyWayInLeavesTheRoomUnreached) {
 
     field.BlockTile(door.x, door.y);
     EXPECT_EQ(field.Cell(door.x, door.y), CSiegeField::kBlocked);
-    for (const Tile& t : {Tile{5, 20}, Tile{30, 100}, Tile{60, 199}}) EXPECT_EQ(field.Cell(t.x, t.y), 0);
+    for (const FieldTile& t : {FieldTile{5, 20}, FieldTile{30, 100}, FieldTile{60, 199}}) EXPECT_EQ(field.Cell(t.x, t.y), 0);
     EXPECT_EQ(field.GetDistance(60, 16), outside);
     // Asked again, the search runs and finds no way in.
     EXPECT_EQ(field.GetDistance(60, 199), 0xFFFF);
@@ -189,14 +189,14 @@ TEST(SiegeFieldTest, BlockingTheOnlyWayInLeavesTheRoomUnreached) {
 // A tent in the open: the tiles that walked through it find their way
 // around, as a field built with the tent in place has them.
 TEST(SiegeFieldTest, BlockingATileInTheOpenRepairsTheTilesBehindIt) {
-    Grid grid(30, 60, kOpen);
-    const Tile tent{15, 20};
+    FieldGrid grid(30, 60, kFieldOpen);
+    const FieldTile tent{15, 20};
     CSiegeField field(grid);
     field.BuildDistanceField(15, 10, false);
     ASSERT_NE(field.GetDistance(15, 59), 0xFFFF);
     field.BlockTile(tent.x, tent.y);
 
-    grid.Set(tent.x, tent.y, kWall);
+    grid.Set(tent.x, tent.y, kFieldWall);
     CSiegeField fresh(grid);
     fresh.BuildDistanceField(15, 10, false);
     for (int32_t y = 0; y < grid.h; ++y)
