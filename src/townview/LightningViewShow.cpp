@@ -2,6 +2,8 @@
 // harbour of a town or pirate nest under attack, and the open sea of a
 // battle; the view's visibility and the leaving of a place.
 #include "townview/LightningView.h"
+
+#include "battles/TownGuard.h"
 #include "townview/TownMap.h"
 
 #include "2DLib/SoundManager.h"
@@ -297,6 +299,12 @@ void CLightningView::SpawnEntertainers() {
 }
 void CLightningView::PopulateTown() {
     // TODO: the town's citizens, children, guards and rats fill its streets.
+    // A besieged town shows its army among them.
+    const int32_t town = m_Town & 0x7F;
+    const CTownGuard* guard = m_State && IsTownShown() ? m_State->world.GetTownGuard(uint32_t(town)) : nullptr;
+    if (!guard || !guard->army) return;
+    if (!m_SiegeView) m_SiegeView = std::make_unique<CSiegeView>(*this, uint8_t(town));
+    m_SiegeView->SetupView();
 }
 void CLightningView::PrefetchCreatureTextures() {
     // The figures of the place are drawn from the first frame without a wait.
