@@ -34,7 +34,7 @@ inline constexpr int kLadder = 32;
 inline constexpr int kPrince = 35;
 } // namespace siegefig
 
-class CSiegeView : private ISiegeTiles {
+class CSiegeView final : private ISiegeTiles {
 public:
     // Unit kinds as the army counts them: 0..3 soldiers, 4 engines; 5 and 6
     // the ladder soldiers, 7 the prince's figure.

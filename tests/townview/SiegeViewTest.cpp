@@ -14,12 +14,16 @@
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
 #include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
 #include "world/Town.h"
 #include "world/TownDayKit.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -82,8 +86,10 @@ protected:
             for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
         town.guards = {6, 0, 0, 0};
         view.SetGameState(&state);
+        WritePlaceFiles();
         view.SetPlace(kSiegeTown);
-        view.CreateEmptyMap(kMapW, kMapH);
+        view.LoadTown();
+        ASSERT_EQ(view.GetMapWidth(), kMapW);
         ASSERT_TRUE(view.ShowsTown(kSiegeTown));
 
         // An army laying siege before a closed breach at (20, 34).
@@ -102,7 +108,7 @@ protected:
         a.wallCursors.fill(town.Capacity());
         a.approachLength = a.withdrawalLength = 2304;
         a.holdingLength = 2560;
-        a.campSize = 1;
+        a.campSize = 3;
         ASSERT_TRUE(a.IsActive());
     }
     void TearDown() override {
@@ -111,6 +117,27 @@ protected:
         g_ScriptCache.Clear();
     }
 
+    // The town's map of open ground, its three roads (the first comes in
+    // from the south to the breach) and the camp spots by the first.
+    void WritePlaceFiles() {
+        TownMapData map;
+        map.width = kMapW;
+        map.height = kMapH;
+        map.ground.assign(size_t(kMapW) * kMapH, kOpenGround);
+        map.objects.assign(size_t(kMapW) * kMapH, 0);
+        SpawnLists spawn;
+        spawn[4] = {{18, 100}, {22, 100}, {20, 96}, {20, 104}, {2, 70}, {37, 70}};
+        PathLists paths;
+        paths[1] = {{{20, 110}, {20, 60}, {20, 33}}, {{0, 70}, {10, 40}}, {{39, 70}, {30, 40}}};
+        const std::string base = "maps/" + std::to_string(view.GetTownMapNumber(kSiegeTown));
+        for (const auto& [file, bytes] : {std::pair{base + ".map", WriteTownFile(map)},
+                                          std::pair{base + ".spw", WriteSpawnFile(spawn)},
+                                          std::pair{base + ".nod", WritePathFile(paths)}}) {
+            std::filesystem::create_directories(dir.Path() / "maps");
+            std::ofstream(dir.File(file), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+    }
     CFuerst& Army() { return *state.world.GetTownGuard(kSiegeTown)->army; }
     // The view's own siege, made by its frame update.
     CSiegeView& Siege() {
@@ -160,6 +187,25 @@ TEST_F(SiegeViewTest, TheArmyStandsOutsideTheWallsOnOpenTilesAndTheTownsSwordsme
     EXPECT_FALSE(s.CanStandAt(20, 10, false, false)) << "inside the walls, for the army";
     EXPECT_TRUE(s.CanStandAt(20, 10, false, true)) << "inside the walls, for the town";
     EXPECT_FALSE(s.CanStandAt(20, 80, false, true)) << "outside a closed breach, for the town";
+}
+
+// The camp by the entry road and a tent at each of the other roads block
+// their tiles; hidden, the tents go.
+TEST_F(SiegeViewTest, TheCampStandsByTheEntryRoadAndItsTentsBlockTheirTiles) {
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    EXPECT_EQ(s.EntryTile(), (CSiegeView::MapTile{20, 110}));
+    ASSERT_EQ(s.CampSpots().size(), 3u);
+    EXPECT_EQ(s.CampSpots()[0], (CSiegeView::MapTile{20, 104})) << "the spot nearest the entry first";
+    EXPECT_EQ(s.TentCount(), 3u + 2u);
+    for (const CSiegeView::MapTile& t : s.CampSpots()) {
+        EXPECT_EQ(s.Field().Cell(t.x, t.y), CSiegeField::kBlocked);
+        EXPECT_FALSE(s.CanStandAt(t.x, t.y, false, false));
+    }
+    s.OnTargetChanged(SiegeTarget::kEntry, 0, false);
+    EXPECT_EQ(s.TentCount(), 0u);
+    EXPECT_EQ(s.Field().TargetX(), 20);
+    EXPECT_EQ(s.Field().TargetY(), 110);
 }
 
 TEST_F(SiegeViewTest, AFigureTypeWithoutAClassIsNeitherShownNorCounted) {
