@@ -8,6 +8,7 @@
 #include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
@@ -265,6 +266,22 @@ TEST_F(SiegeViewTest, TheTownViewMakesAndReleasesItsSiegeWithTheTown) {
     view.Update();
     EXPECT_EQ(view.GetSiegeView(), nullptr);
     EXPECT_EQ(LiveFigures(), view.GetGuardCount(0)) << "only the town's own soldiers stay";
+}
+
+// Whatever the picture does, the game stays as it was: a siege shown or
+// not ticks the same on every machine.
+TEST_F(SiegeViewTest, ThePictureLeavesTheGameAsItWas) {
+    const uint64_t before = test::HashState(state);
+    Siege().UpdateView();
+    for (SiegeTarget t : {SiegeTarget::kAssembly, SiegeTarget::kEntry, SiegeTarget::kPassage}) {
+        Siege().OnTargetChanged(t, 0, true);
+        Siege().OnArmyTicked();
+        Siege().UpdateView();
+    }
+    for (SiegeFigure* c : Figures(8)) Siege().MarkCasualtyNear(c->x >> 16, c->y >> 16);
+    Siege().OnGunLost();
+    Siege().TeardownView(true);
+    EXPECT_EQ(test::HashState(state), before);
 }
 
 TEST_F(SiegeViewTest, TileMarksCompareTheirByteAndNeedAnActiveArmy) {
