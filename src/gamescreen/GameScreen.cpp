@@ -391,19 +391,26 @@ public:
     void RefreshTownHall() override {
         if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->Refresh();
     }
-    // A besieging army in the town view.
-    void SiegeStarted(uint8_t /*town*/) override {
-        // TODO: the town view sets up the army's camp, road guards and figures when it shows the town.
+    // A besieging army in the town view: its picture follows the army
+    // while the view shows the town.
+    CSiegeView* ShownSiege(uint8_t town) const {
+        CLightningView* view = FindWindow<CLightningView>();
+        CSiegeView* siege = view ? view->GetSiegeView() : nullptr;
+        return siege && siege->GetTown() == town ? siege : nullptr;
     }
-    void SiegeTargetChanged(uint8_t /*town*/, SiegeTarget /*target*/, uint32_t /*building*/,
-                            bool /*campShown*/) override {
-        // TODO: the army's figures walk toward the new target and its camp shows or hides.
+    void SiegeStarted(uint8_t town) override {
+        // The view makes its siege picture at its next frame; one left from
+        // an army before is built again.
+        if (CSiegeView* siege = ShownSiege(town)) siege->TeardownView(true);
     }
-    void SiegeGunLost(uint8_t /*town*/) override {
-        // TODO: the smoke and flames of the lost gate gun go from the town view.
+    void SiegeTargetChanged(uint8_t town, SiegeTarget target, uint32_t building, bool campShown) override {
+        if (CSiegeView* siege = ShownSiege(town)) siege->OnTargetChanged(target, building, campShown);
     }
-    void SiegeArmyTicked(uint8_t /*town*/) override {
-        // TODO: the town view's siege clock, the gate guns' fire and the health bars follow the army.
+    void SiegeGunLost(uint8_t town) override {
+        if (CSiegeView* siege = ShownSiege(town)) siege->OnGunLost();
+    }
+    void SiegeArmyTicked(uint8_t town) override {
+        if (CSiegeView* siege = ShownSiege(town)) siege->OnArmyTicked();
     }
     // The auctions, the discoveries and the trading posts' contracts: the
     // guild's window, while it exists, repaints and reads them again.

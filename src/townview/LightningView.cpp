@@ -517,6 +517,8 @@ bool CLightningView::IsOnMap(int32_t col, int32_t row) const {
 
 void CLightningView::OnCreatureRemoved(uint16_t index) {
     constexpr int kFirstSoldierType = 8, kLastSoldierType = 11, kRatType = 26, kFishType = 27;
+    // The siege forgets its own figures first.
+    if (m_SiegeView) m_SiegeView->OnUnitRemoved(index);
     CCreature* figure = m_Creatures.GetAt(index);
     if (!figure) return;
     const int type = figure->GetClassFlags();

@@ -13,6 +13,7 @@
 #include "platform/audio/Ail.h"
 #include "parchments/TownStatusIcon.h"
 #include "platform/rdxcore/RdxApi.h"
+#include "townview/SiegeView.h"
 #include "townview/BattleControl.h"
 #include "townview/BattleSpriteSet.h"
 #include "townview/CreatureArray.h"
@@ -355,6 +356,9 @@ public:
 
     // What a finished figure's removal means for the view.
     void OnCreatureRemoved(uint16_t index);
+    // The besieging army of the shown town as the view shows it; null while
+    // the town has none.
+    CSiegeView* GetSiegeView() const { return m_SiegeView.get(); }
 
     // --- The town's people and the ambient life (LightningViewUpdate.cpp) ----------
     // Citizen class slots: 0 beggars, 1 poor, 2 well-off, 3 rich.
@@ -447,6 +451,7 @@ public:
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
     uint8_t GetWeatherOption() const { return m_WeatherOption; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
+    uint32_t GetMillisecondsPerTick() const { return m_MsPerTick; }
     void UpdateFlagColour();
     // The fog strip's alpha as the town's lights read it: 0 while the
     // weather leaves the town bright.
@@ -1174,6 +1179,7 @@ private:
     void SpawnIceAnimations(uint32_t now);
     void SpawnFish();
     bool IsWaterArea(int32_t col, int32_t row, int32_t s, bool emptyAbove);
+    std::unique_ptr<CSiegeView> m_SiegeView;
     // The trouble icons, children of the game screen while they exist.
     std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
     CScreen* m_StatusIconScreen = nullptr;

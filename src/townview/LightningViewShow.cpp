@@ -356,8 +356,11 @@ void CLightningView::PopulateTown() {
             m_Children.push_back(child);
     }
     // A town with an army before it shows the army's soldiers instead.
-    const CTownGuard* guard = m_State->world.GetTownGuard(uint32_t(m_Town));
-    if (!guard || !guard->HasArmy()) {
+    const CTownGuard* guard = m_State->world.GetTownGuard(uint32_t(m_Town & 0x7F));
+    if (guard && guard->HasArmy()) {
+        if (!m_SiegeView) m_SiegeView = std::make_unique<CSiegeView>(*this, uint8_t(m_Town & 0x7F));
+        m_SiegeView->SetupView();
+    } else {
         for (uint32_t i = town->guards[0]; i > 0; --i) {
             if (!FindRandomPosition(&tile, true, false, true)) continue;
             TileToPixel(&tile, &x, &y);

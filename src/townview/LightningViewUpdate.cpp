@@ -7,6 +7,8 @@
 #include "townview/HarbourTraffic.h"
 #include "townview/SceneryObjects.h"
 #include "townview/LightningView.h"
+
+#include "battles/TownGuard.h"
 #include "townview/TownMap.h"
 #include "townview/StdObj.h"
 
@@ -754,7 +756,17 @@ void CLightningView::SyncHarbourShips() {
     if (steps.syncSelection) steps.syncSelection();
 }
 void CLightningView::UpdateBesiegingArmy() {
-    // TODO: an army besieging the town takes its frame step in the view.
+    const int32_t town = m_Town & 0x7F;
+    const CTownGuard* guard = m_State ? m_State->world.GetTownGuard(uint32_t(town)) : nullptr;
+    if (m_SiegeView && m_SiegeView->GetTown() != town)
+        if (std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView)) siege->TeardownView(true);
+    if (!guard || !guard->army) {
+        // The army has gone; the town's own soldiers stay listed.
+        if (std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView)) siege->TeardownView(true);
+        return;
+    }
+    if (!m_SiegeView) m_SiegeView = std::make_unique<CSiegeView>(*this, uint8_t(town));
+    m_SiegeView->UpdateView();
 }
 void CLightningView::SpawnBirds() {
     constexpr int kBirdType = 15;

@@ -29,8 +29,9 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    // TODO: besieging armies take their figures out of the view.
     // The table destroys the soldiers next; no list may keep them.
+    std::unique_ptr<CSiegeView> siege = std::move(m_SiegeView);
+    if (siege) siege->TeardownView(true);
     ForgetViewCreatures();
 }
 

@@ -147,8 +147,8 @@ bool GenerateBattleSounds(datagen::DataGenContext& ctx) {
         {60080, {{"fels.wav", 90, Grind(181, 450.0f, 1.0f)}}},
         {60090, {{"entern.wav", 85, Clash(191)}}},
         {60100, {{"flagge.wav", 80, StrikeBell()}}},
-        // The harbour's guns in a town attack: the shot, a ball striking a
-        // gun, and a gun blown apart.
+        // The gate guns of a besieged town and the harbour's guns in a town
+        // attack; then a ball striking a gun, and a gun blown apart.
         {61020, {{"kanone1.wav", 95, Broadside(1021)}, {"kanone2.wav", 90, Broadside(1022)}}},
         {61080, {{"einschlag.wav", 80, Burst(0.6f, 800.0f, 9.0f, 0.002f, 1081)}}},
         {61090, {{"kanone_treffer.wav", 90, Splinter(1091, 3)}}},

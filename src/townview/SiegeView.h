@@ -1,0 +1,198 @@
+#pragma once
+// A besieging army as the town view shows it: its soldiers, engines and ram,
+// the camp's tents, the gate figures on the wall and the gate guns' fire,
+// walking by the army's distance field. One exists while the view shows a
+// besieged town; it reads the army from the game and never writes it, so
+// what it shows may differ between machines and the siege's outcome never
+// depends on it. Its own draws and clock are the screens' (the library
+// generator and the game clock), never the game's.
+
+#include "sim/GameView.h"
+#include "townview/SiegeField.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+class CCreature;
+class CFuerst;
+class CLightningView;
+class CTown;
+struct TownPoint;
+
+// Figure types the siege makes through the view's constructor table.
+namespace siegefig {
+inline constexpr int kSwordsman = 8; // + 1, 2, 3: archer, crossbowman, musketeer
+inline constexpr int kOneShot = 18;  // tents, muzzle flashes, smoke, flames
+inline constexpr int kEngine = 21;
+inline constexpr int kRam = 22;
+inline constexpr int kShot = 23;
+inline constexpr int kGate = 25;
+inline constexpr int kLadder = 32;
+inline constexpr int kPrince = 35;
+} // namespace siegefig
+
+class CSiegeView final : private ISiegeTiles {
+public:
+    // Unit kinds as the army counts them: 0..3 soldiers, 4 engines; 5 and 6
+    // the ladder soldiers, 7 the prince's figure.
+    static constexpr int kKinds = 5;
+    static constexpr int kEngines = 4;
+    static constexpr int kLadderA = 5, kLadderB = 6, kPrinceKind = 7;
+    // A view that fell this many ticks behind the game builds its picture
+    // anew instead of replaying the march.
+    static constexpr uint32_t kLagTicks = 256;
+    // Placement walks at most this many rings around its start.
+    static constexpr int kMaxRings = 100;
+    // The gate guns: reach (squared, in flattened pixels), reload and the
+    // wait after finding no target.
+    static constexpr int64_t kGunReach = 705600;
+    static constexpr uint32_t kReloadMs = 5000, kNoTargetMs = 500;
+    static constexpr uint16_t kGunSounds = 61020;
+    // Tile marks of the army's figures; bit 0 marks a town shooter's post.
+    static constexpr uint8_t kShooterMark = 1;
+
+    CSiegeView(CLightningView& view, uint8_t town);
+    ~CSiegeView();
+    CSiegeView(const CSiegeView&) = delete;
+    CSiegeView& operator=(const CSiegeView&) = delete;
+
+    uint8_t GetTown() const { return m_Town; }
+    // The army before the shown town, read from the game; null when none.
+    const CFuerst* Army() const;
+    CSiegeField& Field() { return m_Field; }
+    const CSiegeField& Field() const { return m_Field; }
+
+    // ---- Where the army may walk ----
+    bool IsPassable(int32_t x, int32_t y, bool strict) const override;
+    bool IsStrict() const override;
+    int32_t Width() const override;
+    int32_t Height() const override;
+    // Reservations of the army's figures, one byte a tile: false, or
+    // nothing, while the army is not active or off the map.
+    bool IsTileMarked(int32_t x, int32_t y, uint8_t level) const;
+    void MarkTile(int32_t x, int32_t y, uint8_t bits);
+    void UnmarkTile(int32_t x, int32_t y, uint8_t bits);
+    // Tile distances from the assembly tile (map tiles), truncated.
+    int32_t DistanceTo(int32_t x, int32_t y) const;
+    // The assembly tile's distance to the tile under the ram (0xFFFF without
+    // a ram).
+    uint16_t GetRamDistance() const;
+    // The same for any lead figure's tile; 0xFFFF without one.
+    static uint16_t LeadDistance(int32_t assemblyX, int32_t assemblyY, const int32_t* leadX, const int32_t* leadY);
+
+    // ---- The picture ----
+    void SetupView();
+    // Once a frame from the view's update.
+    void UpdateView();
+    // The picture gone: with `remove` its figures leave the view's table,
+    // else they are only forgotten (the table is being emptied anyway).
+    void TeardownView(bool remove);
+    void SetCampVisible(bool show);
+    bool IsBuilt() const { return m_Built; }
+    uint32_t GetViewClock() const { return m_ViewClock; }
+
+    // ---- The army's notices, from the game screen ----
+    void OnTargetChanged(SiegeTarget target, uint32_t building, bool campShown);
+    void OnGunLost();
+    // The army's tick ran: the view's clock, the guns' fire.
+    void OnArmyTicked();
+
+    // ---- Gate guns ----
+    void TowersFire();
+    void FireTowerShot(size_t gun, int32_t targetX, int32_t targetY);
+    // The shot's direction toward an offset from the raised gun: twelve
+    // directions, never straight along an axis.
+    static uint8_t ShotDirection(int32_t dx, int32_t dy);
+    static bool InReach(int32_t dx, int32_t dy);
+
+    // ---- Figures ----
+    bool CanStandAt(int32_t x, int32_t y, bool guard, bool townSide);
+    // A figure of the siege left the view's table.
+    void OnUnitRemoved(uint16_t slot);
+    // A shot struck near world pixel (x, y): a figure falls there only when
+    // the game has already lost him.
+    void MarkCasualtyNear(int32_t x, int32_t y);
+    void ForgetGateSprite(uint16_t slot);
+
+    // What the view shows, per kind (army side), and how many of them are
+    // marked as fallen.
+    uint16_t ShownCount(int kind) const { return uint16_t(m_Army[size_t(kind)].size()); }
+    uint16_t FallenCount(int kind) const { return m_Fallen[size_t(kind)]; }
+    uint16_t TownFallenCount(int kind) const { return uint16_t(m_TownFallen[size_t(kind)].size()); }
+    size_t TentCount() const;
+    size_t GateSpriteCount() const;
+    bool HasRam() const { return m_Ram.slot != 0; }
+    // Where the picture stands (map tiles).
+    struct MapTile {
+        int32_t x = -1, y = -1;
+        bool operator==(const MapTile&) const = default;
+    };
+    MapTile EntryTile() const { return m_Entry; }
+    MapTile GatheringTile() const { return m_Gathering; }
+    const std::vector<MapTile>& CampSpots() const { return m_Camp; }
+    uint32_t NextShotTime(size_t gun) const { return gun < m_NextShot.size() ? m_NextShot[gun] : 0; }
+
+private:
+    // A figure in the view's table, known by its slot (the pointer checked
+    // against the table before use).
+    struct Figure {
+        uint16_t slot = 0;
+        bool fallen = false;
+    };
+
+    const CTown* Town() const;
+    CCreature* Live(const Figure& f) const;
+    MapTile ArmyTile(int32_t x, int32_t y) const;
+    MapTile AssemblyTile() const;
+    bool InsideWalls(int32_t x, int32_t y) const;
+    uint8_t GroundKind(int32_t x, int32_t y) const;
+    int32_t ObjectType(int32_t x, int32_t y) const;
+    MapTile BuildingTile(uint32_t item) const;
+    bool PixelOf(MapTile t, int32_t& px, int32_t& py) const;
+
+    CCreature* Add(MapTile t, int type, uint32_t param, uint8_t dir);
+    void RemoveFigure(Figure& f, bool remove);
+    void FindEntryRoad();
+    void ChooseCampSpots();
+    void FindGatheringTile();
+    void BuildTowardTarget(SiegeTarget target, uint32_t building);
+    void PlaceAttackers(MapTile at, bool soldiers);
+    void PlaceDefenders(MapTile at);
+    // Tiles around a start, ring after ring, until `take` has had enough.
+    template <class Take> void WalkRings(MapTile at, Take take);
+    // The town's soldiers: one more swordsman at the assembly tile while
+    // the open breach shows fewer than the town has.
+    void SpawnAtBreach();
+    void CreateGateSprites();
+    void UpdateEngines();
+
+    CLightningView& m_View;
+    uint8_t m_Town;
+    CSiegeField m_Field{*this};
+    std::vector<uint8_t> m_Marks;
+    bool m_Built = false;
+    uint32_t m_ViewClock = 0;
+
+    uint8_t m_EntryRoad = 0;
+    MapTile m_Entry, m_Gathering, m_CampCentre;
+    std::vector<MapTile> m_Camp;
+    std::array<MapTile, 2> m_RoadCamp{};
+
+    std::array<std::vector<Figure>, kKinds> m_Army;
+    std::array<uint16_t, kKinds> m_Fallen{};
+    // The town's soldiers marked as fallen, by kind (slots of the view's
+    // guard lists).
+    std::array<std::vector<uint16_t>, 4> m_TownFallen;
+    std::array<Figure, 2> m_Ladder{};
+    Figure m_Prince, m_Ram;
+    std::array<Figure, 8> m_Tents{};
+    std::array<Figure, 3> m_Gates{};
+    Figure m_Flames;
+    std::vector<uint32_t> m_NextShot; // per gate gun, game clock ms
+    uint32_t m_EngineClock = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,326 @@
+// The besieging army in the town view, on a small open map of a real view
+// and a town of a real world: where its figures stand, the fallen, the
+// picture rebuilt after a long absence and taken down, the gate guns' aim
+// and the tile marks.
+#include "townview/SiegeView.h"
+
+#include "2DLib/ScriptCache.h"
+#include "battles/Fuerst.h"
+#include "battles/TownGuard.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/StateHash.h"
+#include "kit/TempDir.h"
+#include "sim/GameState.h"
+#include "townview/Creature.h"
+#include "townview/LightningView.h"
+#include "townview/ObjectKit.h"
+#include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
+#include "world/Town.h"
+#include "world/TownDayKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace velmora {
+namespace {
+
+constexpr uint8_t kSiegeTown = 1;
+constexpr int32_t kMapW = 40, kMapH = 120;
+// Map rows (town grid columns) above this lie inside the walls.
+constexpr int32_t kWallRow = 30;
+constexpr uint16_t kOpenGround = 1, kWater = 2;
+
+const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
+                           "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
+                           "CreaturePath = ./iso/creatures/\nCreatureFormat = lcr\nSpawnFormat = spw\n"
+                           "NodesFormat = nod\nTownFormat = map\nTownPath = maps\nSampleTile = none.png\n"
+                           "SeaBattleShaderCnt = 2\nFogTexCnt = 1\nDownVector = 17 11 0\nTileSize = 34 21 0\n"
+                           "ScrollDelay = 40\nVolDist = 600\nGebaeudeKanalLockTime = 2000\n"
+                           "PanDist = 600\nGebaeudeTypLockTime = 2000\n";
+
+// The siege's figure types with a plain figure class; the prince, the
+// ladder soldiers and the archers' class are left out where a test says so.
+constexpr int kSiegeTypes[] = {8, 9, 10, 11, 18, 21, 22, 23, 25};
+// A figure that only remembers what it was made as.
+class SiegeFigure : public CCreature {
+public:
+    explicit SiegeFigure(int type) : type(type) {}
+    bool Spawn(int32_t px, int32_t py, uint32_t first, uint16_t slot, uint32_t second) override {
+        param = first;
+        facing = second;
+        return CCreature::Spawn(px, py, first, slot, second);
+    }
+    int type;
+    uint32_t param = 0, facing = 0;
+};
+template <int Type> CCreature* MakeFigure() { return new SiegeFigure(Type); }
+constexpr CreatureMaker kMakers[] = {&MakeFigure<8>,  &MakeFigure<9>,  &MakeFigure<10>, &MakeFigure<11>, &MakeFigure<18>,
+                                     &MakeFigure<21>, &MakeFigure<22>, &MakeFigure<23>, &MakeFigure<25>};
+
+class SiegeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::OpenTestScreen(640, 480));
+        g_ScriptCache.Clear();
+        dir.Write("iso.ini", kSiegeIsoIni);
+        ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
+        view.SetSize(640, 480, 0);
+        for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)}}) {
+            auto* obj = new test::TestObject(nullptr, type);
+            obj->data.index = index;
+            obj->data.footprintLeft = obj->data.footprintRight = 1;
+            obj->data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
+            ASSERT_TRUE(view.GetObjects().Put(obj, index));
+        }
+        view.GetObjects().Finalize();
+        for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
+
+        test::MakeTownWorld(state, 3, 2);
+        CTown& town = *state.world.GetTown(kSiegeTown);
+        town.grid.Resize(kMapW, kMapH);
+        for (int32_t x = 0; x < kMapW; ++x)
+            for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
+        town.guards = {6, 0, 0, 0};
+        view.SetGameState(&state);
+        WritePlaceFiles();
+        view.SetPlace(kSiegeTown);
+        view.LoadTown();
+        ASSERT_EQ(view.GetMapWidth(), kMapW);
+        ASSERT_TRUE(view.ShowsTown(kSiegeTown));
+
+        // An army laying siege before a closed breach at (20, 34).
+        CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
+        guard.army.emplace();
+        CFuerst& a = *guard.army;
+        a.town = kSiegeTown;
+        CFuerst::SetSoldiers(a.attackers[0], 20);
+        CFuerst::SetSoldiers(a.attackers[1], 5);
+        a.assemblyX = 20;
+        a.assemblyY = 31;
+        a.innerX = 20;
+        a.innerY = 28;
+        a.passageX = {19, 21};
+        a.passageY = {32, 28};
+        a.wallCursors.fill(town.Capacity());
+        a.approachLength = a.withdrawalLength = 2304;
+        a.holdingLength = 2560;
+        a.campSize = 3;
+        ASSERT_TRUE(a.IsActive());
+    }
+    void TearDown() override {
+        view.Reset();
+        for (int t : kSiegeTypes) SetCreatureMaker(t, nullptr);
+        g_ScriptCache.Clear();
+    }
+
+    // The town's map of open ground, its three roads (the first comes in
+    // from the south to the breach) and the camp spots by the first.
+    void WritePlaceFiles() {
+        TownMapData map;
+        map.width = kMapW;
+        map.height = kMapH;
+        map.ground.assign(size_t(kMapW) * kMapH, kOpenGround);
+        map.objects.assign(size_t(kMapW) * kMapH, 0);
+        SpawnLists spawn;
+        spawn[4] = {{18, 100}, {22, 100}, {20, 96}, {20, 104}, {2, 70}, {37, 70}};
+        PathLists paths;
+        paths[1] = {{{20, 110}, {20, 60}, {20, 33}}, {{0, 70}, {10, 40}}, {{39, 70}, {30, 40}}};
+        const std::string base = "maps/" + std::to_string(view.GetTownMapNumber(kSiegeTown));
+        for (const auto& [file, bytes] : {std::pair{base + ".map", WriteTownFile(map)},
+                                          std::pair{base + ".spw", WriteSpawnFile(spawn)},
+                                          std::pair{base + ".nod", WritePathFile(paths)}}) {
+            std::filesystem::create_directories(dir.Path() / "maps");
+            std::ofstream(dir.File(file), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+    }
+    CFuerst& Army() { return *state.world.GetTownGuard(kSiegeTown)->army; }
+    // The view's own siege, made by its frame update.
+    CSiegeView& Siege() {
+        if (!view.GetSiegeView()) view.Update();
+        return *view.GetSiegeView();
+    }
+    size_t LiveFigures() {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i) n += view.GetCreatures().GetAt(uint16_t(i)) != nullptr;
+        return n;
+    }
+    std::vector<SiegeFigure*> Figures(int type) {
+        std::vector<SiegeFigure*> out;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+            if (auto* c = dynamic_cast<SiegeFigure*>(view.GetCreatures().GetAt(uint16_t(i))); c && c->type == type)
+                out.push_back(c);
+        return out;
+    }
+
+    test::TempDir dir{true};
+    CLightningView view;
+    CGameState state;
+};
+
+TEST_F(SiegeViewTest, TheArmyStandsOutsideTheWallsOnOpenTilesAndTheTownsSwordsmenBehind) {
+    // A lake in the army's way is never offered to a figure.
+    for (int32_t y = 40; y < 60; ++y)
+        for (int32_t x = 10; x < 30; ++x) *view.CellAt(kLayerGround, x, y) = kWater;
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    ASSERT_TRUE(s.IsBuilt());
+    ASSERT_TRUE(s.Field().IsValid());
+    EXPECT_EQ(s.ShownCount(0), 20);
+    EXPECT_EQ(s.ShownCount(1), 5);
+    EXPECT_EQ(s.ShownCount(2), 0);
+    EXPECT_EQ(view.GetGuardCount(0), 6) << "the town's swordsmen around the breach";
+    std::set<std::pair<int32_t, int32_t>> tiles;
+    for (int kind = 0; kind < 2; ++kind)
+        for (SiegeFigure* c : Figures(8 + kind)) {
+            const TileIndex t = TileUnder(kStandardTileShape, c->x >> 16, c->y >> 16);
+            EXPECT_TRUE(tiles.insert({t.col, t.row}).second) << "one figure a tile";
+            EXPECT_NE(*view.CellAt(kLayerGround, t.col, t.row), kWater);
+            EXPECT_NE(s.Field().Cell(t.col, t.row), CSiegeField::kBlocked);
+        }
+    EXPECT_EQ(tiles.size(), 20u + 5u + 6u);
+    EXPECT_FALSE(s.CanStandAt(20, 50, false, false)) << "water";
+    EXPECT_FALSE(s.CanStandAt(20, 10, false, false)) << "inside the walls, for the army";
+    EXPECT_TRUE(s.CanStandAt(20, 10, false, true)) << "inside the walls, for the town";
+    EXPECT_FALSE(s.CanStandAt(20, 80, false, true)) << "outside a closed breach, for the town";
+}
+
+// The camp by the entry road and a tent at each of the other roads block
+// their tiles; hidden, the tents go.
+TEST_F(SiegeViewTest, TheCampStandsByTheEntryRoadAndItsTentsBlockTheirTiles) {
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    EXPECT_EQ(s.EntryTile(), (CSiegeView::MapTile{20, 110}));
+    ASSERT_EQ(s.CampSpots().size(), 3u);
+    EXPECT_EQ(s.CampSpots()[0], (CSiegeView::MapTile{20, 104})) << "the spot nearest the entry first";
+    EXPECT_EQ(s.TentCount(), 3u + 2u);
+    for (const CSiegeView::MapTile& t : s.CampSpots()) {
+        EXPECT_EQ(s.Field().Cell(t.x, t.y), CSiegeField::kBlocked);
+        EXPECT_FALSE(s.CanStandAt(t.x, t.y, false, false));
+    }
+    s.OnTargetChanged(SiegeTarget::kEntry, 0, false);
+    EXPECT_EQ(s.TentCount(), 0u);
+    EXPECT_EQ(s.Field().TargetX(), 20);
+    EXPECT_EQ(s.Field().TargetY(), 110);
+}
+
+TEST_F(SiegeViewTest, AFigureTypeWithoutAClassIsNeitherShownNorCounted) {
+    SetCreatureMaker(9, nullptr);
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().ShownCount(0), 20);
+    EXPECT_EQ(Siege().ShownCount(1), 0);
+    EXPECT_TRUE(Figures(9).empty());
+}
+
+// Three of twenty swordsmen lost in the game: three hits fell three shown
+// ones, a fourth fells nobody.
+TEST_F(SiegeViewTest, AHitFellsAFigureOnlyWhenTheGameHasLostHim) {
+    Siege().UpdateView();
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    CFuerst::SetSoldiers(Army().attackers[0], 17);
+    state.world.GetTown(kSiegeTown)->guards[0] = 6;
+    std::vector<SiegeFigure*> swordsmen;
+    for (SiegeFigure* c : Figures(8))
+        if (c->param == kSiegeTown) swordsmen.push_back(c);
+    ASSERT_EQ(swordsmen.size(), 20u);
+    for (int hit = 0; hit < 4; ++hit) Siege().MarkCasualtyNear(swordsmen[size_t(hit)]->x >> 16, swordsmen[size_t(hit)]->y >> 16);
+    EXPECT_EQ(Siege().FallenCount(0), 3);
+    EXPECT_EQ(Siege().TownFallenCount(0), 0) << "the town has lost no one";
+    // A fallen figure that leaves the view takes its mark with it.
+    view.OnCreatureRemoved(swordsmen[0]->GetSlot());
+    EXPECT_EQ(Siege().ShownCount(0), 19);
+    EXPECT_EQ(Siege().FallenCount(0), 2);
+}
+
+TEST_F(SiegeViewTest, AViewBackAfterALongAbsenceBuildsThePictureAnewAndTeardownLeavesNothing) {
+    Siege().UpdateView();
+    const size_t figures = LiveFigures();
+    ASSERT_GT(figures, 0u);
+    state.world.tick += 300;
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().GetViewClock(), state.world.tick);
+    EXPECT_EQ(LiveFigures(), figures) << "the old picture went before the new one came";
+    EXPECT_EQ(Siege().ShownCount(0), 20);
+
+    Siege().TeardownView(true);
+    EXPECT_EQ(LiveFigures(), 0u);
+    EXPECT_FALSE(Siege().Field().IsValid());
+    for (int k = 0; k < CSiegeView::kKinds; ++k) EXPECT_EQ(Siege().ShownCount(k), 0);
+    EXPECT_EQ(view.GetGuardCount(0), 0);
+    EXPECT_FALSE(Siege().HasRam());
+}
+
+// The view lets its siege go with the town and makes one for a town that
+// has an army.
+TEST_F(SiegeViewTest, TheTownViewMakesAndReleasesItsSiegeWithTheTown) {
+    view.Update();
+    ASSERT_NE(view.GetSiegeView(), nullptr);
+    EXPECT_TRUE(view.GetSiegeView()->IsBuilt());
+    EXPECT_GT(LiveFigures(), 0u);
+    state.world.GetTownGuard(kSiegeTown)->army.reset();
+    view.Update();
+    EXPECT_EQ(view.GetSiegeView(), nullptr);
+    EXPECT_EQ(LiveFigures(), view.GetGuardCount(0)) << "only the town's own soldiers stay";
+}
+
+// Whatever the picture does, the game stays as it was: a siege shown or
+// not ticks the same on every machine.
+TEST_F(SiegeViewTest, ThePictureLeavesTheGameAsItWas) {
+    const uint64_t before = test::HashState(state);
+    Siege().UpdateView();
+    for (SiegeTarget t : {SiegeTarget::kAssembly, SiegeTarget::kEntry, SiegeTarget::kPassage}) {
+        Siege().OnTargetChanged(t, 0, true);
+        Siege().OnArmyTicked();
+        Siege().UpdateView();
+    }
+    for (SiegeFigure* c : Figures(8)) Siege().MarkCasualtyNear(c->x >> 16, c->y >> 16);
+    Siege().OnGunLost();
+    Siege().TeardownView(true);
+    EXPECT_EQ(test::HashState(state), before);
+}
+
+TEST_F(SiegeViewTest, TileMarksCompareTheirByteAndNeedAnActiveArmy) {
+    Siege().UpdateView();
+    struct Case {
+        uint8_t mark;
+        bool atLevelTwo;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, true}, {0x81, true}};
+    for (const Case& c : cases) {
+        Siege().UnmarkTile(5, 90, 0xFF);
+        Siege().MarkTile(5, 90, c.mark);
+        EXPECT_EQ(Siege().IsTileMarked(5, 90, 2), c.atLevelTwo) << int(c.mark);
+    }
+    EXPECT_FALSE(Siege().IsTileMarked(-1, 90, 0));
+    EXPECT_FALSE(Siege().IsTileMarked(kMapW, 90, 0));
+    CFuerst::SetSoldiers(Army().attackers[0], 0);
+    EXPECT_FALSE(Siege().IsTileMarked(5, 90, 1)) << "an army no longer active marks nothing";
+}
+
+TEST(SiegeGunsTest, TheGunsAimInTwelveDirectionsAndReachEightHundredFortyPixels) {
+    struct Aim {
+        int32_t dx, dy;
+        uint8_t dir;
+    } aims[] = {{10, -50, 16},  {-10, -50, 240}, {10, 50, 112},  {-10, 50, 144}, {80, -10, 48},  {-80, -10, 208},
+                {80, 10, 80},   {-80, 10, 176},  {30, -30, 32},  {-30, -30, 224}, {30, 30, 96},  {-30, 30, 160},
+                {0, -40, 240},  {40, 0, 48},     {0, 0, 224}};
+    for (const Aim& a : aims) EXPECT_EQ(CSiegeView::ShotDirection(a.dx, a.dy), a.dir) << a.dx << "," << a.dy;
+    struct Reach {
+        int32_t dx, dy;
+        bool in;
+    } reaches[] = {{840, 0, true}, {841, 0, false}, {0, 543, true}, {0, 545, false}, {0, -544, true}, {590, 385, true}, {594, 385, false}};
+    for (const Reach& r : reaches) EXPECT_EQ(CSiegeView::InReach(r.dx, r.dy), r.in) << r.dx << "," << r.dy;
+}
+
+TEST(SiegeGunsTest, TheLeadFigureIsMeasuredFromTheAssemblyTile) {
+    const int32_t x = 12, y = 43;
+    EXPECT_EQ(CSiegeView::LeadDistance(10, 40, &x, &y), 5);
+    EXPECT_EQ(CSiegeView::LeadDistance(10, 40, nullptr, nullptr), 0xFFFF);
+}
+
+} // namespace
+} // namespace velmora
