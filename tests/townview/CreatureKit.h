@@ -267,6 +267,8 @@ protected:
     bool game = false;
     RecordingView view;
     FakeCreatureTextures textures;
+};
+
 // The figure classes' stand-in wherever the view makes figures by their
 // type codes: a figure of any code that draws nothing, stands 24 x 40 on
 // its point and notes how it was started and how many of its kind live.
