@@ -610,7 +610,7 @@ TEST_F(ViewFrameTest, AShipsWakeStirsTheWaterAlongItsWayAtTheLevelsThatShowWater
         view.SetViewParams(CLightningView::kDetailRows[c.level]);
         view.SetMillisecondsPerTick(c.msPerTick);
         const bool on = c.level >= 2;
-        ASSERT_EQ(view.GetWater().Width(), on ? kScreenW : 0) << c.level;
+        ASSERT_EQ(view.GetWater().Width(), on ? test::kFrameScreenW : 0) << c.level;
         const int32_t sx = view.GetScrollX(), sy = view.GetScrollY();
         ship.StandAt(sx + 100, sy + 50);
         ship.GetWake() = {};
@@ -630,15 +630,15 @@ TEST_F(ViewFrameTest, AShipsWakeStirsTheWaterAlongItsWayAtTheLevelsThatShowWater
         EXPECT_EQ(ship.GetWake().x, sx + 180);
         EXPECT_EQ(ship.GetWake().y, sy + 90);
         CWaterRipple expected;
-        expected.Resize(kScreenW, kScreenH);
+        expected.Resize(test::kFrameScreenW, test::kFrameScreenH);
         for (const auto& [px, py] : {std::pair{126, 63}, std::pair{153, 76}, std::pair{180, 90}}) {
-            expected.Poke(px, py + kViewTop, 255);
-            if (c.twice) expected.Poke(px + 1, py + kViewTop, 255);
+            expected.Poke(px, py + test::kFrameViewTop, 255);
+            if (c.twice) expected.Poke(px + 1, py + test::kFrameViewTop, 255);
             expected.Step();
         }
         ASSERT_GT(expected.ActiveCount(), 0);
         ASSERT_EQ(view.GetWater().ActiveCount(), expected.ActiveCount()) << c.level;
-        for (int py = 40 + kViewTop; py < 120 + kViewTop; ++py)
+        for (int py = 40 + test::kFrameViewTop; py < 120 + test::kFrameViewTop; ++py)
             for (int px = 100; px < 210; ++px)
                 ASSERT_EQ(view.GetWater().CurrentAt(px, py), expected.CurrentAt(px, py)) << px << "," << py;
         const int before = view.GetWater().ActiveCount();
