@@ -6,6 +6,8 @@
 #include "creatures/CreatureClasses.h"
 #include "kit/StateHash.h"
 #include "rules/LandWagons.h"
+#include "session/GameSession.h"
+#include "ui/Session.h"
 #include "townview/CreatureKit.h"
 #include "world/Event.h"
 
