@@ -6,6 +6,8 @@
 #include "buildings/BathMenu.h"
 #include "common/Cp1252.h"
 #include "debug/DebugWnd.h"
+
+#include "debug/DebugChains.h"
 #include "rules/DebugSteps.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -51,26 +53,12 @@ std::string OwnerShort(const CGameState& state, uint16_t merchant) {
 
 // The offices of a town in list order, each once.
 template <typename Fn> void ForEachOfficeOf(const CGameState& state, const CTown& town, Fn fn) {
-    const auto& offices = state.world.Kontors();
-    std::vector<bool> met(offices.Size(), false);
-    offices.ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t k, const CKontor& office) {
-        if (met[k]) return Walk::Stop;
-        met[k] = true;
-        fn(k, office);
-        return Walk::Next;
-    });
+    ForEachOnce(state.world.Kontors(), town.firstKontor, &CKontor::nextInTown, fn);
 }
 
 // An office's businesses in chain order, each once.
 template <typename Fn> void ForEachBusinessOf(const CGameState& state, const CKontor& office, Fn fn) {
-    const auto& businesses = state.world.Businesses();
-    std::vector<bool> met(businesses.Size(), false);
-    businesses.ForEachInChain(office.firstBusiness, &CBusiness::next, [&](uint16_t b, const CBusiness& business) {
-        if (met[b]) return Walk::Stop;
-        met[b] = true;
-        fn(b, business);
-        return Walk::Next;
-    });
+    ForEachOnce(state.world.Businesses(), office.firstBusiness, &CBusiness::next, fn);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "debug/DebugChains.h"
 #include "debug/DebugWnd.h"
 #include "common/Goods.h"
 #include "ships/Captain.h"
@@ -113,24 +114,18 @@ CDebugShipDialog::CDebugShipDialog(const CGameState& state, int16_t mode, int16_
             EndDialog(End::kCancel);
             return;
         }
-        // A damaged chain that comes back to a ship already met ends there.
-        std::vector<bool> met(ships.ShipCount(), false);
-        for (uint16_t i = owner->firstShip; i < ships.ShipCount() && !met[i];) {
-            met[i] = true;
-            const CShip& s = *ships.GetShip(i);
-            if (s.state < 4 || s.state == kShipAtSea) {
-                const std::string where = s.town < world.GetTownCount() ? " in " + TownName(state, s.town) : "auf See";
-                std::string text = DebugFormat("Nr.%i: %s '%s' %s ( %.0f L )", int(i),
-                                               DebugStr(ShipClassName(s.shipClass)).c_str(), s.name, where.c_str(),
-                                               double(s.capacity) * kLoadFactor);
-                if (s.autoFlags & 1) text += " A";
-                if (ships.GetPerson(s.captain)) text += " K";
-                if (const CConvoy* c = ships.GetConvoy(s.convoy); c && c->IsUsed())
-                    text += c->lead == i ? DebugStr("[Führer]"_cp) : std::string("[Konvoi]");
-                AddEntry(kChoice, std::move(text), i);
-            }
-            i = s.nextOfOwner;
-        }
+        ForEachOnce(ships.Ships(), owner->firstShip, &CShip::nextOfOwner, [&](uint16_t i, const CShip& s) {
+            if (s.state >= 4 && s.state != kShipAtSea) return;
+            const std::string where = s.town < world.GetTownCount() ? " in " + TownName(state, s.town) : "auf See";
+            std::string text = DebugFormat("Nr.%i: %s '%s' %s ( %.0f L )", int(i),
+                                           DebugStr(ShipClassName(s.shipClass)).c_str(), s.name, where.c_str(),
+                                           double(s.capacity) * kLoadFactor);
+            if (s.autoFlags & 1) text += " A";
+            if (ships.GetPerson(s.captain)) text += " K";
+            if (const CConvoy* c = ships.GetConvoy(s.convoy); c && c->IsUsed())
+                text += c->lead == i ? DebugStr("[Führer]"_cp) : std::string("[Konvoi]");
+            AddEntry(kChoice, std::move(text), i);
+        });
         Select(kChoice, 0);
         return;
     }
@@ -268,10 +263,7 @@ void CDebugTraderDialog::ShowMerchant(const CGameState& state) {
 
     uint32_t count = 0, crew = 0;
     int64_t capacity = 0;
-    std::vector<bool> met(ships.ShipCount(), false);
-    for (uint16_t i = m->firstShip; i < ships.ShipCount() && !met[i];) {
-        met[i] = true;
-        const CShip& s = *ships.GetShip(i);
+    ForEachOnce(ships.Ships(), m->firstShip, &CShip::nextOfOwner, [&](uint16_t i, const CShip& s) {
         const char captain = ships.GetPerson(s.captain) ? 'K' : ' ';
         const char mode = (s.autoFlags & 1) ? 'A' : (s.autoFlags & 0x10) ? '*' : '.';
         AddEntry(kShipList,
@@ -281,8 +273,7 @@ void CDebugTraderDialog::ShowMerchant(const CGameState& state) {
         ++count;
         crew += s.crew;
         capacity += s.capacity;
-        i = s.nextOfOwner;
-    }
+    });
     Select(kShipList, 0);
     // A merchant without a trip yet shows no utilisation rather than a
     // division by nothing.

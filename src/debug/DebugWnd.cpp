@@ -1,5 +1,6 @@
 #include "debug/DebugWnd.h"
 
+#include "debug/DebugChains.h"
 #include "debug/DebugDialogs.h"
 
 #include "2DLib/ScreenList.h"
@@ -32,6 +33,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -47,21 +49,11 @@ std::unique_ptr<CDebugWnd>& OpenWindow() {
 constexpr int kVkNumpad2 = kVkNumpad0 + 2, kVkNumpad4 = kVkNumpad0 + 4, kVkNumpad6 = kVkNumpad0 + 6,
               kVkNumpad8 = kVkNumpad0 + 8;
 
-// Calls fn(index, ship) once for each ship of a chain through `next`: a
-// damaged chain that comes back to a ship already met ends there, so a
-// loop is drawn once round.
+// Calls fn(index, ship) once for each ship of a chain through `next`.
 template <typename Fn>
 void ForEachShipOnce(const CGameState& state, uint16_t head, uint16_t CShip::*next, Fn fn) {
-    const auto& ships = state.ships.Ships();
-    std::vector<bool> met(ships.Size(), false);
-    ships.ForEachInChain(head, next, [&](uint16_t i, const CShip& s) {
-        if (met[i]) return Walk::Stop;
-        met[i] = true;
-        fn(i, s);
-        return Walk::Next;
-    });
+    ForEachOnce(state.ships.Ships(), head, next, fn);
 }
-
 
 } // namespace
 
@@ -499,30 +491,26 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
                 RequestDebugStep({uint16_t(DebugStepKind::kReliable), 0xFFFF, uint16_t(state.seat.localMerchant)});
         }
         return true;
-    case DebugCmd::kGoodLiving:
-        RequestDebugStep({uint16_t(DebugStepKind::kGoodLiving), currentTown});
-        return true;
-    case DebugCmd::kPoorLiving:
-        RequestDebugStep({uint16_t(DebugStepKind::kPoorLiving), currentTown});
-        return true;
-    case DebugCmd::kFreezeHarbour:
-        RequestDebugStep({uint16_t(DebugStepKind::kToggleIce), currentTown});
-        return true;
-    case DebugCmd::kTavernCaptain:
-        RequestDebugStep({uint16_t(DebugStepKind::kTavernCaptain), currentTown});
-        return true;
     case DebugCmd::kGiftShip:
         RequestDebugStep({uint16_t(DebugStepKind::kGiftShip), currentTown, uint16_t(state.seat.localMerchant)});
         return true;
+    case DebugCmd::kGoodLiving:
+    case DebugCmd::kPoorLiving:
+    case DebugCmd::kFreezeHarbour:
+    case DebugCmd::kTavernCaptain:
     case DebugCmd::kNewWeapons:
-        RequestDebugStep({uint16_t(DebugStepKind::kNewWeapons), currentTown});
-        return true;
     case DebugCmd::kFinishWall:
-        RequestDebugStep({uint16_t(DebugStepKind::kFinishWall), currentTown});
+    case DebugCmd::kFinishLandRoute: {
+        // The steps that need the window's town alone.
+        constexpr std::pair<uint16_t, DebugStepKind> kTownSteps[] = {
+            {DebugCmd::kGoodLiving, DebugStepKind::kGoodLiving},      {DebugCmd::kPoorLiving, DebugStepKind::kPoorLiving},
+            {DebugCmd::kFreezeHarbour, DebugStepKind::kToggleIce},    {DebugCmd::kTavernCaptain, DebugStepKind::kTavernCaptain},
+            {DebugCmd::kNewWeapons, DebugStepKind::kNewWeapons},      {DebugCmd::kFinishWall, DebugStepKind::kFinishWall},
+            {DebugCmd::kFinishLandRoute, DebugStepKind::kFinishLandRoute}};
+        for (const auto& [entry, kind] : kTownSteps)
+            if (entry == id) RequestDebugStep({uint16_t(kind), currentTown});
         return true;
-    case DebugCmd::kFinishLandRoute:
-        RequestDebugStep({uint16_t(DebugStepKind::kFinishLandRoute), currentTown});
-        return true;
+    }
     case DebugCmd::kTreasureMap: {
         const int32_t piece = int32_t(InterfaceRand().Next() & 31);
         // Draws of 100 to 127 fold onto the first spots, which come up
