@@ -70,6 +70,8 @@ public:
     // From this version the block ends with the tick of the last pirate
     // picture, and each battle keeps its step remainder and flight mark.
     static constexpr uint32_t kVersionBattleClockMarks = 134;
+    // From this version a decided battle keeps its closing countdown.
+    static constexpr uint32_t kVersionClosingCountdown = 135;
     static constexpr uint16_t kInfoWidth = 200;
 
     CSeaBattleList();

@@ -133,6 +133,10 @@ template <class Archive> bool CSeaBattle::ReadWrite(Archive& ar, uint32_t shipCo
         ar.U8(stepRemainder);
         ar.U8(side0Fleeing);
     }
+    // A decided battle's closing steps left: a loaded one closes when the
+    // saved one would have, not at its next step.
+    uint16_t closingSteps = questionCountdown[0];
+    if (v >= CSeaBattleList::kVersionClosingCountdown && finished) ar.U16(closingSteps);
     for (uint8_t p = 0; p < participantCount; ++p) {
         ar.U16(participantMerchant[p]);
         ar.U8(automatic[p]);
@@ -254,7 +258,8 @@ template <class Archive> bool CSeaBattle::ReadWrite(Archive& ar, uint32_t shipCo
         fleeFactor[1] = participantCount > 1 && participantMerchant[1] == kPirate && participantMerchant[0] == kWarFleet
                             ? 255
                             : 1;
-        if (finished) questionCountdown[0] = v >= kVersionFinished ? 1 : 0;
+        if (finished)
+            questionCountdown[0] = v >= CSeaBattleList::kVersionClosingCountdown ? closingSteps : v >= kVersionFinished ? 1 : 0;
         loadedVersion = v;
     } else if constexpr (std::is_same_v<Archive, SizeArchive>) {
         ar.Bytes(nullptr, BattleShotsSaveSize(*this));

@@ -6,12 +6,14 @@
 // belong to this machine.
 
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
 #include "common/IntegerRoot.h"
 #include "rules/BattleCommands.h"
 #include "rules/EventDispatch.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
 #include "ships/Captain.h"
 #include "ships/ShipManager.h"
@@ -328,6 +330,11 @@ void AfterBattleLoad(CGameState& state, CSeaBattle& battle) {
     // A battle saved while a person was still deciding was never placed:
     // its ships would all leave the area at once from (0, 0).
     if (placed || battle.finished || battle.actorCount == 0) return;
+    // An attack on a harbour has its own map: its ships meet off the town.
+    if (battle.IsHarbourAttack()) {
+        PlaceHarbourShips(state, static_cast<CHarbourAttack&>(battle));
+        return;
+    }
     battle.PlaceShips(state.ships);
     bool obstacles = false;
     for (const auto* table : {&battle.reefs, &battle.rocks})
@@ -341,7 +348,14 @@ void BeginBattle(CGameState& state, CSeaBattle& battle, bool show) {
         FinishBattle(state, battle, 1);
         return;
     }
+    // A person taking command of an attack on a harbour fights it on the
+    // harbour's map: the open sea's formation would put his ships beyond
+    // its edge, and the attack would end at once.
     if (!show) return;
+    if (battle.IsHarbourAttack()) {
+        BeginHarbourAttack(state, static_cast<CHarbourAttack&>(battle), true);
+        return;
+    }
     battle.PlaceShips(state.ships);
     for (uint8_t p = 0; p < battle.participantCount; ++p) {
         if (!IsLocalParticipant(state, battle, p) || battle.automatic[p]) continue;

@@ -7,7 +7,7 @@
 namespace velmora {
 
 // The save version this build writes.
-inline constexpr uint32_t kSaveVersion = 134;
+inline constexpr uint32_t kSaveVersion = 135;
 
 // Towns in play at most; per-town arrays of merchants and offices have this
 // many entries even when fewer towns are in play.

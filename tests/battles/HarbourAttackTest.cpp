@@ -1096,3 +1096,76 @@ TEST_F(HarbourAttackTest, ADamagedGunSmokesThenBurnsHarderAndADestroyedOneGoesOu
         state.battles.DeleteBattle(slot);
     }
 }
+
+// A person takes command of his attack on the town and gives orders at set
+// steps: his ships start off the harbour, inside its map, and the fight goes
+// on. The same orders over a game loaded when he took command, one saved in
+// the fight and one saved in its closing steps give one game throughout.
+TEST_F(HarbourAttackTest, AnAttendedAttackWithRecordedOrdersPlaysAlikeTwiceAndAfterALoad) {
+    state.seat.localMerchant = kPerson;
+    DefenceBuilding('0', 10, 20);
+    DefenceBuilding('1', 14, 24);
+    Patrol();
+    const uint16_t lead = Armed(kPerson), second = Armed(kPerson, kCatapult);
+    ConvoyOfShips(state.ships, {lead, second}, 0);
+    CHarbourAttack& a = Attack(lead);
+    ASSERT_EQ(a.messageShown, 1) << "he is asked first";
+    const uint8_t slot = static_cast<uint8_t>(a.battleIndex);
+    ExecuteCommand(state, ToCommand(cmd::BattleDecision{a.battleIndex, kPerson, 0}));
+    ASSERT_EQ(a.automatic[0], 0);
+    uint32_t own = 0;
+    for (uint16_t i = a.listHead, walked = 0; i != CShipScene::kNone && walked < a.actorCount; i = a.nextLinks[i], ++walked) {
+        const CShipActor& actor = *a.Actor(i);
+        own |= 1u << i;
+        EXPECT_GT(actor.motion.WorldX(), 0) << "slot " << i;
+        EXPECT_LT(actor.motion.WorldX(), CHarbourAttack::kAreaWidth) << "slot " << i;
+        EXPECT_GT(actor.motion.WorldY(), 0) << "slot " << i;
+        EXPECT_LT(actor.motion.WorldY(), CHarbourAttack::kAreaHeight) << "slot " << i;
+    }
+    ASSERT_NE(own, 0u);
+
+    // The orders by the round (five steps a round) they are given in.
+    const std::vector<std::pair<int, CGameCommand>> orders = {
+        {1, ToCommand(cmd::OrderSails{slot, 2, 0, 0, own})},
+        {3, ToCommand(cmd::OrderMove{slot, 0, CHarbourAttack::kCentreX, CHarbourAttack::kCentreY - 300, 0, own})},
+        {30, ToCommand(cmd::OrderAttack{slot, 0, -2, 0, own})},
+        {60, ToCommand(cmd::OrderAttack{slot, 0, -3, 0, own})},
+        {90, ToCommand(cmd::OrderSails{slot, 1, 0, 0, own})},
+    };
+    auto round = [&](CGameState& s, int r) {
+        for (const auto& [at, order] : orders)
+            if (at == r) ExecuteCommand(s, order);
+        if (CSeaBattle* b = s.battles.Battle(slot)) StepBattle(s, *b, 5);
+    };
+    std::unique_ptr<CGameState> fromTheStart = ReloadedGame(state);
+    ASSERT_TRUE(fromTheStart);
+    std::unique_ptr<CGameState> inTheFight, inItsClosingSteps;
+    int r = 0;
+    for (; r < 2000 && state.battles.Battle(slot); ++r) {
+        round(state, r);
+        round(*fromTheStart, r);
+        if (inTheFight) round(*inTheFight, r);
+        if (inItsClosingSteps) round(*inItsClosingSteps, r);
+        if (r == 10) EXPECT_NE(state.battles.Battle(slot), nullptr) << "the attack ended at once";
+        if (r == 40) {
+            ASSERT_NE(state.battles.Battle(slot), nullptr);
+            inTheFight = ReloadedGame(state);
+            ASSERT_TRUE(inTheFight);
+        }
+        const CSeaBattle* b = state.battles.Battle(slot);
+        if (!inItsClosingSteps && b && b->finished && b->questionCountdown[0] > 5) {
+            inItsClosingSteps = ReloadedGame(state);
+            ASSERT_TRUE(inItsClosingSteps);
+        }
+    }
+    EXPECT_EQ(state.battles.Battle(slot), nullptr) << "the attack was decided and closed";
+    EXPECT_TRUE(inItsClosingSteps) << "the attack closed without its closing steps";
+    EXPECT_GT(r, 40);
+    EXPECT_EQ(HashState(*fromTheStart), HashState(state));
+    ASSERT_TRUE(inTheFight);
+    EXPECT_EQ(HashState(*inTheFight), HashState(state));
+    if (inItsClosingSteps) {
+        EXPECT_EQ(inItsClosingSteps->battles.Battle(slot), nullptr);
+        EXPECT_EQ(HashState(*inItsClosingSteps), HashState(state));
+    }
+}
