@@ -927,13 +927,17 @@ std::string CCityGateParchment::ArmyName() const {
     return guard && guard->IsPrinceArmy() ? std::string("los ejércitos del Príncipe"_cp) : std::string("las hordas de bárbaros"_cp);
 }
 
-void CCityGateParchment::OnAttackOrder() {
-    const bool blocking = BlockingSiege();
-    m_action.SetVisible(blocking && !IsAnswered());
+bool CCityGateParchment::SiegeActionClicked() {
+    m_action.SetVisible(BlockingSiege() && !IsAnswered());
     m_action.Enable(LocalIsMayor());
-    if (!m_action.WasClicked() || !m_action.IsVisible() || !LocalIsMayor()) return;
+    if (!m_action.WasClicked() || !m_action.IsVisible() || !LocalIsMayor()) return false;
     Repaint();
     if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+    return true;
+}
+
+void CCityGateParchment::OnAttackOrder() {
+    if (!SiegeActionClicked()) return;
     const CFuerst& army = *Guard()->army;
     if (army.breachOpen) {
         m_result = kAnswered;
@@ -961,12 +965,7 @@ std::vector<std::string> CCityGateParchment::AttackTexts() const {
 }
 
 void CCityGateParchment::OnSurrender() {
-    const bool blocking = BlockingSiege();
-    m_action.SetVisible(blocking && !IsAnswered());
-    m_action.Enable(LocalIsMayor());
-    if (!m_action.WasClicked() || !m_action.IsVisible() || !LocalIsMayor()) return;
-    Repaint();
-    if (auto* menu = dynamic_cast<CBuildingMenu*>(GetMenu())) menu->ClearPageButtons();
+    if (!SiegeActionClicked()) return;
     if (Guard()->army->townTaken) {
         m_result = kAnswered;
     } else {

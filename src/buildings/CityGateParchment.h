@@ -233,6 +233,10 @@ private:
     void OnDeliveryContract();
     void OnLoan();
     void OnLandRoute();
+    // The attack's and the surrender's button: shown while the siege blocks
+    // the town and nothing was answered, enabled for the mayor; true when he
+    // clicked it, with the page repainted and the menu's page buttons gone.
+    bool SiegeActionClicked();
     void OnAttackOrder();
     void OnSurrender();
     void OnRansom();

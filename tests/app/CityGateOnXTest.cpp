@@ -17,7 +17,11 @@
 #include "rules/PrinceDealings.h"
 #include "rules/TownGuardDay.h"
 #include "world/Town.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
 #include "world/Kontor.h"
+#include "world/TownTable.h"
+#include "rules/AldermanTasks.h"
 #include "world/Merchant.h"
 
 using namespace velmora;
@@ -48,6 +52,12 @@ constexpr int kRansomAmountX = kWindowLeft + 212, kRansomAmountY = kWindowTop + 
 constexpr int kRansomActionX = kWindowLeft + 212, kRansomActionY = kWindowTop + 461;
 constexpr int kRansomTextLeft = kWindowLeft + 50, kRansomTextTop = kWindowTop + 332;
 constexpr int kRansomTextRight = kWindowRight - 50, kRansomTextBottom = kWindowTop + 400;
+
+// The fifth of a councillor's page buttons, "Ruta terrestre", and the land
+// route page's rows of materials.
+constexpr int kRouteButtonX = 625, kRouteButtonY = 635;
+constexpr int kRouteLeft = kWindowLeft + 50, kRouteTop = kWindowTop + 330;
+constexpr int kRouteRight = kWindowRight - 40, kRouteBottom = kWindowTop + 440;
 
 bool Ink(const uint8_t* p) { return p[0] + p[1] + p[2] < 150; }
 
@@ -137,6 +147,38 @@ protected:
         ASSERT_TRUE(state.world.GetTownGuard(home)->IsSiegeActive());
         demand = RansomDemand(state, home);
         town.treasury = static_cast<int32_t>(2 * demand);
+    }
+
+    // The councillor holds the league's task of a land route from his home
+    // town to the other town of a route in play, under way with 12 of its
+    // stages left; `other` is that town, or -1 when no route starts there.
+    static void BuildsALandRoute(CGameState& state, uint16_t me, int& other) {
+        CWorld& world = state.world;
+        const uint8_t home = static_cast<uint8_t>(world.GetMerchant(me)->homeTown);
+        other = -1;
+        bool homeFirst = true;
+        for (const LandRoute& r : kLandRoutes)
+            for (uint8_t t = 0; t < world.GetTownCount() && other < 0; ++t) {
+                const uint8_t h = world.townTableIndex[home], o = world.townTableIndex[t];
+                if ((h == r.townA && o == r.townB) || (h == r.townB && o == r.townA)) {
+                    other = t;
+                    homeFirst = h == r.townA;
+                }
+            }
+        if (other < 0) return;
+        const uint32_t deadline = world.tick + 100 * kTicksPerDay;
+        CEvent& ev = *state.events.GetEvent(state.events.ScheduleIndex(deadline));
+        ev.type = EREIGNIS_ELDERMANNAUFGABE;
+        ev.params = {};
+        ev.SetU32At(task::kDeadline, deadline);
+        ev.SetU8At(task::kKind, task::kLandRoute);
+        ev.SetU8At(task::kHolder, static_cast<uint8_t>(me));
+        ev.SetU8At(task::kStarted, 1);
+        // The route's first town, then its second.
+        ev.SetU8At(homeFirst ? 16 : 17, home);
+        ev.SetU8At(homeFirst ? 17 : 16, static_cast<uint8_t>(other));
+        ev.SetU8At(18, 12);
+        world.GetMerchant(me)->aldermanCandidate = 1;
     }
 
     // Types a number into the focused amount box, after what it holds.
@@ -252,7 +294,38 @@ TEST_F(CityGateOnX, TheMayorBuysHisBesiegedTownFreeAtTheGate) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+// A councillor building a land route from his home town: the gate's menu
+// gains "Ruta terrestre", whose page lists the four materials with what is
+// owed of each and a button to hand them over.
+TEST_F(CityGateOnX, AHolderOfALandRouteTaskSeesItsFourMaterials) {
+    m_serverSeconds = 300;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    int other = -1;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+        *home, "ruta", [&](CGameState& state, uint16_t me) { BuildsALandRoute(state, me, other); }));
+    ASSERT_GE(other, 0) << "no land route starts at the home town";
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+    const std::optional<Grab> open = OpenTheGate(*home);
+    ASSERT_TRUE(open);
+    Keep(*open, "citygate_route_menu.png");
+    const int before = InkIn(*open, kRouteLeft, kRouteTop, kRouteRight, kRouteBottom);
+    Click(kRouteButtonX, kRouteButtonY);
+    const std::optional<Grab> route =
+        Await([&](const Grab& g) { return InkIn(g, kRouteLeft, kRouteTop, kRouteRight, kRouteBottom) > before + 10; });
+    if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "citygate_route_page.png");
+    ASSERT_TRUE(route) << "the land route's page did not show; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
+
+TEST(CityGateOnX, AHolderOfALandRouteTaskSeesItsFourMaterials) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
 
 TEST(CityGateOnX, TheMayorBuysHisBesiegedTownFreeAtTheGate) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
