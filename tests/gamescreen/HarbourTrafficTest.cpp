@@ -8,8 +8,11 @@
 #include "2DLib/FrameClock.h"
 #include "battles/ShipActor.h"
 #include "kit/ConvoyKit.h"
+#include "kit/CommandRun.h"
 #include "kit/GoldenGrab.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "kit/Reload.h"
+#include "rules/SailCommands.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "sidemenus/ShipList.h"
@@ -292,6 +295,63 @@ TEST_F(HarbourTrafficTest, AShipLeavesAlongItsLaneOverTheTicksAndIsGoneAtSea) {
     EXPECT_EQ(SlotOf(ship), CHarbourTraffic::kNoSlot);
     EXPECT_EQ(traffic.BerthHolder(0, slot), CHarbourTraffic::kNoShip);
     EXPECT_EQ(CHarbourShipFigure::FindShip(ship), nullptr);
+}
+
+// The harbour with the program's sound manager on the fake audio output,
+// started before the view loads its sound lists.
+class HarbourSoundTest : public HarbourTrafficTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(audio.Start());
+        HarbourTrafficTest::SetUp();
+    }
+    // The ship's sounds of the generated town settings: leaving, then
+    // slowing as it comes in.
+    static constexpr int kLeaves = 6960, kSlows = 6961;
+    // The voices that play the sound now.
+    int Playing(int sound) const {
+        int n = 0;
+        for (int i = 0; i < CSoundManager::kVoices; ++i)
+            n += audio.sound.GetVoiceKey(i) == sound && AIL_sample_status(audio.sound.GetVoice(i)) == SMP_PLAYING;
+        return n;
+    }
+    test::SoundOnFakeAudio audio;
+};
+
+// The player's sail order in the shown town: his ship leaves its berth to
+// the sound of a ship leaving; a ship sailing in takes in sail to the other.
+TEST_F(HarbourSoundTest, ASailOrderSoundsTheShipOutAndAnArrivalSlowsToTheOther) {
+    CGameState& state = State();
+    const uint16_t ship = test::AddFleetShip(state, me, 0, "Santa Ana", kShipIdle, 0);
+    Show(0);
+    // The view on the berth: a ship far off the view is not heard.
+    const auto* figure = dynamic_cast<const CCreature*>(CHarbourShipFigure::FindShip(ship));
+    ASSERT_NE(figure, nullptr);
+    IsoTile berth{};
+    ASSERT_TRUE(view->PixelToTile(figure->WholeX(), figure->WholeY(), &berth));
+    view->CenterOnTile(berth.col, berth.row);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(Playing(kLeaves), 0);
+    ASSERT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::SailShip{ship, 1, 0, 0}), TheSession().ownSlot));
+    int leaving = 0;
+    for (int tick = 0; tick < 40 && SlotOf(ship) != CHarbourTraffic::kNoSlot; ++tick) {
+        TickWithFrames();
+        leaving = std::max(leaving, Playing(kLeaves));
+        if (SlotOf(ship) != CHarbourTraffic::kNoSlot)
+            EXPECT_EQ(HarbourTraffic().StateOf(SlotOf(ship)), CHarbourTraffic::kSailingOut) << tick;
+    }
+    EXPECT_EQ(leaving, 1) << "one ship, one sound";
+    EXPECT_EQ(Playing(kSlows), 0);
+
+    // Another comes in from the sea: full sail, then less near the quay.
+    const uint16_t in = test::AddFleetShip(state, me, 0, "Adler", kShipEntering, 1);
+    state.ships.GetShip(in)->timer = 0;
+    int slowing = 0;
+    for (int tick = 0; tick < 60 && slowing == 0; ++tick) {
+        TickWithFrames();
+        slowing = Playing(kSlows);
+    }
+    EXPECT_EQ(slowing, 1) << "the ship sailing in took in sail to its sound";
 }
 
 TEST_F(HarbourTrafficTest, APatrolStopsHalfWayAndSeveralPlayersSeeShipsMoveOnlyAtTicks) {
