@@ -1146,7 +1146,9 @@ TEST_F(HarbourAttackTest, AnAttendedAttackWithRecordedOrdersPlaysAlikeTwiceAndAf
         round(*fromTheStart, r);
         if (inTheFight) round(*inTheFight, r);
         if (inItsClosingSteps) round(*inItsClosingSteps, r);
-        if (r == 10) EXPECT_NE(state.battles.Battle(slot), nullptr) << "the attack ended at once";
+        if (r == 10) {
+            EXPECT_NE(state.battles.Battle(slot), nullptr) << "the attack ended at once";
+        }
         if (r == 40) {
             ASSERT_NE(state.battles.Battle(slot), nullptr);
             inTheFight = ReloadedGame(state);

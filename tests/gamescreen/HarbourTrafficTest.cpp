@@ -323,6 +323,11 @@ protected:
 TEST_F(HarbourSoundTest, ASailOrderSoundsTheShipOutAndAnArrivalSlowsToTheOther) {
     CGameState& state = State();
     const uint16_t ship = test::AddFleetShip(state, me, 0, "Santa Ana", kShipIdle, 0);
+    // Manned and victualled, so that it may sail.
+    CShip& s = *state.ships.GetShip(ship);
+    s.crew = static_cast<uint16_t>(std::max<int>(s.crew, ShipClass(s.shipClass).minCrew));
+    s.supplies = std::max<int16_t>(s.supplies, 2 << 8); // two days aboard
+    ASSERT_TRUE(s.GetSailStatus(state.world, state.ships));
     Show(0);
     // The view on the berth: a ship far off the view is not heard.
     const auto* figure = dynamic_cast<const CCreature*>(CHarbourShipFigure::FindShip(ship));
@@ -337,8 +342,9 @@ TEST_F(HarbourSoundTest, ASailOrderSoundsTheShipOutAndAnArrivalSlowsToTheOther) 
     for (int tick = 0; tick < 40 && SlotOf(ship) != CHarbourTraffic::kNoSlot; ++tick) {
         TickWithFrames();
         leaving = std::max(leaving, Playing(kLeaves));
-        if (SlotOf(ship) != CHarbourTraffic::kNoSlot)
+        if (SlotOf(ship) != CHarbourTraffic::kNoSlot) {
             EXPECT_EQ(HarbourTraffic().StateOf(SlotOf(ship)), CHarbourTraffic::kSailingOut) << tick;
+        }
     }
     EXPECT_EQ(leaving, 1) << "one ship, one sound";
     EXPECT_EQ(Playing(kSlows), 0);
