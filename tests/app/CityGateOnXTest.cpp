@@ -55,7 +55,7 @@ constexpr int kRansomTextRight = kWindowRight - 50, kRansomTextBottom = kWindowT
 
 // The fifth of a councillor's page buttons, "Ruta terrestre", and the land
 // route page's rows of materials.
-constexpr int kRouteButtonX = 625, kRouteButtonY = 635;
+constexpr int kRouteButtonX = 625, kRouteButtonY = 575;
 constexpr int kRouteLeft = kWindowLeft + 50, kRouteTop = kWindowTop + 330;
 constexpr int kRouteRight = kWindowRight - 40, kRouteBottom = kWindowTop + 440;
 
@@ -150,22 +150,29 @@ protected:
     }
 
     // The councillor holds the league's task of a land route from his home
-    // town to the other town of a route in play, under way with 12 of its
-    // stages left; `other` is that town, or -1 when no route starts there.
+    // town, under way with 12 of its 30 stages left. No route of the rules
+    // starts at the standard map's first home town: the home trades its
+    // table entry with the first town of the shortest route, as the town
+    // view's test does, and the route's other town is `other`.
     static void BuildsALandRoute(CGameState& state, uint16_t me, int& other) {
         CWorld& world = state.world;
         const uint8_t home = static_cast<uint8_t>(world.GetMerchant(me)->homeTown);
-        other = -1;
-        bool homeFirst = true;
+        const LandRoute* route = nullptr;
         for (const LandRoute& r : kLandRoutes)
-            for (uint8_t t = 0; t < world.GetTownCount() && other < 0; ++t) {
-                const uint8_t h = world.townTableIndex[home], o = world.townTableIndex[t];
-                if ((h == r.townA && o == r.townB) || (h == r.townB && o == r.townA)) {
-                    other = t;
-                    homeFirst = h == r.townA;
-                }
-            }
-        if (other < 0) return;
+            if (r.taskDays == 30) route = &r;
+        ASSERT_NE(route, nullptr);
+        other = -1;
+        int first = -1;
+        for (uint8_t t = 0; t < world.GetTownCount(); ++t) {
+            if (world.townTableIndex[t] == route->townA) first = t;
+            if (world.townTableIndex[t] == route->townB) other = t;
+        }
+        ASSERT_GE(first, 0);
+        ASSERT_GE(other, 0);
+        ASSERT_NE(other, home);
+        // The save keeps the table entry in the town's record.
+        std::swap(world.townTableIndex[home], world.townTableIndex[first]);
+        std::swap(world.GetTown(home)->tableId, world.GetTown(static_cast<uint32_t>(first))->tableId);
         const uint32_t deadline = world.tick + 100 * kTicksPerDay;
         CEvent& ev = *state.events.GetEvent(state.events.ScheduleIndex(deadline));
         ev.type = EREIGNIS_ELDERMANNAUFGABE;
@@ -174,9 +181,8 @@ protected:
         ev.SetU8At(task::kKind, task::kLandRoute);
         ev.SetU8At(task::kHolder, static_cast<uint8_t>(me));
         ev.SetU8At(task::kStarted, 1);
-        // The route's first town, then its second.
-        ev.SetU8At(homeFirst ? 16 : 17, home);
-        ev.SetU8At(homeFirst ? 17 : 16, static_cast<uint8_t>(other));
+        ev.SetU8At(16, home);
+        ev.SetU8At(17, static_cast<uint8_t>(other));
         ev.SetU8At(18, 12);
         world.GetMerchant(me)->aldermanCandidate = 1;
     }
