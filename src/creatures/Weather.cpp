@@ -64,9 +64,14 @@ uint8_t PickVariant(const CCreatureVarsList& list, Accept pick) {
     return chosen;
 }
 
-bool LoadWithFrames(CCreature& prototype, CCreatureVarsList& list, const std::string& path) {
+// Weather is soft at its edges: its pictures keep their alpha.
+bool LoadWithFrames(ICreatureFileReader& reader, CCreatureVarsList& list, const std::string& path) {
     const size_t before = list.Count();
-    const bool ok = prototype.CCreature::Load(path);
+    CCreatureVars& vars = list.Add();
+    const bool ok = vars.LoadFile(path, kRdxFlagAlpha, reader);
+    // A refused or missing file adds no variant; one whose texture is
+    // missing keeps its tables.
+    if (!ok && vars.directionCount == 0) list.DropLast();
     return KeepVariantWithFrames(list, before, path) && ok;
 }
 
