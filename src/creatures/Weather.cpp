@@ -44,11 +44,15 @@ Rect Shifted(const Rect& r, int32_t dx, int32_t dy) {
 
 // How far a falling streak of reach d moves in t ms at a speed (for a reach
 // of 64), in 16.16 pixels, with the sign of d.
-int32_t FallStep(int8_t d, int64_t speed, uint32_t t) {
+int64_t FallStep(int8_t d, int64_t speed, uint32_t t) {
     const int64_t a = std::abs(int32_t(d));
     const int64_t step = ((a * speed) >> 6) * int64_t(t) * 32 / 312 * 32;
-    return int32_t(d < 0 ? -step : step);
+    return d < 0 ? -step : step;
 }
+
+// A step added to a 16.16 coordinate: a speed read from a file may be any
+// size, and the sum wraps rather than overflows.
+int32_t Moved(int32_t at, int64_t step) { return int32_t(uint32_t(at) + uint32_t(uint64_t(step))); }
 
 // A variant among those of the list `pick` accepts, each equally likely:
 // the k-th candidate replaces the choice with chance 1 in k.
@@ -202,7 +206,7 @@ bool CNebelWolke::Update() {
     if (!vars || !table) return false;
     const int16_t oldX = WholeX();
     const bool before = x < 0;
-    x += int32_t(int64_t(vars->speed) * 65536 * table->GetElapsed() / kSpeedUnitMs);
+    x = Moved(x, int64_t(vars->speed) * 65536 * table->GetElapsed() / kSpeedUnitMs);
     if (WholeX() == oldX && !before) return false;
     const Rect old = FrameRectOnScreen(vars);
     if (view && !old.IsEmpty()) view->InvalidateRect(old);
@@ -274,8 +278,8 @@ bool CSchneeFlocke::Update() {
     const uint32_t t = table->GetElapsed();
     const int16_t oldX = WholeX(), oldY = WholeY();
     const Rect old = StreakRect();
-    x += FallStep(GetDx(), kFlakeSpeed, t);
-    y += FallStep(GetDy(), kFlakeSpeed, t);
+    x = Moved(x, FallStep(GetDx(), kFlakeSpeed, t));
+    y = Moved(y, FallStep(GetDy(), kFlakeSpeed, t));
     if (WholeX() == oldX && WholeY() == oldY) return false;
     // Falling, the streak shortens and slows.
     m_dx = int16_t(m_dx - GetDx() * kFlakeShrink);
@@ -361,8 +365,8 @@ bool CWeatherParticle::Update() {
     const uint32_t t = table->GetElapsed();
     const int16_t oldX = WholeX(), oldY = WholeY();
     const Rect old = PictureRectOnScreen(vars);
-    x += FallStep(m_dx, vars->speed, t);
-    y += FallStep(m_dy, vars->speed, t);
+    x = Moved(x, FallStep(m_dx, vars->speed, t));
+    y = Moved(y, FallStep(m_dy, vars->speed, t));
     bool changed = WholeX() != oldX || WholeY() != oldY;
     if (due) {
         const uint32_t count = vars->FrameCount(0);

@@ -1,5 +1,6 @@
 // Snow over the home town in the real program on a virtual X server: a
-// saved one-player game in which winter's ice sets the home town's snowfall,
+// saved one-player game whose home town has the snowfall bit that growing
+// ice sets in winter (set in the save, the game's date left as it is),
 // loaded with the weather option at its highest, shows snowflakes falling
 // through the town view.
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ using TownSnowOnX = TownOnX;
 
 } // namespace
 
-TEST_F(TownSnowOnX, WhileWintersIceGrowsSnowFallsThroughTheHomeTown) {
+TEST_F(TownSnowOnX, ASavedSnowfallFallsThroughTheHomeTown) {
     m_serverSeconds = 300;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
@@ -72,7 +73,7 @@ TEST_F(TownSnowOnX, WhileWintersIceGrowsSnowFallsThroughTheHomeTown) {
 
 #else
 
-TEST(TownSnowOnX, WhileWintersIceGrowsSnowFallsThroughTheHomeTown) {
+TEST(TownSnowOnX, ASavedSnowfallFallsThroughTheHomeTown) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 
