@@ -5,6 +5,7 @@
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/Weather.h"
 #include "platform/base/System.h"
 #include "townview/Creature.h"
 #include "townview/CreatureVarsList.h"
@@ -26,7 +27,12 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
     SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
+    SetCreatureMaker(CWolke::kTypeCode, &Make<CWolke>);
+    SetCreatureMaker(CNebelWolke::kTypeCode, &Make<CNebelWolke>);
+    SetCreatureMaker(CSchneeFlocke::kTypeCode, &Make<CSchneeFlocke>);
+    SetCreatureMaker(CWeatherParticle::kTypeCode, &Make<CWeatherParticle>);
     CIsoShip::EnterClassSteps();
+    CSingleAnim::EnterViewCalls();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

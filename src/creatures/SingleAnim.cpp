@@ -91,6 +91,12 @@ CCreatureVarsList& CSingleAnim::Variants() {
     return list;
 }
 
+void CSingleAnim::EnterViewCalls() {
+    CLightningView::SetOneShotFade([](CCreature& figure, uint32_t delayMs, int32_t rate) {
+        if (auto* oneShot = dynamic_cast<CSingleAnim*>(&figure)) oneShot->SetFade(delayMs, rate);
+    });
+}
+
 uint8_t CSingleAnim::NumberOf(const CCreatureVars& vars) {
     return vars.classWords.empty() ? 0 : uint8_t(vars.classWords[0]);
 }

@@ -42,6 +42,8 @@ public:
     }
 
     static CCreatureVarsList& Variants();
+    // Gives the town view the fade of its one-shots.
+    static void EnterViewCalls();
     // The animation number variant `i` plays.
     static uint8_t NumberOf(const CCreatureVars& vars);
     // Whether a number picks its variant by the sub-number too.

@@ -130,7 +130,6 @@ void CHarbourTraffic::Clear() {
     m_States.fill(kAtBerth);
     m_Parameters.fill(0);
     m_BaseParameters.fill(0);
-    m_CarriageHead = nullptr;
 }
 
 uint16_t CHarbourTraffic::BerthHolder(uint32_t town, uint32_t lane) const {
@@ -420,11 +419,6 @@ void CHarbourTraffic::Tick() {
                 (state == kShipHoldingOff || state == kShipHoldingOff2))
                 m_States[slot] = kOnDuty;
         }
-    if (m_CarriageHead) RefreshCarriages();
-}
-
-void CHarbourTraffic::RefreshCarriages() {
-    // TODO: the shown town's carriages take the tick's changes (CKutsche::RefreshAll).
 }
 
 void CHarbourTraffic::UpdateFrame() {

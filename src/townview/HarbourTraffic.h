@@ -16,7 +16,6 @@
 
 namespace velmora {
 
-class CCreature;
 class CGameState;
 class CLightningView;
 
@@ -87,11 +86,6 @@ public:
     // The harbour's wind, which turns slowly with the ticks.
     void GetWind(uint8_t* direction, uint8_t* strength);
 
-    // The first carriage of the shown town; the carriages link themselves
-    // into this chain, which every change of place empties.
-    CCreature* CarriageHead() const { return m_CarriageHead; }
-    void SetCarriageHead(CCreature* head) { m_CarriageHead = head; }
-
     int32_t ShownPlace() const { return m_Town; }
     uint32_t LaneCount() const { return uint32_t(m_Lanes.size()); }
     uint16_t BerthHolder(uint32_t town, uint32_t lane) const;
@@ -123,7 +117,6 @@ private:
     void MakeActorAt(uint16_t slot, uint16_t ship);
     void DropActor(uint16_t slot);
     uint16_t Timer(uint16_t ship) const;
-    void RefreshCarriages();
 
     CLightningView* m_View = nullptr;
     int32_t m_Town = kNoPlace;
@@ -140,7 +133,6 @@ private:
     std::array<std::array<uint16_t, kLanes>, kBerthTowns> m_Berths{};
     uint32_t m_WindTime = 0;
     uint8_t m_WindDir = 0, m_WindStrength = 0;
-    CCreature* m_CarriageHead = nullptr;
 };
 
 // The traffic of the whole run.

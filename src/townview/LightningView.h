@@ -390,6 +390,10 @@ public:
         uint32_t (*returnValue)(const CCreature& figure) = nullptr;
     };
     static void SetCitizenCalls(const CitizenCalls& calls);
+    // A one-shot animation fades in or out (rate in alpha per second) after
+    // a delay; reached through its class's entry (none set: it shows at once).
+    using FadeCall = void (*)(CCreature& oneShot, uint32_t delayMs, int32_t rate);
+    static void SetOneShotFade(FadeCall call);
     // Removes the entry at a position of a class's runs, keeping the three
     // runs one after the other.
     void RemoveCitizen(int slot, uint32_t position);
@@ -411,6 +415,9 @@ public:
     void RemoveAmbientCreatures();
     // Starts up to n weather particles in a world rectangle; gives how many fall.
     int32_t SpawnWeatherParticles(const Rect* worldRect, int32_t n);
+    // A particle started in a strip along the top or a side of the visible
+    // area is moved so that its picture lies inside along that edge.
+    void KeepInsideEdge(CCreature& particle, const Rect& worldRect);
     uint32_t GetRunLength(int slot, CitizenRun run) const;
     CCreature* GetCitizen(int slot, uint32_t position) const;
     const std::vector<CCreature*>& GetChildren() const { return m_Children; }
@@ -573,6 +580,8 @@ public:
     void SetTown(int32_t place) { m_Town = place; }
     int32_t GetMapWidth() const { return m_MapWidth; }
     int32_t GetMapHeight() const { return m_MapHeight; }
+    int32_t GetMapPixelWidth() const { return m_MapPixelWidth; }
+    int32_t GetMapPixelHeight() const { return m_MapPixelHeight; }
     int32_t GetTopRow() const { return m_TopRow; }
     int32_t GetLeftCol() const { return m_LeftCol; }
     int32_t GetScrollX() const { return m_ScrollX; }

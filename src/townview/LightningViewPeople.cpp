@@ -13,6 +13,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <utility>
 
@@ -23,6 +24,7 @@ namespace {
 int Rand() { return InterfaceRand().Next(); }
 
 CLightningView::CitizenCalls g_citizenCalls;
+CLightningView::FadeCall g_oneShotFade = nullptr;
 
 // Figure types by class slot (beggars, poor, well-off, rich).
 constexpr int kClassFigure[CLightningView::kCitizenClasses] = {4, 0, 1, 2};
@@ -36,6 +38,7 @@ constexpr uint8_t kWeatherRain = 0x10;
 } // namespace
 
 void CLightningView::SetCitizenCalls(const CitizenCalls& calls) { g_citizenCalls = calls; }
+void CLightningView::SetOneShotFade(FadeCall call) { g_oneShotFade = call; }
 
 void CLightningView::SetPlaceLists(SpawnLists spawns, PathLists paths) {
     m_SpawnPoints = std::move(spawns);
@@ -435,6 +438,7 @@ void CLightningView::SpawnFish() {
 
 void CLightningView::SpawnIceAnimations(uint32_t /*now*/) {
     constexpr int kSingleAnimType = 18;
+    constexpr int32_t kFadeInRate = 128, kFadeSpreadMs = 3000;
     const CTown* town = ShownTown();
     if (!town || !(town->situation & TownSituation::kIce)) {
         m_IceSpawned = 0;
@@ -452,8 +456,9 @@ void CLightningView::SpawnIceAnimations(uint32_t /*now*/) {
             const IsoTile tile{col, row};
             int32_t x = 0, y = 0;
             TileToPixel(&tile, &x, &y);
-            // TODO: the floe fades in, starting (x + y) % 3000 ms from now.
-            AddCreature(x * 65536, y * 65536, kSingleAnimType, uint32_t(s * 256 + 199), 32, 0, nullptr);
+            CCreature* floe = AddCreature(x * 65536, y * 65536, kSingleAnimType, uint32_t(s * 256 + 199), 32, 0, nullptr);
+            // The floes fade in one after another across the harbour.
+            if (floe && g_oneShotFade) g_oneShotFade(*floe, uint32_t(std::abs(x + y) % kFadeSpreadMs), kFadeInRate);
         }
 }
 
@@ -497,6 +502,26 @@ void CLightningView::ReleaseWeatherParticle(uint32_t position) {
     m_Weather[last] = nullptr;
 }
 
+void CLightningView::KeepInsideEdge(CCreature& particle, const Rect& rect) {
+    const Rect v{m_ScrollX, m_ScrollY, m_ScrollX + GetWidth(), m_ScrollY + GetHeight()};
+    const bool fullWidth = rect.left == v.left && rect.right == v.right;
+    const bool fullHeight = rect.top == v.top && rect.bottom == v.bottom;
+    const bool top = fullWidth && rect.top == v.top && !fullHeight;
+    const bool left = fullHeight && rect.left == v.left && !fullWidth;
+    const bool right = fullHeight && rect.right == v.right && !fullWidth;
+    CreatureFrame f;
+    if ((!top && !left && !right) || !particle.GetCurrentFrame(f)) return;
+    // A particle started in a strip just come into sight shows whole at its
+    // edge rather than cut by it.
+    int32_t x = 0, y = 0;
+    particle.GetPosition(x, y);
+    if (top && y + f.offsetY < v.top) y = v.top - f.offsetY;
+    if (left && x + f.offsetX < v.left) x = v.left - f.offsetX;
+    if (right && x + f.offsetX + f.source.width > v.right) x = v.right - f.offsetX - f.source.width;
+    particle.Reposition(x, y, particle.direction);
+    particle.Invalidate();
+}
+
 int32_t CLightningView::SpawnWeatherParticles(const Rect* rect, int32_t n) {
     // An empty rectangle has no place to start one.
     if (!rect || rect->Width() <= 0 || rect->Height() <= 0) return int32_t(m_WeatherActive);
@@ -519,6 +544,7 @@ int32_t CLightningView::SpawnWeatherParticles(const Rect* rect, int32_t n) {
             p = nullptr;
             break;
         }
+        KeepInsideEdge(*p, *rect);
         ++m_WeatherActive;
         --n;
     }

@@ -162,11 +162,8 @@ TEST_F(HarbourTrafficTest, ARebuildInPlaceTakesTheFiguresDownAPlaceChangeLeavesT
     EXPECT_EQ(SlotOf(ships[0]), slots[0]);
     EXPECT_EQ(SlotOf(ships[1]), slots[1]);
 
-    CCreature carriage;
-    traffic.SetCarriageHead(&carriage);
     for (int round = 0; round < 3; ++round) {
         Show(1);
-        EXPECT_EQ(traffic.CarriageHead(), nullptr) << "the carriages belong to the place shown";
         EXPECT_EQ(figures({ships[0], ships[1]}), 0u);
         EXPECT_EQ(figures({away}), 1u);
         EXPECT_EQ(view->BattleSprites().LiveCount(), size_t(traffic.actorCount)) << "only the shown town's ships";

@@ -7,6 +7,7 @@
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/Weather.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -224,13 +225,15 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // shadow sheets, eight directions, a part under every frame, and frames
 // inside their sheet; each file is its own figure kind, but for the
 // harbour ships, one file per look, which stand still and, like their
-// pennant, cast no shadow.
+// pennant, cast no shadow; and for the weather's figures, several shapes
+// of one direction each, without shadows, the clouds at all three details
+// and the falling particles with their landing divisor and fade step.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
     std::string list;
     ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
-    std::set<uint32_t> types;
+    std::set<uint32_t> types, cloudDetails, weatherKinds;
     size_t files = 0;
     for (size_t at = 0; at < list.size();) {
         const size_t end = list.find('\0', at);
@@ -241,8 +244,10 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         uint32_t type = 0;
         ASSERT_TRUE(ReadLcrIndex(path, type));
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
-        const bool shadowless = ship || oneShot || type == CFahne::kTypeCode;
-        if (!ship && !oneShot) {
+        const bool weather = type == CWolke::kTypeCode || type == CNebelWolke::kTypeCode ||
+                             type == CWeatherParticle::kTypeCode;
+        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode;
+        if (!ship && !oneShot && !weather) {
             EXPECT_TRUE(types.insert(type).second) << "one file per kind";
         }
         CCreatureVars vars;
@@ -253,17 +258,22 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         EXPECT_EQ(vars.typeCode, type);
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || weather ? 1u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }
+        if (type == CWeatherParticle::kTypeCode) {
+            EXPECT_GE(vars.classWords.size(), CWeatherParticle::kRecordWords);
+        }
+        if (type == CWolke::kTypeCode) cloudDetails.insert(vars.variant);
+        if (weather) weatherKinds.insert(type);
         EXPECT_EQ(vars.shadowTexture != 0, !shadowless);
         EXPECT_EQ(vars.largestPartCount, 1u);
         RdxTextureInfo sheet{};
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship || oneShot ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || weather ? 1u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);
@@ -273,6 +283,8 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         }
     }
     EXPECT_GE(files, 10u);
+    EXPECT_EQ(cloudDetails, (std::set<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(weatherKinds.size(), 3u) << "clouds, fog banks and falling particles";
     ReleaseTextureCache();
 }
 

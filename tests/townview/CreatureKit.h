@@ -114,6 +114,21 @@ inline datagen::LcrFile FisherBoatFile() {
     return f;
 }
 
+// A weather figure's file of type `type` and variant number `variant`: one
+// direction of `frames` frames as WalkerFile draws them in "weather.tga"
+// (10 x 16, the point at the middle of the bottom edge), 10 frames a
+// second, `speed`, and the class chunk `classWords`.
+inline datagen::LcrFile WeatherFile(uint32_t type, uint32_t variant, std::vector<uint32_t> classWords = {},
+                                    uint32_t frames = 4, uint32_t speed = 300) {
+    datagen::LcrFile f = WalkerFile(1, frames, "weather.tga", "");
+    f.typeCode = type;
+    f.variant = variant;
+    f.speed = speed;
+    f.classWords = std::move(classWords);
+    f.sequences = {{0, frames - 1, 0}};
+    return f;
+}
+
 // A harbour ship's picture file: eight directions of one 10 x 16 frame (as
 // WalkerFile draws them, in "ship.tga"), the class chunk (class, pose, top
 // offset, damage look), the marker (highest bob 3, a bob step every 100 ms,

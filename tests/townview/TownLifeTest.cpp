@@ -75,6 +75,7 @@ protected:
     void TearDown() override {
         view.Reset();
         CLightningView::SetCitizenCalls({});
+        CLightningView::SetOneShotFade(nullptr);
         ViewInGameTest::TearDown();
         EXPECT_EQ(test::StandInFigure::Alive(), 0) << "every figure went with the view";
     }
@@ -500,6 +501,37 @@ TEST_F(TownLifeTest, FishFollowTheTownsSizeAndTheIceSpreadsOncePerFreeze) {
     town->situation |= TownSituation::kIce;
     Frame(now += 20);
     EXPECT_GT(floes(), first + 10) << "a new freeze spreads again";
+}
+
+TEST_F(TownLifeTest, FloesFadeInOneAfterAnotherAcrossTheHarbour) {
+    struct Fade {
+        CCreature* floe;
+        uint32_t delay;
+        int32_t rate;
+    };
+    static std::vector<Fade> fades;
+    fades.clear();
+    CLightningView::SetOneShotFade(
+        [](CCreature& floe, uint32_t delay, int32_t rate) { fades.push_back({&floe, delay, rate}); });
+    FreshTown(1, 128, 226);
+    Fill(kLayerGround, kWater);
+    town->situation |= TownSituation::kIce;
+    Frame(1020);
+    std::vector<CCreature*> floes;
+    for (test::StandInFigure* f : Figures(18))
+        if ((f->second & 0xFF) == 199) floes.push_back(f);
+    ASSERT_GT(floes.size(), 10u);
+    ASSERT_EQ(fades.size(), floes.size()) << "every floe fades in";
+    std::set<uint32_t> delays;
+    for (const Fade& fade : fades) {
+        EXPECT_NE(std::find(floes.begin(), floes.end(), fade.floe), floes.end());
+        int32_t x = 0, y = 0;
+        fade.floe->GetPosition(x, y);
+        EXPECT_EQ(fade.delay, uint32_t((x + y) % 3000));
+        EXPECT_EQ(fade.rate, 128);
+        delays.insert(fade.delay);
+    }
+    EXPECT_GT(delays.size(), floes.size() / 2) << "not all at once";
 }
 
 TEST_F(TownLifeTest, APlaceWithoutRoadsSpawnPointsOrWaterPeoplesNothing) {

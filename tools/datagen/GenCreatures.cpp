@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace datagen { bool WriteWeatherFigures(DataGenContext& ctx, std::string& list); } // GenCreatureWeather.cpp
+
 namespace {
 
 using namespace datagen;
@@ -497,6 +499,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     for (const OneShot& s : OneShots())
         if (!WriteOneShot(ctx, s, list)) return false;
     if (!WriteShipFigures(ctx, list)) return false;
+    if (!WriteWeatherFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 

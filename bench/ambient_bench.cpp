@@ -1,0 +1,87 @@
+// The town's weather on the full-town frame: the bench town of the view's
+// benchmarks at 1920x1080 on the null video, fog over it (the options'
+// weather at its highest: 100 fog banks of the data set drifting, the fog
+// texture and strips drawn) and 50 of the data set's falling particles that
+// fall, settle and fade. Each frame is the view's step (its figures and the
+// weather), the render buffer rendering all of it anew and the whole view
+// drawn with its weather overlay.
+#include "BenchTown.h"
+
+#include "2DLib/FrameClock.h"
+#include "creatures/CreatureClasses.h"
+#include "sim/GameState.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr uint32_t kFrameMs = 20;
+// The town's weather byte: fog, and the particles fall as rain.
+constexpr uint8_t kFog = 0x1, kRain = 0x10;
+constexpr uint32_t kParticles = 50;
+constexpr size_t kFogBanks = 100;
+
+struct WeatherTown {
+    bench::BenchTown town;
+    CGameState state;
+    CNameLists names;
+    bool Build() {
+        RegisterCreatureClasses();
+        if (!bench::OpenBenchScreen(kW, kH) || !town.Build(kW, kH)) return false;
+        CLightningView& view = town.view;
+        state.world.AppendTown(0, 0, names);
+        state.world.GetTown(0)->viewByte3 = kFog | kRain;
+        view.SetGameState(&state);
+        view.SetWeatherOption(3);
+        view.SetViewParams(CLightningView::kDetailRows[3]);
+        view.SetWeatherCount(kParticles, true);
+        const Rect all{view.GetScrollX(), view.GetScrollY(), view.GetScrollX() + kW, view.GetScrollY() + kH};
+        view.SpawnWeatherParticles(&all, int32_t(kParticles));
+        return view.GetFogCloudCount() == kFogBanks && view.GetWeatherActive() == kParticles;
+    }
+};
+
+WeatherTown* Town() {
+    static std::unique_ptr<WeatherTown> town = [] {
+        auto t = std::make_unique<WeatherTown>();
+        if (!t->Build()) t.reset();
+        return t;
+    }();
+    return town.get();
+}
+
+void TownViewFullFrameInFogAndRain(benchmark::State& state) {
+    WeatherTown* t = Town();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    CLightningView& view = t->town.view;
+    for (auto _ : state) {
+        g_FrameClock.gameClock += kFrameMs;
+        view.Update();
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+    }
+    state.counters["particles"] = double(view.GetWeatherActive());
+    state.counters["fog_banks"] = double(view.GetFogCloudCount());
+}
+BENCHMARK(TownViewFullFrameInFogAndRain)->Unit(benchmark::kMillisecond);
+
+// Only the weather figures' step: fog banks drift, particles fall.
+void WeatherFiguresStep(benchmark::State& state) {
+    WeatherTown* t = Town();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    for (auto _ : state) {
+        g_FrameClock.gameClock += kFrameMs;
+        t->town.view.GetCreatures().UpdateAll();
+    }
+}
+BENCHMARK(WeatherFiguresStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
