@@ -1,5 +1,6 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/Animals.h"
 #include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
@@ -26,6 +27,11 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
     SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
+    SetCreatureMaker(CBird::kTypeCode, &Make<CBird>);
+    SetCreatureMaker(CWaldtier::kTypeCode, &Make<CWaldtier>);
+    SetCreatureMaker(CStadttier::kTypeCode, &Make<CStadttier>);
+    SetCreatureMaker(CPestratte::kTypeCode, &Make<CPestratte>);
+    SetCreatureMaker(CFisch::kTypeCode, &Make<CFisch>);
     CIsoShip::EnterClassSteps();
 }
 
