@@ -5,6 +5,7 @@
 #include "creatures/Animals.h"
 
 #include "creatures/CreatureClasses.h"
+#include "creatures/SingleAnim.h"
 #include "kit/MessageBoxes.h"
 #include "townview/CreatureKit.h"
 
@@ -248,6 +249,52 @@ TEST_F(AnimalsTest, TheForestAnimalStopsWalkingOnlyOnOpenLand) {
     }
     EXPECT_GT(grazes, 5);
     EXPECT_LT(grazes, 60);
+}
+
+TEST_F(AnimalsTest, AWalkingAnimalLeavesItsPrintsOnTheFramesItsRecordNames) {
+    textures.available.push_back("oneshot.tga");
+    ICreatureFileReader reader;
+    for (uint8_t number : {195, 196})
+        ASSERT_TRUE(CSingleAnim::Variants().Add().Load(datagen::WriteLcr(test::OneShotFile(number)), "print.lcr", 0,
+                                                       reader, textures.Source()));
+    const auto prints = [&] {
+        std::vector<CSingleAnim*> found;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+            if (auto* p = dynamic_cast<CSingleAnim*>(view.GetCreatures().GetAt(uint16_t(i)))) found.push_back(p);
+        return found;
+    };
+    // Hoof prints, feet 7 pixels apart: the left one on frame 1 on this
+    // side of the animal's line, the right one on frame 3 on the other.
+    std::vector<uint32_t> record = WalkerRecord(1000);
+    record[2] = 1;
+    record[3] = 7;
+    record[4] = 1;
+    record[16] = 3;
+    CWaldtier prototype;
+    ASSERT_TRUE(LoadVariant(prototype, test::AnimalFile(16, record, kPhasesAndTransitions)));
+    view.SetWinterLevel(3);
+    Fill(kOpenLandGround);
+    CWaldtier* deer = Place<CWaldtier>({8, 20}, 64);
+    ASSERT_TRUE(deer);
+    const struct {
+        uint8_t frame;
+        size_t prints;
+        int32_t dx;
+        uint8_t number;
+    } steps[] = {{1, 1, 7, 195}, {2, 1, 0, 0}, {3, 2, -7, 196}};
+    for (const auto& s : steps) {
+        Step(100);
+        ASSERT_EQ(deer->frame, s.frame);
+        const std::vector<CSingleAnim*> made = prints();
+        ASSERT_EQ(made.size(), s.prints) << "frame " << int(s.frame);
+        if (!s.number) continue;
+        const CSingleAnim* print = made.back();
+        EXPECT_EQ(print->GetNumber(), s.number);
+        EXPECT_EQ(print->WholeX(), deer->WholeX() + s.dx);
+        EXPECT_EQ(print->WholeY(), deer->WholeY() + 7);
+    }
+    view.GetCreatures().DestroyAll();
+    CSingleAnim::Variants().Release();
 }
 
 // --- Birds, fish and rats -----------------------------------------------------------------
