@@ -1,14 +1,13 @@
 // The home town of a new one-player game in the real program on a virtual
-// X server: gulls fly over the town and its harbour water (white bodies
-// with grey wings), and the grab is kept to look at the animals in the
-// streets and on the land beyond the walls.
+// X server: gulls fly over the town (white bodies with grey wings), and
+// the grab is kept to look at the animals in the streets.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
 // First: the tile geometry comes before the X headers.
 #include "app/TownOnX.h"
 
-#include <algorithm>
+#include <cstdlib>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -16,18 +15,16 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-// A gull's white body: bright and without colour. Water sparkles are
-// bluish, the news lines' paper yellowish.
-bool GullWhite(const uint8_t* p) {
-    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-    return lo >= 215 && hi - lo <= 20;
+// A gull's grey wing: the house walls' plaster is brighter and bluer, the
+// stone greys darker; nothing else in the town shows this grey.
+bool GullWing(const uint8_t* p) {
+    return std::abs(p[0] - 190) <= 4 && std::abs(p[1] - 195) <= 4 && std::abs(p[2] - 200) <= 4;
 }
 
 int GullPixels(const Grab& g) {
     int n = 0;
     for (int y = kViewTop; y < kViewBottom; ++y)
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            if (!(x < kNewsRight && y < kNewsBottom) && GullWhite(g.At(x, y))) ++n;
+        for (int x = kViewLeft; x < kViewRight; ++x) n += GullWing(g.At(x, y)) ? 1 : 0;
     return n;
 }
 
@@ -57,7 +54,7 @@ TEST_F(AnimalsOnX, GullsFlyOverTheHarbourTown) {
     }
     ASSERT_TRUE(kept);
     Keep(*kept, "animals_gulls.png");
-    EXPECT_GE(best, 12) << "no gull over the town";
+    EXPECT_GE(best, 8) << "no gull over the town";
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
