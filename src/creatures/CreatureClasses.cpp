@@ -1,5 +1,6 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/Animals.h"
 #include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
@@ -31,6 +32,11 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CNebelWolke::kTypeCode, &Make<CNebelWolke>);
     SetCreatureMaker(CSchneeFlocke::kTypeCode, &Make<CSchneeFlocke>);
     SetCreatureMaker(CWeatherParticle::kTypeCode, &Make<CWeatherParticle>);
+    SetCreatureMaker(CBird::kTypeCode, &Make<CBird>);
+    SetCreatureMaker(CWaldtier::kTypeCode, &Make<CWaldtier>);
+    SetCreatureMaker(CStadttier::kTypeCode, &Make<CStadttier>);
+    SetCreatureMaker(CPestratte::kTypeCode, &Make<CPestratte>);
+    SetCreatureMaker(CFisch::kTypeCode, &Make<CFisch>);
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
 }

@@ -52,7 +52,11 @@ TEST_F(TownFiguresTest, AThousandFramesOfWalkingFiguresLeaveTheGameAsItWas) {
     EXPECT_EQ(State().rand.State(), rand);
     EXPECT_NE(InterfaceRand().State(), figureRand) << "the figures drew their turns";
     EXPECT_NE(Frame(view), first) << "the figures walked";
-    EXPECT_EQ(view.GetCreatures().GetHighestIndex(), 40u);
+    // The walkers are all still there, beside the town's own animals.
+    uint32_t walkers = 0;
+    for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+        walkers += dynamic_cast<test::TestWalker*>(view.GetCreatures().GetAt(uint16_t(i))) != nullptr;
+    EXPECT_EQ(walkers, 40u);
 }
 
 } // namespace

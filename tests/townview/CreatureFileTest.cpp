@@ -4,6 +4,7 @@
 #include "townview/CreatureVars.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/Animals.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/SingleAnim.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -225,15 +227,18 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // shadow sheets, eight directions, a part under every frame, and frames
 // inside their sheet; each file is its own figure kind, but for the
 // harbour ships, one file per look, which stand still and, like their
-// pennant, cast no shadow; and for the weather's figures, several shapes
-// of one direction each, without shadows, the clouds at all three details
-// and the falling particles with their landing divisor and fade step.
+// pennant, cast no shadow; the animals, one file per variant (fish swim
+// under the water and cast none either); and for the weather's figures,
+// several shapes of one direction each, without shadows, the clouds at all
+// three details and the falling particles with their landing divisor and
+// fade step.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
     std::string list;
     ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
-    std::set<uint32_t> types, cloudDetails, weatherKinds;
+    std::set<uint32_t> cloudDetails, weatherKinds;
+    std::set<std::pair<uint32_t, uint32_t>> types;
     size_t files = 0;
     for (size_t at = 0; at < list.size();) {
         const size_t end = list.find('\0', at);
@@ -246,16 +251,16 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
         const bool weather = type == CWolke::kTypeCode || type == CNebelWolke::kTypeCode ||
                              type == CWeatherParticle::kTypeCode;
-        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode;
-        if (!ship && !oneShot && !weather) {
-            EXPECT_TRUE(types.insert(type).second) << "one file per kind";
-        }
+        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode || type == CFisch::kTypeCode;
         CCreatureVars vars;
         // A ship file's trailer is the ship class's to read.
         ICreatureFileReader reader;
         CIsoShip shipReader;
         ASSERT_TRUE(vars.LoadFile(path, 0, ship ? static_cast<ICreatureFileReader&>(shipReader) : reader));
         EXPECT_EQ(vars.typeCode, type);
+        if (!ship && !oneShot && !weather) {
+            EXPECT_TRUE(types.insert({type, vars.variant}).second) << "one file per kind and variant";
+        }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
         EXPECT_EQ(vars.directionCount, oneShot || weather ? 1u : 8u);

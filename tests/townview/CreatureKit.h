@@ -18,6 +18,7 @@
 #include "townview/CreatureArray.h"
 #include "townview/CreatureVars.h"
 #include "townview/LightningView.h"
+#include "townview/ObjectKit.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,60 @@ struct StandInClasses {
     }
     StandInClasses(const StandInClasses&) = delete;
     StandInClasses& operator=(const StandInClasses&) = delete;
+};
+
+// An animal's file: eight directions of `frames` frames as WalkerFile draws
+// them in "animal.tga" (shadows in "animal_shadow.tga"), with the class's
+// sequences and its parameter record.
+inline datagen::LcrFile AnimalFile(uint32_t typeCode, std::vector<uint32_t> record,
+                                   std::vector<datagen::LcrSequence> sequences, uint32_t frames = 22,
+                                   uint32_t variant = 0) {
+    datagen::LcrFile f = WalkerFile(8, frames, "animal.tga", "animal_shadow.tga");
+    f.typeCode = typeCode;
+    f.variant = variant;
+    f.speed = 100;
+    f.classWords = std::move(record);
+    f.sequences = std::move(sequences);
+    return f;
+}
+
+// The town view's figures on ground of their own: a map of grass (which no
+// walker enters) on which a test lays water, streets and open land, the
+// town's grid spanning the map (its bit 7 marks the town's own ground), and
+// town 0 of the small game shown.
+class GroundFiguresTest : public ViewFiguresTest {
+protected:
+    // Ground kinds by index in the view's object table.
+    enum Ground : uint16_t { kNoGround, kWaterGround, kStreetGround, kOpenLandGround, kGrassGround };
+    void SetUp() override {
+        ViewFiguresTest::SetUp();
+        const std::pair<Ground, uint8_t> types[] = {
+            {kWaterGround, 14}, {kStreetGround, 23}, {kOpenLandGround, 40}, {kGrassGround, 12}};
+        for (const auto& [index, type] : types) ASSERT_TRUE(view.GetObjects().Put(new TestObject(nullptr, type), index));
+        Game().world.GetTown(0)->grid.Resize(20, 40);
+        view.SetTown(0);
+        ASSERT_TRUE(view.ShowsTown(0));
+        Fill(kGrassGround);
+    }
+    void Fill(Ground ground, bool townBit = false) {
+        for (int32_t row = 0; row < 40; ++row)
+            for (int32_t col = 0; col < 20; ++col) Lay({col, row}, ground, townBit);
+    }
+    void Lay(const IsoTile& t, Ground ground, bool townBit) {
+        *view.CellAt(kLayerGround, t.col, t.row) = ground;
+        Game().world.GetTown(0)->grid.SetCell(t.col, t.row, townBit ? 0x80 : 0);
+    }
+    // The neighbour of a tile in a diagonal direction.
+    IsoTile Toward(IsoTile t, uint8_t direction) {
+        view.StepTile(t, direction);
+        return t;
+    }
+    // A figure of a type code standing at the middle of a tile.
+    CCreature* PlaceAt(const IsoTile& t, int type, uint8_t direction, uint32_t param = 0) {
+        int32_t x = 0, y = 0;
+        view.TileToPixel(&t, &x, &y);
+        return view.AddCreature(x << 16, y << 16, type, param, direction, 0, nullptr);
+    }
 };
 
 } // namespace velmora::test
