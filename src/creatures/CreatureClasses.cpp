@@ -1,5 +1,6 @@
 #include "creatures/CreatureClasses.h"
 
+#include "creatures/Citizens.h"
 #include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
@@ -27,6 +28,7 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
     SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
     CIsoShip::EnterClassSteps();
+    RegisterWalkingFigures();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

@@ -390,6 +390,9 @@ public:
         uint32_t (*returnValue)(const CCreature& figure) = nullptr;
     };
     static void SetCitizenCalls(const CitizenCalls& calls);
+    static CitizenCalls GetCitizenCalls();
+    // An arriving citizen has reached the streets: he joins the walkers.
+    void CitizenArrived(CCreature& citizen);
     // Removes the entry at a position of a class's runs, keeping the three
     // runs one after the other.
     void RemoveCitizen(int slot, uint32_t position);
