@@ -5,6 +5,7 @@
 // walk in four frames, machines roll or swing in two; everything is lit
 // from the upper left and casts its shadow down to the right.
 #include "DataGen.h"
+#include "GenCreaturePeople.h"
 #include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
@@ -37,12 +38,6 @@ struct Kind {
 
 const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = {
-        {"buerger_arm", 0, Build::Person, {120, 96, 70}, {90, 70, 50}, 260, 8, 4, 16, 30},
-        {"buerger_wohlhabend", 1, Build::Person, {40, 90, 140}, {200, 180, 120}, 280, 8, 4, 16, 31},
-        {"buerger_reich", 2, Build::Person, {140, 30, 40}, {230, 200, 60}, 260, 8, 4, 18, 32},
-        {"kind", 3, Build::Child, {60, 130, 60}, {200, 170, 110}, 320, 10, 4, 12, 20},
-        {"bettler", 4, Build::Person, {100, 100, 90}, {70, 70, 60}, 180, 6, 4, 16, 28},
-        {"beamter", 7, Build::Person, {30, 30, 40}, {220, 220, 220}, 260, 8, 4, 16, 31},
         {"waldtier", 16, Build::Animal, {150, 100, 50}, {230, 220, 200}, 500, 10, 4, 26, 22},
         {"stadttier", 17, Build::Animal, {230, 170, 160}, {200, 130, 120}, 220, 8, 4, 22, 16},
         {"pestratte", 26, Build::Rat, {80, 70, 60}, {160, 120, 110}, 400, 12, 4, 12, 8},
@@ -497,6 +492,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     for (const OneShot& s : OneShots())
         if (!WriteOneShot(ctx, s, list)) return false;
     if (!WriteShipFigures(ctx, list)) return false;
+    if (!WritePeopleFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
