@@ -277,9 +277,7 @@ bool CBuerger::WalkStep(const CCreatureVars& vars) {
         by += int32_t(int64_t(t) * m_vy * mult);
     }
     const uint16_t carriage = CKutsche::NearestOnRoad(bx >> 16, by >> 16, m_path);
-    int32_t o = 0;
-    if (carriage < kCarriageReach) o = carriage <= 17 ? 8 : (kCarriageReach - carriage) / 6;
-    SideOffset(direction, o, m_sideX, m_sideY);
+    SideOffset(direction, StepAside(carriage), m_sideX, m_sideY);
 
     if (m_pathState == kEntering) {
         IsoTile after;
@@ -356,7 +354,8 @@ void CBuerger::OnPathPointReached(const CCreatureVars& vars) {
         m_turnBack = 1;
         return;
     }
-    m_target = uint8_t(direction - 64);
+    // A quarter turn left of his way out.
+    m_target = uint8_t(m_target - 64);
     SetVelocity(vars, m_target);
     m_corner2X = WholeX() - m_sideX + 17 * Sign(m_vx);
     m_corner2Y = WholeY() - m_sideY + 11 * Sign(m_vy);

@@ -61,6 +61,11 @@ public:
     int32_t GetCorner2X() const { return m_corner2X; }
     int32_t GetCorner2Y() const { return m_corner2Y; }
 
+    // How far a walker steps aside from a carriage `distance` away (0xFFFF none).
+    static int32_t StepAside(uint16_t distance) {
+        if (distance >= kCarriageReach) return 0;
+        return distance <= 17 ? 8 : (kCarriageReach - distance) / 6;
+    }
     // The side offset (whole pixels) of `o` to the right of a direction.
     static void SideOffset(uint8_t dir, int32_t o, int32_t& sx, int32_t& sy);
 

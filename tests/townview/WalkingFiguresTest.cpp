@@ -57,6 +57,18 @@ protected:
         paths[3] = std::move(official);
         view.SetPaths(paths);
     }
+    // Down to the right from the view's middle out of sight, seven points
+    // three tiles apart; the points out of sight lie outside the town.
+    std::vector<TownPoint> LeavingPath() {
+        const std::vector<TownPoint> path = Path({8, 20}, {96, 96, 96, 96, 96, 96});
+        for (const TownPoint& p : path) {
+            if (!view.IsOutOfSight(p.col, p.row)) continue;
+            IsoTile tile;
+            view.PixelToTile(p.col, p.row, &tile);
+            OutsideTown(tile.col, tile.row);
+        }
+        return path;
+    }
     // Marks a map tile as lying outside the town's streets (street ground kept).
     void OutsideTown(int32_t col, int32_t row) { Town().grid.SetCell(col, row, 0); }
     CFuerst& Army() {
@@ -124,13 +136,11 @@ TEST_F(WalkingFiguresTest, ALegEndsOnItsTilesPointAndPassesBesideAWalkerComingTo
     for (int i = 0; i < 400 && b->GetWalked() < b->GetLegLength(); ++i) {
         g_FrameClock.gameClock += 10;
         b->GetTable()->UpdateAll();
-        if (c->GetWalked() >= c->GetLegLength()) break;
     }
     const auto [px, py] = Pixel(ahead.col, ahead.row);
-    if (b->GetWalked() >= b->GetLegLength()) {
-        EXPECT_EQ(b->WholeX(), px - 4);
-        EXPECT_EQ(b->WholeY(), py + 3);
-    }
+    ASSERT_GE(b->GetWalked(), b->GetLegLength());
+    EXPECT_EQ(b->WholeX(), px - 4);
+    EXPECT_EQ(b->WholeY(), py + 3);
 }
 
 TEST_F(WalkingFiguresTest, AFigureSpinningOutOfSightIsRemovedOneInSightStays) {
@@ -138,8 +148,8 @@ TEST_F(WalkingFiguresTest, AFigureSpinningOutOfSightIsRemovedOneInSightStays) {
         const IsoTile at = inSight ? IsoTile{3, 8} : IsoTile{16, 36};
         auto* w = Make<CBuergerArm>(0, Pixel(at.col, at.row), 96);
         ASSERT_NE(w, nullptr);
-        // Four single turns one way: the fourth is more than three.
-        w->SetTargetDirection(uint8_t(96 + 128 + 32));
+        // Four single turns one way round: the fourth is more than three.
+        w->SetTargetDirection(uint8_t(96 + 128));
         for (int i = 0; i < 12; ++i) Step(100);
         EXPECT_EQ(Alive(w), inSight) << inSight;
         if (Alive(w)) view.GetCreatures().RemoveAt(w->GetSlot());
@@ -180,10 +190,7 @@ TEST_F(WalkingFiguresTest, ACarriageNearTheRoadPushesAWalkerToItsRight) {
         int32_t push;
     };
     const Row rows[] = {{0, 8}, {10, 8}, {17, 8}, {50, 3}, {67, 0}, {68, 0}, {0xFFFF, 0}};
-    for (const Row& r : rows) {
-        const int32_t o = r.distance < CBuerger::kCarriageReach ? (r.distance <= 17 ? 8 : (68 - r.distance) / 6) : 0;
-        EXPECT_EQ(o, r.push) << r.distance;
-    }
+    for (const Row& r : rows) EXPECT_EQ(CBuerger::StepAside(r.distance), r.push) << r.distance;
     struct Side {
         uint8_t direction;
         int32_t x, y;
@@ -235,12 +242,7 @@ TEST_F(WalkingFiguresTest, APathOfOnePointIsNeverReadPastItsEnd) {
 TEST_F(WalkingFiguresTest, JoiningAnExitPathInSightIsRefusedAndWithAllRefusedTheFigureLeaves) {
     // Exit paths from the middle of the view out to its lower right.
     const std::vector<TownPoint> seen = Path({3, 6}, {96, 96});
-    const std::vector<TownPoint> hidden = Path({8, 20}, {96, 96, 96, 96});
-    for (const TownPoint& p : hidden) {
-        IsoTile tile;
-        view.PixelToTile(p.col, p.row, &tile);
-        OutsideTown(tile.col, tile.row);
-    }
+    const std::vector<TownPoint> hidden = LeavingPath();
     SetPaths({seen, seen, seen}, {seen, seen, seen});
     auto* refused = Make<CBuergerArm>(0, {5000, 5000}, 32, 0x20001);
     ASSERT_NE(refused, nullptr);
@@ -314,23 +316,19 @@ TEST_F(WalkingFiguresTest, HurryingIsThreeTimesAsFastDuringASiegeAndEndsWithIt) 
 }
 
 TEST_F(WalkingFiguresTest, ASiegeTurnsBackAFigureOnItsWayOutAtTheMirroredPoint) {
-    const std::vector<TownPoint> out = Path({8, 20}, {96, 96, 96, 96});
-    for (const TownPoint& p : out) {
-        IsoTile tile;
-        view.PixelToTile(p.col, p.row, &tile);
-        OutsideTown(tile.col, tile.row);
-    }
+    const std::vector<TownPoint> out = LeavingPath();
     const std::vector<TownPoint> in(out.rbegin(), out.rend());
     SetPaths({in, in, in}, {out, out, out});
     auto* w = Make<CBuergerArm>(0, {5000, 5000}, 32, 0x20000);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->GetPathState(), CBuerger::kLeaving);
-    ASSERT_EQ(w->GetNextPoint(), 2);
+    // Point 4 is the first outside the town: he heads for point 5.
+    ASSERT_EQ(w->GetNextPoint(), 5);
     const uint8_t heading = w->GetTargetDirection();
     w->OnPathPointReached(*w->GetClassData());
     EXPECT_TRUE(w->IsHurrying());
     EXPECT_EQ(w->GetPathState(), CBuerger::kEntering);
-    EXPECT_EQ(w->GetNextPoint(), in.size() - 2);
+    EXPECT_EQ(w->GetNextPoint(), in.size() - 5);
     EXPECT_EQ(w->GetTargetDirection(), uint8_t(heading - 64));
     EXPECT_EQ(w->GetCornerState(), CBuerger::kCorner2);
     // A figure already in town only hurries.
@@ -368,6 +366,9 @@ TEST_F(WalkingFiguresTest, AfterRegistrationTheViewsReplanMakesEveryWalkerHurry)
 
 TEST_F(WalkingFiguresTest, AFestivalDrawsWalkersToTheGatheringPointsAndAlmsTheBeggarToTheChurch) {
     CTown& town = Town();
+    // Only the points and buildings the test gives.
+    town.publicHead = kNoBuilding;
+    town.firstKontor = 0xFFFF;
     town.gatheringPoints[0] = {12, 30};
     town.lastFestivalTick = Game().world.tick;
     auto* w = Make<CBuergerArm>(0, Pixel(5, 10), 96);
@@ -504,7 +505,7 @@ TEST_F(WalkingFiguresTest, TheOfficialAnnouncesFacingTheWayHeCameAndTheNextIsDue
     ASSERT_EQ(official->GetSequence(), CBeamter::kAnnounce);
     EXPECT_EQ(official->direction, arrival);
     EXPECT_EQ(arrival, 32);
-    EXPECT_GE(official->GetCycles(), 3);
+    EXPECT_GE(official->GetCycles(), 4);
     EXPECT_LE(official->GetCycles(), 11);
     StepUntil([&] { return !Alive(official); }, 100, 2000);
     EXPECT_EQ(view.GetNextOfficialTime(), g_FrameClock.gameClock + CBeamter::kNextOfficialMs);
