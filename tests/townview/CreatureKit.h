@@ -151,7 +151,7 @@ inline datagen::LcrFile PersonFile(uint32_t typeCode, uint32_t speed = 300, uint
     f.variant = variant;
     f.speed = speed;
     f.sequences = {{0, 3, 2}, {0, 3, 6}, {4, 5, 3}, {6, 7, 4}, {8, 9, 5}, {10, 11, 7}, {12, 13, 8}, {14, 15, 14}};
-    if (typeCode == 5 || typeCode == 6) f.classWords = {6, 3};
+    if (typeCode == 5 || typeCode == 6) f.classWords = {6, 4};
     return f;
 }
 
@@ -408,8 +408,13 @@ protected:
     T* Make(int type, std::pair<int32_t, int32_t> at, uint8_t direction, uint32_t second = 0) {
         return dynamic_cast<T*>(view.AddCreature(at.first << 16, at.second << 16, type, second, direction, 0, nullptr));
     }
-    bool Alive(const CCreature* c) const {
-        return c && const_cast<RecordingView&>(view).GetCreatures().GetAt(c->GetSlot()) == c;
+    // Whether the table still holds the figure (which may be gone: the
+    // pointer is only compared).
+    bool Alive(const CCreature* c) {
+        CCreatureArray& table = view.GetCreatures();
+        for (uint32_t i = 1; c && i <= table.GetHighestIndex(); ++i)
+            if (table.GetAt(uint16_t(i)) == c) return true;
+        return false;
     }
 };
 

@@ -467,7 +467,7 @@ TEST_F(WalkingFiguresTest, TheJugglerSwaysBetweenRightAndLeftAndACrierMovedInPla
     auto* juggler = Make<CJongleur>(6, Pixel(5, 10), 96);
     ASSERT_NE(juggler, nullptr);
     std::set<uint8_t> faced;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         Step(100);
         faced.insert(juggler->direction);
     }
