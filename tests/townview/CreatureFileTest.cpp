@@ -242,15 +242,16 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         ASSERT_TRUE(ReadLcrIndex(path, type));
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
         const bool shadowless = ship || oneShot || type == CFahne::kTypeCode;
-        if (!ship && !oneShot) {
-            EXPECT_TRUE(types.insert(type).second) << "one file per kind";
-        }
         CCreatureVars vars;
         // A ship file's trailer is the ship class's to read.
         ICreatureFileReader reader;
         CIsoShip shipReader;
         ASSERT_TRUE(vars.LoadFile(path, 0, ship ? static_cast<ICreatureFileReader&>(shipReader) : reader));
         EXPECT_EQ(vars.typeCode, type);
+        // The citizens' winter clothes are further looks of their kinds.
+        if (!ship && !oneShot) {
+            EXPECT_TRUE(types.insert(type * 256 + vars.variant).second) << "one file per kind and look";
+        }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
         EXPECT_EQ(vars.directionCount, oneShot ? 1u : 8u);
