@@ -6,7 +6,10 @@
 #include "creatures/Citizens.h"
 #include "creatures/StreetFigures.h"
 
+#include "2DLib/FrameClock.h"
 #include "battles/TownGuard.h"
+#include "kit/DataFolder.h"
+#include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
 #include "townview/CreatureKit.h"
 #include "world/Random.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace velmora {
@@ -531,6 +535,67 @@ TEST_F(WalkingFiguresTest, AClassChunkShorterThanItsRecordRefusesTheFileByNameOt
     for (int i = 0; i < 30; ++i) Step(100);
     EXPECT_TRUE(Alive(w));
     EXPECT_TRUE(w->x != x0 || w->y != y0);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The data set's people on a street of the null screen, as the view draws
+// them: walkers of the three estates and a child, a seated beggar, a crier
+// and a juggler, kept as a picture.
+TEST(WalkersOnAStreet, WalkersASeatedBeggarACrierAndAJugglerLookAsKept) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(640, 480));
+    RegisterCreatureClasses();
+    CGameState state;
+    {
+        CLightningView view;
+        view.SetPos(0, 0);
+        view.SetSize(400, 240, 0);
+        ASSERT_TRUE(view.LoadIsoData());
+        ASSERT_TRUE(view.AllocateLayers(20, 40));
+        const uint16_t street = view.FindObjectOfType(23, 0, 1);
+        ASSERT_NE(street, 0);
+        state.world.AppendTown(0, 0, state.names);
+        CTown& town = *state.world.GetTown(0);
+        town.grid.Resize(20, 40);
+        for (int32_t r = 0; r < 40; ++r)
+            for (int32_t c = 0; c < 20; ++c) {
+                view.PutObject(uint32_t(c), uint32_t(r), street);
+                town.grid.SetCell(c, r, 0x80);
+            }
+        view.SetGameState(&state);
+        view.SetTown(0);
+        g_FrameClock.gameClock = 1000;
+        view.GetCreatures().UpdateAll();
+        auto at = [&](int type, int32_t col, int32_t row, uint8_t direction) {
+            int32_t x = 0, y = 0;
+            const IsoTile tile{col, row};
+            view.TileToPixel(&tile, &x, &y);
+            return view.AddCreature(x << 16, y << 16, type, 0, direction, 0, nullptr);
+        };
+        ASSERT_NE(at(0, 3, 8, 96), nullptr);
+        ASSERT_NE(at(1, 5, 12, 160), nullptr);
+        ASSERT_NE(at(2, 7, 6, 32), nullptr);
+        ASSERT_NE(at(3, 9, 14, 224), nullptr);
+        auto* beggar = dynamic_cast<CBettler*>(at(4, 2, 14, 96));
+        ASSERT_NE(beggar, nullptr);
+        beggar->PlaySequence(*beggar->GetClassData(), CBettler::kSeated);
+        ASSERT_NE(at(5, 8, 16, 160), nullptr);
+        ASSERT_NE(at(6, 10, 10, 96), nullptr);
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+        test::ExpectLikeGoldenIn("townview", test::BackBufferPicture(0, 0, 400, 240), "walkers_on_a_street.png");
+        view.Reset();
+    }
+    for (int type = 0; type <= 7; ++type) {
+        if (std::unique_ptr<CCreature> c{CreateCreature(type)}) c->ReleaseClassData();
+        SetCreatureMaker(type, nullptr);
+    }
+    ReleaseTextureCache();
 }
 
 } // namespace
