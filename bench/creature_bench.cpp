@@ -8,6 +8,8 @@
 #include "2DLib/FrameClock.h"
 #include "creatures/CreatureClasses.h"
 #include "townview/CreatureKit.h"
+#include "world/Town.h"
+#include "world/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,5 +74,73 @@ void FigureStep(benchmark::State& state) {
     }
 }
 BENCHMARK(FigureStep)->Unit(benchmark::kMicrosecond);
+
+// A full town's people stepping: 400 walkers of the five walking kinds
+// (poor, well-off, rich, children, beggars), 40 more children, a crier, a
+// juggler and an official, on street ground of a shown town whose grid
+// marks every tile as its own; the budget of a frame's people is 5 ms.
+struct PeopleTown {
+    bench::BenchTown town;
+    CGameState state;
+    bool Build() {
+        RegisterCreatureClasses();
+        if (!bench::OpenBenchScreen(kW, kH) || !town.Build(kW, kH)) return false;
+        CLightningView& view = town.view;
+        state.world.AppendTown(0, 0, state.names);
+        CTown& t = *state.world.GetTown(0);
+        t.grid.Resize(view.GetMapWidth(), view.GetMapHeight());
+        const uint16_t street = view.FindObjectOfType(23, 0, 1);
+        if (!street) return false;
+        for (int32_t r = 0; r < view.GetMapHeight(); ++r)
+            for (int32_t c = 0; c < view.GetMapWidth(); ++c) {
+                t.grid.SetCell(c, r, 0x80);
+                const uint32_t* objects = view.CellAt(kLayerObjects, c, r);
+                const uint32_t* ground = view.CellAt(kLayerGround, c, r);
+                CStdObj* g = ground ? view.GetObjects().Get(CellIndex(*ground)) : nullptr;
+                if (objects && !CellIndex(*objects) && g && g->GetType() != 14) view.PutObject(uint32_t(c), uint32_t(r), street);
+            }
+        view.SetGameState(&state);
+        view.SetTown(0);
+        // An official's route across the view.
+        PathLists paths;
+        const int32_t x0 = view.GetScrollX() + 100, y0 = view.GetScrollY() + 100;
+        paths[3].push_back({{x0, y0}, {x0 + 340, y0 + 220}, {x0 + 680, y0}});
+        view.SetPaths(paths);
+        const uint8_t facings[4] = {32, 96, 160, 224};
+        int placed = 0;
+        for (int i = 0; placed < 440 && i < 20000; ++i) {
+            const IsoTile tile{int32_t(5 + (i * 7) % (view.GetMapWidth() - 10)), int32_t(10 + (i * 13) % 80)};
+            if (!view.IsTilePassable(tile, 0, 0)) continue;
+            int32_t x = 0, y = 0;
+            view.TileToPixel(&tile, &x, &y);
+            const int type = placed < 400 ? (placed % 5 == 4 ? 4 : placed % 5) : 3;
+            if (view.AddCreature(x << 16, y << 16, type, 0, facings[placed % 4], 0, nullptr)) ++placed;
+        }
+        const int32_t cx = view.GetScrollX() + kW / 2, cy = view.GetScrollY() + kH / 2;
+        view.AddCreature(cx << 16, cy << 16, 5, 0, 96, 0, nullptr);
+        view.AddCreature((cx + 60) << 16, cy << 16, 6, 0, 96, 0, nullptr);
+        view.AddCreature(0, 0, 7, 0, 32, 0, nullptr);
+        return placed == 440;
+    }
+};
+
+PeopleTown* People() {
+    static std::unique_ptr<PeopleTown> town = [] {
+        auto t = std::make_unique<PeopleTown>();
+        if (!t->Build()) t.reset();
+        return t;
+    }();
+    return town.get();
+}
+
+void TownPeopleStep(benchmark::State& state) {
+    PeopleTown* t = People();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    for (auto _ : state) {
+        g_FrameClock.gameClock += kFrameMs;
+        t->town.view.GetCreatures().UpdateAll();
+    }
+}
+BENCHMARK(TownPeopleStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "creatures/CreatureClasses.h"
 
 #include "creatures/Animals.h"
+#include "creatures/Citizens.h"
 #include "creatures/FischerCr.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
@@ -39,6 +40,7 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CFisch::kTypeCode, &Make<CFisch>);
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
+    RegisterWalkingFigures();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

@@ -32,6 +32,9 @@ public:
     bool TileOk(CLightningView& view, const IsoTile& tile, uint16_t ownIndex, bool strict, bool checkFigures) const;
 
     void SetPathMode(bool on) { m_pathMode = on ? 1 : 0; }
+    // A walker at a dead end looks again without its own tile's ground.
+    void SetTrackCurrent(bool on) { m_trackCurrent = on ? 1 : 0; }
+    bool GetTrackCurrent() const { return m_trackCurrent != 0; }
     bool GetPathMode() const { return m_pathMode != 0; }
     uint8_t GetRadius() const { return m_radius; }
     bool CurrentTilePasses() const { return m_currentPasses != 0; }

@@ -394,6 +394,9 @@ public:
     // a delay; reached through its class's entry (none set: it shows at once).
     using FadeCall = void (*)(CCreature& oneShot, uint32_t delayMs, int32_t rate);
     static void SetOneShotFade(FadeCall call);
+    static CitizenCalls GetCitizenCalls();
+    // An arriving citizen has reached the streets: he joins the walkers.
+    void CitizenArrived(CCreature& citizen);
     // Removes the entry at a position of a class's runs, keeping the three
     // runs one after the other.
     void RemoveCitizen(int slot, uint32_t position);

@@ -39,6 +39,26 @@ constexpr uint8_t kWeatherRain = 0x10;
 
 void CLightningView::SetCitizenCalls(const CitizenCalls& calls) { g_citizenCalls = calls; }
 void CLightningView::SetOneShotFade(FadeCall call) { g_oneShotFade = call; }
+CLightningView::CitizenCalls CLightningView::GetCitizenCalls() { return g_citizenCalls; }
+
+void CLightningView::CitizenArrived(CCreature& citizen) {
+    const int type = citizen.GetClassFlags();
+    for (int slot = 0; slot < kCitizenClasses; ++slot) {
+        if (kClassFigure[slot] != type) continue;
+        auto& v = m_Citizens[size_t(slot)];
+        uint32_t& walking = m_Walking[size_t(slot)];
+        uint32_t& arriving = m_Arriving[size_t(slot)];
+        for (uint32_t i = walking; i < walking + arriving && i < v.size(); ++i) {
+            if (v[i] != &citizen) continue;
+            // He takes the first arriving place, which becomes the last walking one.
+            std::swap(v[i], v[walking]);
+            ++walking;
+            --arriving;
+            return;
+        }
+        return;
+    }
+}
 
 void CLightningView::SetPlaceLists(SpawnLists spawns, PathLists paths) {
     m_SpawnPoints = std::move(spawns);

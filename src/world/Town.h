@@ -168,6 +168,13 @@ public:
     uint32_t situation = 0;
     int32_t fishingYield = 0;
     uint32_t lastFestivalTick = 0;
+    // The eight places where the town's people gather (town-grid cells as
+    // the buildings give them; 255 none). Nothing fills them yet, so the
+    // walkers make for buildings only.
+    struct GatheringPoint {
+        uint8_t row = 255, col = 255;
+    };
+    std::array<GatheringPoint, 8> gatheringPoints{};
     int32_t population = 0;
     std::array<int32_t, kPopulationClasses> citizens{};
     std::array<int32_t, kPopulationClasses> citizensYesterday{};

@@ -258,8 +258,10 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         CIsoShip shipReader;
         ASSERT_TRUE(vars.LoadFile(path, 0, ship ? static_cast<ICreatureFileReader&>(shipReader) : reader));
         EXPECT_EQ(vars.typeCode, type);
+        // The animals' kinds and the citizens' winter clothes are further
+        // looks of their kinds.
         if (!ship && !oneShot && !weather) {
-            EXPECT_TRUE(types.insert({type, vars.variant}).second) << "one file per kind and variant";
+            EXPECT_TRUE(types.insert({type, vars.variant}).second) << "one file per kind and look";
         }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.

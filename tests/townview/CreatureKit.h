@@ -8,6 +8,7 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/CreatureAnim.h"
+#include "creatures/CreatureClasses.h"
 #include "datagen/LcrWriter.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/SmallGame.h"
@@ -19,11 +20,13 @@
 #include "townview/CreatureVars.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
+#include "world/Town.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +152,21 @@ inline datagen::LcrFile ShipFile(std::vector<uint32_t> classWords, uint32_t flag
     std::vector<datagen::LcrPicture> points;
     for (uint32_t i = 0; i < flagPoints; ++i) points.push_back({uint16_t(i), 2, 0, 0});
     f.trailer.push_back(datagen::LcrPictureItem(4, {}, points));
+    return f;
+}
+
+// A person of the town's people: eight directions of sixteen frames as
+// WalkerFile draws them, at `speed`; walking (2) and running (6) play 0..3,
+// the gestures 3 and 4 play 4..5 and 6..7, standing (5) 8..9, seated (7)
+// 10..11, the seated gesture (8) 12..13, sitting down (14) 14..15. The
+// crier's and the juggler's files have the two class words.
+inline datagen::LcrFile PersonFile(uint32_t typeCode, uint32_t speed = 300, uint32_t variant = 0) {
+    datagen::LcrFile f = WalkerFile(8, 16);
+    f.typeCode = typeCode;
+    f.variant = variant;
+    f.speed = speed;
+    f.sequences = {{0, 3, 2}, {0, 3, 6}, {4, 5, 3}, {6, 7, 4}, {8, 9, 5}, {10, 11, 7}, {12, 13, 8}, {14, 15, 14}};
+    if (typeCode == 5 || typeCode == 6) f.classWords = {6, 4};
     return f;
 }
 
@@ -385,6 +403,87 @@ protected:
         int32_t x = 0, y = 0;
         view.TileToPixel(&t, &x, &y);
         return view.AddCreature(x << 16, y << 16, type, param, direction, 0, nullptr);
+    }
+};
+
+// The figure view showing town 0 of the small game on plain ground: every
+// tile a street of the town's grid unless the test lays grass, the town's
+// people's classes registered and loaded (one variant each, `variants` for
+// the poor), for the tests of the walking figures.
+class WalkerTownTest : public ViewFiguresTest {
+protected:
+    static constexpr uint16_t kStreet = 1, kGrass = 2;
+    static constexpr int32_t kCols = 20, kRows = 40;
+    void SetUp() override {
+        ViewFiguresTest::SetUp();
+        Game();
+        view.SetTown(0);
+        for (auto [index, type] : {std::pair<uint16_t, uint8_t>{kStreet, 23}, {kGrass, 40}}) {
+            auto* ground = new TestObject(nullptr, type);
+            ground->data.index = index;
+            ground->data.footprintLeft = ground->data.footprintRight = 1;
+            ground->data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
+            ASSERT_TRUE(view.GetObjects().Put(ground, index));
+        }
+        view.GetObjects().Finalize();
+        Town().grid.Resize(kCols, kRows);
+        for (int32_t r = 0; r < kRows; ++r)
+            for (int32_t c = 0; c < kCols; ++c) SetGround(c, r, kStreet);
+        RegisterCreatureClasses();
+        Load(0, 3);
+        for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u}) Load(type, 1);
+    }
+    void TearDown() override {
+        view.Reset();
+        for (int type = 0; type <= 7; ++type) {
+            if (std::unique_ptr<CCreature> c{CreateCreature(type)}) c->ReleaseClassData();
+            // Later tests of the view make stand-ins or nothing for these codes.
+            SetCreatureMaker(type, nullptr);
+        }
+        ViewFiguresTest::TearDown();
+    }
+    CTown& Town() { return *Game().world.GetTown(0); }
+    // Loads `count` variants (variant numbers 0, 1, ...) of a class from
+    // files made by `file`; false when one was refused.
+    bool Load(uint32_t type, uint32_t count, datagen::LcrFile (*file)(uint32_t, uint32_t, uint32_t) = &PersonFile,
+              uint32_t speed = 300) {
+        std::unique_ptr<CCreature> reader{CreateCreature(int(type))};
+        if (!reader) return false;
+        bool all = true;
+        for (uint32_t v = 0; v < count; ++v) {
+            CCreatureVarsList& list = *reader->GetVariantList();
+            if (!list.Add().Load(datagen::WriteLcr(file(type, speed, v)), "person" + std::to_string(type) + ".lcr", 0,
+                                 *reader, textures.Source())) {
+                list.DropLast();
+                all = false;
+            }
+        }
+        return all;
+    }
+    // A map tile's ground; a street is also a street of the town's grid.
+    void SetGround(int32_t col, int32_t row, uint16_t ground) {
+        view.SetObjectAt(uint32_t(col), uint32_t(row), ground, kLayerGround, false);
+        Town().grid.SetCell(col - view.GetGridOriginX(), row - view.GetGridOriginY(), ground == kStreet ? 0x80 : 0);
+    }
+    std::pair<int32_t, int32_t> Pixel(int32_t col, int32_t row) const {
+        int32_t x = 0, y = 0;
+        const IsoTile tile{col, row};
+        view.TileToPixel(&tile, &x, &y);
+        return {x, y};
+    }
+    // A figure of a type at a tile's point (or a whole pixel), started as
+    // the view starts it; null when it was not placed.
+    template <class T = CCreature>
+    T* Make(int type, std::pair<int32_t, int32_t> at, uint8_t direction, uint32_t second = 0) {
+        return dynamic_cast<T*>(view.AddCreature(at.first << 16, at.second << 16, type, second, direction, 0, nullptr));
+    }
+    // Whether the table still holds the figure (which may be gone: the
+    // pointer is only compared).
+    bool Alive(const CCreature* c) {
+        CCreatureArray& table = view.GetCreatures();
+        for (uint32_t i = 1; c && i <= table.GetHighestIndex(); ++i)
+            if (table.GetAt(uint16_t(i)) == c) return true;
+        return false;
     }
 };
 

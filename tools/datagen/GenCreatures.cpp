@@ -6,6 +6,7 @@
 // from the upper left and casts its shadow down to the right.
 #include "DataGen.h"
 #include "GenCreatureAnimals.h"
+#include "GenCreaturePeople.h"
 #include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
@@ -40,12 +41,6 @@ struct Kind {
 
 const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = {
-        {"buerger_arm", 0, Build::Person, {120, 96, 70}, {90, 70, 50}, 260, 8, 4, 16, 30},
-        {"buerger_wohlhabend", 1, Build::Person, {40, 90, 140}, {200, 180, 120}, 280, 8, 4, 16, 31},
-        {"buerger_reich", 2, Build::Person, {140, 30, 40}, {230, 200, 60}, 260, 8, 4, 18, 32},
-        {"kind", 3, Build::Child, {60, 130, 60}, {200, 170, 110}, 320, 10, 4, 12, 20},
-        {"bettler", 4, Build::Person, {100, 100, 90}, {70, 70, 60}, 180, 6, 4, 16, 28},
-        {"beamter", 7, Build::Person, {30, 30, 40}, {220, 220, 220}, 260, 8, 4, 16, 31},
         // Driving 0..1, turning right 2..5 and left 6..9.
         {"kutsche", 31, Build::Carriage, {110, 70, 40}, {60, 40, 25}, 400, 6, 10, 44, 34},
         // Sailing, turning, stopping, casting, hauling in: two frames each.
@@ -499,6 +494,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     if (!WriteShipFigures(ctx, list)) return false;
     if (!WriteWeatherFigures(ctx, list)) return false;
     if (!WriteAnimalFigures(ctx, list)) return false;
+    if (!WritePeopleFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
