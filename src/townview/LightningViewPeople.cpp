@@ -352,10 +352,20 @@ void CLightningView::PrefillRoads() {
         bool done = true;
     };
     std::array<Walk, 3> walks;
+    // The map keeps its roads in pixels, each point its tile's anchor; the
+    // walk goes tile by tile.
+    std::array<std::vector<TownPoint>, 3> roads;
+    for (size_t r = 0; r < walks.size() && r < m_Paths[kRoads].size(); ++r)
+        for (const TownPoint& p : m_Paths[kRoads][r]) {
+            IsoTile t{};
+            if (!PixelToTile(p.col, p.row, &t)) break;
+            roads[r].push_back({t.col, t.row});
+        }
     for (size_t r = 0; r < walks.size(); ++r) {
-        const auto& points = m_Paths[kRoads][r];
+        const auto& points = roads[r];
         Walk& w = walks[r];
-        w.limit = std::min(points.size(), m_Paths[kRoadEnds][r].size());
+        const size_t ends = r < m_Paths[kRoadEnds].size() ? m_Paths[kRoadEnds][r].size() : 0;
+        w.limit = std::min(points.size(), ends);
         if (w.limit < 2 || !IsOnMap(points[0].col, points[0].row)) continue;
         w.point = {points[0].col, points[0].row};
         w.direction = RoadDirection(m_Shape, points[0], points[1]);
@@ -415,7 +425,7 @@ void CLightningView::PrefillRoads() {
                 continue;
             }
             w.point = ahead;
-            const auto& points = m_Paths[kRoads][r];
+            const auto& points = roads[r];
             if (ahead.col != points[w.next].col || ahead.row != points[w.next].row) continue;
             if (++w.next >= w.limit) {
                 w.done = true;

@@ -89,11 +89,17 @@ protected:
         SpawnLists spawns;
         PathLists paths;
         spawns[1] = {{5, 5}};
+        // The map keeps its roads in pixels: each point its tile's anchor.
+        auto pixel = [this](const IsoTile& t) {
+            TownPoint p;
+            view.TileToPixel(&t, &p.col, &p.row);
+            return p;
+        };
         for (size_t r = 0; r < roads; ++r) {
             IsoTile tile{4 + 3 * int32_t(r), 4};
-            paths[1].push_back({{tile.col, tile.row}});
+            paths[1].push_back({pixel(tile)});
             for (int i = 0; i < length; ++i) view.StepTile(tile, 96);
-            paths[1].back().push_back({tile.col, tile.row});
+            paths[1].back().push_back(pixel(tile));
         }
         for (int r = 0; r < 3; ++r) paths[2].push_back({{0, 0}, {1, 1}});
         paths[3] = {{{2, 2}}};

@@ -178,29 +178,14 @@ LcrFrame FrameAt(int ox, int oy, int w, int h, int hotY) {
     return fr;
 }
 
-// The view draws figures by their colour key, not by alpha: every pixel
-// is either the key or opaque, the edges cut at half cover.
-Image KeyedAnimalSheet(const Image& painted) {
-    Image out(painted.Width(), painted.Height());
-    const Rgba key{uint8_t(kTownColourKey >> 16), uint8_t(kTownColourKey >> 8), uint8_t(kTownColourKey), 255};
-    for (int y = 0; y < painted.Height(); ++y)
-        for (int x = 0; x < painted.Width(); ++x) {
-            Rgba p = painted.Get(x, y);
-            const bool covered = p.a >= 128;
-            p.a = 255;
-            out.Set(x, y, covered ? p : key);
-        }
-    return out;
-}
-
 bool WriteAnimalFile(DataGenContext& ctx, const char* file, LcrFile& lcr, const Image& sheet, const Image* shadows,
                      std::string& list) {
     lcr.colourKey = kTownColourKey;
     lcr.texture = std::string(kAnimalTextures) + file + ".png";
     if (shadows) lcr.shadowTexture = std::string(kAnimalTextures) + file + "_s.png";
     const std::string name = std::string(file) + ".lcr";
-    if (!WritePng(ctx, lcr.texture.c_str(), KeyedAnimalSheet(sheet)) ||
-        (shadows && !WritePng(ctx, lcr.shadowTexture.c_str(), KeyedAnimalSheet(*shadows))) ||
+    if (!WritePng(ctx, lcr.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        (shadows && !WritePng(ctx, lcr.shadowTexture.c_str(), KeyedFigureSheet(*shadows))) ||
         !ctx.WriteBinary(std::string(kAnimalFolder) + name, WriteLcr(lcr)))
         return false;
     list += name;

@@ -7,6 +7,7 @@
 #include "DataGen.h"
 #include "GenCreaturePeople.h"
 #include "Image.h"
+#include "IsoArt.h"
 #include "LcrWriter.h"
 
 #include <cmath>
@@ -206,7 +207,9 @@ bool WritePerson(DataGenContext& ctx, const Person& k, std::string& list) {
             file.directions[size_t(d)].push_back(fr);
         }
     const std::string name = std::string(k.file) + ".lcr";
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !WritePng(ctx, file.shadowTexture.c_str(), shadows) ||
+    file.colourKey = kTownColourKey;
+    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
         !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
         return false;
     list += name;

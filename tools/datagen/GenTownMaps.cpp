@@ -14,8 +14,8 @@
 // which shows less hinterland and more sea for the ships to fight in, so its
 // grid lies elsewhere in it. The pirate nests (251..254) are numbered above
 // the maps that store a grid offset, so their grid lies at the map's corner.
-// With every map go its spawn points, its paths (harbour lanes in map pixels,
-// everything else in tiles) and a ground shading picture with four winter
+// With every map go its spawn points (in tiles), its paths (in map pixels,
+// each point its tile's anchor) and a ground shading picture with four winter
 // looks; the open sea has shading pictures of its own from 201.
 #include "DataGen.h"
 #include "Image.h"

@@ -193,4 +193,17 @@ IndexedImage MaskOf(const IndexedImage& img) {
     return mask;
 }
 
+Image KeyedFigureSheet(const Image& painted) {
+    Image out(painted.Width(), painted.Height());
+    const Rgba key{uint8_t(kTownColourKey >> 16), uint8_t(kTownColourKey >> 8), uint8_t(kTownColourKey), 255};
+    for (int y = 0; y < painted.Height(); ++y)
+        for (int x = 0; x < painted.Width(); ++x) {
+            Rgba p = painted.Get(x, y);
+            const bool covered = p.a >= 128;
+            p.a = 255;
+            out.Set(x, y, covered ? p : key);
+        }
+    return out;
+}
+
 } // namespace datagen

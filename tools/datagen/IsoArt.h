@@ -89,6 +89,11 @@ void PaintWater(IndexedImage& img, int ox, int oy, uint32_t seed);
 enum class Far { Sea, Sand };
 void PaintEdge(IndexedImage& img, int ox, int oy, Ground near, Far far, int side, uint32_t seed);
 
+// A figure's sheet as the town view draws it, by the colour key and not by
+// alpha: every pixel is either the key or opaque, the edges cut at half
+// cover.
+Image KeyedFigureSheet(const Image& painted);
+
 // The alpha mask of a picture: 255 where it is drawn, 0 on its colour key.
 IndexedImage MaskOf(const IndexedImage& img);
 
