@@ -19,8 +19,8 @@
 // u32 kind 0..4, u32 count N, N points of i32 column, i32 row.
 // Path file "<n>.<NodesFormat>": records to the end, each u32 kind 0..5, u32
 // path count N, then N paths of u32 point count M and M points.
-// Harbour lanes (kind 0) give map pixels, the anchors of their tiles, for the
-// ships glide between them; all other points are tiles (column, row).
+// Every path gives map pixels, the anchors of their tiles, for the ships
+// glide between them and the figures walk and drive as the ships sail.
 //
 // Every reader checks each length, size, kind, count and index against the
 // bytes it was given and refuses a file that does not fit, saying why.
