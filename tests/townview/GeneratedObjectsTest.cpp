@@ -17,6 +17,7 @@
 #include "2DLib/FrameClock.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "platform/base/FilePath.h"
 
 #include <gtest/gtest.h>
@@ -389,7 +390,10 @@ TEST_F(GeneratedObjectsTest, EveryWorkshopFarmWallAndTreePlaysWhatItsFilesHold) 
             const PartTableList& seqs = d->tracks[t];
             auto c = seqs.empty() ? nullptr : MakeAnimController(seqs[0]->Parameters().size());
             if (!c) continue; // a tower's flag point
-            EXPECT_GE(play(*c, seqs, *d).size(), 2u) << "object " << d->index << " track " << t;
+            // A still picture while the building works (the yard's timber)
+            // has one frame to show.
+            const size_t frames = seqs.size() > 1 || seqs[0]->FrameCount() > 1 ? 2 : 1;
+            EXPECT_GE(play(*c, seqs, *d).size(), frames) << "object " << d->index << " track " << t;
             playing.insert(d->type);
         }
     }
@@ -468,6 +472,21 @@ TEST_F(GeneratedObjectsTest, EveryWorkshopFarmWallAndTreePlaysWhatItsFilesHold) 
     g_FrameClock = clock;
     made.Clear();
     CMauer::ResetEffect();
+}
+
+TEST_F(GeneratedObjectsTest, EveryBuildingThatAsksForASoundHasOneAndTheFieldsHaveNone) {
+    // The lists of the iso script's building sounds (base 10000, five a type).
+    auto list = [](int type) { return 10000 + type * 5; };
+    std::vector<int> asking = {0, 1, 8, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 96, 97, 98, 99, 100};
+    std::vector<int> lists;
+    for (const int type : asking) lists.push_back(list(type));
+    lists.push_back(list(83));
+    lists.push_back(list(84));
+    test::SoundOnFakeAudio audio;
+    ASSERT_TRUE(audio.Start({}));
+    for (const int l : lists) audio.sound.LoadSoundList(CSoundManager::kSoundScript, l);
+    for (const int type : asking) EXPECT_GT(audio.sound.FindListSample(list(type)), 0) << type;
+    for (const int type : {83, 84}) EXPECT_LE(audio.sound.FindListSample(list(type)), 0) << "the fields are silent " << type;
 }
 
 constexpr uint32_t kLawn = 0xFF4A7034;
