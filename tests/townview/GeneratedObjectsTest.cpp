@@ -228,7 +228,9 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
                 const CStdObjData& d = CWohnhaus::Look(look);
                 ASSERT_EQ(d.strips.size(), 3u) << look;
                 EXPECT_EQ(d.type, type) << look;
-                EXPECT_EQ(d.site != nullptr, v == 0) << look;
+                ASSERT_NE(d.site, nullptr) << look << ": every house rises out of its site";
+                // The site lies under the house's own picture.
+                EXPECT_EQ(d.site->OffsetX(), d.sourceX) << look;
                 // Each flame stands on the site's diamond: across in the high
                 // 16 bits, down in the low.
                 if (const SpriteFrame* site = d.site ? d.site->Frame(0) : nullptr)

@@ -1167,6 +1167,47 @@ ReadyTrack PaintTrack(const GenTrack& t, const Pic& pic, int width, int height) 
     return ready;
 }
 
+// The types placed as scenery or ground, which are never built or burnt.
+bool IsScenery(uint8_t type) {
+    for (const uint8_t t : {6, 10, 55, 12, 13, 15, 18, 19, 20, 22, 23, 25, 26})
+        if (type == t) return true;
+    return false;
+}
+
+// The building site under a building: trodden earth over its footprint with
+// timber laid out on it, cut to the footprint's diamond. Its parameters are
+// the four flame anchors over it (down in the low 16 bits, across in the
+// high).
+ReadySequence PaintSite(const Pic& pic, int width, int height, uint32_t seed) {
+    const float l = float(pic.Left()), r = float(pic.Right());
+    IndexedImage frame(width, height, kTownKeyIndex);
+    FillFace(frame, 0, 0, width, height, false, {pic.G(0, 0), pic.G(l, 0), pic.G(l, r), pic.G(0, r)}, [&](float u, float v) {
+        const float a = u * l, b = v * r;
+        const bool inner = u > 0.2f && u < 0.8f && v > 0.2f && v < 0.8f;
+        const bool beam = inner && (std::fmod(a * 3.0f, 1.0f) < 0.18f || (std::fmod(b * 2.0f, 1.0f) < 0.1f && u < 0.5f));
+        return beam ? RampIndex(kRampWood, 0.45f) : RampIndex(kRampEarth, 0.3f + 0.25f * Noise(uint32_t(a * 40) + seed, uint32_t(b * 40)));
+    });
+    if (pic.Flip()) frame = Mirrored(frame);
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (frame.Get(x, y) != kTownKeyIndex) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    ReadySequence site;
+    if (x1 <= x0) return site;
+    IndexedImage cut(x1 - x0, y1 - y0, kTownKeyIndex);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) cut.Set(x - x0, y - y0, frame.Get(x, y));
+    site.frames.push_back(std::move(cut));
+    site.x = x0, site.y = y0;
+    // Two fires and two plumes of smoke spread over the footprint.
+    for (const auto& [fa, fb] : {std::pair{0.35f, 0.35f}, {0.7f, 0.45f}, {0.45f, 0.75f}, {0.65f, 0.65f}}) {
+        const IsoPt at = pic.G(fa * l, fb * r);
+        const int px = pic.Flip() ? width - 1 - int(at.x) : int(at.x);
+        site.params.push_back(uint32_t(std::max(int(at.y) - y0, 0)) | uint32_t(std::max(px - x0, 0)) << 16);
+    }
+    return site;
+}
+
 } // namespace
 
 bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& index) {
@@ -1174,6 +1215,7 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
         struct Done {
             IndexedImage picture;
             ShadowPicture shadow;
+            ReadySequence site; // no frames for scenery
         };
         std::vector<Done> done;
         int width = 0, pictureH = 0, shadowH = 0;
@@ -1194,21 +1236,26 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
             width += std::max(picture.Width(), shadow.img.Width());
             pictureH = std::max(pictureH, picture.Height());
             shadowH = std::max(shadowH, shadow.img.Height());
-            done.push_back({std::move(picture), std::move(shadow)});
+            ReadySequence site = IsScenery(set.type) ? ReadySequence{} : PaintSite(pic, picture.Width(), picture.Height(), set.type);
+            done.push_back({std::move(picture), std::move(shadow), std::move(site)});
         }
         // The band's rows are as wide as the pictures' row, or 512 pixels.
         const int bandMax = std::max(width, 512);
         int bandX = 0, bandY = 0, rowH = 0, bandW = 0;
-        for (auto& objectTracks : tracks)
-            for (ReadyTrack& track : objectTracks)
-                for (ReadySequence& seq : track)
-                    for (const IndexedImage& fr : seq.frames) {
-                        if (bandX > 0 && bandX + fr.Width() > bandMax) bandX = 0, bandY += rowH, rowH = 0;
-                        seq.at.emplace_back(bandX, pictureH + shadowH + bandY);
-                        bandX += fr.Width();
-                        bandW = std::max(bandW, bandX);
-                        rowH = std::max(rowH, fr.Height());
-                    }
+        auto pack = [&](ReadySequence& seq) {
+            for (const IndexedImage& fr : seq.frames) {
+                if (bandX > 0 && bandX + fr.Width() > bandMax) bandX = 0, bandY += rowH, rowH = 0;
+                seq.at.emplace_back(bandX, pictureH + shadowH + bandY);
+                bandX += fr.Width();
+                bandW = std::max(bandW, bandX);
+                rowH = std::max(rowH, fr.Height());
+            }
+        };
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            pack(done[i].site);
+            for (ReadyTrack& track : tracks[i])
+                for (ReadySequence& seq : track) pack(seq);
+        }
         const int bandH = bandY + rowH;
         // Swaying scenery keeps copies of its pictures under the band, one row
         // per frame after the first.
@@ -1228,6 +1275,8 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
                     atlas.Draw(picture, x, copy ? swayTop + (copy - 1) * pictureH : 0, kTownKeyIndex);
                 }
                 if (!d.shadow.empty) atlas.Draw(d.shadow.img, x, pictureH, kTownKeyIndex);
+                for (size_t f = 0; f < d.site.frames.size(); ++f)
+                    atlas.Draw(d.site.frames[f], d.site.at[f].first, d.site.at[f].second, kTownKeyIndex);
                 for (const ReadyTrack& track : tracks[i])
                     for (const ReadySequence& seq : track)
                         for (size_t f = 0; f < seq.frames.size(); ++f)
@@ -1266,6 +1315,13 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
             spec.strips = FootprintStrips(spec.footprintLeft, spec.footprintRight, x, 0, d.picture.Height());
             spec.texture = texture;
             if (!d.shadow.empty) spec.chunks.push_back(ShadowChunk(d.shadow, x, x, pictureH));
+            // The site it rises out of and burns down to.
+            if (!d.site.frames.empty())
+                spec.chunks.push_back({velmora::kChunkSite,
+                                       {d.site.params, int16_t(x + d.site.x), int16_t(d.site.y),
+                                        {{uint16_t(d.site.at[0].first), uint16_t(d.site.at[0].second),
+                                          uint16_t(d.site.frames[0].Width()), uint16_t(d.site.frames[0].Height())}},
+                                        "", 0}});
             // Track t is the chunks of type t + 3, its sequences in order.
             for (size_t t = 0; t < tracks[i].size(); ++t)
                 for (const ReadySequence& q : tracks[i][t]) {
