@@ -190,10 +190,13 @@ void PaintStage(IndexedImage& img, const std::vector<FieldRect>& field, bool hem
                      if (stage == 0) return earth;
                      if (!hemp && stage == stages - 1)
                          return n > 0.85f ? RampIndex(kRampSand, 0.35f) : RampIndex(kRampSand, 0.55f + 0.2f * n);
-                     if (furrow && n > grown * 1.2f) return earth;
                      if (!hemp && stage == stages - 2) return RampIndex(kRampSand, 0.7f + 0.3f * n);
                      if (hemp && stage == stages - 1 && n > 0.8f) return RampIndex(kRampSnow, 0.7f); // flowering
-                     return RampIndex(kRampGrass, 0.15f + 0.5f * grown * (0.6f + 0.4f * n));
+                     // Sprouts in rows on the ridges, then green closing
+                     // over the furrows, lighter as it grows.
+                     if (stage == 1) return !furrow && n < 0.45f ? RampIndex(kRampGrass, 0.55f + 0.3f * n) : earth;
+                     if (stage == 2 && furrow) return earth;
+                     return RampIndex(kRampGrass, 0.3f + 0.45f * grown + 0.2f * n);
                  });
     }
     // Tall crops stand up from the ground; the harvested field gets sheaves.
