@@ -698,6 +698,9 @@ protected:
         View().OnMouse(*point, kMouseLeftUp);
         ASSERT_EQ(TheSession().outgoing.Count(), 1) << "the click orders the building";
         TheSession().ProcessCommands(0);
+        // The next one of the kind follows the pointer: off to the view's
+        // corner, where it covers none of the grabs' middle.
+        View().OnMouse(Point3{View().GetX() + 4, View().GetY() + 4, 0}, kMouseMove);
     }
     const CTownBuilding* BuildingAt(int row, int col) const {
         for (const CTownBuilding& b : Town().buildings)
@@ -878,6 +881,10 @@ TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseR
     auto house = [&] { return ObjectOn(hr, hc); };
     ASSERT_NE(house(), nullptr);
     const std::vector<uint32_t> begun = Look(hr, hc, "house_begun.png");
+    ASSERT_NE(house()->GetData(), nullptr);
+    EXPECT_NE(house()->GetData()->site, nullptr) << "its site";
+    EXPECT_EQ(house()->GetBuildStatus(), 1) << "being built";
+    EXPECT_LT(house()->GetVisibleHeight(), house()->GetHeight() / 2) << "a day's work shows little";
     const uint16_t low = house()->GetVisibleHeight();
     test::RunSessionDays(TheSession(), 8);
     const std::vector<uint32_t> risen = Look(hr, hc, "house_risen.png");
