@@ -201,10 +201,11 @@ public:
         FindWindow<CLightningView>()->PlaceObject(row, col, type, 0, kTownOwner);
         FindWindow<CLightningView>()->SendToObjectAt(row, col, 0, kSiteWork, 0);
     }
-    void TownBuildingChanged(uint8_t town, uint16_t) override {
+    void TownBuildingChanged(uint8_t town, uint16_t item) override {
         if (!ShowsTown(town)) return;
-        const CGameState& state = TheSession().State();
-        if (const CTown* t = state.world.GetTown(town)) RefreshIsoObjects(state, *t, state.seat.localMerchant);
+        // Only the building that changed: placing the others anew would
+        // start their work (a field's growth, a yard's hull) over each day.
+        if (const CTown* t = TheSession().State().world.GetTown(town)) ShowTownBuilding(*t, item);
     }
     void OfficeConstructionProgress(uint16_t owner, uint8_t town, int daysDone) override {
         const CGameState& state = TheSession().State();
@@ -669,8 +670,11 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     m_PreviousView = SetGameView(m_View.get());
     // The home town was shown above before the game's view could hand it
     // the town's buildings.
-    if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0)
-        m_View->TownBuildingChanged(static_cast<uint8_t>(view->GetTown()), 0);
+    if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0) {
+        const CGameState& state = TheSession().State();
+        if (const CTown* t = state.world.GetTown(static_cast<uint32_t>(view->GetTown())))
+            RefreshIsoObjects(state, *t, state.seat.localMerchant);
+    }
     m_Running = true;
     return true;
 }

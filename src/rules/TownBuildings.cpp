@@ -824,6 +824,14 @@ void ShowBuildingList(const CGameState&, const CTown& town, uint16_t first, bool
     });
 }
 
+void ShowTownBuilding(const CTown& town, uint16_t item) {
+    if (item >= town.buildings.size()) return;
+    const CTownBuilding& b = town.buildings[item];
+    const ViewObject v = ViewOf(town, b);
+    GameView().PlaceTownObject(town.index, b.row, b.col, v.type, v.first, v.second);
+    ShowProgress(town, b, false);
+}
+
 void RefreshIsoObjects(const CGameState& state, const CTown& town, uint16_t viewer) {
     const CTownGrid& g = town.grid;
     IGameView& view = GameView();

@@ -86,5 +86,8 @@ bool GetBuildingInfoAt(const CGameState& state, const CTown& town, BuildingInfo&
 void ShowBuildingList(const CGameState& state, const CTown& town, uint16_t first, bool burning);
 // Hands all of the town to the town view, as `viewer` sees it.
 void RefreshIsoObjects(const CGameState& state, const CTown& town, uint16_t viewer);
+// Places one building of the town in the view anew (a house that changed
+// its stage), leaving the others, and their animations, as they are.
+void ShowTownBuilding(const CTown& town, uint16_t item);
 
 } // namespace velmora

@@ -13,9 +13,13 @@
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/DrawnTexts.h"
+#include "kit/StandardGame.h"
+#include "townview/LightningView.h"
+#include "townview/ProductionBuildings.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "ui/WindowRegistry.h"
 #include "world/BuildingKinds.h"
 #include "world/Kontor.h"
@@ -650,6 +654,93 @@ protected:
     static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(); }
     static CLightningView& View() { return *FindWindow<CLightningView>(); }
     const CTown& Town() const { return *State().world.GetTown(home); }
+    // Money for anything, and the materials in the market.
+    void Rich() {
+        State().world.GetMerchant(local)->cash = 100000000;
+        for (int good : kBuildMaterialGoods) State().world.GetTown(home)->stock[static_cast<size_t>(good)] = 10000000;
+    }
+    // The plots the build menu offers for `kind`, the kind chosen.
+    std::vector<std::pair<int, int>> Plots(int32_t kind) {
+        Menu().SelectKind(kind);
+        std::vector<std::pair<int, int>> sites;
+        const CTownGrid& g = Town().grid;
+        const std::vector<uint8_t> map = Menu().GetBuildingInfo(home);
+        for (int c = 0; c < g.cols; ++c)
+            for (int r = 0; r < g.rows; ++r)
+                if (map[static_cast<size_t>(c) * static_cast<size_t>(g.rows) + static_cast<size_t>(r)] &&
+                    Menu().CanPlaceAt(home, r, c))
+                    sites.emplace_back(r, c);
+        return sites;
+    }
+    // The map tile of grid cell (row, col): the grid's rows run along the
+    // map's columns.
+    std::pair<int32_t, int32_t> TileOf(int row, int col) {
+        return {row + View().GetGridOriginX(), col + View().GetGridOriginY()};
+    }
+    // A click on the plot while the chosen kind follows the pointer; the
+    // order is carried out.
+    void ClickPlot(int row, int col) {
+        const auto [mapCol, mapRow] = TileOf(row, col);
+        View().CenterOnTile(mapCol, mapRow);
+        const IsoTile rel{mapCol - View().GetLeftCol(), mapRow - View().GetTopRow()};
+        int32_t at[2] = {};
+        View().TileToScreen(&rel, at);
+        std::optional<Point3> point;
+        for (int dy = -16; dy <= 16 && !point; ++dy)
+            for (int dx = -32; dx <= 32 && !point; ++dx) {
+                IsoTile tile;
+                if (View().ScreenToRelTile(at[0] + dx, at[1] + dy, &tile) && tile == rel)
+                    point = Point3{at[0] + dx, at[1] + dy, 0};
+            }
+        ASSERT_TRUE(point.has_value());
+        TheSession().outgoing.Reset();
+        View().OnMouse(*point, kMouseMove);
+        View().OnMouse(*point, kMouseLeftUp);
+        ASSERT_EQ(TheSession().outgoing.Count(), 1) << "the click orders the building";
+        TheSession().ProcessCommands(0);
+        // The next one of the kind follows the pointer: off to the view's
+        // corner, where it covers none of the grabs' middle.
+        View().OnMouse(Point3{View().GetX() + 4, View().GetY() + 4, 0}, kMouseMove);
+    }
+    const CTownBuilding* BuildingAt(int row, int col) const {
+        for (const CTownBuilding& b : Town().buildings)
+            if (b.row == row && b.col == col && b.owner == local) return &b;
+        return nullptr;
+    }
+    // The object standing on the plot's tile in the view.
+    CStdObj* ObjectOn(int row, int col) {
+        const auto [mapCol, mapRow] = TileOf(row, col);
+        const uint32_t* cell = View().CellAt(kLayerObjects, mapCol, mapRow);
+        return cell ? View().GetObjects().Get(CellIndex(*cell)) : nullptr;
+    }
+    // Frames of the game screen, the game's clock running on; then the view
+    // centred on the plot, its pixels kept among the test's output as
+    // `name` for a look by eye.
+    std::vector<uint32_t> Look(int row, int col, const std::string& name, int frames = 40) {
+        for (int f = 0; f < frames; ++f) {
+            g_FrameClock.gameClock += 40;
+            EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        }
+        const auto [mapCol, mapRow] = TileOf(row, col);
+        View().CenterOnTile(mapCol, mapRow);
+        std::vector<uint32_t> pixels = Frame(View());
+        const RdxRect all{0, 0, screenWidth, screenHeight};
+        rdx_SetRenderSource(kRdxBackBuffer);
+        rdx_SetRenderDest(kRdxScreen);
+        rdx_Blt(&all, 0, 0);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        Grab(name);
+        return pixels;
+    }
+    // How many pixels of a box around the view's middle differ.
+    int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        const int w = View().GetWidth(), h = View().GetHeight();
+        int n = 0;
+        for (int y = h / 2 - 90; y < h / 2 + 30; ++y)
+            for (int x = w / 2 - 80; x < w / 2 + 80; ++x)
+                n += a[static_cast<size_t>(y * w + x)] != b[static_cast<size_t>(y * w + x)];
+        return n;
+    }
     uint16_t local = 0;
     uint8_t home = 0;
 };
@@ -741,6 +832,71 @@ TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickG
     test::RunSessionDays(TheSession(), 60);
     ASSERT_NE(house(), nullptr);
     EXPECT_EQ(house()->workLeft, 0) << "and is finished";
+}
+
+// The player's own works in his home town, ordered from the build menu and
+// shown by the town view over the days: a grain farm rises out of its site
+// and, once it works, its field grows from stage to stage; a house rises
+// out of its site; a fire the simulation reports shows flames over the
+// house's darkened site. The grabs are kept among the test's output.
+TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseRisesAndBurns) {
+    Rich();
+    const std::vector<std::pair<int, int>> fields = Plots(9);
+    ASSERT_FALSE(fields.empty()) << "a plot for a grain farm";
+    const auto [row, col] = fields[fields.size() / 2];
+    ClickPlot(row, col);
+    ASSERT_NE(BuildingAt(row, col), nullptr) << "the farm stands on its plot";
+    EXPECT_EQ(CSideMenu_Build::ObjectTypeOfKind(BuildingAt(row, col)->kind), 83);
+    test::RunSessionDays(TheSession(), 2);
+    // The view places its objects anew as the town changes: the farm is
+    // looked up each time.
+    auto farm = [&] { return dynamic_cast<CBauernhofGetreide*>(ObjectOn(row, col)); };
+    ASSERT_NE(farm(), nullptr) << "the view shows the farm";
+    const std::vector<uint32_t> site = Look(row, col, "grain_farm_rising.png");
+    EXPECT_NE(farm()->GetBuildStatus(), 0) << "it is being built";
+    for (int day = 0; day < 120 && BuildingAt(row, col) && BuildingAt(row, col)->workLeft > 0; ++day)
+        test::RunSessionDays(TheSession(), 1);
+    ASSERT_NE(BuildingAt(row, col), nullptr);
+    ASSERT_EQ(BuildingAt(row, col)->workLeft, 0) << "the farm is finished";
+    // The field shows its stages while the farm works: two looks days apart.
+    test::RunSessionDays(TheSession(), 2);
+    const std::vector<uint32_t> first = Look(row, col, "grain_farm_day_a.png", 200);
+    ASSERT_NE(farm(), nullptr);
+    EXPECT_EQ(farm()->GetBuildStatus(), 0);
+    const int stageA = farm()->GetStage();
+    test::RunSessionDays(TheSession(), 3);
+    const std::vector<uint32_t> later = Look(row, col, "grain_farm_day_b.png", 200);
+    ASSERT_NE(farm(), nullptr);
+    EXPECT_NE(farm()->GetStage(), stageA) << "the field grew";
+    EXPECT_GT(Changed(first, later), 200) << "and looks it";
+    EXPECT_GT(Changed(site, first), 200) << "the finished farm is no site";
+
+    // A wooden house rises out of its site and catches fire.
+    const std::vector<std::pair<int, int>> plots = Plots(27);
+    ASSERT_FALSE(plots.empty());
+    const auto [hr, hc] = plots[plots.size() / 3];
+    ClickPlot(hr, hc);
+    ASSERT_NE(BuildingAt(hr, hc), nullptr);
+    test::RunSessionDays(TheSession(), 1);
+    auto house = [&] { return ObjectOn(hr, hc); };
+    ASSERT_NE(house(), nullptr);
+    const std::vector<uint32_t> begun = Look(hr, hc, "house_begun.png");
+    ASSERT_NE(house()->GetData(), nullptr);
+    EXPECT_NE(house()->GetData()->site, nullptr) << "its site";
+    EXPECT_EQ(house()->GetBuildStatus(), 1) << "being built";
+    EXPECT_LT(house()->GetVisibleHeight(), house()->GetHeight() / 2) << "a day's work shows little";
+    const uint16_t low = house()->GetVisibleHeight();
+    test::RunSessionDays(TheSession(), 8);
+    const std::vector<uint32_t> risen = Look(hr, hc, "house_risen.png");
+    ASSERT_NE(house(), nullptr);
+    EXPECT_GT(house()->GetVisibleHeight(), low) << "it rises day by day";
+    EXPECT_GT(Changed(begun, risen), 50);
+    // The simulation reports a fire at the house.
+    GameView().SendToObjectAt(home, static_cast<uint8_t>(hr), static_cast<uint8_t>(hc), 120, 50, 1);
+    const std::vector<uint32_t> burning = Look(hr, hc, "house_burning.png");
+    ASSERT_NE(house(), nullptr);
+    EXPECT_EQ(house()->GetBuildStatus(), 2) << "burning while still being built";
+    EXPECT_GT(Changed(risen, burning), 200) << "flames over a darkened site";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "townview/AnimControllers.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ProductionBuildings.h"
+#include "townview/SceneryObjects.h"
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFactory.h"
 #include "townview/StaticObjects.h"
@@ -13,8 +14,10 @@
 #include "world/TileGeometry.h"
 
 #include "2DLib/ArchiveStream.h"
+#include "2DLib/FrameClock.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "platform/base/FilePath.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -88,7 +92,7 @@ protected:
     // One-tile pieces of the ground layer: land, water, beach, streets and
     // jetties.
     static bool IsGroundPiece(uint8_t type) {
-        return type == 14 || type == 17 || type == 23 || type == 24 || type == 40;
+        return type == 14 || type == 17 || type == 23 || type == 24 || type == 26 || type == 40;
     }
 
     // The shown screen grabbed as a contact sheet into the tests' output
@@ -224,7 +228,18 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
                 const CStdObjData& d = CWohnhaus::Look(look);
                 ASSERT_EQ(d.strips.size(), 3u) << look;
                 EXPECT_EQ(d.type, type) << look;
-                EXPECT_EQ(d.site != nullptr, v == 0) << look;
+                ASSERT_NE(d.site, nullptr) << look << ": every house rises out of its site";
+                // The site lies under the house's own picture.
+                EXPECT_EQ(d.site->OffsetX(), d.sourceX) << look;
+                // Each flame stands on the site's diamond: across in the high
+                // 16 bits, down in the low.
+                if (const SpriteFrame* site = d.site ? d.site->Frame(0) : nullptr)
+                    for (int i = 0; i < 4; ++i) {
+                        const uint32_t a = d.site->Parameter(size_t(i));
+                        const float across = float(a >> 16) - site->width / 2.0f, down = float(a & 0xFFFF) - site->height / 2.0f;
+                        EXPECT_LE(std::abs(across) / (site->width / 2.0f) + std::abs(down) / (site->height / 2.0f), 1.0f)
+                            << look << " flame " << i;
+                    }
                 CWohnhaus house;
                 g_ObjectView.regionStyle = 2;
                 house.SetLook(type, v, facing);
@@ -253,7 +268,7 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
     LoadThroughTheFactory(made);
     // Public buildings, harbour, towers, offices, walls, barn, well,
     // workshops and farms, the mine, monuments, reefs, rocks and furniture.
-    std::vector<int> placed = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 27, 41, 44, 45, 46, 47, 51, 55, 18, 19, 12, 13, 15, 25};
+    std::vector<int> placed = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 27, 41, 44, 45, 46, 47, 51, 55, 18, 19, 20, 13, 15, 25, 26};
     for (int t = 82; t <= 105; ++t) placed.push_back(t);
     for (const int type : placed) EXPECT_GT(made.TypeCount(type), 0u) << type;
 
@@ -302,6 +317,11 @@ TEST_F(GeneratedObjectsTest, AnimatedBuildingsCarryTheirTracksAndTowersTheirFlag
         {"yard hall: pennant", CWerftGebaeude::Look(0), {3}},
         {"yard: work, carpenters, crane, hull stages, fire", CWerft::Look(0), {1, 3, 4, 3, 4}},
         {"harbour tower: no track", CTowerObject::Look(2), {}},
+        {"brewery: steam", CBrauerei::Look(0), {6}},
+        {"weavers: the loom", CWeberei::Look(0), {4}},
+        {"pitch maker: cauldron and smoke", CPechsiederei::Look(0), {4, 8}},
+        {"brickworks: kiln smoke", CZiegelei::Look(0), {8}},
+        {"wall piece: defenders", CWallObject::Look(12), {4}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.look.tracks.size(), c.frames.size()) << c.what;
@@ -344,6 +364,131 @@ TEST_F(GeneratedObjectsTest, AnimatedBuildingsCarryTheirTracksAndTowersTheirFlag
         EXPECT_LT(a.x, CTowerObject::Look(look).width) << look;
     }
     made.Clear();
+}
+
+TEST_F(GeneratedObjectsTest, EveryWorkshopFarmWallAndTreePlaysWhatItsFilesHold) {
+    CIsoObjectTable made;
+    std::vector<CStdObj*> objects;
+    LoadThroughTheFactory(made, &objects); // nothing refused: no message
+    const CFrameClock clock = g_FrameClock;
+    // A minute of game time in steps of 50 ms through a table: the frames and
+    // sequences it shows.
+    auto play = [](IAnimController& c, const PartTableList& seqs, const CStdObjData& d) {
+        std::set<int> shown;
+        g_FrameClock.gameClock = 1000;
+        for (int step = 0; step < 1200; ++step) {
+            g_FrameClock.gameClock += 50;
+            c.Update(seqs, 100, 200, d.strips[0], d, true);
+            if (!(c.TrackState() & kTrackStopped)) shown.insert((c.TrackState() & kTrackSequenceMask) * 256 + c.CurrentFrame());
+        }
+        return shown;
+    };
+    // Every standard track of every look plays more than one frame.
+    std::set<int> playing;
+    for (CStdObj* obj : objects) {
+        const CStdObjData* d = obj->GetData();
+        ASSERT_NE(d, nullptr);
+        for (size_t t = 0; t < d->tracks.size(); ++t) {
+            const PartTableList& seqs = d->tracks[t];
+            auto c = seqs.empty() ? nullptr : MakeAnimController(seqs[0]->Parameters().size());
+            if (!c) continue; // a tower's flag point
+            // A still picture while the building works (the yard's timber)
+            // has one frame to show.
+            const size_t frames = seqs.size() > 1 || seqs[0]->FrameCount() > 1 ? 2 : 1;
+            EXPECT_GE(play(*c, seqs, *d).size(), frames) << "object " << d->index << " track " << t;
+            playing.insert(d->type);
+        }
+    }
+    // Taverns, harbour and yard; the wall's defenders; the farms and
+    // workshops that play standard tracks.
+    for (const int type : {1, 2, 21, 27, 47, 85, 86, 88, 89, 90, 91, 92, 93, 94, 97, 98, 99})
+        EXPECT_TRUE(playing.count(type)) << type;
+    for (int look = 0; look < 6; ++look) {
+        const CStdObjData& wall = CWallObject::Look(12 + look);
+        ASSERT_EQ(wall.tracks.size(), 1u) << look;
+        EXPECT_EQ(wall.tracks[0].size(), 2u) << "archers, then the pitch pot " << look;
+    }
+
+    // The hand-animated buildings' tables: every set playable by its
+    // controller, every table stepping by its own frame time.
+    auto steps = [](const CSpritePartTable* t) { return t && t->FrameCount() > 1 && t->Parameter(kAnimFrameTime) > 0; };
+    auto setPlays = [&](const PartTableList& set, size_t params, size_t count) {
+        ASSERT_EQ(set.size(), count);
+        for (const auto& t : set) {
+            EXPECT_EQ(t->Parameters().size(), params);
+            EXPECT_GT(t->FrameCount(), 0);
+        }
+        EXPECT_EQ(CheckAnimationTrack(set), "");
+        auto c = MakeAnimController(params);
+        ASSERT_NE(c, nullptr);
+        const CStdObjData& any = *objects[0]->GetData();
+        EXPECT_GE(play(*c, set, any).size(), 2u);
+    };
+    {
+        SCOPED_TRACE("grain farm: six stages on every look, sowers and reapers");
+        const FarmClassData& grain = CBauernhofGetreide::Class();
+        for (uint8_t v = 0; v < 3; ++v) ASSERT_TRUE(grain.Stages(v) && grain.Stages(v)->FrameCount() == 6) << int(v);
+        setPlays(grain.sowing, 9, 3);
+        setPlays(grain.harvest, 9, 3);
+        EXPECT_EQ(grain.period, 1u);
+    }
+    {
+        SCOPED_TRACE("hemp farm: four stages, the hoers");
+        const FarmClassData& hemp = CBauernhofHanf::Class();
+        for (uint8_t v = 0; v < 3; ++v) ASSERT_TRUE(hemp.Stages(v) && hemp.Stages(v)->FrameCount() == 4) << int(v);
+        setPlays(hemp.sowing, 9, 2);
+    }
+    {
+        SCOPED_TRACE("ironworks: the furnace's two loops, six smelters' scenes, its smoke");
+        const CEisenhuette::ClassData& iron = CEisenhuette::Class();
+        ASSERT_EQ(iron.furnace.size(), 2u);
+        for (const auto& t : iron.furnace) EXPECT_TRUE(steps(t.get()));
+        setPlays(iron.workers, 7, 6);
+        EXPECT_EQ(iron.workers[5]->Parameter(kAnimGroup), 1u) << "tapping the furnace is a group of its own";
+        EXPECT_TRUE(steps(iron.smoke.get()));
+    }
+    for (const auto& t : CFischerhaus::Tables()) EXPECT_TRUE(steps(t.get())) << "the fishermen's nets and mender";
+    for (size_t t = 0; t < CSaegewerk::Tables().size(); ++t) EXPECT_TRUE(steps(CSaegewerk::Tables()[t].get())) << "sawmill table " << t;
+
+    // Trees sway through their copies and have a look for every winter.
+    size_t trees = 0;
+    for (const uint16_t i : made.TypeList(20)) {
+        auto* tree = dynamic_cast<CAnimatedScenery*>(made.Get(i));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(tree->IsAnimated()) << i;
+        EXPECT_EQ(tree->Frames().FrameCount(), 6) << i;
+        const CStdObjData& d = *tree->GetData();
+        ASSERT_TRUE(d.winter) << i;
+        for (int slot = 0; slot < kWinterSlots; ++slot) EXPECT_NE((*d.winter)[size_t(slot)], 0) << i << " slot " << slot;
+        const uint8_t phase = tree->GetPhase();
+        g_FrameClock.gameClock += 10000;
+        tree->AdvanceFrame();
+        EXPECT_NE(tree->GetPhase(), phase) << i;
+        ++trees;
+    }
+    EXPECT_EQ(trees, 4u);
+    // The flagstones' wet look for each winter level, the first one current.
+    const CMauer::Fade& fade = CMauer::State();
+    for (int level = 0; level < kWinterSlots; ++level) EXPECT_NE(fade.alternates[size_t(level)], 0) << level;
+    EXPECT_EQ(fade.current, fade.alternates[0]);
+    g_FrameClock = clock;
+    made.Clear();
+    CMauer::ResetEffect();
+}
+
+TEST_F(GeneratedObjectsTest, EveryBuildingThatAsksForASoundHasOneAndTheFieldsHaveNone) {
+    // The lists of the iso script's building sounds (base 10000, five a type).
+    auto list = [](int type) { return 10000 + type * 5; };
+    std::vector<int> asking = {0, 1, 8, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 96, 97, 98, 99, 100};
+    std::vector<int> lists;
+    for (const int type : asking) lists.push_back(list(type));
+    lists.push_back(list(83));
+    lists.push_back(list(84));
+    test::SoundOnFakeAudio audio;
+    ASSERT_TRUE(audio.Start({}));
+    for (const int l : lists) audio.sound.LoadSoundList(CSoundManager::kSoundScript, l);
+    for (const int type : asking) EXPECT_GT(audio.sound.FindListSample(list(type)), 0) << type;
+    for (const int type : {83, 84}) EXPECT_LE(audio.sound.FindListSample(list(type)), 0) << "the fields are silent " << type;
 }
 
 constexpr uint32_t kLawn = 0xFF4A7034;

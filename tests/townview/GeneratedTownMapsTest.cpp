@@ -39,8 +39,10 @@ constexpr uint8_t kJettyType = 24;
 // up-left) and at its corners (right, down, left, up).
 constexpr uint8_t kEdgeDirs[4] = {kDirUpRight, kDirDownRight, kDirDownLeft, kDirUpLeft};
 constexpr uint8_t kCornerDirs[4] = {kDirRight, kDirDown, kDirLeft, kDirUp};
-// The scenery around a town: the board, trees, fences, yard pieces, boats.
-constexpr uint8_t kSceneryTypes[] = {kBoardType, 12, 13, 15, kBoatType};
+// The scenery around a town: the board, trees (swaying scenery), fences,
+// yard pieces, boats.
+constexpr uint8_t kTreeType = 20;
+constexpr uint8_t kSceneryTypes[] = {kBoardType, kTreeType, 13, 15, kBoatType};
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -320,7 +322,7 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
                 } else {
                     EXPECT_FALSE(water) << names[index] << " at " << col << ", " << row;
                 }
-                trees += types[index] == 12;
+                trees += types[index] == kTreeType;
                 if (types[index] == kBoardType) boards.push_back({col, row});
             }
         // The battle harbours show hardly any land beside the town; the

@@ -8,6 +8,7 @@
 
 #include "battles/TownGuard.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "townview/ObjectFactory.h"
 #include "townview/ProductionBuildings.h"
 #include "townview/SceneryObjects.h"
@@ -67,6 +68,8 @@ protected:
         saw.ReleaseData();
         CFischerhaus house;
         house.ReleaseData();
+        CEisenhuette works;
+        works.ReleaseData();
         for (int look = 0; look < CWallObject::kLooks; ++look) CWallObject::Look(look).Clear();
         CBrauerei::Look(0).Clear();
         CMauer::ResetEffect();
@@ -223,6 +226,84 @@ TEST_F(TownWorksTest, TheSawmillsLogsComeOnlyWhileTheSawyerRests) {
     Frame();
     EXPECT_EQ(mill->GetWorkerA(), CSaegewerk::kIdle);
     EXPECT_EQ(mill->GetWorkerB(), CSaegewerk::kIdle);
+}
+
+TEST_F(TownWorksTest, WorkingBusinessesAndFiresAreHeardButNeverTheFieldsOrAnIdleWorkshop) {
+    // A list of one sample for every type that might sound, over the fake
+    // output; the view hears as far as the whole view.
+    std::string ini;
+    for (const int type : {0, 83, 88, 96, 100}) {
+        const std::string list = std::to_string(1000 + type * 5);
+        ini += "[SoundList" + list + "]\nCount=1\nFiles=sfx\nIDs=" + list + "\n[SAMPLE" + list +
+               "]\nSampleFile=sfx/s" + list + ".wav\n";
+        dir.Write("sfx/s" + list + ".wav", WavOfMs(400));
+    }
+    dir.Write("scripts/sound.ini", ini);
+    SoundOnFakeAudio audio;
+    ASSERT_TRUE(audio.Start());
+    ShapeView("GebaeudeSoundListBase = 1000\nSoundsProGebaeude = 5\nGebaeudeMinDist = 5000\n");
+    // The type whose sample a building channel plays after one frame of
+    // the view, -1 for none; the channels are emptied again.
+    auto heard = [&](int frames = 1) {
+        for (int f = 0; f < frames; ++f) Frame();
+        view.StartBuildingSounds();
+        int type = -1;
+        for (int i = 0; i < kBuildingSoundSlots; ++i) {
+            const ViewSoundSlot& s = view.GetSoundSlot(i);
+            if (!s.sample) continue;
+            type = s.sound;
+            for (int v = 0; v < CSoundManager::kVoices; ++v)
+                if (audio.sound.GetVoice(v) == s.sample) {
+                    EXPECT_EQ(audio.sound.GetVoiceKey(v), 1000 + type * 5);
+                }
+        }
+        view.ClearSoundSlots();
+        return type;
+    };
+    auto placeAt = [&](int32_t row, int32_t col, uint8_t type) {
+        GameView().PlaceTownObject(0, row, col, type, 0, kOwner);
+        return ObjectAt(row, col);
+    };
+
+    FillLook(CBrauerei::Look(0), 88, {3});
+    CStdObj* brewery = placeAt(kRow, kCol, 88);
+    ASSERT_NE(brewery, nullptr);
+    Runs(6);
+    EXPECT_EQ(heard(), 88) << "the brewery brews";
+    Runs(12);
+    g_FrameClock.gameClock += 10000; // past the type's lock
+    EXPECT_EQ(heard(), -1) << "its owner weaves instead";
+
+    VariantList& looks = CBauernhofGetreide::List();
+    looks.push_back(std::make_unique<CStdObjData>());
+    FillLook(*looks[0], 83);
+    CBauernhofGetreide::Class().stages.push_back(Table({}, 6));
+    CBauernhofGetreide::Class().sowing = WorkerSet(2);
+    CBauernhofGetreide::Class().harvest = WorkerSet(2);
+    ASSERT_NE(placeAt(kRow + 4, kCol, 83), nullptr);
+    Runs(9);
+    EXPECT_EQ(heard(200), -1) << "the fields are silent";
+
+    FillLook(CSaegewerk::Look(0), 100);
+    for (auto& t : CSaegewerk::Tables()) t = Table({10, 0}, 3);
+    ASSERT_NE(placeAt(kRow, kCol + 6, 100), nullptr);
+    Runs(11);
+    EXPECT_EQ(heard(), 100) << "the sawmill saws";
+
+    FillLook(CEisenhuette::Look(0), 96);
+    CEisenhuette::Class().furnace.push_back(Table({10, 0}, 3));
+    CEisenhuette::Class().furnace.push_back(Table({10, 0}, 3));
+    CEisenhuette::Class().workers = WorkerSet(6);
+    CEisenhuette::Class().smoke = Table({10, 0}, 3);
+    ASSERT_NE(placeAt(kRow + 4, kCol + 6, 96), nullptr);
+    Runs(14);
+    EXPECT_EQ(heard(), 96) << "the ironworks smelts";
+
+    // The idle brewery catches fire: the fire is heard.
+    Runs(12);
+    g_FrameClock.gameClock += 10000;
+    brewery->OnCommand(120, 50, 100, 100, 1);
+    EXPECT_EQ(heard(), 0) << "the brewery burns";
 }
 
 // What a fisher boat does, as its class will see it.

@@ -5,6 +5,7 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/ScriptCache.h"
 #include "creatures/CreatureClasses.h"
 #include "gamescreen/GameScreenKit.h"
 #include "gamescreen/GameScreenTownView.h"
@@ -13,6 +14,7 @@
 #include "townview/ObjectKit.h"
 #include "ui/WindowRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace velmora::test {
@@ -57,11 +59,13 @@ protected:
         ASSERT_TRUE(view.GetObjects().Put(obj, index));
     }
     // The standard tile shape on a 640 x 480 view at the map's corner, so
-    // that the view's per-frame passes walk its cells.
-    void ShapeView() {
+    // that the view's per-frame passes walk its cells; `more` adds keys
+    // (the building sounds' lists, say).
+    void ShapeView(const std::string& more = "") {
         dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nDownVector = 17 11 0\nTileSize = 34 21 0\n"
                              "SeaBattleShaderCnt = 2\nFogTexCnt = 1\nScrollDelay = 40\nVolDist = 600\n"
-                             "PanDist = 600\nGebaeudeKanalLockTime = 2000\nGebaeudeTypLockTime = 2000\n");
+                             "PanDist = 600\nGebaeudeKanalLockTime = 2000\nGebaeudeTypLockTime = 2000\n" + more);
+        g_ScriptCache.Clear(); // a script read before is read again
         ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
         view.SetSize(640, 480, 0);
     }

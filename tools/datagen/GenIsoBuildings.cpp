@@ -409,18 +409,21 @@ bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& inde
                 spec.strips = HouseStrips(ox, 0);
                 spec.texture = texture;
                 spec.chunks.push_back(ShadowChunk(shadows[f * 3 + v], ox, shadowAt[f * 3 + v], kHouseH + 44));
+                // The site under every house, placed at the house's own
+                // picture; its parameters are the four flame anchors, each
+                // the foot of a flame on the site's diamond: down in the low
+                // 16 bits, across in the high.
+                auto anchor = [](uint32_t across, uint32_t down) { return down | across << 16; };
+                PartTableSpec site{{anchor(24, 26), anchor(44, 28), anchor(34, 16), anchor(28, 20)},
+                                   int16_t(ox), int16_t(kHouseH - 44), {{0, uint16_t(kHouseH), uint16_t(kHouseW), 44}}, "", 0};
+                spec.chunks.push_back({velmora::kChunkSite, site});
                 if (v == 0) {
-                    // The site under the house; its parameters are the four
-                    // flame anchors (y | x << 16 over the site).
-                    PartTableSpec site{{uint32_t(40 | 20 << 16), uint32_t(36 | 44 << 16), uint32_t(56 | 30 << 16),
-                                        uint32_t(50 | 40 << 16)},
-                                       0, int16_t(kHouseH - 44), {{0, uint16_t(kHouseH), uint16_t(kHouseW), 44}}, "", 0};
                     PartTableSpec fire{{120}, 0, 0, {}, "", 0}, smoke{{160}, 0, 0, {}, "", 0};
                     for (int k = 0; k < 4; ++k) {
                         fire.frames.push_back({uint16_t(kHouseW + k * 16), uint16_t(kHouseH), 16, 20});
                         smoke.frames.push_back({uint16_t(kHouseW + 64 + k * 16), uint16_t(kHouseH), 16, 16});
                     }
-                    spec.chunks.insert(spec.chunks.end(), {{velmora::kChunkSite, site}, {3, fire}, {4, smoke}});
+                    spec.chunks.insert(spec.chunks.end(), {{3, fire}, {4, smoke}});
                 }
                 const std::string file = std::string("house_") + kind.name + "_" + std::to_string(v) +
                                          (f == 1 ? "m" : "") + ".obj";

@@ -14,6 +14,7 @@
 // things; PaintFence, PaintBarrels, PaintCart, PaintTree, PaintBoat and
 // PaintRocks the scenery, which a town map may also place by the file names
 // "tree_*", "fence_*", "barrels", "cart", "boat_*", "rock_*" and "reef_*".
+#include "BuildingTracks.h"
 #include "IsoArt.h"
 #include "IsoBuildings.h"
 
@@ -38,8 +39,10 @@ constexpr float kHalf = kIsoTileW / 2.0f;
 constexpr float kCellEdge = 20.25f;
 
 // The town furniture's types (generic objects the view places by index).
-constexpr uint8_t kTypeTree = 12, kTypeFence = 13, kTypeYard = 15, kTypeBoat = 25;
+// Trees sway: scenery that steps through copies of its picture.
+constexpr uint8_t kTypeSway = 20, kTypeFence = 13, kTypeYard = 15, kTypeBoat = 25;
 constexpr uint8_t kTypeReef = 18, kTypeRock = 19;
+constexpr uint32_t kSwayFrameMs = 260;
 
 // One picture being painted: footprint left x right as painted (a mirrored
 // picture swaps them), h pixels high. Ground point (a, b) lies a cells along
@@ -961,7 +964,7 @@ std::vector<TypeSet> Catalogue() {
     }});
 
     // The town's furniture.
-    sets.push_back({"trees", kTypeTree, {
+    sets.push_back({"trees", kTypeSway, {
         {"tree_oak", 1, 1, 72, false, {0}, [](Pic& p) { PaintTree(p, 0.5f, 0.5f, TreeKind::Oak, 1.1f, 140); }},
         {"tree_pine", 1, 1, 72, false, {0}, [](Pic& p) { PaintTree(p, 0.5f, 0.5f, TreeKind::Pine, 1.1f, 141); }},
         {"tree_birch", 1, 1, 66, false, {0}, [](Pic& p) { PaintTree(p, 0.5f, 0.5f, TreeKind::Birch, 1.0f, 142); }},
@@ -1003,19 +1006,6 @@ std::vector<TypeSet> Catalogue() {
 namespace {
 
 // --- Animation tracks -----------------------------------------------------------------------
-// A track of a generated building: its sequences (parameters and frame
-// count), the ground point (a, b, z) the frames' bottom centre stands on,
-// and a painter for each frame on its own w x h picture.
-struct GenSequence {
-    std::vector<uint32_t> params;
-    int frames;
-};
-struct GenTrack {
-    float a, b, z;
-    int w, h;
-    std::vector<GenSequence> sequences;
-    std::function<void(IndexedImage&, int sequence, int frame)> paint;
-};
 
 void FillRect(IndexedImage& img, int x0, int y0, int x1, int y1, uint8_t colour) {
     for (int y = y0; y < y1; ++y)
@@ -1106,7 +1096,7 @@ std::vector<GenTrack> TracksOf(const std::string& file) {
     if (file == "harbour") return {LitWindows(0.9f, 0.0f, 10)};
     if (file == "shipyard_hall") return {Pennant(0.12f, 0.2f, 50)};
     if (file == "shipyard") return YardTracks();
-    return {};
+    return WorksTracksOf(file);
 }
 
 // The ground point a defence tower flies its flag from.
@@ -1120,33 +1110,125 @@ bool FlagAnchorOf(const std::string& file, float& a, float& b, float& z) {
 
 } // namespace
 
+namespace {
+
+// One sequence of a building's track ready for the atlas: its frames and
+// where they stand in the picture.
+struct ReadySequence {
+    std::vector<uint32_t> params;
+    int x = 0, y = 0; // the frames' corner in the picture
+    std::vector<IndexedImage> frames;
+    std::vector<std::pair<int, int>> at; // each frame's place in the atlas
+};
+using ReadyTrack = std::vector<ReadySequence>;
+
+IndexedImage Mirrored(const IndexedImage& img) {
+    IndexedImage out(img.Width(), img.Height(), kTownKeyIndex);
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) out.Set(img.Width() - 1 - x, y, img.Get(x, y));
+    return out;
+}
+
+// Paints a track's frames for a picture of footprint `left` painted before
+// mirroring; a whole-picture track is cut to what its frames cover.
+ReadyTrack PaintTrack(const GenTrack& t, const Pic& pic, int width, int height) {
+    ReadyTrack ready;
+    for (size_t q = 0; q < t.sequences.size(); ++q) {
+        ReadySequence seq;
+        seq.params = t.sequences[q].params;
+        const int w = t.whole ? width : t.w, h = t.whole ? height : t.h;
+        for (int f = 0; f < t.sequences[q].frames; ++f) {
+            IndexedImage frame(w, h, kTownKeyIndex);
+            t.paint(frame, int(q), f);
+            seq.frames.push_back(pic.Flip() ? Mirrored(frame) : frame);
+        }
+        if (t.whole) {
+            int x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (const IndexedImage& fr : seq.frames)
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (fr.Get(x, y) != kTownKeyIndex) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+            for (IndexedImage& fr : seq.frames) {
+                IndexedImage cut(x1 - x0, y1 - y0, kTownKeyIndex);
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) cut.Set(x - x0, y - y0, fr.Get(x, y));
+                fr = std::move(cut);
+            }
+            seq.x = x0, seq.y = y0;
+        } else {
+            const IsoPt at = pic.G(t.a, t.b, t.z);
+            // A mirrored picture has its point mirrored too.
+            const int cx = pic.Flip() ? width - 1 - int(at.x) : int(at.x);
+            seq.x = cx - t.w / 2, seq.y = int(at.y) - t.h;
+        }
+        ready.push_back(std::move(seq));
+    }
+    return ready;
+}
+
+// The types placed as scenery or ground, which are never built or burnt.
+bool IsScenery(uint8_t type) {
+    for (const uint8_t t : {6, 10, 55, 12, 13, 15, 18, 19, 20, 22, 23, 25, 26})
+        if (type == t) return true;
+    return false;
+}
+
+// The building site under a building: trodden earth over its footprint with
+// timber laid out on it, cut to the footprint's diamond. Its parameters are
+// the four flame anchors over it (down in the low 16 bits, across in the
+// high).
+ReadySequence PaintSite(const Pic& pic, int width, int height, uint32_t seed) {
+    const float l = float(pic.Left()), r = float(pic.Right());
+    IndexedImage frame(width, height, kTownKeyIndex);
+    FillFace(frame, 0, 0, width, height, false, {pic.G(0, 0), pic.G(l, 0), pic.G(l, r), pic.G(0, r)}, [&](float u, float v) {
+        const float a = u * l, b = v * r;
+        const bool inner = u > 0.2f && u < 0.8f && v > 0.2f && v < 0.8f;
+        const bool beam = inner && (std::fmod(a * 3.0f, 1.0f) < 0.18f || (std::fmod(b * 2.0f, 1.0f) < 0.1f && u < 0.5f));
+        return beam ? RampIndex(kRampWood, 0.45f) : RampIndex(kRampEarth, 0.3f + 0.25f * Noise(uint32_t(a * 40) + seed, uint32_t(b * 40)));
+    });
+    if (pic.Flip()) frame = Mirrored(frame);
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (frame.Get(x, y) != kTownKeyIndex) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    ReadySequence site;
+    if (x1 <= x0) return site;
+    IndexedImage cut(x1 - x0, y1 - y0, kTownKeyIndex);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) cut.Set(x - x0, y - y0, frame.Get(x, y));
+    site.frames.push_back(std::move(cut));
+    site.x = x0, site.y = y0;
+    // Two fires and two plumes of smoke spread over the footprint.
+    for (const auto& [fa, fb] : {std::pair{0.35f, 0.35f}, {0.7f, 0.45f}, {0.45f, 0.75f}, {0.65f, 0.65f}}) {
+        const IsoPt at = pic.G(fa * l, fb * r);
+        const int px = pic.Flip() ? width - 1 - int(at.x) : int(at.x);
+        site.params.push_back(uint32_t(std::max(int(at.y) - y0, 0)) | uint32_t(std::max(px - x0, 0)) << 16);
+    }
+    return site;
+}
+
+} // namespace
+
 bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& index) {
     for (const TypeSet& set : Catalogue()) {
         struct Done {
             IndexedImage picture;
             ShadowPicture shadow;
+            ReadySequence site; // no frames for scenery
         };
         std::vector<Done> done;
         int width = 0, pictureH = 0, shadowH = 0;
-        // Track frames lie in a band under the shadows; flag anchors are points.
-        struct Placed {
-            GenTrack track;
-            int x, y;
-        };
-        std::vector<std::vector<Placed>> tracks;
+        // Track frames lie in a band under the shadows, in rows; flag anchors
+        // are points.
+        std::vector<std::vector<ReadyTrack>> tracks;
         std::vector<std::pair<int, int>> flags;
-        int bandW = 0, bandH = 0;
         for (const Obj& o : set.objects) {
             IndexedImage picture(int(kHalf) * (o.left + o.right), o.h, kTownKeyIndex);
             Pic pic(picture, o.left, o.right, o.flip);
             o.paint(pic);
             tracks.emplace_back();
-            for (GenTrack& t : TracksOf(o.file)) {
-                const IsoPt at = pic.G(t.a, t.b, t.z);
-                for (const GenSequence& q : t.sequences) bandW += q.frames * t.w;
-                bandH = std::max(bandH, t.h);
-                tracks.back().push_back({std::move(t), int(at.x) - t.w / 2, int(at.y) - t.h});
-            }
+            for (const GenTrack& t : TracksOf(o.file)) tracks.back().push_back(PaintTrack(t, pic, picture.Width(), picture.Height()));
             float fa = 0, fb = 0, fz = 0;
             const IsoPt pole = FlagAnchorOf(o.file, fa, fb, fz) ? pic.G(fa, fb, fz) : IsoPt{-1, -1};
             flags.emplace_back(int(pole.x), int(pole.y));
@@ -1154,15 +1236,73 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
             width += std::max(picture.Width(), shadow.img.Width());
             pictureH = std::max(pictureH, picture.Height());
             shadowH = std::max(shadowH, shadow.img.Height());
-            done.push_back({std::move(picture), std::move(shadow)});
+            ReadySequence site = IsScenery(set.type) ? ReadySequence{} : PaintSite(pic, picture.Width(), picture.Height(), set.type);
+            done.push_back({std::move(picture), std::move(shadow), std::move(site)});
         }
-        IndexedImage atlas(std::max(width, bandW), pictureH + shadowH + bandH, kTownKeyIndex);
+        // The band's rows are as wide as the pictures' row, or 512 pixels.
+        const int bandMax = std::max(width, 512);
+        int bandX = 0, bandY = 0, rowH = 0, bandW = 0;
+        auto pack = [&](ReadySequence& seq) {
+            for (const IndexedImage& fr : seq.frames) {
+                if (bandX > 0 && bandX + fr.Width() > bandMax) bandX = 0, bandY += rowH, rowH = 0;
+                seq.at.emplace_back(bandX, pictureH + shadowH + bandY);
+                bandX += fr.Width();
+                bandW = std::max(bandW, bandX);
+                rowH = std::max(rowH, fr.Height());
+            }
+        };
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            pack(done[i].site);
+            for (ReadyTrack& track : tracks[i])
+                for (ReadySequence& seq : track) pack(seq);
+        }
+        const int bandH = bandY + rowH;
+        // Swaying scenery keeps copies of its pictures under the band, one row
+        // per frame after the first.
+        const bool sways = set.type == kTypeSway;
+        const int swayTop = pictureH + shadowH + bandH;
+        const int atlasH = swayTop + (sways ? (kSwayFrames - 1) * pictureH : 0);
+        // The atlas in winter `level` (0 none): snow on the pictures and
+        // their copies.
+        auto compose = [&](int level) {
+            IndexedImage atlas(std::max(width, bandW), atlasH, kTownKeyIndex);
+            int x = 0;
+            for (size_t i = 0; i < set.objects.size(); ++i) {
+                const Done& d = done[i];
+                for (int copy = 0; copy < (sways ? kSwayFrames : 1); ++copy) {
+                    IndexedImage picture = copy ? SwayCopy(d.picture, copy, kTownKeyIndex) : d.picture;
+                    if (level) PaintSnowOnEdges(picture, level, kTownKeyIndex, 500u + uint32_t(i));
+                    atlas.Draw(picture, x, copy ? swayTop + (copy - 1) * pictureH : 0, kTownKeyIndex);
+                }
+                if (!d.shadow.empty) atlas.Draw(d.shadow.img, x, pictureH, kTownKeyIndex);
+                for (size_t f = 0; f < d.site.frames.size(); ++f)
+                    atlas.Draw(d.site.frames[f], d.site.at[f].first, d.site.at[f].second, kTownKeyIndex);
+                for (const ReadyTrack& track : tracks[i])
+                    for (const ReadySequence& seq : track)
+                        for (size_t f = 0; f < seq.frames.size(); ++f)
+                            atlas.Draw(seq.frames[f], seq.at[f].first, seq.at[f].second, kTownKeyIndex);
+                x += std::max(d.picture.Width(), d.shadow.img.Width());
+            }
+            return atlas;
+        };
         const std::string texture = std::string(kTextureFolder) + set.texture + ".png";
-        int x = 0, bandX = 0;
+        const IndexedImage atlas = compose(0);
+        if (!WriteIndexedPng(ctx, texture.c_str(), atlas, TownPalette())) return false;
+        if (!WriteIndexedPng(ctx, velmora::FogTextureName(texture).c_str(), MaskOf(atlas), MaskPalette())) return false;
+        std::vector<ObjectChunkSpec> winter;
+        if (sways)
+            for (int slot = 1; slot < velmora::kWinterSlots; ++slot) {
+                const std::string name = std::string(kTextureFolder) + set.texture + "_w" + std::to_string(slot) + ".png";
+                const IndexedImage snowed = compose(slot);
+                if (!WriteIndexedPng(ctx, name.c_str(), snowed, TownPalette())) return false;
+                if (!WriteIndexedPng(ctx, velmora::FogTextureName(name).c_str(), MaskOf(snowed), MaskPalette())) return false;
+                winter.push_back({velmora::kChunkWinter, {{uint32_t(slot)}, 0, 0, {}, name, kTownColourKey}});
+            }
+
+        int x = 0;
         for (size_t i = 0; i < set.objects.size(); ++i) {
             const Obj& o = set.objects[i];
             const Done& d = done[i];
-            atlas.Draw(d.picture, x, 0, kTownKeyIndex);
             ObjectFileSpec spec;
             spec.index = index++;
             spec.type = set.type;
@@ -1174,41 +1314,43 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
             spec.headerValues = o.header;
             spec.strips = FootprintStrips(spec.footprintLeft, spec.footprintRight, x, 0, d.picture.Height());
             spec.texture = texture;
-            if (!d.shadow.empty) {
-                atlas.Draw(d.shadow.img, x, pictureH, kTownKeyIndex);
-                spec.chunks.push_back(ShadowChunk(d.shadow, x, x, pictureH));
-            }
+            if (!d.shadow.empty) spec.chunks.push_back(ShadowChunk(d.shadow, x, x, pictureH));
+            // The site it rises out of and burns down to.
+            if (!d.site.frames.empty())
+                spec.chunks.push_back({velmora::kChunkSite,
+                                       {d.site.params, int16_t(x + d.site.x), int16_t(d.site.y),
+                                        {{uint16_t(d.site.at[0].first), uint16_t(d.site.at[0].second),
+                                          uint16_t(d.site.frames[0].Width()), uint16_t(d.site.frames[0].Height())}},
+                                        "", 0}});
             // Track t is the chunks of type t + 3, its sequences in order.
-            for (size_t t = 0; t < tracks[i].size(); ++t) {
-                const Placed& placed = tracks[i][t];
-                const GenTrack& track = placed.track;
-                for (size_t q = 0; q < track.sequences.size(); ++q) {
-                    PartTableSpec seq{track.sequences[q].params, int16_t(x + placed.x), int16_t(placed.y), {}, "", 0};
-                    for (int f = 0; f < track.sequences[q].frames; ++f) {
-                        IndexedImage frame(track.w, track.h, kTownKeyIndex);
-                        track.paint(frame, int(q), f);
-                        const int fy = pictureH + shadowH;
-                        atlas.Draw(frame, bandX, fy, kTownKeyIndex);
-                        seq.frames.push_back({uint16_t(bandX), uint16_t(fy), uint16_t(track.w), uint16_t(track.h)});
-                        bandX += track.w;
-                    }
+            for (size_t t = 0; t < tracks[i].size(); ++t)
+                for (const ReadySequence& q : tracks[i][t]) {
+                    PartTableSpec seq{q.params, int16_t(x + q.x), int16_t(q.y), {}, "", 0};
+                    for (size_t f = 0; f < q.frames.size(); ++f)
+                        seq.frames.push_back({uint16_t(q.at[f].first), uint16_t(q.at[f].second), uint16_t(q.frames[f].Width()),
+                                              uint16_t(q.frames[f].Height())});
                     spec.chunks.push_back({velmora::kChunkFirstTrack + int32_t(t), seq});
                 }
-            }
             // A tower's flag anchor: one point of its picture.
             if (flags[i].first >= 0)
                 spec.chunks.push_back({velmora::kChunkFirstTrack,
                                        {{}, 0, 0, {{uint16_t(x + flags[i].first), uint16_t(flags[i].second), 1, 1}}, "", 0}});
+            if (sways) {
+                // The copies: frame k lies k - 1 rows of pictures under the band.
+                PartTableSpec frames{{kSwayFrameMs}, 0, 0, {{0, 0, spec.image.width, spec.image.height}}, "", 0};
+                for (int k = 1; k < kSwayFrames; ++k)
+                    frames.frames.push_back({0, uint16_t(swayTop + (k - 1) * pictureH), spec.image.width, spec.image.height});
+                spec.chunks.push_back({velmora::kChunkFirstTrack, frames});
+                spec.chunks.insert(spec.chunks.end(), winter.begin(), winter.end());
+            }
             const std::string file = o.file + ".obj";
             if (!ctx.WriteBinary(kObjectFolder + file, velmora::WriteObjectFile(spec))) return false;
             list += file;
             list.push_back('\0');
             x += std::max(d.picture.Width(), d.shadow.img.Width());
         }
-        if (!WriteIndexedPng(ctx, texture.c_str(), atlas, TownPalette())) return false;
-        if (!WriteIndexedPng(ctx, velmora::FogTextureName(texture).c_str(), MaskOf(atlas), MaskPalette())) return false;
     }
-    return true;
+    return GenerateFlagstones(ctx, list, index);
 }
 
 } // namespace datagen
