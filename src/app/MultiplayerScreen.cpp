@@ -1309,9 +1309,12 @@ int CMultiplayerScreen::FrameLobby() {
         m_ownSlot = session.ownSlot;
         StoreSlot(m_ownSlot);
     }
-    // The host's saved game has arrived whole: the player takes one of its
-    // merchants before anything else of the lobby goes on.
-    if (m_state == kJoined && !m_savedGame && session.State().lobby.loadedGame && !ArriveSavedGame()) return kGoOn;
+    // The host's saved game has arrived whole, its statistics too (the
+    // stream waits behind them, the seats already taken among it): the
+    // player takes one of its merchants before anything else goes on.
+    const CLobbyTable& table = session.State().lobby;
+    if (m_state == kJoined && !m_savedGame && table.loadedGame && table.setupReceived && !ArriveSavedGame())
+        return kGoOn;
     if (++m_keepAlive >= kKeepAliveFrames) {
         m_keepAlive = 0;
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
