@@ -212,19 +212,19 @@ protected:
     // A saved game of the standard map for two players, written into a folder
     // of its own; its players' merchants are free for whoever takes them once
     // it is loaded. The session is empty again afterwards.
-    std::string SaveTwoPlayerGame() {
+    std::string SaveTwoPlayerGame(int players = 2) {
         namespace fs = std::filesystem;
         fs::create_directories("maps");
         if (!fs::exists("maps/Standard24.gmf"))
             fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
         CGameSession& session = TheSession();
-        EXPECT_EQ(session.HostGame(2, false, "Red", false), 1);
+        EXPECT_EQ(session.HostGame(players, false, "Red", false), 1);
         CGameState& state = session.MutableState();
         EXPECT_TRUE(state.townTable.LoadAll());
         state.names.Load();
         EXPECT_TRUE(session.LoadMapSetup("Standard24"));
         session.StartNewGame(77);
-        for (int slot = 0; slot < 2; ++slot)
+        for (int slot = 0; slot < players; ++slot)
             session.IssueCommand(CGameCommand(kCreatePlayerMerchant, slot,
                                               CGameCommand::Pack8(0, static_cast<uint8_t>(4 + 3 * slot), 0, 2), slot == 0,
                                               0));
@@ -956,49 +956,126 @@ TEST_F(LobbyScreen, LeavingASavedGameAtOneComputerGivesUpItsMissions) {
     EXPECT_EQ(session.modeFlags, 0u);
 }
 
-// A joined player of a saved game takes a merchant; the host, busy, gives
-// it only after the lobby stopped looking: the list shows again, and the
-// second choice is the one given.
-TEST_F(LobbyScreen, AJoinedPlayerWhoseMerchantIsNotGivenInTimeSeesThePlayerListAgain) {
+// A saved game hosted on the local network: the host takes his merchant in
+// the player list, a player joins, takes another, says he is ready, and
+// "Jugar" starts the game on both machines with their own merchants.
+TEST_F(LobbyScreen, ASavedNetworkGameIsHostedWithTheMerchantItsHostPicks) {
     const std::string save = SaveTwoPlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    CGameSession& session = TheSession();
+    std::string why;
+    // As the load screen leaves a game it loaded for a network lobby: its
+    // file kept for the players who join.
+    ASSERT_TRUE(session.LoadGameFile(save, 0, true, false, 0, &why)) << why;
+    session.HostGame(2, false, "Red", false);
+    session.modeFlags |= kSessionRunning;
+    const std::vector<uint16_t> free = FreeSeats(session.State());
+    ASSERT_EQ(free.size(), 2u);
+    session.Network().gamePort = 0;
+    session.Network().searchPort = test::FreeSearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    AnswerPlayerList([](int) { return true; });
+    m_lobby.EnterLoadedGame();
+    m_pump.before = nullptr;
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHosting);
+    ASSERT_TRUE(session.IsNetwork());
+    EXPECT_EQ(session.hostInfo.savedGame, 1);
+    const CGameState& state = session.State();
+    ASSERT_TRUE(FramesUntil([&] { return state.slotMerchant[0] == free[0]; }));
+    const CMerchant& own = *state.world.GetMerchant(free[0]);
+    EXPECT_EQ(std::string(session.hostInfo.name.data()),
+              CMultiplayerScreen::FormatGameName(own.GetFirstName(state.names), own.GetFamilyName(state.names)));
+    EXPECT_EQ(m_lobby.GetFirstNameBox().GetText(), own.GetFirstName(state.names));
+    EXPECT_TRUE(m_lobby.GetMerchantsButton().IsVisible());
+
+    auto client = test::Client();
+    ASSERT_EQ(client->JoinGame(test::kLoopback, session.Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1 && client->State().lobby.setupReceived; }, both));
+    client->QueueCommand(cmd::ChooseSlotMerchant{1, free[1]});
+    ASSERT_TRUE(test::PollUntil([&] { return state.slotMerchant[1] == free[1]; }, both));
+    session.QueueCommand(cmd::SetLobbySlots{0x03, 0});
+    client->QueueCommand(cmd::SetLobbySlotInfo{1, 5 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "every taken slot ready";
+    Click(m_lobby.GetOkButton(), m_lobby);
+    int result = kScreenContinue;
+    ASSERT_TRUE(test::PollUntil([&] { return result == kScreenLeave && client->IsRunning(); }, [&] {
+        client->ProcessCommands(0);
+        if (result == kScreenContinue) result = m_lobby.OnFrame();
+    }));
+    EXPECT_EQ(session.localMerchant, free[0]);
+    EXPECT_EQ(client->localMerchant, free[1]);
+    EXPECT_EQ(HashSharedGame(client->State()), HashSharedGame(state));
+    client->Transport().EndNetworkSession();
+}
+
+// A joined player of a saved game takes a merchant, and another player
+// takes the same one a moment sooner: the host gives it to the other, the
+// list shows again, and the second choice is the one given.
+TEST_F(LobbyScreen, AJoinedPlayerWhoseMerchantIsNotGivenInTimeSeesThePlayerListAgain) {
+    const std::string save = SaveTwoPlayerGame(3);
     ASSERT_FALSE(HasFatalFailure());
     auto host = std::make_unique<CGameSession>();
     std::string why;
     ASSERT_TRUE(host->LoadGameFile(save, 0, true, false, 0, &why)) << why;
     const std::vector<uint16_t> free = FreeSeats(host->State());
-    ASSERT_EQ(free.size(), 2u);
-    test::HostOnFreePorts(*host, 2);
-    host->QueueCommand(cmd::ChooseSlotMerchant{0, free[0]});
-    ASSERT_TRUE(test::PollUntil([&] { return host->State().slotMerchant[0] == free[0]; },
-                                [&] { host->ProcessCommands(0); }));
-
-    // The host's own loop runs beside the lobby's, silent while the list
-    // shows the first time and while the lobby waits after it.
-    std::atomic<bool> serve{true}, stop{false};
+    ASSERT_EQ(free.size(), 3u);
+    test::HostOnFreePorts(*host, 3);
+    // The host's own loop runs beside the lobby's.
+    std::atomic<bool> stop{false};
     std::thread hostLoop([&] {
         while (!stop.load()) {
-            if (serve.load()) host->ProcessCommands(0);
+            host->ProcessCommands(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    AnswerPlayerList([](int) { return true; }, [&](int showing) { serve.store(showing >= 2); });
+    struct Stop {
+        std::atomic<bool>& flag;
+        std::thread& loop;
+        ~Stop() {
+            flag.store(true);
+            if (loop.joinable()) loop.join();
+        }
+    } stopper{stop, hostLoop};
+    host->QueueCommand(cmd::ChooseSlotMerchant{0, free[0]});
+    auto other = test::Client();
+    ASSERT_EQ(other->JoinGame(test::kLoopback, host->Network().GamePort()), 0);
+    ASSERT_TRUE(test::PollUntil([&] { return other->ownSlot == 1 && other->State().lobby.setupReceived; },
+                                [&] { other->ProcessCommands(0); }));
+
+    // The other player takes the merchant the list offers just as this one
+    // says OK.
+    bool taken = false;
+    AnswerPlayerList(
+        [&](int) {
+            if (!taken) other->QueueCommand(cmd::ChooseSlotMerchant{1, free[1]});
+            taken = true;
+            return true;
+        },
+        [&](int) { other->ProcessCommands(0); });
     Click(m_lobby.GetKindButton(CMultiplayerScreen::kInternet), m_lobby);
-    const bool joined = m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), host->Network().GamePort());
-    const bool arrived = joined && FramesUntil([&] { return m_lobby.IsSavedGame(); });
-    serve.store(true);
-    const bool given = arrived && test::PollUntil([&] { return TheSession().State().slotMerchant[1] != kNoSlotMerchant; });
+    ASSERT_TRUE(m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), host->Network().GamePort()));
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.IsSavedGame(); }));
+    EXPECT_EQ(m_showings, 2) << "shown again when the merchant went to another";
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+    CGameSession& session = TheSession();
+    ASSERT_EQ(session.ownSlot, 2);
+    const CGameState& state = session.State();
+    EXPECT_EQ(state.slotMerchant[1], free[1]);
+    EXPECT_EQ(state.slotMerchant[2], free[2]);
     stop.store(true);
     hostLoop.join();
-    ASSERT_TRUE(given);
-    EXPECT_EQ(m_showings, 2) << "shown again after the host was silent";
-    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
-    const CGameState& state = TheSession().State();
-    EXPECT_EQ(state.slotMerchant[1], free[1]);
-    EXPECT_EQ(host->State().slotMerchant[1], free[1]);
-    const CMerchant& his = *state.world.GetMerchant(free[1]);
+    EXPECT_TRUE(test::PollUntil([&] { return host->State().slotMerchant[2] == free[2]; },
+                                [&] { host->ProcessCommands(0); }));
+    const CMerchant& his = *state.world.GetMerchant(free[2]);
     EXPECT_EQ(m_lobby.GetFamilyNameBox().GetText(), his.GetFamilyName(state.names));
     EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled());
     EXPECT_FALSE(m_lobby.GetAcceptButton().IsVisible());
+    EXPECT_TRUE(m_lobby.GetMerchantsButton().IsVisible());
+    other->Transport().EndNetworkSession();
     host->Transport().EndNetworkSession();
 }
 
