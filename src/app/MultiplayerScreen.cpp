@@ -167,9 +167,23 @@ std::string FoundName(const std::array<uint8_t, 120>& r) {
 // town is none of the map's.
 std::string TownName(uint8_t town) {
     CGameSession& session = TheSession();
-    if (!session.mapSetup) return {};
+    const CGameState& state = session.State();
+    if (!session.mapSetup) {
+        // A saved game's towns are its world's.
+        if (state.world.GetTownCount() == 0) return {};
+        if (town >= state.world.GetTownCount()) return "???";
+        return std::string(state.names.GetTownName(town));
+    }
     if (town >= session.mapSetup->count) return "???";
-    return std::string(session.mapSetup->GetTownName(town, &session.State().names));
+    return std::string(session.mapSetup->GetTownName(town, &state.names));
+}
+
+// The towns a slot's home town is one of: the saved game's world, or the map
+// of the new game.
+uint32_t TownCount(bool savedGame) {
+    const CGameSession& session = TheSession();
+    if (savedGame) return session.State().world.GetTownCount();
+    return session.mapSetup ? session.mapSetup->count : 0;
 }
 
 } // namespace
@@ -674,7 +688,173 @@ void CMultiplayerScreen::StartGame() {
 }
 
 void CMultiplayerScreen::LoadSavedGame() {
-    // TODO: a saved game is chosen and loaded, then hosted or played in turns at this computer.
+    CGameSession& session = TheSession();
+    CLoadSaveScreen* loader = GetLoadSaveScreen();
+    if (loader == nullptr) return;
+    m_selectedMerchant = -1;
+    session.modeFlags = SessionFlagsOf(m_kind);
+    g_ScreenList.AddScreen(loader);
+    g_ScreenList.RemoveScreen(this);
+    loader->Prepare(CLoadSaveScreen::kLoadMode, true, m_kind);
+    const int result = loader->Loop();
+    g_ScreenList.AddScreen(this);
+    g_ScreenList.RemoveScreen(loader);
+    if (result != kScreenLeave) {
+        // Nothing loaded: no game stands behind the kind yet.
+        session.modeFlags = 0;
+        return;
+    }
+    EnterLoadedGame();
+}
+
+void CMultiplayerScreen::EnterLoadedGame() {
+    CGameSession& session = TheSession();
+    // The load set the game running at this computer; it waits in the
+    // lobby until its players start it.
+    session.modeFlags = SessionFlagsOf(m_kind);
+    session.EditSettings().gameType = static_cast<uint8_t>(m_kind);
+    m_savedGame = true;
+    m_ownSeatMerchant = kNoSlotMerchant;
+    RebuildMerchantList();
+    if (m_kind == kOneComputer) {
+        EnterSavedHotseatLobby();
+        return;
+    }
+    EnterHostView();
+    m_playerList.Prepare(-1);
+    if (m_playerList.RunModal() != kScreenLeave) {
+        ResetToChoice();
+        session.modeFlags = 0;
+        return;
+    }
+    const uint16_t merchant = GetListMerchant(m_selectedMerchant);
+    const CGameState& state = session.State();
+    const CMerchant* chosen = state.world.GetMerchant(merchant);
+    if (chosen == nullptr) {
+        ResetToChoice();
+        session.modeFlags = 0;
+        return;
+    }
+    FillSlotFromMerchant(m_ownSlot);
+    ShowSlotInfo(m_ownSlot);
+    const int hosted = session.HostGame(kMaxPlayers, true,
+                                        FormatGameName(chosen->GetFirstName(state.names), chosen->GetFamilyName(state.names)),
+                                        false);
+    m_hostResult = hosted;
+    if (hosted != 1) {
+        ShowStatus(hosted);
+        ResetToChoice();
+        session.modeFlags = 0;
+        return;
+    }
+    m_ok.Enable(false);
+    // The network lobby opened with empty slots: the own entry goes in
+    // again, and the merchant reaches every machine that joins.
+    FillSlotFromMerchant(m_ownSlot);
+    session.QueueCommand(cmd::ChooseSlotMerchant{m_ownSlot, merchant});
+    session.ProcessCommands(GetGameClock());
+    SendOwnSlot();
+    SendToMatcher("STRT");
+    SendToMatcher(FormatGameInfo(session.State().settings, {}, true));
+    SendToMatcher("JOIN");
+    SendToMatcher("ACT", 1);
+}
+
+bool CMultiplayerScreen::ArriveSavedGame() {
+    CGameSession& session = TheSession();
+    m_savedGame = true;
+    m_ownSeatMerchant = kNoSlotMerchant;
+    // Its players take the game's merchants: no names, towns or genders.
+    ShowPlayerFields(true);
+    m_chatBox.SetVisible(true);
+    RebuildMerchantList();
+    // Every machine tells its entry again, so that the seats already taken
+    // show in the list.
+    session.QueueCommand(CGameCommand(kRequestLobbyInfo, CHostInfo::kVersion));
+    SleepMs(kLeaveWaitMs);
+    session.ProcessCommands(GetGameClock());
+    InvalidateAll();
+    auto ownSeat = [&session] {
+        const int32_t slot = session.ownSlot;
+        return slot >= 0 && slot < kSlotCount ? session.State().slotMerchant[static_cast<size_t>(slot)]
+                                              : kNoSlotMerchant;
+    };
+    for (;;) {
+        m_playerList.Prepare(-1);
+        if (m_playerList.RunModal() != kScreenLeave) {
+            // No merchant wanted: the player leaves the game.
+            if (session.ownSlot > kHostSlot && session.ownSlot < kSlotCount)
+                session.QueueCommand(cmd::ResetLobbySlot{session.ownSlot});
+            SleepMs(kLeaveWaitMs);
+            session.ProcessCommands(GetGameClock());
+            SendToMatcher("EXIT");
+            session.Transport().EndNetworkSession();
+            ResetToChoice();
+            SendToMatcher("EXIT");
+            session.modeFlags = 0;
+            return false;
+        }
+        m_state = kJoined;
+        session.QueueCommand(cmd::ChooseSlotMerchant{session.ownSlot, GetListMerchant(m_selectedMerchant)});
+        // The host gives the merchant, or another player was quicker.
+        for (int look = 0; look < kSeatLooks && ownSeat() == kNoSlotMerchant && session.modeFlags != 0; ++look) {
+            SleepMs(kSeatLookMs);
+            session.ProcessCommands(GetGameClock());
+        }
+        if (session.modeFlags == 0) {
+            ResetToChoice();
+            SendToMatcher("EXIT");
+            session.modeFlags = 0;
+            ShowStatus(kConnectionLost);
+            return false;
+        }
+        if (ownSeat() != kNoSlotMerchant) break;
+    }
+    // The merchant given: his names, town and gender make the own entry.
+    m_ownSlot = session.ownSlot;
+    m_ownSeatMerchant = ownSeat();
+    m_selectedMerchant = FindSlot(m_ownSeatMerchant);
+    FillSlotFromMerchant(m_ownSlot);
+    ShowSlotInfo(m_ownSlot);
+    m_ok.Enable(true);
+    m_ownReady = false;
+    m_chatBox.SetVisible(true);
+    SendOwnSlot();
+    SendToMatcher("JOIN");
+    return true;
+}
+
+void CMultiplayerScreen::EnterSavedHotseatLobby() {
+    CGameSession& session = TheSession();
+    m_savedGame = true;
+    m_state = kHotseat;
+    m_ownSlot = 0;
+    m_seats = {};
+    for (CTextButton& b : m_actions) b.SetVisible(false);
+    for (CTextButton& b : m_kinds) b.SetVisible(false);
+    ShowPlayerFields(true);
+    m_chatBox.SetVisible(false);
+    m_ok.SetText(std::string("Jugar"));
+    PlaceBottomButtons(1);
+    m_ok.Enable(true);
+    m_delete.SetVisible(true);
+    m_delete.Enable(false);
+    // The game's players whose seats are free sit down in slot order.
+    const CWorld& world = session.State().world;
+    m_selectedMerchant = -1;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        int row = m_selectedMerchant + 1;
+        while (static_cast<size_t>(row) < m_merchants.size() &&
+               (world.GetMerchant(m_merchants[static_cast<size_t>(row)])->computerFlags & kFreeSeat) == 0)
+            ++row;
+        if (static_cast<size_t>(row) >= m_merchants.size()) break;
+        m_selectedMerchant = row;
+        FillSlotFromMerchant(slot);
+        m_seats[static_cast<size_t>(slot)].occupancy = Seat::kPlayer;
+        session.QueueCommand(cmd::ChooseSlotMerchant{slot, m_merchants[static_cast<size_t>(row)]});
+    }
+    MarkSeat(0);
+    InvalidateAll();
 }
 
 void CMultiplayerScreen::EnterHotseatLobby() {
@@ -742,8 +922,7 @@ void CMultiplayerScreen::MarkSeat(int slot) {
     }
     m_firstNameBox.SetText(m_firstName.GetText());
     m_familyNameBox.SetText(m_familyName.GetText());
-    const CGameSession& session = TheSession();
-    if (session.mapSetup && seat.homeTown < session.mapSetup->count) m_ownTown = seat.homeTown;
+    if (seat.homeTown < TownCount(m_savedGame)) m_ownTown = seat.homeTown;
     UpdateSeatButtons();
     g_ScreenList.InvalidateRect({0, 300, 350, 599});
     InvalidateAll();
@@ -765,6 +944,30 @@ void CMultiplayerScreen::DeleteMarkedSeat() {
     }
 }
 
+void CMultiplayerScreen::SeatSavedMerchant(int slot) {
+    if (slot < 0 || slot >= kSlotCount) return;
+    Seat& seat = m_seats[static_cast<size_t>(slot)];
+    const int previous = m_ownSlot;
+    m_delete.Enable(false);
+    m_ownSlot = slot;
+    m_playerList.Prepare(FindSlot(seat.merchant));
+    if (m_playerList.RunModal() != kScreenLeave) {
+        m_ownSlot = previous;
+        UpdateSeatButtons();
+        InvalidateAll();
+        return;
+    }
+    const uint16_t merchant = GetListMerchant(m_selectedMerchant);
+    if (merchant == kNoSlotMerchant) {
+        m_ownSlot = previous;
+        return;
+    }
+    TheSession().QueueCommand(cmd::ChooseSlotMerchant{slot, merchant});
+    FillSlotFromMerchant(slot);
+    seat.occupancy |= Seat::kPlayer;
+    MarkSeat(slot);
+}
+
 int CMultiplayerScreen::FrameHotseat() {
     // "Borrar" only with another player left and a marked seat to empty.
     const auto refreshDelete = [this] {
@@ -776,8 +979,16 @@ int CMultiplayerScreen::FrameHotseat() {
     for (int n = 0; n < kSlotCount; ++n) {
         if (!m_openSlot[static_cast<size_t>(n)].WasClicked()) continue;
         m_openSlot[static_cast<size_t>(n)].SetState(kStateNeutral);
-        MarkSeat(n);
+        // An empty seat of a saved game takes a merchant of the game first;
+        // without one the previous seat stays marked.
+        if (m_savedGame && !m_seats[static_cast<size_t>(n)].hasData) SeatSavedMerchant(n);
+        else MarkSeat(n);
         break;
+    }
+    if (m_savedGame && m_merchantsButton.WasClicked()) {
+        m_merchantsButton.SetState(kStateNeutral);
+        const int marked = MarkedSeat();
+        if (marked >= 0) SeatSavedMerchant(marked);
     }
     if (m_accept.WasClicked()) {
         m_accept.SetState(kStateNeutral);
@@ -789,7 +1000,17 @@ int CMultiplayerScreen::FrameHotseat() {
     if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
         g_KeyState[kVkEscape] = 0;
         m_back.SetState(kStateNeutral);
-        BackToSettings();
+        if (!m_savedGame) {
+            BackToSettings();
+            return kGoOn;
+        }
+        // The saved game is given up: its chart and missions go with it.
+        CGameSession& session = TheSession();
+        session.FreeSeaChart();
+        session.FreeMissionLibrary();
+        m_seats = {};
+        ResetToChoice();
+        session.modeFlags = 0;
         return kGoOn;
     }
     const bool female = m_female.WasClicked();
@@ -843,9 +1064,23 @@ void CMultiplayerScreen::StartHotseatGame() {
     if (PlayerCount() == 0) return;
     if (g_SoundManager) g_SoundManager->FadeOutMusic();
     if (CLoadSaveScreen* notice = GetLoadSaveScreen()) notice->ShowStartingNotice();
-    INewGameHost& host = ProgramNewGameHost();
+    INewGameHost& host = m_host ? *m_host : ProgramNewGameHost();
     host.LoadChart();
-    host.HostGame(PlayerCount(), false, kHotseatGameName, true);
+    // A zero-filled name of 20 characters.
+    char name[20] = {};
+    std::memcpy(name, kHotseatGameName.data(), kHotseatGameName.size());
+    host.HostGame(PlayerCount(), false, name, true);
+    if (m_savedGame) {
+        // The merchants took their seats already; the game screen is built
+        // before the players' turns are set.
+        host.QueueCommand(CGameCommand(kLoadMissions));
+        host.QueueCommand(CGameCommand(kGameReady));
+        host.InitGameScreen();
+        host.QueueCommand(CGameCommand(kEnterSeveralPlayersMode));
+        host.ProcessCommands();
+        StartHotseatTime(host);
+        return;
+    }
     const uint32_t seed = timeGetTime();
     host.StartNewGame(seed);
     host.ProcessCommands();
@@ -874,10 +1109,15 @@ void CMultiplayerScreen::StartHotseatGame() {
     host.QueueCommand(CGameCommand(kEnterSeveralPlayersMode));
     host.ProcessCommands();
     host.InitGameScreen();
+    StartHotseatTime(host);
+}
+
+void CMultiplayerScreen::StartHotseatTime(INewGameHost& host) {
+    const CGameSession& session = TheSession();
     host.QueueCommand(CGameCommand(kSetTimeParams, kHotseatTimeParams[0], kHotseatTimeParams[1], kHotseatTimeParams[2],
                                    kHotseatTimeParams[3]));
     host.ProcessCommands();
-    if (const CMerchant* own = session.State().world.GetMerchant(static_cast<uint16_t>(session.localMerchant)))
+    if (const CMerchant* own = session.State().world.GetMerchant(static_cast<uint16_t>(host.LocalMerchant())))
         host.ShowHomeTown(own->homeTown);
     m_started = true;
     ResetToChoice();
@@ -1069,6 +1309,12 @@ int CMultiplayerScreen::FrameLobby() {
         m_ownSlot = session.ownSlot;
         StoreSlot(m_ownSlot);
     }
+    // The host's saved game has arrived whole, its statistics too (the
+    // stream waits behind them, the seats already taken among it): the
+    // player takes one of its merchants before anything else goes on.
+    const CLobbyTable& table = session.State().lobby;
+    if (m_state == kJoined && !m_savedGame && table.loadedGame && table.setupReceived && !ArriveSavedGame())
+        return kGoOn;
     if (++m_keepAlive >= kKeepAliveFrames) {
         m_keepAlive = 0;
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
@@ -1229,9 +1475,21 @@ void CMultiplayerScreen::FillSlotFromMerchant(int slot) {
     const uint16_t index = GetListMerchant(m_selectedMerchant);
     CGameState const& state = TheSession().State();
     const CMerchant* merchant = state.world.GetMerchant(index);
-    if (merchant == nullptr || slot != m_ownSlot) return;
+    if (merchant == nullptr || slot < 0 || slot >= kSlotCount) return;
     const std::string first(merchant->GetFirstName(state.names));
     const std::string family(merchant->GetFamilyName(state.names));
+    if (m_state == kHotseat) {
+        // One computer: every seat is this screen's.
+        Seat& seat = m_seats[static_cast<size_t>(slot)];
+        seat.firstName = first;
+        seat.familyName = family;
+        seat.male = merchant->isMale != 0;
+        seat.homeTown = merchant->homeTown;
+        seat.merchant = index;
+        seat.hasData = true;
+        return;
+    }
+    if (slot != m_ownSlot) return;
     m_ownEntry.name = ShortName(first, family);
     m_ownEntry.homeTown = merchant->homeTown;
     m_ownEntry.male = merchant->isMale != 0;

@@ -29,6 +29,7 @@
 namespace velmora {
 
 struct CGameSettings;
+class INewGameHost;
 
 class CMultiplayerScreen : public CScreen {
 public:
@@ -138,6 +139,8 @@ public:
         std::string firstName, familyName;
         bool male = true;
         uint8_t homeTown = CLobbySlot::kNoTown;
+        // A saved game's merchant the seat plays (none in a new game).
+        uint16_t merchant = 0xFFFF;
     };
     // A new game's seats: slot 0 holds the settings' player, marked.
     void EnterHotseatLobby();
@@ -145,15 +148,39 @@ public:
     void MarkSeat(int slot);
     // "Borrar": the marked seat is emptied and the first player left marked.
     void DeleteMarkedSeat();
-    // "Jugar": the players' merchants are made in slot order and the game
-    // starts at this computer.
+    // A saved game's seat takes the merchant the player list gives; a list
+    // left without one keeps the seats as they were.
+    void SeatSavedMerchant(int slot);
+    // "Jugar": the players' merchants are made (a new game) or seated (a
+    // saved one) in slot order and the game starts at this computer.
     void StartHotseatGame();
+    // A saved game's seats: each slot in turn takes the next merchant of the
+    // game whose seat is free, slot 0 marked.
+    void EnterSavedHotseatLobby();
     int PlayerCount() const;
     int MarkedSeat() const;
     const std::array<Seat, kMaxPlayers>& GetSeats() const { return m_seats; }
     CTextButton& GetDeleteButton() { return m_delete; }
     // The game's name whatever the players are called.
     static constexpr std::string_view kHotseatGameName = "VELMOR";
+
+    // The start's calls go to this host (null: the program's session and
+    // game screen).
+    void SetHost(INewGameHost* host) { m_host = host; }
+
+    // --- Saved games ---
+    // The saved game just loaded for the chosen kind: hosted on the network
+    // with the merchant the host picks, or seated at this computer.
+    void EnterLoadedGame();
+    // On a joined machine, once the host's saved game has arrived: the
+    // player picks his merchant until the host has given it to his slot, or
+    // leaves the game. False when the lobby went back to the choice.
+    bool ArriveSavedGame();
+    bool IsSavedGame() const { return m_savedGame; }
+    // How often, and how long each time, a joined player looks whether the
+    // host gave him the merchant he picked before the list shows again.
+    static constexpr int kSeatLooks = 100;
+    static constexpr int kSeatLookMs = 10;
 
     // --- The merchants of a saved game ---
     static constexpr size_t kMaxListedMerchants = 100;
@@ -253,6 +280,9 @@ private:
     // game is hosted anew; left, the choice.
     void BackToSettings();
     void UpdateSeatButtons();
+    // The last steps of the start at one computer: the time values, the
+    // local player's home town, the lobby done.
+    void StartHotseatTime(INewGameHost& host);
     void DrawSeats(RenderTarget frame, Point3 at);
     void DrawSlots(RenderTarget frame, Point3 at);
     void DrawChat(RenderTarget frame, Point3 at);
@@ -263,6 +293,7 @@ private:
     void DrawLabels(RenderTarget frame, Point3 at, const CGameSettings& settings);
     void InvalidateAll();
 
+    INewGameHost* m_host = nullptr;
     int m_state = kChoosing;
     int m_kind = kNoKind;
     int m_ownSlot = -1;

@@ -74,7 +74,13 @@ void CPlayerListScreen::Prepare(int row) {
 
 void CPlayerListScreen::Update() {
     CScreen::Update();
-    if (m_lobby.GetSelectedMerchant() >= 0) return;
+    // A merchant another slot took while the list stood is chosen no more.
+    const int selected = m_lobby.GetSelectedMerchant();
+    if (selected >= 0 && m_lobby.IsMerchantSelectable(selected)) return;
+    if (selected >= 0) {
+        m_lobby.SetSelectedMerchant(-1);
+        InvalidateRect({kLeft, kTop, kRight, m_bottom});
+    }
     const CWorld& world = TheSession().State().world;
     for (int row = 0; row < m_rows; ++row) {
         const CMerchant* m = world.GetMerchant(m_lobby.GetListMerchant(row));

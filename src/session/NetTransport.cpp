@@ -341,6 +341,19 @@ void CNetTransport::NetworkThreadProc() {
         }
         if (!work) SleepBriefly(10);
     }
+    // What the game queued before it ended the session still goes out
+    // before the links close: a leaving player's word, the host's end of
+    // the game.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int32_t slot = m_ownSlot.load();
+        if (slot == 0) {
+            HostReceive();
+            HostSend();
+        } else if (slot >= 1 && slot < static_cast<int32_t>(kSlotMax)) {
+            ClientSend();
+        }
+    }
     ShutdownNetwork();
     m_threadAlive.store(false);
 }

@@ -6,13 +6,17 @@
 // for another slot do not.
 #include "app/FrontEndLook.h"
 #include "app/MultiplayerScreen.h"
+#include "app/RecordingHost.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
 #include "kit/HostedGame.h"
+#include "kit/RunnerProcess.h"
 #include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
 #include "session/NetTransport.h"
+#include "session/SaveBlocks.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "ui/GameScreenBase.h"
 #include "ui/Matcher.h"
 #include "world/GameSettings.h"
@@ -25,11 +29,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velmora;
@@ -164,10 +172,12 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        m_previousPump = SetMessagePump(&m_pump);
         m_lobby.Load("./scripts/options.ini", 0);
         m_lobby.Prepare(CMultiplayerScreen::kNoStart, 8, 0);
     }
     void TearDown() override {
+        if (m_previousPump) SetMessagePump(m_previousPump);
         // A game started here goes before the textures it draws with.
         if (g_GameScreen && g_GameScreen->IsBuilt()) g_GameScreen->EndGame();
         SetStartedByMatcher(false);
@@ -199,6 +209,66 @@ protected:
             fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
         ASSERT_TRUE(session.LoadMapSetup("Standard24"));
     }
+    // A saved game of the standard map for two players, written into a folder
+    // of its own; its players' merchants are free for whoever takes them once
+    // it is loaded. The session is empty again afterwards.
+    std::string SaveTwoPlayerGame(int players = 2) {
+        namespace fs = std::filesystem;
+        fs::create_directories("maps");
+        if (!fs::exists("maps/Standard24.gmf"))
+            fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        CGameSession& session = TheSession();
+        EXPECT_EQ(session.HostGame(players, false, "Red", false), 1);
+        CGameState& state = session.MutableState();
+        EXPECT_TRUE(state.townTable.LoadAll());
+        state.names.Load();
+        EXPECT_TRUE(session.LoadMapSetup("Standard24"));
+        session.StartNewGame(77);
+        for (int slot = 0; slot < players; ++slot)
+            session.IssueCommand(CGameCommand(kCreatePlayerMerchant, slot,
+                                              CGameCommand::Pack8(0, static_cast<uint8_t>(4 + 3 * slot), 0, 2), slot == 0,
+                                              0));
+        session.IssueCommand(CGameCommand(kLoadMissions));
+        for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
+        session.MutableState().settings.gameType = CGameSettings::kLanGame;
+        m_savedDay = session.State().world.tick / kTicksPerDay;
+        std::string why;
+        EXPECT_TRUE(session.WriteSaveFiles("netsave", "Red", &why)) << why;
+        session.ResetGameState();
+        session.Reset();
+        return fs::absolute(CGameSession::SavePath("netsave", "Red", ".vlm")).string();
+    }
+    // The player list answered as a player does whenever it shows: OK (or
+    // Cancel, as `ok` says for the showing, counted from 1) once a few of
+    // its frames have passed, and again should the click be lost. A list
+    // shown after half a second without frames is a new showing. `eachFrame`
+    // runs at every frame of the list.
+    void AnswerPlayerList(std::function<bool(int showing)> ok, std::function<void(int showing)> eachFrame = {}) {
+        m_pump.before = [this, ok, eachFrame] {
+            CPlayerListScreen& list = m_lobby.GetPlayerList();
+            if (g_ScreenList.GetTopScreen() != &list) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_lastListFrame > std::chrono::milliseconds(500)) {
+                ++m_showings;
+                m_listFrames = 0;
+                m_showStart = now;
+            }
+            m_lastListFrame = now;
+            if (eachFrame) eachFrame(m_showings);
+            // A list that does not take the clicks is left, not waited on.
+            if (++m_listFrames > 20000) {
+                ADD_FAILURE() << "the player list took no answer";
+                g_KeyState[kVkEscape] = kKeyPressed;
+                return;
+            }
+            // A player reads the list a moment before he answers.
+            if (now - m_showStart < std::chrono::milliseconds(400) || m_listFrames % 5 != 3) return;
+            const CTextButton& button = ok(m_showings) ? list.GetOkButton() : list.GetCancelButton();
+            Point3 at;
+            button.GetOffset3(at);
+            PostClick({at.x + button.GetWidth() / 2, at.y + button.GetHeight() / 2, 0});
+        };
+    }
     // A saved game's world in a lobby not yet started, as the host has it
     // once the game is loaded: its merchants to be taken by the players.
     void SavedGameLobby() {
@@ -228,6 +298,39 @@ protected:
         return test::PollUntil(done, [&] { m_lobby.OnFrame(); });
     }
     CMultiplayerScreen m_lobby;
+    test::HandPump m_pump;
+    IMessagePump* m_previousPump = nullptr;
+    int m_showings = 0;
+    int m_listFrames = 0;
+    // The day the last saved game was saved on.
+    uint32_t m_savedDay = 0;
+    std::chrono::steady_clock::time_point m_lastListFrame{}, m_showStart{};
+};
+
+// The shared game's hash at each day's start, as the headless runner prints
+// it: days counted from the saved game's day. The session's state is read
+// anew each time, for a load replaces it.
+class DayHashes : public IGameView {
+public:
+    DayHashes(CGameSession& session, uint32_t firstDay)
+        : m_session(session), m_firstDay(firstDay), m_previous(SetGameView(this)) {}
+    ~DayHashes() override { SetGameView(m_previous); }
+    DayHashes(const DayHashes&) = delete;
+    DayHashes& operator=(const DayHashes&) = delete;
+    void AfterTimeStep() override {
+        const CGameState& state = m_session.State();
+        const uint32_t tick = state.world.tick;
+        if (tick % kTicksPerDay != 0 || tick / kTicksPerDay <= m_firstDay) return;
+        char hash[17];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashSharedGame(state)));
+        days[tick / kTicksPerDay - m_firstDay] = hash;
+    }
+    std::map<uint32_t, std::string> days;
+
+private:
+    CGameSession& m_session;
+    uint32_t m_firstDay;
+    IGameView* m_previous;
 };
 
 TEST_F(LobbyScreen, TwoPlayersAtOneComputerTakeTheirSeatsAndStartANewGameInSlotOrder) {
@@ -749,6 +852,284 @@ TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {
     // The session's end closes the list.
     TheSession().modeFlags = 0;
     EXPECT_EQ(players.OnFrame(), kScreenBack);
+}
+
+} // namespace
+
+namespace {
+
+// The merchants of a game whose seats are free, in index order.
+std::vector<uint16_t> FreeSeats(const CGameState& state) {
+    std::vector<uint16_t> seats;
+    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m)
+        if (state.world.GetMerchant(m)->computerFlags & kFreeSeat) seats.push_back(m);
+    return seats;
+}
+
+TEST_F(LobbyScreen, ASavedGameAtOneComputerSeatsItsPlayersAndBuildsTheGameScreenBeforeTheTurns) {
+    const std::string save = SaveTwoPlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    CGameSession& session = TheSession();
+    std::string why;
+    ASSERT_TRUE(session.LoadGameFile(save, 0, false, false, 0, &why)) << why;
+    // As the load screen leaves a game it loaded for the lobby.
+    session.HostGame(2, false, "Red", false);
+    session.modeFlags |= kSessionRunning;
+    const std::vector<uint16_t> free = FreeSeats(session.State());
+    ASSERT_EQ(free.size(), 2u) << "the two players' merchants wait for their players";
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
+    m_lobby.EnterLoadedGame();
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
+    session.ProcessCommands(0);
+    using Seat = CMultiplayerScreen::Seat;
+    const auto& seats = m_lobby.GetSeats();
+    const CGameState& state = session.State();
+    for (size_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(seats[slot].merchant, free[slot]);
+        EXPECT_TRUE(seats[slot].hasData);
+        EXPECT_EQ(state.slotMerchant[slot], free[slot]) << "taken by command";
+        EXPECT_EQ(state.world.GetMerchant(free[slot])->computerFlags, 0);
+    }
+    EXPECT_EQ(seats[0].occupancy, Seat::kPlayer | Seat::kMarked);
+    EXPECT_EQ(seats[1].occupancy, Seat::kPlayer);
+    EXPECT_EQ(seats[2].occupancy, 0);
+    const CMerchant& first = *state.world.GetMerchant(free[0]);
+    EXPECT_EQ(m_lobby.GetFirstNameBox().GetText(), first.GetFirstName(state.names));
+    EXPECT_EQ(m_lobby.GetOwnTown(), first.homeTown);
+    EXPECT_TRUE(m_lobby.GetMerchantsButton().IsVisible());
+    EXPECT_FALSE(m_lobby.GetAcceptButton().IsVisible());
+
+    // An empty seat opens the player list: left without a merchant, the
+    // first seat stays marked; a merchant taken there marks the new seat.
+    const uint16_t third = m_lobby.GetMerchantList().front() == free[0] ? m_lobby.GetMerchantList()[1]
+                                                                       : m_lobby.GetMerchantList().front();
+    session.MutableState().world.GetMerchant(third)->computerFlags = kFreeSeat;
+    bool take = false;
+    AnswerPlayerList([&](int) { return take; });
+    Click(m_lobby.GetOpenSlotButton(4), m_lobby);
+    EXPECT_EQ(m_lobby.MarkedSeat(), 0);
+    EXPECT_EQ(m_lobby.GetOwnSlot(), 0);
+    EXPECT_FALSE(seats[4].hasData);
+    EXPECT_EQ(seats[4].occupancy, 0);
+    take = true;
+    Click(m_lobby.GetOpenSlotButton(4), m_lobby);
+    EXPECT_EQ(m_lobby.MarkedSeat(), 4);
+    EXPECT_EQ(seats[4].merchant, third) << "the free merchant nobody holds, chosen beforehand";
+    EXPECT_EQ(seats[4].occupancy, Seat::kPlayer | Seat::kMarked);
+    EXPECT_EQ(m_lobby.PlayerCount(), 3);
+    m_pump.before = nullptr;
+
+    test::RecordingHost host;
+    host.forward = true;
+    m_lobby.SetHost(&host);
+    EXPECT_EQ(Click(m_lobby.GetOkButton(), m_lobby), kScreenLeave);
+    const std::vector<std::string> calls = {"chart", "host 3 local VELMOR several", "192", "198", "game screen", "193",
+                                            "process", "200", "process"};
+    ASSERT_GE(host.calls.size(), calls.size());
+    EXPECT_EQ(std::vector<std::string>(host.calls.begin(), host.calls.begin() + static_cast<long>(calls.size())), calls)
+        << "no merchant is made: the saved ones play";
+    EXPECT_EQ(host.queued.back().a1, 125);
+    EXPECT_EQ(host.queued.back().a2, 25);
+    EXPECT_EQ(host.queued.back().a4, -1);
+    EXPECT_TRUE(session.IsRunning());
+    EXPECT_EQ(session.severalPlayersMode, 1u);
+    EXPECT_GT(state.missions.Count(), 0u);
+    EXPECT_EQ(state.world.GetMerchant(third)->computerFlags, 0) << "the third player plays his merchant";
+}
+
+TEST_F(LobbyScreen, LeavingASavedGameAtOneComputerGivesUpItsMissions) {
+    const std::string save = SaveTwoPlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    CGameSession& session = TheSession();
+    std::string why;
+    ASSERT_TRUE(session.LoadGameFile(save, 0, false, false, 0, &why)) << why;
+    session.HostGame(2, false, "Red", false);
+    ASSERT_GT(session.State().missions.Count(), 0u);
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
+    m_lobby.EnterLoadedGame();
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
+    Click(m_lobby.GetBackButton(), m_lobby);
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+    EXPECT_EQ(session.State().missions.Count(), 0u);
+    EXPECT_FALSE(session.State().navigator.IsLoaded());
+    EXPECT_EQ(session.modeFlags, 0u);
+}
+
+// A saved game hosted on the local network: the host takes his merchant in
+// the player list, a player joins, takes another, says he is ready, and
+// "Jugar" starts the game on both machines with their own merchants.
+TEST_F(LobbyScreen, ASavedNetworkGameIsHostedWithTheMerchantItsHostPicks) {
+    const std::string save = SaveTwoPlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    CGameSession& session = TheSession();
+    std::string why;
+    // As the load screen leaves a game it loaded for a network lobby: its
+    // file kept for the players who join.
+    ASSERT_TRUE(session.LoadGameFile(save, 0, true, false, 0, &why)) << why;
+    session.HostGame(2, false, "Red", false);
+    session.modeFlags |= kSessionRunning;
+    const std::vector<uint16_t> free = FreeSeats(session.State());
+    ASSERT_EQ(free.size(), 2u);
+    session.Network().gamePort = 0;
+    session.Network().searchPort = test::FreeSearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    AnswerPlayerList([](int) { return true; });
+    m_lobby.EnterLoadedGame();
+    m_pump.before = nullptr;
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHosting);
+    ASSERT_TRUE(session.IsNetwork());
+    EXPECT_EQ(session.hostInfo.savedGame, 1);
+    const CGameState& state = session.State();
+    ASSERT_TRUE(FramesUntil([&] { return state.slotMerchant[0] == free[0]; }));
+    const CMerchant& own = *state.world.GetMerchant(free[0]);
+    EXPECT_EQ(std::string(session.hostInfo.name.data()),
+              CMultiplayerScreen::FormatGameName(own.GetFirstName(state.names), own.GetFamilyName(state.names)));
+    EXPECT_EQ(m_lobby.GetFirstNameBox().GetText(), own.GetFirstName(state.names));
+    EXPECT_TRUE(m_lobby.GetMerchantsButton().IsVisible());
+
+    auto client = test::Client();
+    ASSERT_EQ(client->JoinGame(test::kLoopback, session.Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1 && client->State().lobby.setupReceived; }, both));
+    client->QueueCommand(cmd::ChooseSlotMerchant{1, free[1]});
+    ASSERT_TRUE(test::PollUntil([&] { return state.slotMerchant[1] == free[1]; }, both));
+    session.QueueCommand(cmd::SetLobbySlots{0x03, 0});
+    client->QueueCommand(cmd::SetLobbySlotInfo{1, 5 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "every taken slot ready";
+    Click(m_lobby.GetOkButton(), m_lobby);
+    int result = kScreenContinue;
+    ASSERT_TRUE(test::PollUntil([&] { return result == kScreenLeave && client->IsRunning(); }, [&] {
+        client->ProcessCommands(0);
+        if (result == kScreenContinue) result = m_lobby.OnFrame();
+    }));
+    EXPECT_EQ(session.localMerchant, free[0]);
+    EXPECT_EQ(client->localMerchant, free[1]);
+    EXPECT_EQ(HashSharedGame(client->State()), HashSharedGame(state));
+    client->Transport().EndNetworkSession();
+}
+
+// A joined player of a saved game takes a merchant, and another player
+// takes the same one a moment sooner: the host gives it to the other, the
+// list shows again, and the second choice is the one given.
+TEST_F(LobbyScreen, AJoinedPlayerWhoseMerchantIsNotGivenInTimeSeesThePlayerListAgain) {
+    const std::string save = SaveTwoPlayerGame(3);
+    ASSERT_FALSE(HasFatalFailure());
+    auto host = std::make_unique<CGameSession>();
+    std::string why;
+    ASSERT_TRUE(host->LoadGameFile(save, 0, true, false, 0, &why)) << why;
+    const std::vector<uint16_t> free = FreeSeats(host->State());
+    ASSERT_EQ(free.size(), 3u);
+    test::HostOnFreePorts(*host, 3);
+    // The host's own loop runs beside the lobby's.
+    std::atomic<bool> stop{false};
+    std::thread hostLoop([&] {
+        while (!stop.load()) {
+            host->ProcessCommands(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& flag;
+        std::thread& loop;
+        ~Stop() {
+            flag.store(true);
+            if (loop.joinable()) loop.join();
+        }
+    } stopper{stop, hostLoop};
+    host->QueueCommand(cmd::ChooseSlotMerchant{0, free[0]});
+    auto other = test::Client();
+    ASSERT_EQ(other->JoinGame(test::kLoopback, host->Network().GamePort()), 0);
+    ASSERT_TRUE(test::PollUntil([&] { return other->ownSlot == 1 && other->State().lobby.setupReceived; },
+                                [&] { other->ProcessCommands(0); }));
+
+    // The other player takes the merchant the list offers just as this one
+    // says OK.
+    bool taken = false;
+    AnswerPlayerList(
+        [&](int) {
+            if (!taken) other->QueueCommand(cmd::ChooseSlotMerchant{1, free[1]});
+            taken = true;
+            return true;
+        },
+        [&](int) { other->ProcessCommands(0); });
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kInternet), m_lobby);
+    ASSERT_TRUE(m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), host->Network().GamePort()));
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.IsSavedGame(); }));
+    EXPECT_EQ(m_showings, 2) << "shown again when the merchant went to another";
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+    CGameSession& session = TheSession();
+    ASSERT_EQ(session.ownSlot, 2);
+    const CGameState& state = session.State();
+    EXPECT_EQ(state.slotMerchant[1], free[1]);
+    EXPECT_EQ(state.slotMerchant[2], free[2]);
+    stop.store(true);
+    hostLoop.join();
+    EXPECT_TRUE(test::PollUntil([&] { return host->State().slotMerchant[2] == free[2]; },
+                                [&] { host->ProcessCommands(0); }));
+    const CMerchant& his = *state.world.GetMerchant(free[2]);
+    EXPECT_EQ(m_lobby.GetFamilyNameBox().GetText(), his.GetFamilyName(state.names));
+    EXPECT_TRUE(m_lobby.GetOkButton().IsEnabled());
+    EXPECT_FALSE(m_lobby.GetAcceptButton().IsVisible());
+    EXPECT_TRUE(m_lobby.GetMerchantsButton().IsVisible());
+    other->Transport().EndNetworkSession();
+    host->Transport().EndNetworkSession();
+}
+
+// The lobby joins a headless host of a saved game as a player does, takes
+// its merchant in the player list and plays: every day begins with the
+// host's hash.
+TEST_F(LobbyScreen, ALobbyPlayerOfAHeadlessHostsSavedGameKeepsItsHashEveryDay) {
+    const std::string save = SaveTwoPlayerGame();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr uint32_t kDays = 4;
+    test::RunnerProcess host({"--host", "0", "--players", "2", "--search-port", "0", save, std::to_string(kDays)},
+                             (std::filesystem::current_path() / "host.out").string());
+    ASSERT_TRUE(host.Started());
+    unsigned port = 0;
+    ASSERT_TRUE(test::PollUntil([&] { return std::sscanf(host.Output().c_str(), "port %u", &port) == 1 || !host.Running(); }))
+        << host.Errors();
+    ASSERT_NE(port, 0u) << host.Errors();
+
+    // The days are heard from the join on; the game screen, which would
+    // hear them in its place, is not needed here.
+    struct PutBack {
+        std::unique_ptr<CGameScreenBase> screen;
+        ~PutBack() { g_GameScreen = std::move(screen); }
+    } gameScreen{std::move(g_GameScreen)};
+    CGameSession& session = TheSession();
+    DayHashes view(session, m_savedDay);
+    AnswerPlayerList([](int) { return true; });
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kInternet), m_lobby);
+    ASSERT_TRUE(m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), static_cast<uint16_t>(port)));
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.IsSavedGame(); })) << host.Output();
+    EXPECT_EQ(m_showings, 1);
+    ASSERT_EQ(session.ownSlot, 1);
+    const uint16_t mine = session.State().slotMerchant[1];
+    EXPECT_NE(mine, kNoSlotMerchant);
+    EXPECT_EQ(session.localMerchant, mine);
+    int result = kScreenContinue;
+    ASSERT_TRUE(test::PollUntil([&] { return result == kScreenLeave; }, [&] { result = m_lobby.OnFrame(); }))
+        << host.Output();
+    EXPECT_NE(host.Output().find("slot 0 merchant"), std::string::npos);
+
+    uint32_t clock = 20000;
+    ASSERT_TRUE(test::PollUntil([&] { return view.days.count(kDays); }, [&] {
+        clock += 16;
+        session.ProcessCommands(clock);
+    })) << host.Output();
+    session.AnnounceLeave();
+    ASSERT_TRUE(test::PollUntil([&] { return !host.Running(); }, [&] { session.ProcessCommands(clock += 16); }));
+    EXPECT_EQ(host.Code(), 0) << host.Errors();
+    const std::map<uint32_t, std::string> hostDays = host.Days();
+    ASSERT_EQ(hostDays.size(), kDays) << host.Output();
+    for (const auto& [day, hash] : hostDays) {
+        ASSERT_TRUE(view.days.count(day)) << day;
+        EXPECT_EQ(view.days.at(day), hash) << "day " << day;
+    }
 }
 
 } // namespace

@@ -629,3 +629,27 @@ TEST(NetTransport, ABadLanAnswerIsDroppedAndItsSettingsAreClamped) {
     std::fill(entry.begin() + kNetEntryHeader + 84, entry.end(), 'x');
     EXPECT_FALSE(CNetTransport::CheckFoundGame(entry.data(), &why));
 }
+
+// A player who says a last word and leaves at once: the word reaches the
+// host before his link closes.
+TEST(NetTransport, WhatAPlayerQueuedBeforeHeLeftStillReachesTheHost) {
+    auto host = test::Host(4);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto client = test::Client();
+        ASSERT_EQ(client->JoinGame(kLoopback, host->Network().GamePort()), 0);
+        ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot > 0; }, [&] {
+            host->ProcessCommands(0);
+            client->ProcessCommands(0);
+        }));
+        const size_t before = host->State().lobby.chatLinesAdded;
+        client->SendChat("adios " + std::to_string(round));
+        client->Transport().EndNetworkSession();
+        EXPECT_TRUE(test::PollUntil([&] { return host->State().lobby.chatLinesAdded > before; },
+                                    [&] { host->ProcessCommands(0); }));
+        ASSERT_FALSE(host->State().lobby.chat.empty());
+        EXPECT_EQ(host->State().lobby.chat.back().text, "adios " + std::to_string(round));
+        client->Network().WaitForThreadEnd();
+    }
+    host->Transport().EndNetworkSession();
+}
