@@ -4,6 +4,7 @@
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
 #include "platform/base/System.h"
 #include "townview/Creature.h"
@@ -26,6 +27,9 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
     SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
+    SetCreatureMaker(CSchuss::kTypeCode, &Make<CSchuss>);
+    SetCreatureMaker(CSplinter::kTypeCode, &Make<CSplinter>);
+    SetCreatureMaker(CCannonBall::kTypeCode, &Make<CCannonBall>);
     CIsoShip::EnterClassSteps();
 }
 

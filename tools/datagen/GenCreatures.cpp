@@ -5,6 +5,7 @@
 // walk in four frames, machines roll or swing in two; everything is lit
 // from the upper left and casts its shadow down to the right.
 #include "DataGen.h"
+#include "GenCreatureShots.h"
 #include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
@@ -497,6 +498,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     for (const OneShot& s : OneShots())
         if (!WriteOneShot(ctx, s, list)) return false;
     if (!WriteShipFigures(ctx, list)) return false;
+    if (!WriteShotFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
