@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -39,6 +42,19 @@ protected:
     CCreature* Effect(int32_t x, int32_t y, uint32_t param) {
         return view->AddCreature(x << 16, y << 16, CSingleAnim::kTypeCode, param, 32, 0, nullptr);
     }
+    // The view centred on a world point, as the player sees it, against
+    // the kept picture (and among the test's output for a look by eye).
+    void ExpectSeenAround(int32_t x, int32_t y, const std::string& name) {
+        IsoTile tile{};
+        view->PixelToTile(x, y, &tile);
+        view->CenterOnTile(tile.col, tile.row);
+        view->RedrawAll(true);
+        Frame(*view);
+        view->RedrawAll(true);
+        const std::vector<uint32_t> pixels = Frame(*view);
+        Grab(name);
+        test::ExpectLikeGoldenIn("gamescreen", test::PictureOf(pixels, view->GetWidth()), name);
+    }
     CLightningView* view = nullptr;
 };
 
@@ -52,11 +68,12 @@ TEST_F(TownFiguresShownTest, ACarriageABoatSmokeFireAndASplashAsThePlayerSeesThe
     const uint16_t event = state.events.ScheduleIndex(state.world.tick + 1000);
     CEvent& e = *state.events.GetEvent(event);
     e.type = EREIGNIS_GEBURTSTAG;
-    e.SetU8At(wagon::kOrigin, 0);
-    e.SetU8At(wagon::kDestination, 1);
+    // A wagon from town 1 coming in, most of its road behind it.
+    e.SetU8At(wagon::kOrigin, 1);
+    e.SetU8At(wagon::kDestination, 0);
     e.SetU8At(wagon::kNotice, wagon::kTold);
-    e.SetU8At(wagon::kStage, wagon::kAtGate);
-    e.SetU8At(wagon::kCountdown, 120);
+    e.SetU8At(wagon::kStage, wagon::kEntering);
+    e.SetU8At(wagon::kCountdown, 60);
     view->AddWagonCarriage(event);
     const CKutsche* carriage = CKutsche::First();
     ASSERT_NE(carriage, nullptr) << "the data set's town has its roads";
@@ -66,23 +83,18 @@ TEST_F(TownFiguresShownTest, ACarriageABoatSmokeFireAndASplashAsThePlayerSeesThe
     ASSERT_FALSE(routes.empty() || routes[0].empty()) << "the data set's town has its fisher routes";
     const CCreature* boat = view->SpawnFisherBoat(routes[0][0].col, routes[0][0].row);
     ASSERT_NE(boat, nullptr);
-    ASSERT_NE(Effect(cx - 60, cy - 10, CSingleAnim::Param(0x20)), nullptr);
-    ASSERT_NE(Effect(cx + 50, cy + 20, CSingleAnim::Param(0xB0, 2)), nullptr);
+    ASSERT_NE(Effect(cx - 50, cy - 20, CSingleAnim::Param(0x20)), nullptr);
+    ASSERT_NE(Effect(cx + 45, cy + 15, CSingleAnim::Param(0xB0, 2)), nullptr);
     ASSERT_NE(Effect(boat->WholeX() + 30, boat->WholeY(), CSingleAnim::Param(0x02)), nullptr);
 
     // Between the carriage and the boat.
-    IsoTile tile{};
-    view->PixelToTile((cx + boat->WholeX()) / 2, (cy + boat->WholeY()) / 2, &tile);
-    view->CenterOnTile(tile.col, tile.row);
-    view->RedrawAll(true);
-    Frame(*view);
-    view->RedrawAll(true);
-    const std::vector<uint32_t> pixels = Frame(*view);
-    Grab("town_figures.png");
+    // The carriage with the smoke and the fire, then the boat with its
+    // splash, each in the middle of the view.
+    ExpectSeenAround(cx, cy, "town_carriage.png");
     ASSERT_NE(CKutsche::First(), nullptr) << "the carriage still drives";
     EXPECT_TRUE(CKutsche::First()->IsVisible());
+    ExpectSeenAround(boat->WholeX(), boat->WholeY(), "town_fisher_boat.png");
     EXPECT_TRUE(boat->IsVisible());
-    test::ExpectLikeGoldenIn("gamescreen", test::PictureOf(pixels, view->GetWidth()), "town_figures.png");
 }
 
 } // namespace

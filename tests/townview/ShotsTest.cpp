@@ -87,6 +87,7 @@ TEST_F(ShotsTest, AShotFliesItsArcWithFramesThatNeverGoBackAndLandsOnTime) {
     EXPECT_EQ(shot->direction, 96) << "down and to the right";
 
     const uint16_t slot = shot->GetSlot();
+    const uint8_t peak = shot->GetPeak();
     std::vector<uint8_t> frames;
     uint8_t highest = 0;
     uint32_t flownMs = 0;
@@ -102,7 +103,7 @@ TEST_F(ShotsTest, AShotFliesItsArcWithFramesThatNeverGoBackAndLandsOnTime) {
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
     EXPECT_EQ(frames.front(), 0);
     EXPECT_EQ(frames.back(), 2);
-    EXPECT_NEAR(highest, shot->GetPeak(), 1);
+    EXPECT_NEAR(highest, peak, 1);
     EXPECT_TRUE(OneShots().empty()) << "an arrow lands without a picture";
 }
 

@@ -340,17 +340,22 @@ protected:
             prototype.Load(dir.File(name));
         }
         ASSERT_EQ(CSchuss::Variants().Count(), 2u);
+        // A shot finds the tile it lands on through the tile shape's picture.
+        detect = test::MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
         g_FrameClock.gameClock = 1000;
         view.GetCreatures().UpdateAll();
     }
     void TearDown() override {
         view.Reset();
         CSchuss().ReleaseClassData();
+        if (detect) rdx_FreeMemoryTexture(detect);
         SiegeViewTest::TearDown();
     }
+    int detect = 0;
     // Flies every shot home.
     void FlyAll() {
-        for (int i = 0; i < 400 && !Figures(23).empty(); ++i) {
+        for (int i = 0; i < 400 && !Shots().empty(); ++i) {
             g_FrameClock.gameClock += 50;
             view.GetCreatures().UpdateAll();
         }

@@ -15,7 +15,9 @@
 
 namespace datagen {
 
-namespace {
+// Named, not anonymous: the generator is built in batches of files, and the
+// creature generator opens this namespace to its own helpers.
+namespace shotfigures {
 
 constexpr const char* kFolder = "iso/creatures/";
 constexpr const char* kTextures = "iso/creatures/tex/";
@@ -200,9 +202,10 @@ bool WriteCannonBall(DataGenContext& ctx, std::string& list) {
     return true;
 }
 
-} // namespace
+} // namespace shotfigures
 
 bool WriteShotFigures(DataGenContext& ctx, std::string& list) {
+    using namespace shotfigures;
     for (const ShotKind& k : ShotKinds())
         if (!WriteShot(ctx, k, list)) return false;
     for (const SplinterKind& k : SplinterKinds())
