@@ -11,7 +11,6 @@
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "rules/Tick.h"
-#include "kit/StateHash.h"
 #include "kit/Reload.h"
 #include "creatures/Kutsche.h"
 #include "rules/GameCommand.h"
@@ -324,7 +323,7 @@ TEST_F(BarnParchmentTest, AConvoySentThroughTheMenuBecomesWagons) {
 
 // Wagons shown as carriages leave the game as it was: a month of a convoy's
 // wagons on their way, played on with this town shown and, from the same
-// save, with no town shown at all, ends in the same game. The carriages
+// save, with no town shown at all, ends in the same saved game. The carriages
 // drive out of the shown town along a road meanwhile.
 TEST_F(BarnParchmentTest, AMonthOfWagonsEndsAlikeWithAndWithoutTheTownShown) {
     std::array<uint8_t, Barn::kRows> amounts{};
@@ -339,23 +338,32 @@ TEST_F(BarnParchmentTest, AMonthOfWagonsEndsAlikeWithAndWithoutTheTownShown) {
     };
     for (int i = 0; i < 400 && wagons() < 2; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_EQ(wagons(), 2);
-    // From here the test alone moves the game on; frames only draw.
+    // From here the test alone moves the game on; frames only draw (the
+    // time step already posted runs first).
     TheSession().timeRuns = 0;
+    TheSession().msPerTick = TheSession().fastMsPerTick = 0x7FFFFFFF;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     std::unique_ptr<CGameState> unseen = test::ReloadedGame(State());
     ASSERT_NE(unseen, nullptr);
 
+    // Tick by tick side by side, so that both games meet the same program
+    // around them; only the shown one is drawn.
     constexpr uint32_t kMonth = 30 * kTicksPerDay;
     int carriagesSeen = 0;
     for (uint32_t t = 0; t < kMonth; ++t) {
         AdvanceTick(State());
+        AdvanceTick(*unseen);
         if (t % 32 == 0) {
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
             if (CKutsche::First()) ++carriagesSeen;
         }
     }
-    for (uint32_t t = 0; t < kMonth; ++t) AdvanceTick(*unseen);
     EXPECT_GT(carriagesSeen, 0) << "the wagons showed as carriages";
-    EXPECT_EQ(test::HashState(State()), test::HashState(*unseen));
+    EXPECT_EQ(State().world.tick, unseen->world.tick);
+    // The whole saved game and the game's generator; the statistics are no
+    // part of a save, so the copy started without them.
+    EXPECT_EQ(test::SavedGameImage(State()), test::SavedGameImage(*unseen));
+    EXPECT_EQ(State().rand.State(), unseen->rand.State());
 }
 
 } // namespace
