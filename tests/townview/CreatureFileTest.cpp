@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
@@ -224,7 +225,9 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // shadow sheets, eight directions, a part under every frame, and frames
 // inside their sheet; each file is its own figure kind, but for the
 // harbour ships, one file per look, which stand still and, like their
-// pennant, cast no shadow.
+// pennant, cast no shadow, and the shots and splinters, one file per kind
+// of projectile or debris (splinters cast no shadow). The cannon ball is one
+// round frame.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
@@ -241,8 +244,11 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         uint32_t type = 0;
         ASSERT_TRUE(ReadLcrIndex(path, type));
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
-        const bool shadowless = ship || oneShot || type == CFahne::kTypeCode;
-        if (!ship && !oneShot) {
+        // Shots and splinters: one file per projectile or piece of debris.
+        const bool projectile = type == CSchuss::kTypeCode || type == CSplinter::kTypeCode;
+        const bool ball = type == CCannonBall::kTypeCode;
+        const bool shadowless = ship || oneShot || type == CFahne::kTypeCode || type == CSplinter::kTypeCode;
+        if (!ship && !oneShot && !projectile) {
             EXPECT_TRUE(types.insert(type).second) << "one file per kind";
         }
         CCreatureVars vars;
@@ -253,7 +259,7 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         EXPECT_EQ(vars.typeCode, type);
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || ball ? 1u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }
@@ -263,7 +269,7 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship || oneShot ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || ball ? 1u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);
