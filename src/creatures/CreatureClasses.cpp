@@ -6,6 +6,7 @@
 #include "creatures/HarbourShip.h"
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
 #include "creatures/Weather.h"
 #include "platform/base/System.h"
@@ -38,6 +39,9 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CStadttier::kTypeCode, &Make<CStadttier>);
     SetCreatureMaker(CPestratte::kTypeCode, &Make<CPestratte>);
     SetCreatureMaker(CFisch::kTypeCode, &Make<CFisch>);
+    SetCreatureMaker(CSchuss::kTypeCode, &Make<CSchuss>);
+    SetCreatureMaker(CSplinter::kTypeCode, &Make<CSplinter>);
+    SetCreatureMaker(CCannonBall::kTypeCode, &Make<CCannonBall>);
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
     RegisterWalkingFigures();

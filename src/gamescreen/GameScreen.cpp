@@ -15,6 +15,7 @@
 #include "buildings/TownHallParchment.h"
 #include "common/Cp1252.h"
 #include "creatures/Kutsche.h"
+#include "gamescreen/BattleBallFigures.h"
 #include "gamescreen/BattleShipFigures.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
@@ -526,6 +527,7 @@ public:
     void ReleaseBattleSprite(uint32_t sprite) override {
         if (auto* lightningView = FindWindow<CLightningView>()) {
             ReleaseBattleShipFigure(*lightningView, sprite);
+            ReleaseBattleBallFigure(*lightningView, sprite);
             lightningView->BattleSprites().Release(sprite);
         }
     }
@@ -541,7 +543,7 @@ public:
     }
     bool BattleSmokeShown() const override { return FindWindow<CLightningView>() && FindWindow<CLightningView>()->BattleSmokeShown(); }
     uint32_t ShowBattleBall(uint32_t sprite, int32_t x, int32_t y, int32_t height, uint8_t direction) override {
-        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().ShowBall(sprite, x, y, height, direction) : 0;
+        return FindWindow<CLightningView>() ? ShowBattleBallFigure(*FindWindow<CLightningView>(), sprite, x, y, height, direction) : 0;
     }
 
 private:

@@ -189,8 +189,11 @@ void CBattleSpriteSet::ShowArrow(uint32_t id, int32_t toX, int32_t toY, bool fix
     s->arrowTime = m_now;
 }
 
-void CBattleSpriteSet::SetDrawnByFigure(uint32_t id, bool byFigure) {
-    if (Sprite* s = Find(id); s && s->kind == Kind::Ship) s->byFigure = byFigure ? 1 : 0;
+void CBattleSpriteSet::SetDrawnByFigure(uint32_t id, bool byFigure, uint16_t figure) {
+    Sprite* s = Find(id);
+    if (!s || (s->kind != Kind::Ship && s->kind != Kind::Ball)) return;
+    s->byFigure = byFigure ? 1 : 0;
+    s->figure = byFigure ? figure : 0;
 }
 
 int CBattleSpriteSet::Phase(uint32_t id) const {
@@ -334,6 +337,7 @@ void CBattleSpriteSet::Draw(int32_t scrollX, int32_t scrollY, int32_t left, int3
         float x, y;
         at(s.x, s.y, &x, &y);
         if (s.kind == Kind::Ball) {
+            if (s.byFigure) continue;
             rdx_SetConstantColor(kSpriteBallShadowColour);
             rdx_FillSolidRect(int(x) - 3, int(y) - 1, 6, 3);
             rdx_SetConstantColor(kSpriteBallColour);

@@ -47,9 +47,11 @@ public:
         uint16_t generation = 0;
         // A gun's flash or a hit's flare rather than an effect of a frame.
         uint8_t flash = 0;
-        // A ship drawn by its own figure in the view, hull, flag and arrow:
-        // the plain hull here stays undrawn.
+        // A ship or ball drawn by its own figure in the view, hull, flag and
+        // arrow: the plain hull or ball here stays undrawn.
         uint8_t byFigure = 0;
+        // The table slot of a ball's figure.
+        uint16_t figure = 0;
     };
 
     // A ship made (id 0) or moved; its figure turns only once the heading
@@ -65,8 +67,9 @@ public:
     void SetWaveDrift(uint32_t id, int32_t vx, int32_t vy);
     void Move(uint32_t id, int32_t x, int32_t y);
     void ShowArrow(uint32_t id, int32_t toX, int32_t toY, bool fixed);
-    // A ship's figure took over its drawing (or gave it back).
-    void SetDrawnByFigure(uint32_t id, bool byFigure);
+    // A ship's or ball's figure (a ball's in table slot `figure`) took
+    // over its drawing (or gave it back).
+    void SetDrawnByFigure(uint32_t id, bool byFigure, uint16_t figure = 0);
     // The animation phase of an effect; kOverPhase for an id gone.
     int Phase(uint32_t id) const;
     void Release(uint32_t id);

@@ -646,6 +646,9 @@ public:
     bool GetFogMode() const { return m_FogMode != 0; }
     bool GetWaterEnabled() const { return m_WaterEnabled != 0; }
     bool GetAmbientEnabled() const { return m_AmbientEnabled != 0; }
+    // Whether debris picks among all its looks (off: every splinter the first).
+    bool GetSplinterVariety() const { return m_SplinterVariety != 0; }
+    void SetSplinterVariety(bool on) { m_SplinterVariety = on ? 1 : 0; }
     bool GetUseScrollBuffer() const { return m_UseScrollBuffer != 0; }
     bool GetAnimateObjects() const { return m_AnimateObjects != 0; }
     bool GetDrawDetails() const { return m_DrawDetails != 0; }
@@ -1064,6 +1067,7 @@ private:
     uint8_t m_WeatherEffects = 1;
     uint8_t m_WeatherEnabled = 1;
     uint8_t m_AmbientEnabled = 1;
+    uint8_t m_SplinterVariety = 0;
     uint8_t m_KeepScrollBuffer = 1;
     uint32_t m_Player = 0xFF;
     std::vector<DeferredDraw> m_Deferred;

@@ -51,6 +51,8 @@ constexpr uint32_t kClosedBreachGate = 0xFF00, kApproachEndGate = 0xFF0000;
 constexpr uint16_t kApproachEndTicks = 512;
 // A shot's flash, the shot and its reach above the gun.
 constexpr uint32_t kMuzzleFlash = 0x300025, kShotParam = 0x3008;
+// The gate guns fire stones.
+constexpr uint32_t kStoneKey = 3;
 constexpr int32_t kGunRaise = 11, kShotOffsetX = 26, kShotOffsetY = 17;
 // A hit fells a figure this near (flattened pixels); engines are larger.
 constexpr int32_t kHitReach = 18, kEngineHitReach = 35;
@@ -219,7 +221,7 @@ CCreature* CSiegeView::Add(MapTile t, int type, uint32_t param, uint8_t dir) {
     if (t.x >= 0 && !PixelOf(t, px, py)) return nullptr;
     // A figure type the screens have no class for yet shows nothing and is
     // not counted.
-    return m_View.AddCreature(px << 16, py << 16, type, dir, param, 0, nullptr);
+    return m_View.AddCreature(px << 16, py << 16, type, param, dir, 0, nullptr);
 }
 
 void CSiegeView::RemoveFigure(Figure& f, bool remove) {
@@ -722,11 +724,11 @@ void CSiegeView::FireTowerShot(size_t gun, int32_t targetX, int32_t targetY) {
     const int32_t reach = (dir / 16) % 2 ? 17 : 16;
     const int32_t fx = sx + int32_t(std::lround(std::sin(angle) * reach));
     const int32_t fy = sy - int32_t(std::lround(std::cos(angle) * reach * 22 / 34));
-    m_View.AddCreature(fx << 16, fy << 16, siegefig::kOneShot, dir, kMuzzleFlash, 0, nullptr);
+    m_View.AddCreature(fx << 16, fy << 16, siegefig::kOneShot, kMuzzleFlash, dir, 0, nullptr);
     IsoTile t{};
     m_View.PixelToTile(targetX, targetY, &t);
     const uint32_t param = (uint32_t(256 * t.col + t.row) << 16) + kShotParam;
-    m_View.AddCreature(sx << 16, sy << 16, siegefig::kShot, 3, param, 0, nullptr);
+    m_View.AddCreature(sx << 16, sy << 16, siegefig::kShot, param, kStoneKey, 0, nullptr);
     m_View.PlaySoundAt(sx, sy, kGunSounds);
     m_NextShot[gun] = GetGameClock() + kReloadMs;
 }

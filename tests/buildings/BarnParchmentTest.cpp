@@ -10,6 +10,9 @@
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "rules/Tick.h"
+#include "kit/Reload.h"
+#include "creatures/Kutsche.h"
 #include "rules/GameCommand.h"
 #include "rules/LandWagons.h"
 #include "sim/GameCommand.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,6 +319,51 @@ TEST_F(BarnParchmentTest, AConvoySentThroughTheMenuBecomesWagons) {
         EXPECT_EQ(e.U8At(wagon::kOwner), player);
     }
     EXPECT_EQ(wagons, 3);
+}
+
+// Wagons shown as carriages leave the game as it was: a month of a convoy's
+// wagons on their way, played on with this town shown and, from the same
+// save, with no town shown at all, ends in the same saved game. The carriages
+// drive out of the shown town along a road meanwhile.
+TEST_F(BarnParchmentTest, AMonthOfWagonsEndsAlikeWithAndWithoutTheTownShown) {
+    std::array<uint8_t, Barn::kRows> amounts{};
+    amounts[kGrain] = 2;
+    amounts[kBeer] = 20;
+    for (const CGameCommand& c : Barn::ConvoyCommands(kRouteTown, kPartnerTown, player, amounts, 1))
+        TheSession().QueueCommand(c);
+    const auto wagons = [this] {
+        int n = 0;
+        for (uint16_t i : State().events.PendingIndices()) n += State().events.GetEvent(i)->type == EREIGNIS_GEBURTSTAG;
+        return n;
+    };
+    for (int i = 0; i < 400 && wagons() < 2; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(wagons(), 2);
+    // From here the test alone moves the game on; frames only draw (the
+    // time step already posted runs first).
+    TheSession().timeRuns = 0;
+    TheSession().msPerTick = TheSession().fastMsPerTick = 0x7FFFFFFF;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    std::unique_ptr<CGameState> unseen = test::ReloadedGame(State());
+    ASSERT_NE(unseen, nullptr);
+
+    // Tick by tick side by side, so that both games meet the same program
+    // around them; only the shown one is drawn.
+    constexpr uint32_t kMonth = 30 * kTicksPerDay;
+    int carriagesSeen = 0;
+    for (uint32_t t = 0; t < kMonth; ++t) {
+        AdvanceTick(State());
+        AdvanceTick(*unseen);
+        if (t % 32 == 0) {
+            ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+            if (CKutsche::First()) ++carriagesSeen;
+        }
+    }
+    EXPECT_GT(carriagesSeen, 0) << "the wagons showed as carriages";
+    EXPECT_EQ(State().world.tick, unseen->world.tick);
+    // The whole saved game and the game's generator; the statistics are no
+    // part of a save, so the copy started without them.
+    EXPECT_EQ(test::SavedGameImage(State()), test::SavedGameImage(*unseen));
+    EXPECT_EQ(State().rand.State(), unseen->rand.State());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "creatures/HarbourShip.h"
+#include "creatures/Shots.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/ConvoyKit.h"
 #include "kit/DrawnTexts.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -333,6 +335,52 @@ TEST_F(BattleShownTest, AClickSailsTheSelectedShipAndSpaceFiresItsBroadsides) {
         const CSeaBattle* b = State().battles.Battle(0);
         return !b || b->automatic[0] == 1;
     }));
+}
+
+// A ball of the shown battle flies as a ball figure that follows its
+// sprite, raised over the water as the sprite is, while the sprite's plain
+// ball is left undrawn; the battle keeps the sprite's id as before, and the
+// figure goes when the ball lands.
+TEST_F(BattleShownTest, TheShownBattlesBallsFlyAsBallFigures) {
+    uint16_t mine = 0;
+    CSeaBattle& battle = TakenFight(&mine);
+    ASSERT_TRUE(FramesUntil([&] { return battle.Actor(0) && battle.Actor(0)->sprite != 0; }));
+    ASSERT_GT(CCannonBall::ClassData().FrameCount(0), 0u) << "the data set has the ball's picture";
+    const CShipActor& a = *battle.Actor(0);
+    const uint16_t slot = battle.AllocShotSlot();
+    ASSERT_NE(slot, CSeaBattle::kNoShot);
+    CBattleShot& shot = battle.shots[slot];
+    const int32_t sx = a.motion.WorldX(), sy = a.motion.WorldY();
+    ASSERT_TRUE(shot.Launch(battle, slot, int16_t(sx + 400), int16_t(sy + 100), sx, sy, 0, 1, false,
+                            CBattleShot::kNoShooter, CBattleShot::kShipLaunchHeight));
+    CLightningView& view = *FindWindow<CLightningView>();
+    const auto ballFigure = [&]() -> CCannonBall* {
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+            if (auto* b = dynamic_cast<CCannonBall*>(view.GetCreatures().GetAt(uint16_t(i)))) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return ballFigure() != nullptr; }, 200));
+    const CBattleSpriteSet::Sprite* sprite = view.BattleSprites().Get(shot.sprite);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->kind, CBattleSpriteSet::Kind::Ball);
+    EXPECT_TRUE(sprite->byFigure);
+    std::vector<std::pair<int32_t, int32_t>> path;
+    while (shot.InFlight() && path.size() < 400) {
+        const CCannonBall* b = ballFigure();
+        ASSERT_NE(b, nullptr);
+        sprite = view.BattleSprites().Get(shot.sprite);
+        if (sprite) {
+            EXPECT_EQ(b->WholeX(), sprite->x);
+            EXPECT_EQ(b->WholeY(), sprite->y);
+            EXPECT_EQ(b->GetBallHeight(), uint16_t(std::max(0, sprite->height) * 22 / 34));
+        }
+        path.emplace_back(b->WholeX(), b->WholeY());
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    EXPECT_FALSE(shot.InFlight()) << "the ball landed";
+    const std::set<std::pair<int32_t, int32_t>> places(path.begin(), path.end());
+    EXPECT_GT(places.size(), 2u) << "the figure flew";
+    EXPECT_EQ(ballFigure(), nullptr) << "the landed ball's figure went with its sprite";
 }
 
 } // namespace

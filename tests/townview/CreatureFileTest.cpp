@@ -7,6 +7,7 @@
 #include "creatures/Animals.h"
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
+#include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
 #include "creatures/Weather.h"
 #include "kit/DataFolder.h"
@@ -228,10 +229,12 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // inside their sheet; each file is its own figure kind, but for the
 // harbour ships, one file per look, which stand still and, like their
 // pennant, cast no shadow; the animals, one file per variant (fish swim
-// under the water and cast none either); and for the weather's figures,
-// several shapes of one direction each, without shadows, the clouds at all
-// three details and the falling particles with their landing divisor and
-// fade step.
+// under the water and cast none either); the shots and splinters, one file
+// per kind of projectile or debris (splinters cast no shadow), and the
+// cannon ball, one round frame; and for the weather's figures, several
+// shapes of one direction each, without shadows, the clouds at all three
+// details and the falling particles with their landing divisor and fade
+// step.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
@@ -251,7 +254,11 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
         const bool weather = type == CWolke::kTypeCode || type == CNebelWolke::kTypeCode ||
                              type == CWeatherParticle::kTypeCode;
-        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode || type == CFisch::kTypeCode;
+        // Shots and splinters: one file per projectile or piece of debris.
+        const bool projectile = type == CSchuss::kTypeCode || type == CSplinter::kTypeCode;
+        const bool ball = type == CCannonBall::kTypeCode;
+        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode || type == CFisch::kTypeCode ||
+                                type == CSplinter::kTypeCode;
         CCreatureVars vars;
         // A ship file's trailer is the ship class's to read.
         ICreatureFileReader reader;
@@ -260,12 +267,12 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         EXPECT_EQ(vars.typeCode, type);
         // The animals' kinds and the citizens' winter clothes are further
         // looks of their kinds.
-        if (!ship && !oneShot && !weather) {
+        if (!ship && !oneShot && !weather && !projectile) {
             EXPECT_TRUE(types.insert({type, vars.variant}).second) << "one file per kind and look";
         }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot || weather ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || weather || ball ? 1u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }
@@ -280,7 +287,7 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || weather ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || weather || ball ? 1u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);

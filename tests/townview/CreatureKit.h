@@ -133,6 +133,31 @@ inline datagen::LcrFile WeatherFile(uint32_t type, uint32_t variant, std::vector
     return f;
 }
 
+// A shot's file: eight directions of three frames (rising, top, falling)
+// as WalkerFile draws them in "shot.tga", flying 1000 pixels in 10 seconds;
+// its class chunk names the projectile key and the arc's base and range.
+inline datagen::LcrFile ShotFile(uint32_t key, uint32_t arcBase, uint32_t arcRange, uint32_t speed = 1000) {
+    datagen::LcrFile f = WalkerFile(8, 3, "shot.tga", "shot_shadow.tga");
+    f.typeCode = 23;
+    f.speed = speed;
+    f.sequences = {{0, 0, 0}};
+    f.classWords = {key, arcBase, arcRange};
+    return f;
+}
+
+// A splinter's file: eight directions of two tumbling frames in
+// "splinter.tga"; the class chunk gives the peak's and the length's base
+// and range.
+inline datagen::LcrFile SplinterFile(uint32_t peakBase, uint32_t peakRange, uint32_t lengthBase, uint32_t lengthRange,
+                                     uint32_t speed = 1000) {
+    datagen::LcrFile f = WalkerFile(8, 2, "splinter.tga", "");
+    f.typeCode = 19;
+    f.speed = speed;
+    f.sequences = {{0, 1, 0}};
+    f.classWords = {peakBase, peakRange, lengthBase, lengthRange};
+    return f;
+}
+
 // A harbour ship's picture file: eight directions of one 10 x 16 frame (as
 // WalkerFile draws them, in "ship.tga"), the class chunk (class, pose, top
 // offset, damage look), the marker (highest bob 3, a bob step every 100 ms,

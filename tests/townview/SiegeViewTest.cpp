@@ -4,14 +4,18 @@
 // and the tile marks.
 #include "townview/SiegeView.h"
 
+#include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "battles/Fuerst.h"
+#include "creatures/Shots.h"
+#include "datagen/LcrWriter.h"
 #include "battles/TownGuard.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
+#include "townview/CreatureKit.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
 #include "world/TileGeometry.h"
@@ -33,7 +37,7 @@ constexpr uint8_t kSiegeTown = 1;
 constexpr int32_t kMapW = 40, kMapH = 120;
 // Map rows (town grid columns) above this lie inside the walls.
 constexpr int32_t kWallRow = 30;
-constexpr uint16_t kOpenGround = 1, kWater = 2;
+constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
 
 const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
                            "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
@@ -51,8 +55,8 @@ class SiegeFigure : public CCreature {
 public:
     explicit SiegeFigure(int type) : type(type) {}
     bool Spawn(int32_t px, int32_t py, uint32_t first, uint16_t slot, uint32_t second) override {
-        param = first;
-        facing = second;
+        param = second;
+        facing = first;
         return CCreature::Spawn(px, py, first, slot, second);
     }
     int type;
@@ -70,7 +74,8 @@ protected:
         dir.Write("iso.ini", kSiegeIsoIni);
         ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
         view.SetSize(640, 480, 0);
-        for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)}}) {
+        for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)},
+                                   std::pair{kShallows, uint8_t(19)}}) {
             auto* obj = new test::TestObject(nullptr, type);
             obj->data.index = index;
             obj->data.footprintLeft = obj->data.footprintRight = 1;
@@ -320,6 +325,126 @@ TEST(SiegeGunsTest, TheLeadFigureIsMeasuredFromTheAssemblyTile) {
     const int32_t x = 12, y = 43;
     EXPECT_EQ(CSiegeView::LeadDistance(10, 40, &x, &y), 5);
     EXPECT_EQ(CSiegeView::LeadDistance(10, 40, nullptr, nullptr), 0xFFFF);
+}
+
+// Real shots over the siege: arrows and stones from their class files.
+class SiegeShotTest : public SiegeViewTest {
+protected:
+    void SetUp() override {
+        SiegeViewTest::SetUp();
+        SetCreatureMaker(CSchuss::kTypeCode, []() -> CCreature* { return new CSchuss; });
+        CSchuss prototype;
+        for (auto [name, key] : {std::pair{"arrow.lcr", CSchuss::kArrow}, std::pair{"stone.lcr", CSchuss::kStone}}) {
+            const std::vector<uint8_t> bytes = datagen::WriteLcr(test::ShotFile(key, 32, 0));
+            dir.Write(name, std::string(bytes.begin(), bytes.end()));
+            prototype.Load(dir.File(name));
+        }
+        ASSERT_EQ(CSchuss::Variants().Count(), 2u);
+        // A shot finds the tile it lands on through the tile shape's picture.
+        detect = test::MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        g_FrameClock.gameClock = 1000;
+        view.GetCreatures().UpdateAll();
+    }
+    void TearDown() override {
+        view.Reset();
+        CSchuss().ReleaseClassData();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        SiegeViewTest::TearDown();
+    }
+    int detect = 0;
+    // Flies every shot home.
+    void FlyAll() {
+        for (int i = 0; i < 400 && !Shots().empty(); ++i) {
+            g_FrameClock.gameClock += 50;
+            view.GetCreatures().UpdateAll();
+        }
+    }
+    std::vector<CSchuss*> Shots() {
+        std::vector<CSchuss*> out;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+            if (auto* c = dynamic_cast<CSchuss*>(view.GetCreatures().GetAt(uint16_t(i)))) out.push_back(c);
+        return out;
+    }
+};
+
+// Each shot is aimed at an attacker's tile: a stone splashes into water and
+// shallows and strikes the ground at its end height; an arrow lands quietly
+// even in water; every shot on the map tells the army where it hit, and a
+// fallen attacker is marked; a target off the map tells nothing.
+TEST_F(SiegeShotTest, AShotLandsBySplashOrStrikeAndTellsTheArmyWhereItHit) {
+    Siege().UpdateView();
+    CFuerst::SetSoldiers(Army().attackers[0], 10);
+    std::vector<SiegeFigure*> swordsmen;
+    for (SiegeFigure* c : Figures(8))
+        if (c->param == kSiegeTown) swordsmen.push_back(c);
+    ASSERT_GE(swordsmen.size(), 5u);
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    struct Case {
+        uint8_t key;
+        uint16_t ground;
+        bool offMap;
+        uint32_t oneShot;
+        int fallen;
+    } cases[] = {{CSchuss::kStone, kWater, false, CSchuss::kSplashAnim, 1},
+                 {CSchuss::kStone, kShallows, false, CSchuss::kSplashAnim, 1},
+                 {CSchuss::kStone, kOpenGround, false, 8 * 65536 + CSchuss::kStrikeAnim, 1},
+                 {CSchuss::kArrow, kWater, false, kNone, 1},
+                 {CSchuss::kStone, kOpenGround, true, kNone, 0}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const SiegeFigure* target = swordsmen[i];
+        IsoTile t{};
+        ASSERT_TRUE(view.PixelToTile(target->x >> 16, target->y >> 16, &t));
+        *view.CellAt(kLayerGround, t.col, t.row) = c.ground;
+        const auto col = uint8_t(c.offMap ? kMapW + 4 : t.col);
+        const size_t oneShotsBefore = Figures(18).size();
+        const uint16_t fallenBefore = Siege().FallenCount(0);
+        ASSERT_TRUE(view.AddCreature(((target->x >> 16) + 70) << 16, ((target->y >> 16) - 40) << 16, CSchuss::kTypeCode,
+                                     CSchuss::Target(col, uint8_t(t.row), 30, 8), c.key, 0, nullptr));
+        FlyAll();
+        ASSERT_TRUE(Shots().empty()) << i;
+        EXPECT_EQ(Siege().FallenCount(0), fallenBefore + c.fallen) << i;
+        const std::vector<SiegeFigure*> oneShots = Figures(18);
+        if (c.oneShot == kNone) {
+            EXPECT_EQ(oneShots.size(), oneShotsBefore) << i;
+            continue;
+        }
+        ASSERT_EQ(oneShots.size(), oneShotsBefore + 1) << i;
+        const SiegeFigure* landed = oneShots.back();
+        EXPECT_EQ(landed->param, c.oneShot) << i;
+        EXPECT_EQ(landed->facing, 32u) << i;
+    }
+}
+
+// The gate guns fire real stones at the army: one lands among the
+// attackers and strikes there.
+TEST_F(SiegeShotTest, AGateGunsStoneFliesToItsTargetAndStrikes) {
+    // A gate gun behind the breach.
+    CTown& town = *state.world.GetTown(kSiegeTown);
+    CTownBuilding gun;
+    gun.row = 20;
+    gun.col = 25;
+    gun.kind = 51;
+    gun.owner = 0xFF;
+    gun.workLeft = 0;
+    town.buildings.push_back(gun);
+    Army().wallCursors.fill(town.Capacity());
+    Army().guns.push_back({0, uint32_t(town.Capacity() - 1)});
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    std::vector<SiegeFigure*> swordsmen;
+    for (SiegeFigure* c : Figures(8))
+        if (c->param == kSiegeTown) swordsmen.push_back(c);
+    ASSERT_FALSE(swordsmen.empty());
+    const size_t oneShotsBefore = Figures(18).size();
+    s.FireTowerShot(0, swordsmen[0]->x >> 16, swordsmen[0]->y >> 16);
+    const std::vector<CSchuss*> shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(CSchuss::Records()[shots[0]->GetVariant()].key, CSchuss::kStone);
+    FlyAll();
+    EXPECT_TRUE(Shots().empty());
+    EXPECT_GT(Figures(18).size(), oneShotsBefore + 1) << "the muzzle flash and the stone's strike";
 }
 
 } // namespace

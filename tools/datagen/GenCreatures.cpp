@@ -7,6 +7,7 @@
 #include "DataGen.h"
 #include "GenCreatureAnimals.h"
 #include "GenCreaturePeople.h"
+#include "GenCreatureShots.h"
 #include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
@@ -495,6 +496,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     if (!WriteWeatherFigures(ctx, list)) return false;
     if (!WriteAnimalFigures(ctx, list)) return false;
     if (!WritePeopleFigures(ctx, list)) return false;
+    if (!WriteShotFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
