@@ -115,7 +115,8 @@ const CCreatureVars* CSingleAnim::GetClassData() const { return Variants().At(m_
 
 bool CSingleAnim::Load(const std::string& path) {
     const size_t before = Variants().Count();
-    const bool ok = CCreature::Load(path);
+    // Smoke, flames and splashes are soft: their sheets keep their alpha.
+    const bool ok = LoadWithTextureFlags(path, kRdxFlagAlpha);
     if (!KeepVariantWithFrames(Variants(), before, path)) return false;
     // A file that names no animation number plays nothing.
     if (Variants().Count() > before && Variants().At(before)->classWords.empty()) {

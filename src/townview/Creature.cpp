@@ -64,16 +64,18 @@ void CCreature::ReleaseClassData() {
     if (auto* vars = const_cast<CCreatureVars*>(GetClassData())) vars->Release();
 }
 
-bool CCreature::Load(const std::string& path) {
+bool CCreature::Load(const std::string& path) { return LoadWithTextureFlags(path, 0); }
+
+bool CCreature::LoadWithTextureFlags(const std::string& path, uint32_t textureFlags) {
     if (CCreatureVarsList* list = GetVariantList()) {
         CCreatureVars& vars = list->Add();
-        const bool ok = vars.LoadFile(path, 0, *this);
+        const bool ok = vars.LoadFile(path, textureFlags, *this);
         // A file that was refused or missing adds no variant; one whose
         // texture is missing keeps its tables.
         if (!ok && vars.directionCount == 0) list->DropLast();
         return ok;
     }
-    if (auto* vars = const_cast<CCreatureVars*>(GetClassData())) return vars->LoadFile(path, 0, *this);
+    if (auto* vars = const_cast<CCreatureVars*>(GetClassData())) return vars->LoadFile(path, textureFlags, *this);
     return false;
 }
 

@@ -66,6 +66,9 @@ public:
     virtual void DrawShadow(int slot);
     // Loads one creature file of this class: a new variant of the class.
     virtual bool Load(const std::string& path);
+    // As Load, the sheets taken with the texture flags (the picture's own
+    // alpha for soft figures such as smoke).
+    bool LoadWithTextureFlags(const std::string& path, uint32_t textureFlags);
     // The per-frame step; true when the figure is finished and must go.
     virtual bool Update();
     // Whether the frame or shadow rectangle meets the view.

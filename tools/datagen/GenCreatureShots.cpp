@@ -7,6 +7,7 @@
 
 #include "DataGen.h"
 #include "Image.h"
+#include "IsoArt.h"
 #include "LcrWriter.h"
 
 #include <cmath>
@@ -141,7 +142,10 @@ bool WriteShot(DataGenContext& ctx, const ShotKind& k, std::string& list) {
             file.directions[size_t(d)].push_back(fr);
         }
     const std::string name = std::string(k.file) + ".lcr";
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !WritePng(ctx, file.shadowTexture.c_str(), shadows) ||
+    // The view draws these figures by their colour key.
+    file.colourKey = kTownColourKey;
+    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
         !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
         return false;
     list += name;
@@ -170,7 +174,9 @@ bool WriteSplinter(DataGenContext& ctx, const SplinterKind& k, std::string& list
             file.directions[size_t(d)].push_back(Square(ox, oy, kSize));
         }
     const std::string name = std::string(k.file) + ".lcr";
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
+    file.colourKey = kTownColourKey;
+    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
         return false;
     list += name;
     list.push_back('\0');
@@ -194,7 +200,9 @@ bool WriteCannonBall(DataGenContext& ctx, std::string& list) {
     fr.shadowAnchorX = fr.hotX;
     fr.shadowAnchorY = fr.hotY;
     file.directions = {{fr}};
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !WritePng(ctx, file.shadowTexture.c_str(), shadow) ||
+    file.colourKey = kTownColourKey;
+    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadow)) ||
         !ctx.WriteBinary(std::string(kFolder) + "kanonenkugel.lcr", WriteLcr(file)))
         return false;
     list += "kanonenkugel.lcr";

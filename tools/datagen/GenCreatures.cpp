@@ -10,6 +10,7 @@
 #include "GenCreatureShots.h"
 #include "GenShipArt.h"
 #include "Image.h"
+#include "IsoArt.h"
 #include "LcrWriter.h"
 
 #include <cmath>
@@ -293,7 +294,10 @@ bool WriteKind(DataGenContext& ctx, const Kind& k, std::string& list) {
             file.directions[size_t(d)].push_back(fr);
         }
     const std::string name = std::string(k.file) + ".lcr";
-    if (!WritePng(ctx, file.texture.c_str(), sheet) || !WritePng(ctx, file.shadowTexture.c_str(), shadows) ||
+    // The view draws these figures by their colour key.
+    file.colourKey = kTownColourKey;
+    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
+        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
         !ctx.WriteBinary(std::string(kCreatureFolder) + name, WriteLcr(file)))
         return false;
     list += name;
