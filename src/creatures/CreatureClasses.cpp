@@ -5,6 +5,7 @@
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/WarnZeichen.h"
 #include "platform/base/System.h"
 #include "townview/Creature.h"
 #include "townview/CreatureVarsList.h"
@@ -26,7 +27,9 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSingleAnim::kTypeCode, &Make<CSingleAnim>);
     SetCreatureMaker(CKutsche::kTypeCode, &Make<CKutsche>);
     SetCreatureMaker(CFischerCr::kTypeCode, &Make<CFischerCr>);
+    SetCreatureMaker(CWarnZeichen::kTypeCode, &Make<CWarnZeichen>);
     CIsoShip::EnterClassSteps();
+    CWarnZeichen::EnterViewSteps();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

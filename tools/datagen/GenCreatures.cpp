@@ -8,6 +8,7 @@
 #include "GenShipArt.h"
 #include "Image.h"
 #include "LcrWriter.h"
+#include "WarnSignArt.h"
 
 #include <cmath>
 #include <string>
@@ -497,6 +498,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     for (const OneShot& s : OneShots())
         if (!WriteOneShot(ctx, s, list)) return false;
     if (!WriteShipFigures(ctx, list)) return false;
+    if (!WriteWarningSign(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
