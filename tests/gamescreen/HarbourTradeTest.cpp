@@ -8,6 +8,7 @@
 #include "kit/SmallGame.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/MenuBase.h"
+#include "parchments/ParchmentBase.h"
 #include "parchments/TradeParchment.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -15,6 +16,7 @@
 #include "townview/ShipSelection.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,8 @@ protected:
         for (uint32_t t = 0; t < State().world.GetTownCount() && bare < 0; ++t)
             if (!State().world.FindKontor(local, uint16_t(t))) bare = int(t);
         ASSERT_GE(bare, 0) << "a town without the player's office";
+        // Both towns hold a market: a ship there trades, not only looks.
+        for (int t : {int(home), bare}) State().world.GetTown(uint32_t(t))->buildingFlags |= TownBuildings::kMarketHall;
     }
     void TearDown() override {
         std::memset(g_KeyState, 0, sizeof g_KeyState);
@@ -67,6 +71,8 @@ protected:
     void PressTradeKey(int town, std::vector<uint16_t> ships) {
         if (trade->IsShown()) trade->Close();
         if (notice->IsShown()) notice->Close();
+        for (int i = 0; i < 100 && CParchmentBase::IsAnyOpen(); ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        ASSERT_FALSE(CParchmentBase::IsAnyOpen());
         view->ShowTown(uint16_t(town), true, false, true, true);
         if (ships.empty())
             menu->ShowSelection(ShipSelection{});
@@ -74,7 +80,7 @@ protected:
             menu->ShowSelection(ShipSelection{ships, ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList});
         Settle();
         g_KeyState['H'] = kKeyHeld;
-        Settle();
+        for (int i = 0; i < 10 && g_KeyState['H']; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         EXPECT_EQ(g_KeyState['H'], 0) << "the view took the key";
     }
 

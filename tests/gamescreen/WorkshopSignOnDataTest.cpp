@@ -1,11 +1,12 @@
-// A workshop of the player's in the shown home town whose office lacks its
-// raw materials, on the generated data set: the game screen's frames show
+// A brewery of the player's in the shown home town whose office lacks its
+// grain and timber, on the generated data set: the game screen's frames show
 // the sign over it, red for nothing at hand, blinking through its frames,
 // and the sign goes once the office holds a day's need.
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/FrameClock.h"
 #include "creatures/WarnZeichen.h"
+#include "rules/TownBuildings.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
@@ -23,8 +24,7 @@
 namespace velmora {
 namespace {
 
-// The kinds of work that take raw materials.
-constexpr uint8_t kWorkWithInputs[] = {4, 5, 6, 7, 10, 12, 13, 17, 18, 19};
+constexpr uint8_t kBrewery = 6;
 
 class WorkshopSignOnData : public test::DataSetGameFixture {
 protected:
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(WorkshopSignOnData, AWorkshopShortOfRawMaterialsShowsItsBlinkingSign) {
+TEST_F(WorkshopSignOnData, ABreweryShortOfGrainShowsItsBlinkingSign) {
     ASSERT_TRUE(InitAtScreenSize());
     CLightningView& view = *FindWindow<CLightningView>();
     CWorld& world = State().world;
@@ -46,38 +46,27 @@ TEST_F(WorkshopSignOnData, AWorkshopShortOfRawMaterialsShowsItsBlinkingSign) {
     const uint8_t home = world.GetMerchant(local)->homeTown;
     view.ShowTown(home, true, false, true, true);
     ASSERT_TRUE(view.HasMap());
-    CKontor* office = world.FindKontor(local, home);
+    CKontor* office = world.FindKontor(local, home, true);
     ASSERT_NE(office, nullptr);
-    // The office runs every kind of work that takes raw materials, fifteen
-    // hands each, and holds none of them.
-    for (uint8_t kind : kWorkWithInputs) {
-        const uint16_t i = world.AllocBusiness();
-        ASSERT_LT(i, world.GetBusinessCapacity());
-        CBusiness& b = *world.GetBusiness(i);
-        b.Init(world, home, kind, 1);
-        b.efficiency = 1024;
-        b.workers = 15;
-        b.next = office->firstBusiness;
-        office->firstBusiness = i;
-    }
-    office->stock.fill(0);
-    // One of the town's finished workshops standing in the view becomes his.
+    // A finished brewery of his beside the office, fifteen brewers at work,
+    // and no grain or timber in the office.
     CTown& town = *world.GetTown(home);
-    CWarnZeichen* sign = nullptr;
-    for (CTownBuilding& b : town.buildings) {
-        if (b.workLeft != 0 || std::find(std::begin(kWorkWithInputs), std::end(kWorkWithInputs), b.kind) ==
-                                   std::end(kWorkWithInputs))
-            continue;
-        const uint8_t owner = b.owner;
-        b.owner = local;
-        view.UpdateWorkshopWarnings();
-        if (!CWarnZeichen::Signs().empty()) {
-            sign = CWarnZeichen::Signs()[0];
-            break;
-        }
-        b.owner = owner;
-    }
-    ASSERT_NE(sign, nullptr) << "no workshop of the town stands in the view";
+    uint8_t row = 0, col = 0;
+    bool site = false;
+    for (int n = 0; n < 8 && !site; ++n) site = office->FindBusinessSite(world, row, col, n, kBrewery);
+    ASSERT_TRUE(site) << "no site for a brewery in the home town";
+    const uint16_t item = town.AllocBuildingItem();
+    ASSERT_NE(item, kNoBuilding);
+    town.buildings[item] = CTownBuilding{row, col, local, kBrewery, office->firstBuilding, 0, 32};
+    office->firstBuilding = item;
+    office->UpdateFromBuildings(world);
+    ASSERT_LT(office->firstBusiness, world.GetBusinessCapacity());
+    world.GetBusiness(office->firstBusiness)->workers = 15;
+    office->stock.fill(0);
+    RefreshIsoObjects(State(), town, local);
+    view.UpdateWorkshopWarnings();
+    ASSERT_EQ(CWarnZeichen::Signs().size(), 1u);
+    CWarnZeichen* sign = CWarnZeichen::Signs()[0];
     EXPECT_EQ(sign->GetKind(), 0) << "nothing at hand";
     view.CenterOnTile(sign->GetTileX(), sign->GetTileY());
     Frames(5, 16);
