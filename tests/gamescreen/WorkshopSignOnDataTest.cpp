@@ -28,6 +28,8 @@ constexpr uint8_t kBrewery = 6;
 
 class WorkshopSignOnData : public test::DataSetGameFixture {
 protected:
+    // The standard map's home town has room for a brewery beside the office.
+    WorkshopSignOnData() { standardGame = true; }
     static CGameState& State() { return TheSession().MutableState(); }
     // Frames of the game screen, `ms` apart.
     static void Frames(int n, uint32_t ms) {
@@ -53,15 +55,25 @@ TEST_F(WorkshopSignOnData, ABreweryShortOfGrainShowsItsBlinkingSign) {
     CTown& town = *world.GetTown(home);
     uint8_t row = 0, col = 0;
     bool site = false;
-    for (int n = 0; n < 8 && !site; ++n) site = office->FindBusinessSite(world, row, col, n, kBrewery);
+    for (int r = 0; r < 256 && !site; ++r)
+        for (int c = 0; c < 256 && !site; ++c)
+            if (town.grid.InGrid(r, c) && town.grid.IsSiteOf(r, c, kBrewery, 0)) {
+                site = true;
+                row = uint8_t(r);
+                col = uint8_t(c);
+            }
     ASSERT_TRUE(site) << "no site for a brewery in the home town";
     const uint16_t item = town.AllocBuildingItem();
     ASSERT_NE(item, kNoBuilding);
     town.buildings[item] = CTownBuilding{row, col, local, kBrewery, office->firstBuilding, 0, 32};
     office->firstBuilding = item;
     office->UpdateFromBuildings(world);
-    ASSERT_LT(office->firstBusiness, world.GetBusinessCapacity());
-    world.GetBusiness(office->firstBusiness)->workers = 15;
+    CBusiness* brewery = nullptr;
+    for (uint16_t k = office->firstBusiness; k != 0xFFFF && world.GetBusiness(k); k = world.GetBusiness(k)->next)
+        if (world.GetBusiness(k)->type == kBrewery) brewery = world.GetBusiness(k);
+    ASSERT_NE(brewery, nullptr);
+    brewery->workers = 15;
+    brewery->efficiency = 1024;
     office->stock.fill(0);
     RefreshIsoObjects(State(), town, local);
     view.UpdateWorkshopWarnings();

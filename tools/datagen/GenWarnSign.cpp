@@ -6,6 +6,7 @@
 
 #include "DataGen.h"
 #include "Image.h"
+#include "IsoArt.h"
 #include "LcrWriter.h"
 
 #include <string>
@@ -48,6 +49,9 @@ bool WriteWarningSign(DataGenContext& ctx, std::string& list) {
     file.frameRate = kFrameRate;
     // The sign stands in no tile: it is drawn over the town.
     file.hasParts = false;
+    // Keyed as the town's other pictures: the clear around the plaque
+    // stays clear.
+    file.colourKey = kTownColourKey;
     file.texture = "iso/creatures/tex/warnzeichen.png";
     file.sequences = {{0, kFrames - 1, 0}};
     file.directions.resize(1);
@@ -64,6 +68,17 @@ bool WriteWarningSign(DataGenContext& ctx, std::string& list) {
         fr.hotY = uint32_t(kHeight - 1);
         file.directions[0].push_back(fr);
     }
+    // The key takes the clear; a half-covered edge pixel is the plaque's.
+    for (int y = 0; y < sheet.Height(); ++y)
+        for (int x = 0; x < sheet.Width(); ++x) {
+            Rgba c = sheet.Get(x, y);
+            if (c.a < 128) {
+                c = {255, 0, 255, 255};
+            } else {
+                c.a = 255;
+            }
+            sheet.Set(x, y, c);
+        }
     const std::string name = "warnzeichen.lcr";
     if (!WritePng(ctx, file.texture.c_str(), sheet) || !ctx.WriteBinary("iso/creatures/" + name, WriteLcr(file)))
         return false;
