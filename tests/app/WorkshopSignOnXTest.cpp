@@ -26,14 +26,22 @@ constexpr int kGrainGood = 0, kTimberGood = 11;
 // Where the brewery went on the town's grid.
 int g_breweryRow = -1, g_breweryCol = -1;
 
-// A finished brewery beside his office with fifteen brewers, and an office
+// A finished brewery on a site of his home town with fifteen brewers, and an office
 // without grain or timber.
 void ShortBrewery(CGameState& state, uint16_t me) {
     const uint8_t home = state.world.GetMerchant(me)->homeTown;
     CKontor* office = state.world.FindKontor(me, home, true);
     CTown& town = *state.world.GetTown(home);
     uint8_t row = 0, col = 0;
-    if (!office || !office->FindBusinessSite(state.world, row, col, 0, kBrewery)) return;
+    bool site = false;
+    for (int r = 0; r < 256 && !site; ++r)
+        for (int c = 0; c < 256 && !site; ++c)
+            if (town.grid.InGrid(r, c) && town.grid.IsSiteOf(r, c, kBrewery, 0)) {
+                site = true;
+                row = uint8_t(r);
+                col = uint8_t(c);
+            }
+    if (!office || !site) return;
     const uint16_t item = town.AllocBuildingItem();
     if (item == kNoBuilding) return;
     town.buildings[item] = CTownBuilding{row, col, uint8_t(me), kBrewery, office->firstBuilding, 0, 32};
@@ -41,7 +49,10 @@ void ShortBrewery(CGameState& state, uint16_t me) {
     office->UpdateFromBuildings(state.world);
     for (uint16_t k = office->firstBusiness; k != 0xFFFF && state.world.GetBusiness(k);
          k = state.world.GetBusiness(k)->next)
-        if (state.world.GetBusiness(k)->type == kBrewery) state.world.GetBusiness(k)->workers = 15;
+        if (state.world.GetBusiness(k)->type == kBrewery) {
+            state.world.GetBusiness(k)->workers = 15;
+            state.world.GetBusiness(k)->efficiency = 1024;
+        }
     office->stock[kGrainGood] = office->stock[kTimberGood] = 0;
     g_breweryRow = row;
     g_breweryCol = col;
@@ -68,7 +79,7 @@ TEST_F(WorkshopSignOnX, ABreweryShortOfGrainShowsItsBlinkingSign) {
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
     ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "cerveza", ShortBrewery));
-    ASSERT_GE(g_breweryRow, 0) << "no site for a brewery beside the office";
+    ASSERT_GE(g_breweryRow, 0) << "no site for a brewery in the home town";
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(kTitleLoadX, kTitleLoadY);
     ASSERT_TRUE(LoadFirstSave());

@@ -7,6 +7,7 @@
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/WarnZeichen.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -224,7 +225,8 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // shadow sheets, eight directions, a part under every frame, and frames
 // inside their sheet; each file is its own figure kind, but for the
 // harbour ships, one file per look, which stand still and, like their
-// pennant, cast no shadow.
+// pennant, cast no shadow. The warning sign stands in one direction, in no
+// tile and casts no shadow either.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
@@ -241,7 +243,8 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         uint32_t type = 0;
         ASSERT_TRUE(ReadLcrIndex(path, type));
         const bool ship = type == CIsoShip::kTypeCode, oneShot = type == CSingleAnim::kTypeCode;
-        const bool shadowless = ship || oneShot || type == CFahne::kTypeCode;
+        const bool sign = type == CWarnZeichen::kTypeCode;
+        const bool shadowless = ship || oneShot || sign || type == CFahne::kTypeCode;
         if (!ship && !oneShot) {
             EXPECT_TRUE(types.insert(type).second) << "one file per kind";
         }
@@ -253,17 +256,17 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         EXPECT_EQ(vars.typeCode, type);
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || sign ? 1u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }
         EXPECT_EQ(vars.shadowTexture != 0, !shadowless);
-        EXPECT_EQ(vars.largestPartCount, 1u);
+        EXPECT_EQ(vars.largestPartCount, sign ? 0u : 1u);
         RdxTextureInfo sheet{};
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship || oneShot ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot ? 1u : sign ? 4u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);
