@@ -8,6 +8,7 @@
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
 #include "platform/base/System.h"
 #include "townview/Creature.h"
@@ -42,8 +43,10 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSchuss::kTypeCode, &Make<CSchuss>);
     SetCreatureMaker(CSplinter::kTypeCode, &Make<CSplinter>);
     SetCreatureMaker(CCannonBall::kTypeCode, &Make<CCannonBall>);
+    SetCreatureMaker(CWarnZeichen::kTypeCode, &Make<CWarnZeichen>);
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
+    CWarnZeichen::EnterViewSteps();
     RegisterWalkingFigures();
 }
 

@@ -118,6 +118,8 @@ public:
     // The callback of the request shown (empty when closed) and who asked.
     const std::function<void(int)>& GetCallback() const { return m_callback; }
     const void* GetAsker() const { return m_callback ? m_request.asker : nullptr; }
+    // The request shown last, as it was asked for.
+    const CParchmentDesc& GetRequest() const { return m_request; }
     bool IsShown() const { return HasTileMap(); }
 
     // Where parchments centre themselves: the town view's area, which the

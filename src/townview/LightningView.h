@@ -545,14 +545,16 @@ public:
     void GotoNextOffice(bool backwards);
 
     // --- Warning signs over short workshops -------------------------------------------
-    // What the sign class does for the view: a sign takes a new level, and
-    // every sign steps, those that have ended leaving the table. Unset, no
-    // sign is touched.
+    // What the sign class does for the view: a sign takes a new level,
+    // every sign steps, those that have ended leaving the table, and every
+    // sign draws itself. Unset, no sign is touched or drawn.
     struct WarningSignSteps {
         void (*touch)(CCreature& sign, uint8_t level) = nullptr;
         void (*updateAll)(CLightningView& view) = nullptr;
+        void (*drawAll)(const CLightningView& view) = nullptr;
     };
     static void SetWarningSignSteps(const WarningSignSteps& steps);
+    static const WarningSignSteps& GetWarningSignSteps();
     // Signs over the player's buildings whose businesses lack raw materials.
     void UpdateWorkshopWarnings();
     // A sign over the building at a map tile with a level 0..255; a sign

@@ -587,7 +587,7 @@ void CLightningView::DrawShipNameLabels() {
     for (CHarbourShipFigure* s = CHarbourShipFigure::ChainHead(); s; s = s->NextShip()) s->DrawNameLabel();
 }
 void CLightningView::DrawWarningSigns() {
-    // TODO: every warning sign draws itself.
+    if (const auto drawAll = GetWarningSignSteps().drawAll) drawAll(*this);
 }
 
 void CLightningView::DrawBuildingPicture(uint8_t row, uint8_t col, int x, int y) {

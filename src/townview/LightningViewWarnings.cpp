@@ -31,19 +31,19 @@ CLightningView::WarningSignSteps& SignSteps() {
 } // namespace
 
 void CLightningView::SetWarningSignSteps(const WarningSignSteps& steps) { SignSteps() = steps; }
+const CLightningView::WarningSignSteps& CLightningView::GetWarningSignSteps() { return SignSteps(); }
 
 void CLightningView::UpdateProductionMarkers() { UpdateWorkshopWarnings(); }
 
 void CLightningView::UpdateWorkshopWarnings() {
-    if (!m_State || !IsPlainTown(m_Town)) return;
-    const CWorld& world = m_State->world;
+    const CWorld* world = m_State && IsPlainTown(m_Town) ? &m_State->world : nullptr;
     const uint32_t local = LocalPlayer();
-    const CKontor* office = world.FindKontor(uint16_t(local), uint16_t(m_Town));
-    const CTown* town = world.GetTown(uint32_t(m_Town));
+    const CKontor* office = world ? world->FindKontor(uint16_t(local), uint16_t(m_Town)) : nullptr;
+    const CTown* town = world ? world->GetTown(uint32_t(m_Town)) : nullptr;
     if (office && town) {
         uint16_t k = office->firstBusiness;
-        for (uint32_t n = 0; n < world.GetBusinessCapacity(); ++n) {
-            const CBusiness* business = world.GetBusiness(k);
+        for (uint32_t n = 0; n < world->GetBusinessCapacity(); ++n) {
+            const CBusiness* business = world->GetBusiness(k);
             if (!business) break;
             k = business->next;
             if (business->type <= kLastPlainBusiness) continue;
@@ -55,9 +55,11 @@ void CLightningView::UpdateWorkshopWarnings() {
                     AddWorkshopWarning(int32_t(b.row) + m_GridOriginX, int32_t(b.col) + m_GridOriginY, level);
         }
     }
-    // Signs gone from the table are forgotten; the class retires ended ones.
-    std::erase_if(m_WarningSigns, [this](const WarningSign& w) { return m_Creatures.GetAt(w.slot) != w.figure; });
+    // The class retires the signs no longer asked for (away from a town,
+    // all of them), and the view forgets them at once: a figure made later
+    // in the same slot and at the same address is never taken for a sign.
     if (SignSteps().updateAll) SignSteps().updateAll(*this);
+    std::erase_if(m_WarningSigns, [this](const WarningSign& w) { return m_Creatures.GetAt(w.slot) != w.figure; });
 }
 
 void CLightningView::AddWorkshopWarning(int32_t col, int32_t row, uint8_t level) {

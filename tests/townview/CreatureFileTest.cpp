@@ -9,6 +9,7 @@
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
 #include "kit/DataFolder.h"
 #include "kit/GraphicsLibrary.h"
@@ -234,7 +235,8 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
 // cannon ball, one round frame; and for the weather's figures, several
 // shapes of one direction each, without shadows, the clouds at all three
 // details and the falling particles with their landing divisor and fade
-// step.
+// step. The warning sign stands in one direction, in no tile and casts no
+// shadow either.
 TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
     test::InDataFolder here;
     ASSERT_TRUE(test::OpenTestScreen(64, 64));
@@ -257,8 +259,9 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         // Shots and splinters: one file per projectile or piece of debris.
         const bool projectile = type == CSchuss::kTypeCode || type == CSplinter::kTypeCode;
         const bool ball = type == CCannonBall::kTypeCode;
-        const bool shadowless = ship || oneShot || weather || type == CFahne::kTypeCode || type == CFisch::kTypeCode ||
-                                type == CSplinter::kTypeCode;
+        const bool sign = type == CWarnZeichen::kTypeCode;
+        const bool shadowless = ship || oneShot || weather || sign || type == CFahne::kTypeCode ||
+                                type == CFisch::kTypeCode || type == CSplinter::kTypeCode;
         CCreatureVars vars;
         // A ship file's trailer is the ship class's to read.
         ICreatureFileReader reader;
@@ -272,7 +275,7 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot || weather || ball ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || weather || ball || sign ? 1u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }
@@ -282,12 +285,12 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         if (type == CWolke::kTypeCode) cloudDetails.insert(vars.variant);
         if (weather) weatherKinds.insert(type);
         EXPECT_EQ(vars.shadowTexture != 0, !shadowless);
-        EXPECT_EQ(vars.largestPartCount, 1u);
+        EXPECT_EQ(vars.largestPartCount, sign ? 0u : 1u);
         RdxTextureInfo sheet{};
         ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
         for (uint8_t d = 0; d < 8; ++d) {
             const uint8_t direction = uint8_t(d * 32);
-            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || weather || ball ? 1u : 2u);
+            ASSERT_GE(vars.FrameCount(direction), ship || oneShot || weather || ball ? 1u : sign ? 4u : 2u);
             for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
                 const CreatureSpriteRecord* r = vars.Frame(direction, f);
                 EXPECT_LE(r->left + r->width, sheet.width);

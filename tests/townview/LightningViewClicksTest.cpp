@@ -20,6 +20,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/HarbourShipFigure.h"
+#include "townview/HarbourShipsKit.h"
 #include "townview/ObjectKit.h"
 #include "townview/StaticObjects.h"
 #include "ui/WindowRegistry.h"
@@ -36,6 +37,8 @@ namespace velmora {
 namespace {
 
 using Window = CLightningView::ClickWindow;
+using test::HarbourShipsTest;
+using test::LyingShip;
 
 TEST(ViewClicks, EveryBuildingTypeOpensItsWindow) {
     struct Case {
@@ -150,63 +153,24 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
     test::EndSmallGame(session);
 }
 
-// A harbour ship's figure lying at a fixed world rectangle; it only notes
-// its marker flashes.
-struct FramedShip : CCreature, CHarbourShipFigure {
-    FramedShip(uint16_t ship, Rect frame) : ship(ship), frame(frame) { LinkShip(); }
-    uint16_t GetId() const override { return ship; }
-    void DrawHull() override {}
-    void DrawTargetArrow() override {}
-    void DrawStateOverlay() override {}
-    void DrawNameLabel() override {}
-    Rect GetFrameRect() const override { return frame; }
-    void FlashMarker() override { ++flashes; }
-    CCreature* GetFlag() const override { return nullptr; }
-    uint32_t GetOwnerColour() const override { return 0; }
-    uint16_t ship;
-    Rect frame;
-    int flashes = 0;
-};
-
 // A rubber band picks the player's selectable ships by their frames: frames
 // it only touches the corner of count, frames beside it, rival ships and
 // ships in an unselectable state do not.
-TEST(ViewClicks, ADraggedBandSelectsTheOwnShipsWhoseFramesItMeets) {
-    CGameSession& session = TheSession();
-    test::MakeSmallGame(session);
-    CGameState& state = session.MutableState();
-    const uint8_t own = uint8_t(state.seat.localMerchant), rival = uint8_t(own + 1);
-    const uint16_t inside = test::AddFleetShip(state, own, 0, "Ana", kShipIdle);
-    const uint16_t corner = test::AddFleetShip(state, own, 0, "Berta", kShipIdle);
-    const uint16_t beside = test::AddFleetShip(state, own, 0, "Clara", kShipIdle);
-    const uint16_t foreign = test::AddFleetShip(state, rival, 0, "Dora", kShipIdle);
-    const uint16_t sinking = test::AddFleetShip(state, own, 0, "Eva", kShipIdle);
-    state.ships.GetShip(sinking)->state = 13;
-    CSideMenu_Ship menu;
-    CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>();
-    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, &menu);
-    ClickView view;
-    ConnectTownView(view);
-    view.SetSize(640, 400, 0);
-    view.SetGameState(&state);
-    view.SetWorld(&state.world);
-    view.SetTown(0);
+TEST_F(HarbourShipsTest, ADraggedBandSelectsTheOwnShipsWhoseFramesItMeets) {
+    const uint16_t inside = ships[kAna], corner = ships[kBerta], foreign = ships[kClara], beside = ships[kDora],
+                   sinking = ships[kEva];
+    Ship(kEva).state = 13;
     // The band runs from (100, 100) to (200, 180).
-    FramedShip a(inside, {120, 120, 160, 150}), b(corner, {190, 170, 230, 200}), c(beside, {200, 100, 260, 150}),
-        d(foreign, {110, 110, 150, 140}), e(sinking, {130, 130, 170, 160});
+    LyingShip a(inside, Rect{120, 120, 160, 150}), b(corner, Rect{190, 170, 230, 200}),
+        c(beside, Rect{200, 100, 260, 150}), d(foreign, Rect{110, 110, 150, 140}), e(sinking, Rect{130, 130, 170, 160});
     view.OnMouse(Point3{100, 100, 0}, kMouseLeftDown);
     view.OnMouse(Point3{200, 180, 0}, kMouseLeftDown);
     view.OnMouse(Point3{200, 180, 0}, kMouseLeftUp);
-    uint8_t flags = 0;
-    std::vector<uint16_t> picked;
-    for (uint16_t s : menu.GetSelectedShips(&flags, false)) picked.push_back(s);
+    std::vector<uint16_t> picked = Selected();
     std::sort(picked.begin(), picked.end());
     EXPECT_EQ(picked, (std::vector<uint16_t>{inside, corner}));
     EXPECT_EQ(CHarbourShipFigure::FindShip(foreign), &d);
     EXPECT_EQ(CHarbourShipFigure::FindShip(0xFFF0), nullptr);
-    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, was);
-    view.Reset();
-    test::EndSmallGame(session);
 }
 
 TEST(ViewClicks, TheCrierNamesTheGoodShortAndTheJugglerTheMood) {

@@ -2,17 +2,8 @@
 // other through the real ship menu, and his offices one town after another.
 #include "townview/LightningView.h"
 
-#include "gamescreen/GameScreenTownView.h"
-#include "kit/SmallGame.h"
-#include "session/GameSession.h"
-#include "ships/Ship.h"
-#include "ships/ShipManager.h"
-#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
-#include "townview/Creature.h"
-#include "townview/HarbourShipFigure.h"
-#include "ui/Session.h"
-#include "ui/WindowRegistry.h"
+#include "townview/HarbourShipsKit.h"
 #include "world/Merchant.h"
 
 #include <gtest/gtest.h>
@@ -22,52 +13,14 @@
 namespace velmora {
 namespace {
 
-// A harbour ship's figure lying at a world point.
-struct LyingShip : CCreature, CHarbourShipFigure {
-    LyingShip(uint16_t ship, int32_t px, int32_t py) : ship(ship), px(px), py(py) { LinkShip(); }
-    uint16_t GetId() const override { return ship; }
-    void GetPosition(int32_t& outX, int32_t& outY) const override {
-        outX = px;
-        outY = py;
-    }
-    void DrawHull() override {}
-    void DrawTargetArrow() override {}
-    void DrawStateOverlay() override {}
-    void DrawNameLabel() override {}
-    Rect GetFrameRect() const override { return {px, py, px + 10, py + 10}; }
-    void FlashMarker() override {}
-    CCreature* GetFlag() const override { return nullptr; }
-    uint32_t GetOwnerColour() const override { return 0; }
-    uint16_t ship;
-    int32_t px, py;
-};
+using test::HarbourShipsTest;
+using test::LyingShip;
 
-TEST(ViewShortcuts, TabStepsThroughTheOwnShipsLyingInTheHarbour) {
-    CGameSession& session = TheSession();
-    test::MakeSmallGame(session);
-    CGameState& state = session.MutableState();
-    const uint8_t own = uint8_t(state.seat.localMerchant), rival = uint8_t(own + 1);
-    const uint16_t a = test::AddFleetShip(state, own, 0, "Ana", kShipIdle);
-    const uint16_t b = test::AddFleetShip(state, own, 0, "Berta", kShipIdle);
-    const uint16_t c = test::AddFleetShip(state, rival, 0, "Clara", kShipIdle);
-    const uint16_t d = test::AddFleetShip(state, own, 0, "Dora", kShipIdle);
-    const uint16_t e = test::AddFleetShip(state, own, 0, "Eva", kShipIdle);
-    state.ships.GetShip(d)->state = 15;
-    state.ships.GetShip(e)->state = 20;
-    CSideMenu_Ship menu;
-    CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>();
-    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, &menu);
-    CLightningView view;
-    ConnectTownView(view);
-    view.SetSize(640, 400, 0);
-    view.SetGameState(&state);
-    view.SetWorld(&state.world);
+TEST_F(HarbourShipsTest, TabStepsThroughTheOwnShipsLyingInTheHarbour) {
+    const uint16_t a = ships[kAna], b = ships[kBerta], c = ships[kClara], d = ships[kDora], e = ships[kEva];
+    Ship(kDora).state = 15;
+    Ship(kEva).state = 20;
     view.SetTown(128);
-    auto selected = [&] {
-        uint8_t flags = 0;
-        const auto ships = menu.GetSelectedShips(&flags, false);
-        return std::vector<uint16_t>(ships.begin(), ships.end());
-    };
     {
         // The sprite list runs newest first: e, d, c, b, a.
         LyingShip sa(a, 100, 100), sb(b, 200, 100), sc(c, 300, 100), sd(d, 400, 100), se(e, 500, 100);
@@ -77,20 +30,17 @@ TEST(ViewShortcuts, TabStepsThroughTheOwnShipsLyingInTheHarbour) {
         } steps[] = {{false, e}, {false, b}, {false, a}, {false, e}, {true, a}, {true, b}, {true, e}};
         for (const Step& s : steps) {
             view.SelectNextShip(s.backwards);
-            EXPECT_EQ(selected(), std::vector<uint16_t>{s.then}) << s.backwards;
+            EXPECT_EQ(Selected(), std::vector<uint16_t>{s.then}) << s.backwards;
         }
     }
     {
         // Only the selected ship answers: it is selected again.
         LyingShip only(b, 200, 100);
         view.SelectNextShip(false);
-        EXPECT_EQ(selected(), std::vector<uint16_t>{b});
+        EXPECT_EQ(Selected(), std::vector<uint16_t>{b});
         view.SelectNextShip(true);
-        EXPECT_EQ(selected(), std::vector<uint16_t>{b});
+        EXPECT_EQ(Selected(), std::vector<uint16_t>{b});
     }
-    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, was);
-    view.Reset();
-    test::EndSmallGame(session);
 }
 
 TEST(ViewShortcuts, TabOverTheOfficeMenuShowsTheNextOfficeTown) {

@@ -12,6 +12,7 @@
 #include "Image.h"
 #include "IsoArt.h"
 #include "LcrWriter.h"
+#include "WarnSignArt.h"
 
 #include <cmath>
 #include <string>
@@ -501,6 +502,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     if (!WriteAnimalFigures(ctx, list)) return false;
     if (!WritePeopleFigures(ctx, list)) return false;
     if (!WriteShotFigures(ctx, list)) return false;
+    if (!WriteWarningSign(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
