@@ -276,6 +276,10 @@ TEST(GeneratedTownRaid, AConvoyUnderThePirateFlagAttacksTheOpenTownItReaches) {
     EXPECT_EQ(a.finished, 0);
     EXPECT_EQ(a.sideCount[0], ships);
     EXPECT_EQ(a.participantMerchant[0], game.localMerchant);
+    // He is asked whether he steers: the computer does not fight for him.
+    EXPECT_EQ(a.automatic[0], 0);
+    EXPECT_EQ(a.unattended, 0);
+    EXPECT_EQ(a.messageShown, 1);
     EXPECT_EQ(a.guns[0].level, CHarbourAttack::kGunStanding);
     EXPECT_EQ(a.guns[1].level, CHarbourAttack::kGunStanding);
     EXPECT_NE(state.world.GetTown(static_cast<uint32_t>(target))->situation & TownSituation::kPirateAttack, 0u);
