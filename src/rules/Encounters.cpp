@@ -797,7 +797,7 @@ void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint
 
 // ---------------------------------------------------------------- raids
 
-void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t) {
+void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t place) {
     const CShip* s = state.ships.GetShip(ship);
     if (!s) return;
     CSeaBattleList& list = state.battles;
@@ -806,7 +806,7 @@ void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t) 
         return;
     }
     const uint8_t slot = list.NewHarbourAttack();
-    if (slot != CSeaBattleList::kNoBattle) StartHarbourAttack(state, list, slot, ship, town);
+    if (slot != CSeaBattleList::kNoBattle) StartHarbourAttack(state, list, slot, ship, place);
 }
 
 } // namespace velmora

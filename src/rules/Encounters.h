@@ -41,13 +41,15 @@ void ApplyBlockadeResult(CGameState& state, uint16_t convoy, bool defeated);
 // The convoy's owner will be accused before the court.
 void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint16_t value2, uint8_t kind);
 
-// A raiding ship (with its convoy) at a town joins its owner's attack on the
-// town's harbour, or starts one when a battle slot is free.
 // One side of a new battle: its convoy leaves the lists, or a single ship
 // becomes a convoy of one outside every list; a merchant's ships are then
 // in battle.
 void TakeIntoBattle(CGameState& state, uint16_t ship);
-void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t fromTown);
+// A raiding ship (with its convoy) at a town joins its owner's attack
+// running at `town`, or starts one on `place` when a battle slot is free. A
+// raiding convoy keeps no town unless the town is blockaded: the place it
+// attacks is the town it reached, which it keeps as the town it came from.
+void JoinHarbourAttack(CGameState& state, uint16_t ship, uint8_t town, uint8_t place);
 bool PirateConvoyStep(CGameState& state, uint16_t convoy);
 void UpdateHazards(CGameState& state);
 

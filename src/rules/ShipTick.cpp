@@ -289,7 +289,7 @@ void ArriveAlone(CGameState& state, uint16_t i, uint16_t prev) {
         MarkTownVisited(state, s.town, s.owner);
         sm.DetachShipLinks(i);
         if (CConvoy* cv = sm.GetConvoy(c)) cv->flags = 0x12;
-        JoinHarbourAttack(state, i, s.town, s.fromTown);
+        JoinHarbourAttack(state, i, s.town, s.town);
         return;
     }
     s.changeFlags |= kShipChangedState;

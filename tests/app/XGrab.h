@@ -247,6 +247,13 @@ protected:
         Key(m_dpy, sym, false);
         SleepMs(200);
     }
+    // A mouse button pressed or let go where the mouse is; button 3 is
+    // the right one.
+    void Button(unsigned button, bool down) {
+        XTestFakeButtonEvent(m_dpy, button, down ? True : False, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(80);
+    }
     // The mouse to a point of the game.
     void Move(int x, int y) {
         XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);

@@ -7,10 +7,12 @@
 #include "battles/ShipActor.h"
 #include "kit/DataFolder.h"
 #include "kit/StandardGame.h"
+#include "kit/TownRaid.h"
 #include "platform/base/DataFiles.h"
 #include "platform/base/ProfileIni.h"
 #include "rules/HarbourAttackRules.h"
 #include "rules/PirateNests.h"
+#include "rules/Tick.h"
 #include "ships/ShipManager.h"
 #include "world/Merchant.h"
 #include "world/TileGeometry.h"
@@ -249,4 +251,36 @@ TEST_F(GeneratedHarbours, ASettlementsFleetAndItsAttackersStartOnTheWater) {
     }
     // The suite's game goes on without it.
     DissolveNest(state, 0);
+}
+
+// The player's convoy under the pirate flag reaches an open town of the
+// standard map: its attack on that town starts, with the convoy's ships on
+// the attacking side and the town's two guns, and runs on. A raiding convoy
+// keeps no town at an open town, so the attack is made on the town it came
+// to, not on none (which ended the raid at once).
+TEST(GeneratedTownRaid, AConvoyUnderThePirateFlagAttacksTheOpenTownItReaches) {
+    test::InDataFolder folder;
+    CGameSession game;
+    ASSERT_TRUE(test::StartStandardGame(game, 1345));
+    CGameState& state = game.MutableState();
+    int target = -1;
+    size_t ships = 0;
+    ASSERT_NO_FATAL_FAILURE(test::ConvoyOffATown(state, static_cast<uint16_t>(game.localMerchant), target, ships));
+    uint8_t attack = CSeaBattleList::kNoBattle;
+    for (int step = 0; step < 64 && attack == CSeaBattleList::kNoBattle; ++step) {
+        AdvanceTime(state, state.world.tick + 1);
+        attack = FindAnyHarbourAttack(state.battles, static_cast<uint8_t>(target));
+    }
+    ASSERT_NE(attack, CSeaBattleList::kNoBattle) << "no attack on town " << target;
+    const auto& a = static_cast<const CHarbourAttack&>(*state.battles.Battle(attack));
+    EXPECT_EQ(a.finished, 0);
+    EXPECT_EQ(a.sideCount[0], ships);
+    EXPECT_EQ(a.participantMerchant[0], game.localMerchant);
+    // He is asked whether he steers: the computer does not fight for him.
+    EXPECT_EQ(a.automatic[0], 0);
+    EXPECT_EQ(a.unattended, 0);
+    EXPECT_EQ(a.messageShown, 1);
+    EXPECT_EQ(a.guns[0].level, CHarbourAttack::kGunStanding);
+    EXPECT_EQ(a.guns[1].level, CHarbourAttack::kGunStanding);
+    EXPECT_NE(state.world.GetTown(static_cast<uint32_t>(target))->situation & TownSituation::kPirateAttack, 0u);
 }
