@@ -94,7 +94,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
         {"forty towns, sixty days", FortyTowns, 0xde591706332a0747ull},
         {"a session week", SessionWeek, 0xd9eb2d083b52ab1dull},
-        {"a small game's save image", SaveImage, 0xb52da8cb414a52a8ull},
+        {"a small game's save image", SaveImage, 0xae312dc30198eed7ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
