@@ -73,7 +73,7 @@ std::vector<DebugMenuPopup> MakeMenu() {
     settings.push_back(Item("Belagerung", 32842));
     settings.push_back(Item("Biertransport", 32846));
     settings.push_back(Item("Geschenk", 32852));
-    settings.push_back(Item("Automatischer Bau", 32853));
+    settings.push_back(Item("Automatischer Bau", DebugCmd::kAutoBuild));
     settings.push_back(Item("Mauer fertigstellen", 32857));
     settings.push_back(Item("Hafen einfrieren", 32854));
     settings.push_back(Item("Nebel an/aus", 32856));

@@ -406,6 +406,7 @@ bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
     case DebugCmd::kNewWeapons:
     case DebugCmd::kFinishWall:
     case DebugCmd::kFinishLandRoute:
+    case DebugCmd::kAutoBuild:
         return !state.seat.IsNetwork() && world.GetTown(currentTown);
     // Outside the lockstep, so this machine's game alone, though the menu
     // of old offered some of them in any game.
@@ -500,13 +501,14 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
     case DebugCmd::kTavernCaptain:
     case DebugCmd::kNewWeapons:
     case DebugCmd::kFinishWall:
-    case DebugCmd::kFinishLandRoute: {
+    case DebugCmd::kFinishLandRoute:
+    case DebugCmd::kAutoBuild: {
         // The steps that need the window's town alone.
         constexpr std::pair<uint16_t, DebugStepKind> kTownSteps[] = {
             {DebugCmd::kGoodLiving, DebugStepKind::kGoodLiving},      {DebugCmd::kPoorLiving, DebugStepKind::kPoorLiving},
             {DebugCmd::kFreezeHarbour, DebugStepKind::kToggleIce},    {DebugCmd::kTavernCaptain, DebugStepKind::kTavernCaptain},
             {DebugCmd::kNewWeapons, DebugStepKind::kNewWeapons},      {DebugCmd::kFinishWall, DebugStepKind::kFinishWall},
-            {DebugCmd::kFinishLandRoute, DebugStepKind::kFinishLandRoute}};
+            {DebugCmd::kFinishLandRoute, DebugStepKind::kFinishLandRoute}, {DebugCmd::kAutoBuild, DebugStepKind::kAutoBuild}};
         for (const auto& [entry, kind] : kTownSteps)
             if (entry == id) RequestDebugStep({uint16_t(kind), currentTown});
         return true;

@@ -84,6 +84,7 @@ inline constexpr uint16_t kGiftShip = 32852;
 inline constexpr uint16_t kNewWeapons = 32836;
 inline constexpr uint16_t kFinishWall = 32857;
 inline constexpr uint16_t kFinishLandRoute = 32858;
+inline constexpr uint16_t kAutoBuild = 32853;
 inline constexpr uint16_t kTreasureMap = 32837;
 inline constexpr uint16_t kAldermanCandidate = 32850;
 inline constexpr uint16_t kRecruiterLetter = 32851;

@@ -6,6 +6,9 @@
 #include "rules/GameCommand.h"
 #include "rules/ShipLife.h"
 #include "rules/TownOfficeCommands.h"
+#include "rules/TownBuildings.h"
+#include "rules/TownPlanning.h"
+#include "world/BuildingKinds.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -55,6 +58,7 @@ bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step) {
         return step.merchant < state.world.GetMerchantCount();
     case DebugStepKind::kFinishLandRoute:
     case DebugStepKind::kFinishWall:
+    case DebugStepKind::kAutoBuild:
         return step.town < state.world.GetTownCount();
     }
     return false;
@@ -132,6 +136,9 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step) {
     case DebugStepKind::kFinishWall:
         DebugFinishWall(state, step.town);
         break;
+    case DebugStepKind::kAutoBuild:
+        DebugAutoBuild(state, step.town);
+        break;
     }
     return true;
 }
@@ -204,6 +211,54 @@ void DebugFinishWall(CGameState& state, uint16_t townIndex) {
     for (uint16_t i = town->constructionHead, steps = 0; i < town->Capacity() && steps++ <= town->Capacity();
          i = town->buildings[i].next)
         if (town->buildings[i].workLeft > 1) town->buildings[i].workLeft = 1;
+}
+
+int DebugAutoBuild(CGameState& state, uint16_t townIndex) {
+    CWorld& world = state.world;
+    CTown* town = world.GetTown(townIndex);
+    if (!town) return 0;
+    const CKontor* office = world.GetKontor(town->firstKontor);
+    if (!office) return 0;
+    const bool besieged = (town->situation & TownSituation::kSiege) != 0;
+    // A trade whose working hours stand above a quarter is busy enough for
+    // another business.
+    constexpr uint16_t kBusyHours = 250;
+    constexpr int kFirstTrade = 4, kLastTrade = 20;
+    int busy = 0;
+    for (int kind = kLastTrade; kind >= kFirstTrade; --kind) {
+        if (town->production[size_t(kind)].typeEfficiency <= kBusyHours) continue;
+        ++busy;
+        // The town's grid is its building area: its corner is the origin
+        // the random spot is taken from.
+        uint8_t row = uint8_t(state.rand.Next() & 31), col = uint8_t(state.rand.Next() & 31);
+        office->FindBusinessSite(world, row, col, int(state.rand.Next() & 3), uint8_t(kind));
+        if (!town->grid.FindNearestSite(row, col, kind, 0, besieged)) continue;
+        ExecuteCommand(state, ToCommand(cmd::OrderBuildingByKind{uint8_t(office->owner), uint8_t(townIndex), row, col,
+                                                                 uint8_t(kind), 0}));
+    }
+    if (busy == 0) return 0;
+    // Houses for the newcomers of every class: its share of the busy
+    // trades' people over the house's tenants, rounded up.
+    constexpr std::array<std::array<int, 3>, 3> kHouses = {{{21, 120, 80}, {24, 240, 140}, {27, 480, 280}}};
+    for (const auto& [kind, people, tenants] : kHouses) {
+        const int newcomers = people * busy / 7;
+        for (int n = (newcomers + tenants - 1) / tenants; n > 0; --n) {
+            const BuildingKindInfo& info = BuildingKind(kind);
+            const std::array<int32_t, kBuildMaterials> loads = {info.bricks, info.timber, info.tools, info.hemp};
+            for (size_t i = 0; i < loads.size(); ++i) {
+                const int good = kBuildMaterialGoods[i];
+                town->stock[good] += loads[i] * GoodTradeUnit(good);
+            }
+            // The order the town hands its builders is carried out at once,
+            // so the next house finds the ground this one took.
+            const size_t queued = state.outbox.size();
+            if (PlaceBuildingOrder(state, *town, uint8_t(kind), false) != kPlaceDone) continue;
+            const std::vector<CGameCommand> orders(state.outbox.begin() + std::ptrdiff_t(queued), state.outbox.end());
+            state.outbox.resize(queued);
+            for (const CGameCommand& order : orders) ExecuteCommand(state, order);
+        }
+    }
+    return busy;
 }
 
 std::pair<int32_t, int32_t> DebugTreasureSpot(uint32_t spot) {

@@ -54,6 +54,9 @@ enum class DebugStepKind : uint16_t {
     // The town's wall is laid out if it has none, its planned pieces built
     // from materials made up for them, and the builders all but done.
     kFinishWall = 14,
+    // The town's busy trades get a business each of the first office in
+    // the town, and the town houses for the workers they bring.
+    kAutoBuild = 15,
 };
 
 // Command 70 carries this in its fourth argument when the developer's
@@ -93,6 +96,9 @@ void DebugSetLiving(CGameState& state, uint16_t town, bool good);
 void DebugToggleIce(CGameState& state, uint16_t town);
 void DebugFinishLandRoute(CGameState& state, uint16_t town);
 void DebugFinishWall(CGameState& state, uint16_t town);
+// The businesses and houses of "Automatischer Bau"; the number of busy
+// trades it found.
+int DebugAutoBuild(CGameState& state, uint16_t town);
 // The treasure spots of the window's map letters: five of their own, the
 // rest those of the mission maps.
 inline constexpr int kDebugTreasureSpots = 100;

@@ -1,11 +1,16 @@
 // The developer's window beside a running game on a virtual X server: the
 // program started with "--debug-window" opens it at the top left, the
 // keypad's + in it moves its own town on, its menu shows the game's events,
-// convoys and letters, and the game's view stays where it was.
+// convoys and letters, and the game's view stays where it was; its
+// "Bürgermeister" makes the player the mayor the town hall names, and its
+// "Geschenk" adds a ship to his fleet list.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
-#include "app/ViewOnX.h"
+// First: the tile geometry comes before the X headers.
+#include "app/TownOnX.h"
+
+#include "app/ChartOnX.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,19 +43,6 @@ int InkIn(const Grab& g, int top, int bottom) {
         for (int x = 0; x < 400 && x < g.width; ++x)
             if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 200) ++ink;
     return ink;
-}
-
-// With VELMORA_KEEP_GRABS set to a folder, the window's pictures are kept
-// there to be looked at.
-void Keep(const Grab& g, const std::string& name) {
-    const char* folder = std::getenv("VELMORA_KEEP_GRABS");
-    if (!folder) return;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = unsigned(g.width);
-    image.height = unsigned(g.height);
-    image.format = PNG_FORMAT_RGB;
-    png_image_write_to_file(&image, (std::string(folder) + "/" + name).c_str(), 0, g.rgb.data(), 0, nullptr);
 }
 
 bool SameBand(const Grab& a, const Grab& b, int top, int bottom) {
@@ -154,6 +146,162 @@ TEST_F(DebugWindowOnX, WatchesTheRunningGameWithoutMovingIt) {
     EXPECT_TRUE(TownShown(*after));
     EXPECT_GT(ShiftMatch(*before, *after, 0, 0), 80) << "the game's view did not move";
     EXPECT_TRUE(m_program.Running());
+}
+
+namespace {
+
+// What the view calls the town hall.
+constexpr int kTownHallType = 3;
+// The hall's menu column right of the view: "Alcalde", the third of its
+// buttons, and "Arcas de la ciudad", the seventh, which only the town's
+// mayor may choose.
+constexpr int kMayorButtonX = 625, kMayorButtonY = 457;
+// The hall window's close button.
+constexpr int kHallCloseX = 452, kHallCloseY = 560;
+constexpr int kCoffersButtonLeft = 540, kCoffersButtonTop = 562, kCoffersButtonRight = 712, kCoffersButtonBottom = 584;
+// The mayor page's lines that name the mayor, inside the hall's window.
+constexpr int kMayorLeft = kWindowLeft + 50, kMayorTop = kWindowTop + 150;
+constexpr int kMayorRight = kWindowRight - 50, kMayorBottom = kWindowTop + 330;
+// The fleet list's parchment over the view.
+constexpr int kFleetLeft = kWindowLeft, kFleetTop = kWindowTop, kFleetRight = kWindowRight, kFleetBottom = kWindowBottom;
+
+// The developer's window over a home town of the real program the test can
+// find its way in: the window's entries are chosen with the window raised,
+// the game is played with it lowered.
+class DebugTownOnX : public TownOnX {
+protected:
+    DebugTownOnX() {
+        m_extraArgs = {"--debug-window"};
+        m_serverSeconds = 420;
+    }
+    void FocusOn(Window w) {
+        XSetInputFocus(m_dpy, w, RevertToPointerRoot, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(200);
+    }
+    // The entry `item` of "Einstellungen" below `separators` separators,
+    // chosen in the raised debug window; then the game has the keys again.
+    void ChooseSetting(int item, int separators, bool confirm = false) {
+        const std::optional<Window> debug = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window");
+        ASSERT_TRUE(debug) << "no debug window; " << Log();
+        XRaiseWindow(m_dpy, *debug);
+        FocusOn(*debug);
+        // A loaded machine maps the raised window late: its menu must be
+        // there before the click.
+        SleepMs(800);
+        Click(160, 8);
+        SleepMs(600);
+        Click(190, 20 + item * 18 + separators * 8 + 9);
+        SleepMs(1200);
+        if (confirm) {
+            Press(XK_Return);
+            SleepMs(800);
+        }
+        XLowerWindow(m_dpy, *debug);
+        ASSERT_TRUE(m_window);
+        FocusOn(*m_window);
+        SleepMs(800);
+    }
+    void LowerDebugWindow() {
+        if (const std::optional<Window> debug = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window"))
+            XLowerWindow(m_dpy, *debug);
+        if (m_window) FocusOn(*m_window);
+    }
+
+    // Scrolls the shown home town to its hall and clicks it: the grab once
+    // the hall's menu has unrolled, or none. The hall's walls stand some rows
+    // above its anchor: the click tries a few of them.
+    std::optional<Grab> OpenTheTownHall(const HomeTown& home) {
+        int col = -1, row = -1;
+        for (const Placed& p : home.placed)
+            if (p.type == kTownHallType && col < 0) col = p.row + home.map.gridCol, row = p.col + home.map.gridRow;
+        if (col < 0) return Failed("no town hall in the home town");
+        if (!ToTheTopAndRight(std::max(0, col - 8))) return Failed("the view did not scroll; " + Log());
+        if (!DownTo(std::max(0, row - 24))) return Failed("the view did not scroll down; " + Log());
+        const Grab before = *m_grab;
+        for (int up : {3, 2, 5, 1}) {
+            const auto [x, y] = TileOnScreen(col, row - up, m_left, m_top);
+            if (!InView(x, y, 20)) continue;
+            Move(x, y);
+            Click(x, y);
+            m_hallX = x;
+            m_hallY = y;
+            if (Await([&](const Grab& g) { return Changed(before, g, kMenuLeft, 100, kMenuRight, kMenuBottom) > 20; }, 12)) {
+                SleepMs(1500); // the menu's slide
+                return TakeGrab();
+            }
+        }
+        if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "debug-townhall-click.png");
+        return Failed("no town hall menu after clicks around tile " + std::to_string(col) + "," + std::to_string(row) +
+                      "; " + Log());
+    }
+    static std::optional<Grab> Failed(const std::string& why) {
+        ADD_FAILURE() << why;
+        return std::nullopt;
+    }
+    // Where the hall took the click.
+    int m_hallX = 0, m_hallY = 0;
+};
+
+} // namespace
+
+// A new one-player game of a program started with "--debug-window": the
+// town hall's mayor page of the home town names a mayor of the town's own
+// people; "Bürgermeister" in the debug window, with the home town chosen,
+// makes the player the mayor, whom the page then names, and the town's
+// coffers open to him. "Geschenk" adds a ship to the fleet list F6 shows.
+TEST_F(DebugTownOnX, TheDebugWindowMakesThePlayerMayorAndGivesHimAShip) {
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    LowerDebugWindow();
+    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
+    // "aktueller Ort": the choice opens on the player's home town.
+    ChooseSetting(1, 0, true);
+
+    const std::optional<Grab> menu = OpenTheTownHall(*home);
+    ASSERT_TRUE(menu);
+    Keep(*menu, "debug-townhall-menu.png");
+    Click(kMayorButtonX, kMayorButtonY);
+    SleepMs(1500);
+    const std::optional<Grab> before = TakeGrab();
+    ASSERT_TRUE(before);
+    Keep(*before, "debug-townhall-mayor-before.png");
+
+    // The game's time stands while a hall's page is read: the player
+    // leaves the hall for the window's command to be carried out, and
+    // comes back.
+    Click(kHallCloseX, kHallCloseY);
+    SleepMs(1000);
+    ChooseSetting(4, 1); // "Bürgermeister"
+    SleepMs(2500);
+    Click(m_hallX, m_hallY);
+    SleepMs(2000);
+    Click(kMayorButtonX, kMayorButtonY);
+    SleepMs(1500);
+    std::optional<Grab> after = TakeGrab();
+    ASSERT_TRUE(after);
+    Keep(*after, "debug-townhall-mayor-after.png");
+    EXPECT_GT(Changed(*before, *after, kMayorLeft, kMayorTop, kMayorRight, kMayorBottom), 2)
+        << "the mayor page still names the town's own mayor";
+    EXPECT_GT(Changed(*before, *after, kCoffersButtonLeft, kCoffersButtonTop, kCoffersButtonRight, kCoffersButtonBottom), 5)
+        << "the coffers stay closed to the new mayor";
+
+    // The fleet list: one ship of a new game, two after the gift.
+    Press(XK_F6);
+    SleepMs(1500);
+    const std::optional<Grab> fleet = TakeGrab();
+    ASSERT_TRUE(fleet);
+    Keep(*fleet, "debug-fleet-before.png");
+    ChooseSetting(15, 1); // "Geschenk"
+    SleepMs(1500);
+    const std::optional<Grab> gift = TakeGrab();
+    ASSERT_TRUE(gift);
+    Keep(*gift, "debug-fleet-gift.png");
+    EXPECT_GT(Changed(*fleet, *gift, kFleetLeft, kFleetTop, kFleetRight, kFleetBottom), 1)
+        << "the fleet list shows no second ship";
+    EXPECT_TRUE(m_program.Running()) << Log();
 }
 
 #endif

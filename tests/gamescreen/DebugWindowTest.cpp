@@ -21,6 +21,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
+#include "world/BuildingKinds.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "world/NameLists.h"
@@ -403,7 +404,7 @@ TEST_F(DebugWindowTest, MenuGreysWhatNeedsALocalMerchant) {
     State().seat.localMerchant = 0xFFFF;
     for (uint16_t id : needMerchant) EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
     EXPECT_TRUE(wnd.IsEnabled(32774, State())) << "a view";
-    EXPECT_FALSE(wnd.IsEnabled(32853, State())) << "a world command not there yet";
+    EXPECT_TRUE(wnd.IsEnabled(DebugCmd::kAutoBuild, State())) << "the town builds without a merchant";
     ASSERT_EQ(DebugMenu().size(), 5u);
     EXPECT_EQ(DebugMenu()[0].title, "&Datei");
     EXPECT_EQ(DebugMenu()[4].items.back().text, "Wettbewerb Karte");
@@ -1253,6 +1254,58 @@ TEST_F(DebugWindowTest, LandRouteAndWallAreAllButFinished) {
     const uint64_t before = test::HashState(State());
     wnd.currentTown = b;
     ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFinishWall, State()));
+    RunOnePass();
+    EXPECT_EQ(test::HashState(State()), before);
+}
+
+// "Automatischer Bau": each busy trade (working hours above a quarter)
+// brings a business of the town's first office, and a seventh of the
+// newcomers the houses of each class are counted for: one busy trade one
+// house of each class, seven up to two of each, every house with its
+// materials added to the town's stock (this bare ground has no lot for a house, so
+// the materials stay). A town without an office builds nothing.
+TEST_F(DebugWindowTest, AutoBuildHousesTheWorkersOfTheBusyTrades) {
+    uint16_t town = 0xFFFF;
+    for (uint16_t t = 0; t < World().GetTownCount() && town == 0xFFFF; ++t)
+        if (World().GetKontor(Town(t).firstKontor)) town = t;
+    ASSERT_NE(town, 0xFFFF) << "the data set's game has an office";
+    CTown& t = Town(town);
+    // This small game's towns stand on no ground; this one gets its own.
+    ASSERT_TRUE(t.grid.LoadTow(t.layoutId));
+    auto businesses = [&] {
+        int n = 0;
+        for (uint16_t i = t.constructionHead, steps = 0; i < t.Capacity() && steps++ <= t.Capacity();
+             i = t.buildings[i].next)
+            n += t.buildings[i].kind >= 4 && t.buildings[i].kind <= 20;
+        return n;
+    };
+    constexpr int kBricks = 19;
+    struct Case {
+        int busyTrades, housesEach;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 2}}) {
+        for (CTownUnit& unit : t.production) unit.typeEfficiency = 250;
+        for (int k = 0; k < c.busyTrades; ++k) t.production[size_t(20 - 2 * k)].typeEfficiency = 251;
+        const int before = businesses();
+        const int32_t bricks = t.stock[kBricks];
+        wnd.currentTown = town;
+        ASSERT_TRUE(wnd.OnCommand(DebugCmd::kAutoBuild, State()));
+        RunOnePass();
+        int32_t oneEach = 0;
+        for (int kind : {21, 24, 27}) oneEach += BuildingKind(kind).bricks * GoodTradeUnit(kBricks);
+        // Each business started on the way recounts the town's trades, so
+        // a later trade may no longer count as busy: at least one house of
+        // each class, at most what all the busy trades ask for.
+        EXPECT_GE(t.stock[kBricks] - bricks, oneEach) << c.busyTrades;
+        EXPECT_LE(t.stock[kBricks] - bricks, c.housesEach * oneEach) << c.busyTrades;
+        EXPECT_EQ((t.stock[kBricks] - bricks) % oneEach, 0) << "whole houses";
+        EXPECT_GT(businesses(), before) << c.busyTrades;
+        EXPECT_LE(businesses() - before, c.busyTrades);
+    }
+
+    t.firstKontor = 0xFFFF;
+    const uint64_t before = test::HashState(State());
+    ASSERT_TRUE(wnd.OnCommand(DebugCmd::kAutoBuild, State()));
     RunOnePass();
     EXPECT_EQ(test::HashState(State()), before);
 }
