@@ -10,6 +10,7 @@
 #include "GenCreatureAnimals.h"
 
 #include "DataGen.h"
+#include "FigureFiles.h"
 #include "Image.h"
 #include "IsoArt.h"
 #include "LcrWriter.h"
@@ -180,17 +181,9 @@ LcrFrame FrameAt(int ox, int oy, int w, int h, int hotY) {
 
 bool WriteAnimalFile(DataGenContext& ctx, const char* file, LcrFile& lcr, const Image& sheet, const Image* shadows,
                      std::string& list) {
-    lcr.colourKey = kTownColourKey;
     lcr.texture = std::string(kAnimalTextures) + file + ".png";
     if (shadows) lcr.shadowTexture = std::string(kAnimalTextures) + file + "_s.png";
-    const std::string name = std::string(file) + ".lcr";
-    if (!WritePng(ctx, lcr.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        (shadows && !WritePng(ctx, lcr.shadowTexture.c_str(), KeyedFigureSheet(*shadows))) ||
-        !ctx.WriteBinary(std::string(kAnimalFolder) + name, WriteLcr(lcr)))
-        return false;
-    list += name;
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kAnimalFolder, std::string(file) + ".lcr", lcr, sheet, shadows, list);
 }
 
 bool WriteBeast(DataGenContext& ctx, const Beast& b, std::string& list) {

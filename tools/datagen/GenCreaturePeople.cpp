@@ -5,6 +5,7 @@
 // directions; the frames of a direction are laid out as the sequences play
 // them (see Frames below).
 #include "DataGen.h"
+#include "FigureFiles.h"
 #include "GenCreaturePeople.h"
 #include "Image.h"
 #include "IsoArt.h"
@@ -206,15 +207,7 @@ bool WritePerson(DataGenContext& ctx, const Person& k, std::string& list) {
             fr.shadowAnchorY = uint32_t(oy + h - 2 - (sh - 4));
             file.directions[size_t(d)].push_back(fr);
         }
-    const std::string name = std::string(k.file) + ".lcr";
-    file.colourKey = kTownColourKey;
-    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
-        !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
-        return false;
-    list += name;
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kFolder, std::string(k.file) + ".lcr", file, sheet, &shadows, list);
 }
 
 } // namespace

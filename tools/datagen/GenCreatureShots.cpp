@@ -6,6 +6,7 @@
 #include "GenCreatureShots.h"
 
 #include "DataGen.h"
+#include "FigureFiles.h"
 #include "Image.h"
 #include "IsoArt.h"
 #include "LcrWriter.h"
@@ -141,16 +142,7 @@ bool WriteShot(DataGenContext& ctx, const ShotKind& k, std::string& list) {
             fr.shadowAnchorY = fr.hotY;
             file.directions[size_t(d)].push_back(fr);
         }
-    const std::string name = std::string(k.file) + ".lcr";
-    // The view draws these figures by their colour key.
-    file.colourKey = kTownColourKey;
-    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
-        !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
-        return false;
-    list += name;
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kFolder, std::string(k.file) + ".lcr", file, sheet, &shadows, list);
 }
 
 // A splinter turns end over end: a short bar at four angles.
@@ -173,14 +165,7 @@ bool WriteSplinter(DataGenContext& ctx, const SplinterKind& k, std::string& list
             sheet.Line(float(ox) + c - dx, float(oy) + c - dy, float(ox) + c + dx, float(oy) + c + dy, 2.0f, k.colour);
             file.directions[size_t(d)].push_back(Square(ox, oy, kSize));
         }
-    const std::string name = std::string(k.file) + ".lcr";
-    file.colourKey = kTownColourKey;
-    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        !ctx.WriteBinary(std::string(kFolder) + name, WriteLcr(file)))
-        return false;
-    list += name;
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kFolder, std::string(k.file) + ".lcr", file, sheet, nullptr, list);
 }
 
 // The battle's cannon ball: one dark round frame with its shadow.
@@ -200,14 +185,7 @@ bool WriteCannonBall(DataGenContext& ctx, std::string& list) {
     fr.shadowAnchorX = fr.hotX;
     fr.shadowAnchorY = fr.hotY;
     file.directions = {{fr}};
-    file.colourKey = kTownColourKey;
-    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadow)) ||
-        !ctx.WriteBinary(std::string(kFolder) + "kanonenkugel.lcr", WriteLcr(file)))
-        return false;
-    list += "kanonenkugel.lcr";
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kFolder, "kanonenkugel.lcr", file, sheet, &shadow, list);
 }
 
 } // namespace shotfigures

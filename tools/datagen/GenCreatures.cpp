@@ -5,6 +5,7 @@
 // walk in four frames, machines roll or swing in two; everything is lit
 // from the upper left and casts its shadow down to the right.
 #include "DataGen.h"
+#include "FigureFiles.h"
 #include "GenCreatureAnimals.h"
 #include "GenCreaturePeople.h"
 #include "GenCreatureShots.h"
@@ -294,16 +295,7 @@ bool WriteKind(DataGenContext& ctx, const Kind& k, std::string& list) {
             fr.shadowAnchorY = uint32_t(oy + h - 2 - (sh - 4));
             file.directions[size_t(d)].push_back(fr);
         }
-    const std::string name = std::string(k.file) + ".lcr";
-    // The view draws these figures by their colour key.
-    file.colourKey = kTownColourKey;
-    if (!WritePng(ctx, file.texture.c_str(), KeyedFigureSheet(sheet)) ||
-        !WritePng(ctx, file.shadowTexture.c_str(), KeyedFigureSheet(shadows)) ||
-        !ctx.WriteBinary(std::string(kCreatureFolder) + name, WriteLcr(file)))
-        return false;
-    list += name;
-    list.push_back('\0');
-    return true;
+    return WriteKeyedFigure(ctx, kCreatureFolder, std::string(k.file) + ".lcr", file, sheet, &shadows, list);
 }
 
 // One-shot animations: one direction, a row of frames played once (numbers
