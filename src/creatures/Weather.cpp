@@ -69,13 +69,9 @@ uint8_t PickVariant(const CCreatureVarsList& list, Accept pick) {
 }
 
 // Weather is soft at its edges: its pictures keep their alpha.
-bool LoadWithFrames(ICreatureFileReader& reader, CCreatureVarsList& list, const std::string& path) {
+bool LoadWithFrames(CCreature& figure, CCreatureVarsList& list, const std::string& path) {
     const size_t before = list.Count();
-    CCreatureVars& vars = list.Add();
-    const bool ok = vars.LoadFile(path, kRdxFlagAlpha, reader);
-    // A refused or missing file adds no variant; one whose texture is
-    // missing keeps its tables.
-    if (!ok && vars.directionCount == 0) list.DropLast();
+    const bool ok = figure.LoadWithTextureFlags(path, kRdxFlagAlpha);
     return KeepVariantWithFrames(list, before, path) && ok;
 }
 
