@@ -118,6 +118,19 @@ inline datagen::LcrFile FisherBoatFile() {
     return f;
 }
 
+// A soldier's file of type `type` (8 swordsman ... 11 musketeer): eight
+// directions of twelve frames as WalkerFile draws them in "soldier.tga",
+// two to walking (2), and one or two to standing (5), firing (11), aiming
+// (12), reloading (13), taking aim (15), falling and lying (17) and
+// lowering the weapon (19); `speed` pixels per ten seconds.
+inline datagen::LcrFile SoldierFile(uint32_t type, uint32_t speed = 300) {
+    datagen::LcrFile f = WalkerFile(8, 12, "soldier.tga", "soldier_shadow.tga");
+    f.typeCode = type;
+    f.speed = speed;
+    f.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 11}, {5, 6, 12}, {7, 7, 13}, {8, 8, 15}, {9, 10, 17}, {11, 11, 19}};
+    return f;
+}
+
 // A weather figure's file of type `type` and variant number `variant`: one
 // direction of `frames` frames as WalkerFile draws them in "weather.tga"
 // (10 x 16, the point at the middle of the bottom edge), 10 frames a
