@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -60,6 +63,8 @@ public:
     // Only for a target search: whether the soldier counts as on the wall
     // (its anchoring stays as placed, so the test sets it back).
     void SearchAsOnWall(bool on) { m_onWall = on ? 1 : 0; }
+    // The one-shot figure that carries the soldier's shot.
+    void CarryEffect(uint16_t slot) { m_shotEffect = slot; }
 
     uint8_t kind;
     uint8_t variant = kWalking;
@@ -230,6 +235,368 @@ TEST_F(PathSoldierTest, TheTargetSearchAnswersByDistanceForceMarchAndWall) {
         EXPECT_EQ(me->GetTargetDirection(), CPathCreature::AimDirection(c.dx, c.dy)) << int(before);
     }
     me->SearchAsOnWall(false);
+}
+
+// Who is looked at first: a defender takes the army's shooters before its
+// swordsmen, however near these are; an attacker the town's shooters, its
+// swordsmen only once the fight is inside the walls, else the tile the army
+// marches on. Nobody searches while the army holds the town or withdraws.
+TEST_F(PathSoldierTest, DefendersAndAttackersSearchTheirEnemiesInOrder) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    PathSoldier* defender = Soldier(CPathCreature::kArcher, 20, 16, 0, true);
+    PathSoldier* attacker = Soldier(CPathCreature::kArcher, 20, 44, 0, false);
+    PathSoldier* armySword = ArmySoldier(0, 0);
+    PathSoldier* armyArcher = ArmySoldier(1, 0);
+    armySword->Reposition(defender->WholeX() + 50, defender->WholeY(), 0);
+    armyArcher->Reposition(defender->WholeX() + 200, defender->WholeY(), 0);
+    PathSoldier* townSword = Soldier(CPathCreature::kSwordsman, 24, 44, 0, true);
+    PathSoldier* townArcher = Soldier(CPathCreature::kArcher, 28, 44, 0, true);
+    ASSERT_TRUE(view.AddGuardFigure(townSword, 0));
+    ASSERT_TRUE(view.AddGuardFigure(townArcher, 1));
+    int32_t atX = 0, atY = 0;
+    const IsoTile at{s.AttackTile().x, s.AttackTile().y};
+    view.TileToPixel(&at, &atX, &atY);
+
+    // The army's shooters fall one after another (the game lost them).
+    auto felled = [&] {
+        CFuerst::SetSoldiers(Army().attackers[1], 0);
+        for (size_t i = 0; i < s.ShownCount(1); ++i) s.StrikeFigure(ArmySoldier(1, i)->GetSlot(), 1);
+    };
+    struct Case {
+        const char* what;
+        PathSoldier* searcher;
+        std::function<void()> change;
+        int result;
+        CCreature* target;
+        uint8_t kind;
+    } cases[] = {
+        {"defender: the shooter before the nearer swordsman", defender, [] {}, CPathCreature::kClose, armyArcher, 1},
+        {"defender: the swordsman once the shooters fell", defender, felled, CPathCreature::kClose, armySword, 0},
+        {"attacker: the town's shooter", attacker, [] {}, CPathCreature::kClose, townArcher, 0x81},
+        {"attacker: the attack tile while the fight is outside", attacker, [&] { townArcher->SetHit(); },
+         CPathCreature::kClose, nullptr, 0x84},
+        {"attacker: the town's swordsman once inside", attacker, [&] { Army().breachOpen = 1; },
+         CPathCreature::kClose, townSword, 0x80},
+        {"attacker: nobody while the army storms the taken town", attacker, [&] { Army().holdingCountdown = 300; },
+         CPathCreature::kNoTarget, nullptr, 0},
+        {"defender: nobody while the army holds the town", defender, [] {}, CPathCreature::kNoTarget, nullptr, 0},
+        {"defender: nobody while the army withdraws", defender,
+         [&] {
+             Army().holdingCountdown = 0;
+             Army().withdrawalCountdown = Army().withdrawalLength + 10;
+         },
+         CPathCreature::kNoTarget, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_EQ(c.searcher->FindTarget(false), c.result);
+        if (c.result == CPathCreature::kNoTarget) continue;
+        EXPECT_EQ(c.searcher->GetTarget(), c.target);
+        EXPECT_EQ(c.searcher->GetTargetKind(), c.kind);
+        if (!c.target) {
+            EXPECT_EQ(c.searcher->GetAimX(), atX);
+            EXPECT_EQ(c.searcher->GetAimY(), atY);
+        }
+    }
+}
+
+// A step goes to the free neighbour of least distance on the army's field,
+// among equals to the one met first: ahead, then turned by 32, 64, 96 and
+// 128, left before right. A marked best tile gives way to the next; the
+// hold and the minimum keep the soldier where it is; a defender inside the
+// walls falls back to the farthest tile while the army holds the town.
+TEST_F(PathSoldierTest, AMarchStepTakesTheLeastNeighbourLeftFirstWithinHoldAndMinimum) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    static constexpr int kOrder[] = {0, -32, 32, -64, 64, -96, 96, 128};
+    auto neighbourOf = [&](int32_t col, int32_t row, uint8_t dir) {
+        uint32_t c = uint32_t(col), r = uint32_t(row);
+        view.StepTile(&c, &r, dir);
+        return IsoTile{int32_t(c), int32_t(r)};
+    };
+    auto distance = [&](const IsoTile& t) { return s.GetDistance(t.col, t.row); };
+    // The first place where, for some facing, the least neighbours lie
+    // left and right alike: there the order decides.
+    auto leftRightTie = [&](int32_t col, int32_t row, uint8_t facing) {
+        uint16_t best = 0xFFFF;
+        for (int turn : kOrder) best = std::min(best, distance(neighbourOf(col, row, uint8_t(facing + turn))));
+        for (int turn : {32, 64, 96})
+            if (distance(neighbourOf(col, row, uint8_t(facing - turn))) == best &&
+                distance(neighbourOf(col, row, uint8_t(facing + turn))) == best)
+                return true;
+        return false;
+    };
+    int32_t col = -1, row = -1;
+    for (int32_t r = 50; r < 90 && col < 0; ++r)
+        for (int32_t c = 4; c < 36 && col < 0; ++c)
+            for (int f = 0; f < 8 && col < 0; ++f)
+                if (leftRightTie(c, r, uint8_t(32 * f))) col = c, row = r;
+    ASSERT_GE(col, 0) << "no place where left and right tie";
+    auto neighbour = [&](uint8_t dir) { return neighbourOf(col, row, dir); };
+    const uint16_t d0 = s.GetDistance(col, row);
+    ASSERT_LT(d0, 0x7FFF);
+    int ties = 0;
+    auto march = [&](uint8_t facing, uint16_t minimum, uint16_t hold, bool defender = false) {
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, col, row, facing, defender);
+        const bool moved = p->MarchStep(p->Vars(), col, row, minimum, 2, hold);
+        const IsoTile to{p->GetTargetCol(), p->GetTargetRow()};
+        const uint8_t dir = p->GetTargetDirection();
+        view.GetCreatures().RemoveAt(p->GetSlot());
+        s.UnmarkTile(col, row, 0xFF);
+        return std::tuple{moved, to, dir};
+    };
+    for (int f = 0; f < 8; ++f) {
+        const auto facing = uint8_t(32 * f);
+        SCOPED_TRACE(int(facing));
+        uint16_t best = 0xFFFF;
+        uint8_t bestDir = 0;
+        for (int turn : kOrder) {
+            const uint16_t v = distance(neighbour(uint8_t(facing + turn)));
+            if (v < best) best = v, bestDir = uint8_t(facing + turn);
+        }
+        ties += leftRightTie(col, row, facing);
+        const auto [moved, to, dir] = march(facing, 0, 0);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(dir, bestDir);
+        EXPECT_EQ(distance(to), best);
+        EXPECT_TRUE(s.IsTileMarked(to.col, to.row, 2));
+        s.UnmarkTile(to.col, to.row, 0xFF);
+
+        // The best tile taken, the soldier goes elsewhere, never there.
+        s.MarkTile(to.col, to.row, 2);
+        const auto [again, other, otherDir] = march(facing, 0, 0);
+        if (again) {
+            EXPECT_FALSE(other.col == to.col && other.row == to.row);
+            EXPECT_LE(distance(other), d0);
+            s.UnmarkTile(other.col, other.row, 0xFF);
+        }
+        s.UnmarkTile(to.col, to.row, 0xFF);
+    }
+    ASSERT_GT(ties, 0);
+    EXPECT_FALSE(std::get<0>(march(0, 0, d0))) << "held at its own distance";
+    EXPECT_FALSE(std::get<0>(march(0, d0, 0))) << "nothing below the minimum";
+
+    // Inside the walls while the army holds the town: back to the farthest.
+    Army().holdingCountdown = 300;
+    const int32_t icol = 20, irow = 12;
+    const uint16_t inside = s.GetDistance(icol, irow);
+    PathSoldier* p = Soldier(CPathCreature::kSwordsman, icol, irow, 0, true);
+    ASSERT_TRUE(p->MarchStep(p->Vars(), icol, irow, 0, 2, 0));
+    const uint16_t reached = s.GetDistance(p->GetTargetCol(), p->GetTargetRow());
+    EXPECT_GT(reached, inside);
+    for (int turn : kOrder) {
+        uint32_t c = uint32_t(icol), r = uint32_t(irow);
+        view.StepTile(&c, &r, uint8_t(turn));
+        if (s.IsInsideWalls(int32_t(c), int32_t(r))) {
+            EXPECT_LE(s.GetDistance(int32_t(c), int32_t(r)), reached);
+        }
+    }
+}
+
+// Wall soldiers placed one after another head their side's chain at rank
+// 2 and push the ranks behind them outward; a removed soldier leaves its
+// chain, and a chain whose end runs back to its head is numbered no
+// further than the wall-queue count.
+TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
+    CSiegeView& s = Placed();
+    auto chain = [&] {
+        std::vector<uint8_t> ranks;
+        auto* c = dynamic_cast<PathSoldier*>(view.GetCreatures().GetAt(s.WallHead(0)));
+        for (; c && ranks.size() < 20; c = static_cast<PathSoldier*>(c->NextOnWall())) ranks.push_back(c->GetWallRank());
+        return ranks;
+    };
+    struct Case {
+        size_t soldiers;
+        std::vector<uint8_t> ranks;
+    } cases[] = {{1, {2}}, {3, {2, 3, 4}}, {6, {2, 3, 4, 5, 6, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.soldiers);
+        std::vector<PathSoldier*> placed;
+        for (size_t i = 0; i < c.soldiers; ++i)
+            placed.push_back(Soldier(CPathCreature::kArcher, 8 + int32_t(i), 20, 32, true, kWalking, true));
+        for (PathSoldier* p : placed) EXPECT_EQ(p->GetWallSide(), 0);
+        EXPECT_EQ(chain(), c.ranks);
+        EXPECT_EQ(s.WallQueueCount(), c.soldiers);
+        if (c.soldiers == 3) {
+            view.GetCreatures().RemoveAt(placed[1]->GetSlot());
+            placed.erase(placed.begin() + 1);
+            EXPECT_EQ(chain(), (std::vector<uint8_t>{2, 4}));
+        }
+        for (PathSoldier* p : placed) view.GetCreatures().RemoveAt(p->GetSlot());
+        EXPECT_EQ(s.WallHead(0), 0);
+        EXPECT_EQ(s.WallQueueCount(), 0u);
+    }
+
+    // Renumbering stops at a soldier that has its rank or stands further out.
+    struct Renumber {
+        std::vector<uint8_t> before, after;
+    } renumbers[] = {{{2}, {3}},
+                     {{2, 2, 2}, {3, 4, 5}},
+                     {{2, 9, 10}, {3, 9, 10}},
+                     {{3, 2, 2}, {3, 2, 2}},
+                     {{2, 3, 4, 5, 6, 7}, {3, 4, 5, 6, 7, 8}},
+                     {{2, 3, 9, 9, 9, 9}, {3, 4, 9, 9, 9, 9}}};
+    for (const Renumber& r : renumbers) {
+        std::vector<PathSoldier*> links;
+        for (size_t i = 0; i < r.before.size(); ++i) {
+            links.push_back(Soldier(CPathCreature::kArcher, 6 + int32_t(i), 14, 0, true));
+            links.back()->SetWallRank(r.before[i]);
+            if (i) links[i - 1]->SetNextOnWall(links[i]);
+        }
+        CPathCreature::NumberChain(links[0], 3, uint32_t(links.size()));
+        std::vector<uint8_t> after;
+        for (PathSoldier* p : links) after.push_back(p->GetWallRank());
+        EXPECT_EQ(after, r.after);
+        // Closed into a ring, the walk still ends.
+        links.back()->SetNextOnWall(links[0]);
+        CPathCreature::NumberChain(links[0], 3, uint32_t(links.size()));
+        for (PathSoldier* p : links) view.GetCreatures().RemoveAt(p->GetSlot());
+    }
+}
+
+// A soldier the game has lost falls once (145), lies (177), fades over
+// its steps and then leaves, freeing its tile's mark.
+TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
+    CSiegeView& s = Placed();
+    for (PathSoldier* p : AllSoldiers()) p->params.hold = 0xFFFF; // nobody else moves
+    PathSoldier* victim = ArmySoldier(0, 0);
+    const uint16_t slot = victim->GetSlot();
+    const IsoTile tile = victim->At();
+    ASSERT_TRUE(s.IsTileMarked(tile.col, tile.row, 2));
+    CFuerst::SetSoldiers(Army().attackers[0], 19);
+    s.MarkCasualtyNear(victim->WholeX(), victim->WholeY());
+    ASSERT_EQ(s.FallenCount(0), 1);
+    Step(10);
+    EXPECT_EQ(victim->GetSequence(), CPathCreature::kSeqFall);
+    EXPECT_EQ(victim->direction, 160);
+    std::vector<uint16_t> lying;
+    for (int i = 0; i < 400 && view.GetCreatures().GetAt(slot) == victim; ++i) {
+        if (victim->GetSequence() == CPathCreature::kSeqLie) lying.push_back(victim->GetLyingTime());
+        EXPECT_TRUE(s.IsTileMarked(tile.col, tile.row, 2));
+        Step(50);
+    }
+    ASSERT_NE(view.GetCreatures().GetAt(slot), victim) << "still lying";
+    ASSERT_GT(lying.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(lying.rbegin(), lying.rend()));
+    EXPECT_LE(lying.back(), 0x7FFF) << "it faded before it went";
+    EXPECT_FALSE(s.IsTileMarked(tile.col, tile.row, 2));
+    EXPECT_EQ(s.ShownCount(0), 19);
+    EXPECT_EQ(s.FallenCount(0), 0);
+}
+
+// At pace 116 a soldier walks 128/116 as far in a millisecond as at the
+// nominal 128, and its frames last 116/128 as long; a class of speed 0
+// has no leg to walk and stays where it is.
+TEST_F(PathSoldierTest, PaceScalesStepsAndFramesAndSpeedZeroGivesNoLeg) {
+    struct Pace {
+        uint8_t pace;
+        uint32_t step, frame;
+    } paces[] = {{116, 110, 91}, {128, 100, 100}, {140, 91, 109}};
+    for (const Pace& p : paces) {
+        EXPECT_EQ(CPathCreature::PacedStep(100, p.pace), p.step) << int(p.pace);
+        EXPECT_EQ(CPathCreature::PacedFrameTime(100, p.pace), p.frame) << int(p.pace);
+    }
+    EXPECT_EQ(CPathCreature::LegLength(300, false), 240416u / 300);
+    EXPECT_EQ(CPathCreature::LegLength(300, true), 340000u / 300);
+    EXPECT_EQ(CPathCreature::LegLength(0, false), 0u);
+
+    Placed();
+    SendAllAway();
+    Step(10);
+    for (const Pace& p : paces) {
+        SCOPED_TRACE(int(p.pace));
+        PathSoldier* s = Soldier(CPathCreature::kSwordsman, 14, 70, 96, false);
+        s->SetPace(p.pace);
+        uint32_t c = 14, r = 70;
+        view.StepTile(&c, &r, 96);
+        s->MoveToTile(int32_t(c), int32_t(r), s->Vars());
+        ASSERT_EQ(s->GetTargetDirection(), 96);
+        Step(100);
+        EXPECT_EQ(s->GetNextFrameTime() - g_FrameClock.gameClock, p.frame);
+        const uint32_t walked = s->GetWalked();
+        Step(100);
+        EXPECT_EQ(s->GetWalked() - walked, p.step);
+        view.GetCreatures().RemoveAt(s->GetSlot());
+    }
+
+    PathSoldier* still = Soldier(CPathCreature::kSwordsman, 14, 80, 96, false, kStanding);
+    uint32_t c = 14, r = 80;
+    view.StepTile(&c, &r, 96);
+    still->MoveToTile(int32_t(c), int32_t(r), still->Vars());
+    EXPECT_EQ(still->GetLegLength(), 0u);
+    EXPECT_EQ(still->GetVelocityX(), 0);
+    const int32_t x0 = still->x, y0 = still->y;
+    for (int i = 0; i < 5; ++i) Step(100);
+    EXPECT_EQ(still->x, x0);
+    EXPECT_EQ(still->y, y0);
+}
+
+// While the army withdraws the way it came, an attacker leaves on the
+// entry tile or by the map's border, and the army's reckoned strength of
+// his kind drops by one; elsewhere he stays.
+TEST_F(PathSoldierTest, AttackersLeaveAtTheEntryTileAndTheBorderWhileTheArmyWithdraws) {
+    Army().withdrawalCountdown = uint16_t(Army().withdrawalLength + 1);
+    CSiegeView& s = Placed();
+    ASSERT_EQ(s.FieldTargetTile(), s.EntryTile());
+    SendAllAway();
+    Step(10); // those sent off the map leave at once
+    CFuerst::SetSoldiers(Army().attackers[0], 40);
+    struct Case {
+        int32_t col, row;
+        bool leaves;
+    } cases[] = {{s.EntryTile().x, s.EntryTile().y, true}, {20, test::kMapH - 3, true}, {0, 60, true}, {20, 60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, c.col, c.row, 0, false);
+        const uint16_t slot = p->GetSlot();
+        const uint32_t before = s.ReckonedStrength(0);
+        Step(10);
+        EXPECT_EQ(view.GetCreatures().GetAt(slot) == nullptr, c.leaves);
+        EXPECT_EQ(s.ReckonedStrength(0), before - (c.leaves ? 1 : 0));
+        EXPECT_EQ(Army().Attackers(0), 40u) << "the game's army is never touched";
+        if (!c.leaves) view.GetCreatures().RemoveAt(slot);
+    }
+}
+
+// The blow of a town shooter's shot effect lands: the soldier the shooter
+// aims at is hit when he escorts a ladder and the army has lost a swordsman
+// the picture does not yet show fallen; when the effect ends the shooter
+// lets go of it.
+TEST_F(PathSoldierTest, AShotEffectsBlowHitsTheShootersTargetWithinTheArmysLosses) {
+    CSingleAnim prototype;
+    const std::vector<uint8_t> bytes = datagen::WriteLcr(test::OneShotFile(0x28, 0, 22));
+    dir.Write("blow.lcr", std::string(bytes.begin(), bytes.end()));
+    prototype.Load(dir.File("blow.lcr")); // its picture is not needed
+    ASSERT_EQ(CSingleAnim::Variants().Count(), 1u);
+    SetCreatureMaker(CSingleAnim::kTypeCode, []() -> CCreature* { return new CSingleAnim; });
+    CSiegeView& s = Placed();
+    SendAllAway();
+    PathSoldier* shooter = Soldier(CPathCreature::kArcher, 20, 16, 0, true);
+    ASSERT_TRUE(view.AddGuardFigure(shooter, 1));
+    struct Case {
+        bool escort;
+        uint32_t armyLeft;
+        bool hit;
+    } cases[] = {{true, 20, false}, {false, 19, false}, {true, 19, true}, {true, 19, false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        PathSoldier* target = ArmySoldier(0, i);
+        target->escort = c.escort;
+        CFuerst::SetSoldiers(Army().attackers[0], c.armyLeft);
+        shooter->SetTarget(target, 0x80);
+        CCreature* effect = view.AddCreature(shooter->x, shooter->y, CSingleAnim::kTypeCode,
+                                             CSingleAnim::Param(0x28, 0, 70), 0, 0, nullptr);
+        ASSERT_NE(effect, nullptr);
+        shooter->CarryEffect(effect->GetSlot());
+        for (int n = 0; n < 60 && shooter->GetShotEffectSlot(); ++n) Step(100);
+        EXPECT_EQ(shooter->GetShotEffectSlot(), 0) << "the effect let go when it ended";
+        EXPECT_EQ(target->IsHit(), c.hit);
+    }
+    EXPECT_EQ(s.FallenCount(0), 1);
+    CSingleAnim().ReleaseClassData();
 }
 
 } // namespace
