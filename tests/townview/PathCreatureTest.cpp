@@ -6,6 +6,7 @@
 
 #include "creatures/SingleAnim.h"
 #include "kit/StateHash.h"
+#include "rules/SiegeArmy.h"
 #include "townview/SiegeKit.h"
 #include "world/TileGeometry.h"
 
@@ -597,6 +598,120 @@ TEST_F(PathSoldierTest, AShotEffectsBlowHitsTheShootersTargetWithinTheArmysLosse
     }
     EXPECT_EQ(s.FallenCount(0), 1);
     CSingleAnim().ReleaseClassData();
+}
+
+// Outside a siege a soldier placed on the wall turns, at most three times,
+// until the wall goes on ahead of it.
+TEST_F(PathSoldierTest, AWallSoldierPlacedOutsideASiegeFacesAlongTheWall) {
+    state.world.GetTownGuard(kSiegeTown)->army.reset();
+    view.Update();
+    ASSERT_EQ(view.GetSiegeView(), nullptr);
+    const int32_t col = 12, row = 20;
+    uint32_t c = uint32_t(col), r = uint32_t(row);
+    view.StepTile(&c, &r, 32);
+    view.StepTile(&c, &r, 32);
+    *view.CellAt(kLayerObjects, int32_t(c), int32_t(r)) = kWallWalk;
+    for (int i = 0; i < 16; ++i) {
+        PathSoldier* p = Soldier(CPathCreature::kArcher, col, row, 0, true, kWalking, true);
+        EXPECT_EQ(p->direction, 32);
+        EXPECT_EQ(p->GetWallDirection(), 32);
+        EXPECT_TRUE(p->IsWallAhead(col, row, p->direction));
+        view.GetCreatures().RemoveAt(p->GetSlot());
+    }
+}
+
+// Along the wall during the siege, by rank and place number: a soldier
+// short of its rank walks on along the wall, or, about to pass the next
+// one, pushes that one's rank out and waits; one at its rank stays; one
+// beyond it walks back, unless it is near the head's end of the chain;
+// while the army holds the town every soldier takes the rank past its
+// place, and the ranks behind it move out too.
+TEST_F(PathSoldierTest, WallSoldiersPatrolByRankAndPlaceOnChainsOfOneThreeAndSix) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    // A wall walk along the direction 32 through the row the chain stands on.
+    const int32_t row = 20;
+    for (int32_t c = 0; c < test::kMapW; ++c)
+        for (int32_t r = 0; r < 28; ++r) *view.CellAt(kLayerObjects, c, r) = kWallWalk;
+    struct Case {
+        size_t soldiers, who;                   // chain length, the one asked (0 the head)
+        std::vector<uint8_t> ranks, places;     // along the chain from its head
+        bool staying;                           // the army holds the town
+        bool moves;
+        std::vector<uint8_t> ranksAfter;
+    } cases[] = {
+        {1, 0, {2}, {0}, false, true, {2}},
+        {1, 0, {2}, {2}, false, false, {2}},
+        {1, 0, {2}, {6}, false, true, {2}},
+        {3, 0, {2, 3, 4}, {0, 0, 0}, false, true, {2, 3, 4}},
+        {3, 1, {2, 5, 3}, {0, 2, 0}, false, false, {2, 5, 4}},
+        {3, 1, {2, 3, 5}, {0, 3, 0}, false, false, {2, 3, 5}},
+        {3, 1, {2, 3, 5}, {0, 4, 0}, false, false, {2, 3, 5}},
+        {6, 3, {2, 3, 4, 5, 6, 7}, {2, 3, 4, 7, 6, 7}, false, true, {2, 3, 4, 5, 6, 7}},
+        {6, 5, {2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6, 1}, false, true, {2, 3, 4, 5, 6, 7}},
+        {6, 2, {2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6, 7}, true, true, {2, 3, 5, 6, 7, 8}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        Army().holdingCountdown = c.staying ? 300 : 0;
+        std::vector<PathSoldier*> chain(c.soldiers);
+        // Placed last to first, so that the first is the head.
+        for (size_t k = c.soldiers; k-- > 0;)
+            chain[k] = Soldier(CPathCreature::kArcher, 4 + 4 * int32_t(k), row, 32, true, kWalking, true);
+        ASSERT_EQ(s.WallHead(0), chain[0]->GetSlot());
+        for (size_t k = 0; k < c.soldiers; ++k) {
+            chain[k]->SetWallRank(c.ranks[k]);
+            chain[k]->SetPlaceNumber(c.places[k]);
+        }
+        PathSoldier* who = chain[c.who];
+        const IsoTile at = who->At();
+        const bool moved = who->WallPatrol(who->Vars(), at.col, at.row, 1);
+        EXPECT_EQ(moved, c.moves);
+        std::vector<uint8_t> ranks;
+        for (PathSoldier* p : chain) ranks.push_back(p->GetWallRank());
+        EXPECT_EQ(ranks, c.ranksAfter);
+        if (moved) {
+            EXPECT_TRUE(s.IsTileMarked(who->GetTargetCol(), who->GetTargetRow(), 1));
+        }
+        for (PathSoldier* p : chain) {
+            s.UnmarkTile(p->GetTargetCol(), p->GetTargetRow(), 0xFF);
+            view.GetCreatures().RemoveAt(p->GetSlot());
+        }
+    }
+}
+
+// A siege ticked with the town shown, its soldiers marching, aiming and
+// falling between the ticks, ends as the same siege ticked unseen.
+TEST_F(PathSoldierTest, ASiegeEndsAlikeShownOrUnseen) {
+    CGameState unseen;
+    test::MakeSiegeTown(unseen);
+    test::LaySiege(unseen);
+    ASSERT_EQ(test::HashState(unseen), test::HashState(state));
+    Placed();
+    std::vector<std::pair<int32_t, int32_t>> start;
+    for (PathSoldier* p : AllSoldiers()) start.emplace_back(p->x, p->y);
+    for (int t = 0; t < 240; ++t) {
+        for (CGameState* g : {&state, &unseen}) {
+            if (CTownGuard* guard = g->world.GetTownGuard(kSiegeTown); guard && guard->army)
+                TickArmyRecord(*g, *guard->army);
+            ++g->world.tick;
+        }
+        if (view.GetSiegeView()) {
+            Siege().OnArmyTicked();
+            if (t % 60 == 30)
+                if (CCreature* c = Siege().ArmyFigure(0, 0)) Siege().MarkCasualtyNear(c->WholeX(), c->WholeY());
+        }
+        view.Update();
+        Step(60);
+    }
+    EXPECT_EQ(test::HashState(state), test::HashState(unseen));
+    size_t moved = 0, i = 0;
+    for (PathSoldier* p : AllSoldiers()) {
+        if (i < start.size() && std::pair{p->x, p->y} != start[i]) ++moved;
+        ++i;
+    }
+    EXPECT_GT(moved, 0u) << "the picture stood still";
 }
 
 } // namespace

@@ -67,6 +67,38 @@ template <int Type> CCreature* MakeFigure() { return new SiegeFigure(Type); }
 constexpr CreatureMaker kMakers[] = {&MakeFigure<8>,  &MakeFigure<9>,  &MakeFigure<10>, &MakeFigure<11>, &MakeFigure<18>,
                                      &MakeFigure<21>, &MakeFigure<22>, &MakeFigure<23>, &MakeFigure<25>};
 
+// The besieged town of a small world: its upper map rows inside the walls
+// and six swordsmen of its own.
+inline void MakeSiegeTown(CGameState& state) {
+    MakeTownWorld(state, 3, 2);
+    CTown& town = *state.world.GetTown(kSiegeTown);
+    town.grid.Resize(kMapW, kMapH);
+    for (int32_t x = 0; x < kMapW; ++x)
+        for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
+    town.guards = {6, 0, 0, 0};
+}
+
+// An army laying siege before the town's closed breach at (20, 31).
+inline void LaySiege(CGameState& state) {
+    const CTown& town = *state.world.GetTown(kSiegeTown);
+    CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
+    guard.army.emplace();
+    CFuerst& a = *guard.army;
+    a.town = kSiegeTown;
+    CFuerst::SetSoldiers(a.attackers[0], 20);
+    CFuerst::SetSoldiers(a.attackers[1], 5);
+    a.assemblyX = 20;
+    a.assemblyY = 31;
+    a.innerX = 20;
+    a.innerY = 28;
+    a.passageX = {19, 21};
+    a.passageY = {32, 28};
+    a.wallCursors.fill(town.Capacity());
+    a.approachLength = a.withdrawalLength = 2304;
+    a.holdingLength = 2560;
+    a.campSize = 3;
+}
+
 class SiegeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,37 +118,15 @@ protected:
         view.GetObjects().Finalize();
         for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
 
-        MakeTownWorld(state, 3, 2);
-        CTown& town = *state.world.GetTown(kSiegeTown);
-        town.grid.Resize(kMapW, kMapH);
-        for (int32_t x = 0; x < kMapW; ++x)
-            for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
-        town.guards = {6, 0, 0, 0};
+        MakeSiegeTown(state);
         view.SetGameState(&state);
         WritePlaceFiles();
         view.SetPlace(kSiegeTown);
         view.LoadTown();
         ASSERT_EQ(view.GetMapWidth(), kMapW);
         ASSERT_TRUE(view.ShowsTown(kSiegeTown));
-
-        // An army laying siege before a closed breach at (20, 34).
-        CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
-        guard.army.emplace();
-        CFuerst& a = *guard.army;
-        a.town = kSiegeTown;
-        CFuerst::SetSoldiers(a.attackers[0], 20);
-        CFuerst::SetSoldiers(a.attackers[1], 5);
-        a.assemblyX = 20;
-        a.assemblyY = 31;
-        a.innerX = 20;
-        a.innerY = 28;
-        a.passageX = {19, 21};
-        a.passageY = {32, 28};
-        a.wallCursors.fill(town.Capacity());
-        a.approachLength = a.withdrawalLength = 2304;
-        a.holdingLength = 2560;
-        a.campSize = 3;
-        ASSERT_TRUE(a.IsActive());
+        LaySiege(state);
+        ASSERT_TRUE(Army().IsActive());
     }
     void TearDown() override {
         view.Reset();
