@@ -27,8 +27,6 @@ constexpr int32_t kNoObject = -1;
 // Figure types a soldier may share a tile with.
 constexpr uint8_t kFirstSoldierType = 8, kLastSoldierType = 11, kOneShotType = 18, kFirstEngineType = 21,
                   kShotType = 23, kLadderType = 32, kPrinceType = 35, kSquireType = 36;
-// A town's grid marks the tiles inside its walls.
-constexpr uint8_t kInsideWalls = 0x80;
 // The screen margins outside which a soldier has no footing.
 constexpr int32_t kMarginX = 50, kMarginY = 100;
 // The probe of the wall under a wall soldier.
@@ -1028,6 +1026,8 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
                                        (GetUnitKind() == kLadderSoldier && m_fieldValue <= params.hold);
                     result = FindTarget(force);
                 }
+                if (result == kNoTarget && GetUnitKind() == kLadderSoldier && m_fieldValue < kLadderNear)
+                    MakeLadderTileTarget(LadderSide());
                 if (result == kApproach || result == kClose) {
                     StartAttack(vars, result == kClose);
                     moved = true;
@@ -1085,6 +1085,21 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
         AnchorOffset(vars, &merged);
     }
     return true;
+}
+
+void CPathCreature::MakeLadderTileTarget(int side) {
+    CSiegeView* s = Siege();
+    if (!s || !s->Army() || side < 0) return;
+    const CSiegeView::Orders o = s->ArmyOrders();
+    int32_t ox = 0, oy = 0;
+    // Only while the army marches on the walls of its own accord.
+    if (s->ObjectivePoint(ox, oy) || o.march >= o.marchEnd || o.withdrawal != 0 || o.storm != 0) return;
+    const CSiegeView::MapTile ladder = s->LadderTile(side);
+    if (ladder.x < 0 || s->FieldTargetTile() == ladder) return;
+    s->Field().BuildDistanceField(ladder.x, ladder.y, false);
+    const CSiegeView::MapTile rally = s->RallyTile();
+    s->Field().ComputeDistanceFieldFrom(rally.x, rally.y, false);
+    s->SetCampVisible(true);
 }
 
 bool CPathCreature::WallStands() const {
