@@ -234,14 +234,15 @@ void CPathCreature::Init(int32_t px, int32_t py, uint8_t dir, const CCreatureVar
     m_checker.Setup(0, true, false, false);
     m_homeX = m_aimX = WholeX();
     m_homeY = m_aimY = WholeY();
-    AllocateLinks(vars.largestPartCount);
-    AnchorOffset(vars, nullptr);
-
+    // The offset is drawn before the figure anchors: it anchors where it
+    // is drawn, and leaves those tiles again.
     m_drawOffsetX = int16_t(int32_t(CreatureRandBelow(7)) - 3);
     m_drawOffsetY = int16_t(int32_t(CreatureRandBelow(5)) - 2);
     m_pace = uint8_t(kSlowestPace + CreatureRandBelow(kPaceRange));
     m_shotEffect = 0;
     m_zeroRange = zeroRange;
+    AllocateLinks(vars.largestPartCount);
+    AnchorOffset(vars, nullptr);
 }
 
 void CPathCreature::JoinWallChain() {
@@ -1010,7 +1011,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
             const bool atExit = fieldTarget.x >= 0 && fieldTarget == s->ExitTile() && here == fieldTarget;
             if (atEntry || atExit) {
                 s->UnmarkTile(tile.col, tile.row, mask);
-                s->DropReckonedStrength(GetUnitKind() <= kMusketeer ? GetUnitKind() : 0);
+                if (GetUnitKind() <= kMusketeer) s->DropReckonedStrength(GetUnitKind());
                 return false;
             }
         }

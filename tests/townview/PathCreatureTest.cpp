@@ -44,6 +44,10 @@ public:
     CCreatureVarsList* GetVariantList() override { return &Variants(); }
     const CCreatureVars* GetClassData() const override { return Variants().At(variant); }
     uint8_t GetUnitKind() const override { return kind; }
+    // A soldier's type follows its kind, as the view's lists count them.
+    uint8_t GetClassFlags() const override {
+        return variant <= kStanding ? uint8_t(8 + kind) : CPathCreature::GetClassFlags();
+    }
     bool HasEscort() const override { return escort; }
     // As the siege makes its figures: the direction first, then the town
     // with the town's side bit.
@@ -176,6 +180,20 @@ TEST_F(PathSoldierTest, SoldiersMarkTheirTilesAndAMarkedOrPeopledTileIsRefused) 
         row += 4;
     }
     EXPECT_TRUE(me->TileFree(-1, 5, 1)) << "off the map nothing stands";
+
+    // Gone, every soldier has left the tiles it stood on, even one placed
+    // at a tile's edge that its offset draws across it.
+    for (int32_t i = 0; i < 30; ++i) {
+        const IsoTile tile{4 + i, 90};
+        int32_t px = 0, py = 0;
+        view.TileToPixel(&tile, &px, &py);
+        view.AddCreature((px - 15) << 16, py << 16, 8, kSiegeTown, 0, 0, new PathSoldier(CPathCreature::kSwordsman));
+    }
+    for (PathSoldier* p : AllSoldiers()) view.OnCreatureRemoved(p->GetSlot());
+    size_t linked = 0;
+    for (int32_t r = 0; r < test::kMapH; ++r)
+        for (int32_t c = 0; c < test::kMapW; ++c) linked += CellIndex(*view.CellAt(kLayerCreatures, c, r)) != 0;
+    EXPECT_EQ(linked, 0u);
 }
 
 // The first soldier to step on a tile marks it; the second never takes
@@ -344,7 +362,7 @@ TEST_F(PathSoldierTest, AMarchStepTakesTheLeastNeighbourLeftFirstWithinHoldAndMi
         const bool moved = p->MarchStep(p->Vars(), col, row, minimum, 2, hold);
         const IsoTile to{p->GetTargetCol(), p->GetTargetRow()};
         const uint8_t dir = p->GetTargetDirection();
-        view.GetCreatures().RemoveAt(p->GetSlot());
+        view.OnCreatureRemoved(p->GetSlot());
         s.UnmarkTile(col, row, 0xFF);
         return std::tuple{moved, to, dir};
     };
@@ -421,11 +439,11 @@ TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
         EXPECT_EQ(chain(), c.ranks);
         EXPECT_EQ(s.WallQueueCount(), c.soldiers);
         if (c.soldiers == 3) {
-            view.GetCreatures().RemoveAt(placed[1]->GetSlot());
+            view.OnCreatureRemoved(placed[1]->GetSlot());
             placed.erase(placed.begin() + 1);
             EXPECT_EQ(chain(), (std::vector<uint8_t>{2, 4}));
         }
-        for (PathSoldier* p : placed) view.GetCreatures().RemoveAt(p->GetSlot());
+        for (PathSoldier* p : placed) view.OnCreatureRemoved(p->GetSlot());
         EXPECT_EQ(s.WallHead(0), 0);
         EXPECT_EQ(s.WallQueueCount(), 0u);
     }
@@ -453,7 +471,7 @@ TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
         // Closed into a ring, the walk still ends.
         links.back()->SetNextOnWall(links[0]);
         CPathCreature::NumberChain(links[0], 3, uint32_t(links.size()));
-        for (PathSoldier* p : links) view.GetCreatures().RemoveAt(p->GetSlot());
+        for (PathSoldier* p : links) view.OnCreatureRemoved(p->GetSlot());
     }
 }
 
@@ -519,7 +537,7 @@ TEST_F(PathSoldierTest, PaceScalesStepsAndFramesAndSpeedZeroGivesNoLeg) {
         const uint32_t walked = s->GetWalked();
         Step(100);
         EXPECT_EQ(s->GetWalked() - walked, p.step);
-        view.GetCreatures().RemoveAt(s->GetSlot());
+        view.OnCreatureRemoved(s->GetSlot());
     }
 
     PathSoldier* still = Soldier(CPathCreature::kSwordsman, 14, 80, 96, false, kStanding);
@@ -557,7 +575,7 @@ TEST_F(PathSoldierTest, AttackersLeaveAtTheEntryTileAndTheBorderWhileTheArmyWith
         EXPECT_EQ(view.GetCreatures().GetAt(slot) == nullptr, c.leaves);
         EXPECT_EQ(s.ReckonedStrength(0), before - (c.leaves ? 1 : 0));
         EXPECT_EQ(Army().Attackers(0), 40u) << "the game's army is never touched";
-        if (!c.leaves) view.GetCreatures().RemoveAt(slot);
+        if (!c.leaves) view.OnCreatureRemoved(slot);
     }
 }
 
@@ -616,7 +634,7 @@ TEST_F(PathSoldierTest, AWallSoldierPlacedOutsideASiegeFacesAlongTheWall) {
         EXPECT_EQ(p->direction, 32);
         EXPECT_EQ(p->GetWallDirection(), 32);
         EXPECT_TRUE(p->IsWallAhead(col, row, p->direction));
-        view.GetCreatures().RemoveAt(p->GetSlot());
+        view.OnCreatureRemoved(p->GetSlot());
     }
 }
 
@@ -676,7 +694,7 @@ TEST_F(PathSoldierTest, WallSoldiersPatrolByRankAndPlaceOnChainsOfOneThreeAndSix
         }
         for (PathSoldier* p : chain) {
             s.UnmarkTile(p->GetTargetCol(), p->GetTargetRow(), 0xFF);
-            view.GetCreatures().RemoveAt(p->GetSlot());
+            view.OnCreatureRemoved(p->GetSlot());
         }
     }
 }
