@@ -732,5 +732,30 @@ TEST_F(PathSoldierTest, ASiegeEndsAlikeShownOrUnseen) {
     EXPECT_GT(moved, 0u) << "the picture stood still";
 }
 
+// Before the walls an attacker keeps off the ground within his attack
+// range of the tile the army marches on, until the fight is inside.
+TEST_F(PathSoldierTest, AttackersKeepOffTheGroundBeforeTheWallsWithinTheirRange) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    for (int32_t r = 31; r < 60; ++r)
+        for (int32_t c = 0; c < test::kMapW; ++c) *view.CellAt(kLayerGround, c, r) = test::kBeforeWalls;
+    const int32_t col = 20, row = 44;
+    ASSERT_LT(s.DistanceTo(col, row), 20);
+    struct Case {
+        uint16_t range;
+        bool fighting, moves;
+    } cases[] = {{25, false, false}, {25, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << " fighting " << c.fighting);
+        Army().breachOpen = c.fighting ? 1 : 0;
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, col, row, 0, false);
+        p->SetAttackRange(c.range);
+        EXPECT_EQ(p->MarchStep(p->Vars(), col, row, 0, 2, 0), c.moves);
+        s.UnmarkTile(p->GetTargetCol(), p->GetTargetRow(), 0xFF);
+        view.OnCreatureRemoved(p->GetSlot());
+        s.UnmarkTile(col, row, 0xFF);
+    }
+}
+
 } // namespace
 } // namespace velmora
