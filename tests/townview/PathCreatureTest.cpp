@@ -68,6 +68,7 @@ public:
     // Only for a target search: whether the soldier counts as on the wall
     // (its anchoring stays as placed, so the test sets it back).
     void SearchAsOnWall(bool on) { m_onWall = on ? 1 : 0; }
+    void LieFor(uint16_t time) { m_lyingTime = time; }
     // The one-shot figure that carries the soldier's shot.
     void CarryEffect(uint16_t slot) { m_shotEffect = slot; }
 
@@ -755,6 +756,59 @@ TEST_F(PathSoldierTest, AttackersKeepOffTheGroundBeforeTheWallsWithinTheirRange)
         view.OnCreatureRemoved(p->GetSlot());
         s.UnmarkTile(col, row, 0xFF);
     }
+}
+
+// Drawn, a soldier stands at its point moved by its offset, a wall soldier
+// 57 pixels higher, and a dead one fading shows the ground through it.
+TEST_F(PathSoldierTest, ASoldierIsDrawnOffsetRaisedOnTheWallAndFading) {
+    Placed();
+    SendAllAway();
+    // An opaque white picture for every frame of the class.
+    const int white = rdx_CreateMemoryTexture(128, 128, kRdxFormatArgb32);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(white, &lock, kRdxLockWrite));
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) *reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(lock.pitch) + size_t(x) * 4) = 0xFFFFFFFF;
+    rdx_UnlockTexture(white);
+    CCreatureVars& vars = *PathSoldier::Variants().At(kWalking);
+    const int texture = vars.texture;
+    vars.texture = white;
+    struct Case {
+        bool onWall;
+        uint16_t lying;
+        int32_t raise;
+        bool faded;
+    } cases[] = {{false, 0, 0, false}, {true, 0, 57, false}, {false, 0x4000, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wall " << c.onWall << " lying " << c.lying);
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, 10, 24, 128, true);
+        p->SearchAsOnWall(c.onWall);
+        p->LieFor(c.lying);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetConstantColor(test::kSea);
+        rdx_FillSolidRect(0, 0, 640, 480);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        p->Draw(0);
+        const CreatureSpriteRecord& r = *vars.Frame(p->direction, p->frame);
+        const int32_t sx = view.GetX() + p->WholeX() - view.GetScrollX() + (c.onWall ? 0 : p->GetDrawOffsetX());
+        const int32_t sy = view.GetY() + p->WholeY() - view.GetScrollY() - c.raise + (c.onWall ? 0 : p->GetDrawOffsetY());
+        const test::Colour middle = test::At(sx + r.dx + r.width / 2, sy + r.dy + r.height / 2);
+        if (c.faded) {
+            EXPECT_GT(middle.r, 0x1E + 40) << test::Show(middle);
+            EXPECT_LT(middle.r, 0xFF - 40) << test::Show(middle);
+        } else {
+            EXPECT_EQ(middle.r, 0xFF) << test::Show(middle);
+            EXPECT_EQ(middle.b, 0xFF) << test::Show(middle);
+        }
+        // Just above the picture lies the sea.
+        EXPECT_EQ(test::At(sx + r.dx + r.width / 2, sy + r.dy - 2).r, 0x1E);
+        p->SearchAsOnWall(false);
+        p->LieFor(0);
+        view.OnCreatureRemoved(p->GetSlot());
+    }
+    vars.texture = texture;
+    rdx_FreeMemoryTexture(white);
 }
 
 } // namespace
