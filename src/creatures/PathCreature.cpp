@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -295,11 +298,8 @@ void CPathCreature::NumberChain(CPathCreature* first, uint8_t rank, uint32_t bou
 
 void CPathCreature::OnRemove() {
     LeaveWallChain();
-    if (CSingleAnim* effect = GetShotEffect()) {
-        // The effect no longer belongs to anyone.
-        m_shotEffect = 0;
-        (void)effect;
-    }
+    // The shot effect plays out alone and belongs to nobody.
+    m_shotEffect = 0;
     if (const CCreatureVars* vars = GetClassData()) {
         Rect merged;
         UnanchorOffset(*vars, &merged);
