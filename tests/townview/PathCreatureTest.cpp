@@ -477,7 +477,8 @@ TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
 }
 
 // A soldier the game has lost falls once (145), lies (177), fades over
-// its steps and then leaves, freeing its tile's mark.
+// its steps and then leaves, freeing its tile's mark; the town's own
+// soldiers as the army's.
 TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
     CSiegeView& s = Placed();
     for (PathSoldier* p : AllSoldiers()) p->params.hold = 0xFFFF; // nobody else moves
@@ -504,6 +505,21 @@ TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
     EXPECT_FALSE(s.IsTileMarked(tile.col, tile.row, 2));
     EXPECT_EQ(s.ShownCount(0), 19);
     EXPECT_EQ(s.FallenCount(0), 0);
+
+    // One of the town's own falls alike once the town has lost a man.
+    auto* guard = dynamic_cast<PathSoldier*>(view.GetGuardFigure(0, 0));
+    ASSERT_NE(guard, nullptr);
+    const uint16_t guardSlot = guard->GetSlot();
+    const uint16_t guards = view.GetGuardCount(0);
+    state.world.GetTown(kSiegeTown)->guards[0] = uint8_t(guards - 1);
+    s.MarkCasualtyNear(guard->WholeX(), guard->WholeY());
+    ASSERT_EQ(s.TownFallenCount(0), 1);
+    Step(10);
+    EXPECT_EQ(guard->GetSequence(), CPathCreature::kSeqFall);
+    for (int i = 0; i < 400 && view.GetCreatures().GetAt(guardSlot) == guard; ++i) Step(50);
+    EXPECT_NE(view.GetCreatures().GetAt(guardSlot), guard) << "still lying";
+    EXPECT_EQ(view.GetGuardCount(0), guards - 1);
+    EXPECT_EQ(s.TownFallenCount(0), 0);
 }
 
 // At pace 116 a soldier walks 128/116 as far in a millisecond as at the
