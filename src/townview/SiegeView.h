@@ -135,6 +135,31 @@ public:
     const std::vector<MapTile>& CampSpots() const { return m_Camp; }
     uint32_t NextShotTime(size_t gun) const { return gun < m_NextShot.size() ? m_NextShot[gun] : 0; }
 
+    // ---- What the engines read ----
+    // A tile's mark byte (0 off the map or without marks).
+    uint8_t TileMarks(int32_t x, int32_t y) const;
+    MapTile AttackTile() const { return AssemblyTile(); }
+    // The pixel of the wall target under fire (the gate gun the army
+    // shoots at); false when the army has none left.
+    bool WallTarget(int32_t& px, int32_t& py) const;
+    // Whether the siege marked a figure of its own as fallen (an engine:
+    // destroyed).
+    bool IsFallen(uint16_t slot) const;
+    // The strength the army reckons for an engine figure: the nearest
+    // engine's is the engines' counter's hit half, the ram's the ram
+    // strength; any other engine stands at full health (0xFFFF).
+    uint16_t EngineStrength(uint16_t slot) const;
+    uint16_t NearestEngine() const { return m_NearestEngine; }
+    // A smoke puff's drift with the view's wind (16.16 pixels per ms).
+    static void WindVelocity(const CLightningView& view, int32_t& vx, int32_t& vy);
+    // Gives a one-shot its opacity and velocity; reached through its
+    // class's entry (none set: the puff stands).
+    using DriftCall = void (*)(CCreature& oneShot, uint8_t alpha, int32_t vx, int32_t vy);
+    static void SetSmokeDrift(DriftCall call);
+    // The march the engines have missed (ms): a new engine rolls this far
+    // at once.
+    uint32_t GetEngineClock() const { return m_EngineClock; }
+
 private:
     // A figure in the view's table, known by its slot (the pointer checked
     // against the table before use).
@@ -168,6 +193,9 @@ private:
     void SpawnAtBreach();
     void CreateGateSprites();
     void UpdateEngines();
+    void ChooseNearestEngine();
+    // The gun under fire smokes and burns as its strength falls.
+    void UpdateGunEffects();
 
     CLightningView& m_View;
     uint8_t m_Town;
@@ -193,6 +221,8 @@ private:
     Figure m_Flames;
     std::vector<uint32_t> m_NextShot; // per gate gun, game clock ms
     uint32_t m_EngineClock = 0;
+    uint16_t m_NearestEngine = 0;
+    uint32_t m_GunSmokeTimer = 0xFFFFFFFF;
 };
 
 } // namespace velmora
