@@ -278,7 +278,6 @@ bool CSiegeEngine::Spawn(int32_t, int32_t, uint32_t dir, uint16_t slot, uint32_t
     y = m_waypoints[0].y << 16;
     m_waypoint = m_waypoints.size() > 1 ? 1 : 0;
     AimAtWaypoint();
-    direction = m_targetDir;
     m_state = 0;
     // A class without speed stands where it is: no step, no catch-up.
     m_stepDuration = vars->speed ? kStepScale / vars->speed : 0;
@@ -301,6 +300,8 @@ bool CSiegeEngine::Spawn(int32_t, int32_t, uint32_t dir, uint16_t slot, uint32_t
 
 void CSiegeEngine::OnRemove() {
     Mark(false);
+    // Its flames go with it.
+    RemoveFire();
     if (m_anchored && GetView()) UnanchorAndInvalidate(GetClassData(), nullptr);
     m_anchored = false;
 }
@@ -424,8 +425,8 @@ void CSiegeEngine::DamageEffects() {
         RemoveFire();
         return;
     }
-    const CCreatureVars* fv = fire ? fire->GetClassData() : nullptr;
-    if (fire && (!fv || fv->variant != level)) {
+    // A fire of another level gives way to the new one.
+    if (fire && m_fireLevel != level) {
         RemoveFire();
         fire = nullptr;
     }
@@ -434,6 +435,7 @@ void CSiegeEngine::DamageEffects() {
     } else if (CCreature* c = view->AddCreature(x, y - (kFireRaise << 16), CSingleAnim::kTypeCode,
                                                 uint32_t(level) * 256 + kFireParam, kEffectFacing, 0, nullptr)) {
         m_fire = c->GetSlot();
+        m_fireLevel = level;
     }
 }
 

@@ -84,6 +84,7 @@ public:
     int32_t GetFootCol() const { return m_footCol; }
     int32_t GetFootRow() const { return m_footRow; }
     uint16_t GetFireSlot() const { return m_fire; }
+    uint8_t GetFireLevel() const { return m_fire ? m_fireLevel : 0; }
     const std::vector<Point>& GetWaypoints() const { return m_waypoints; }
 
 protected:
@@ -152,6 +153,7 @@ protected:
     bool m_marked = false;
     uint32_t m_smokeTimer = 0xFFFFFFFF;
     uint16_t m_fire = 0;
+    uint8_t m_fireLevel = 0;
     bool m_anchored = false;
     // The frame changed in this update (the engine turns with its frames).
     bool m_frameChanged = false;

@@ -677,14 +677,15 @@ void CSiegeView::UpdateGunEffects() {
     }
     const uint32_t level = h * 3 < kGunFireLimit ? 3 - h * 9 / 65536 : 0;
     CCreature* flames = Live(m_Flames);
-    const CCreatureVars* fv = flames ? flames->GetClassData() : nullptr;
-    if (flames && (level == 0 || !fv || fv->variant != level)) {
+    if (flames && level != m_FlamesLevel) {
         RemoveFigure(m_Flames, true);
         flames = nullptr;
     }
     if (!flames && level)
-        if (CCreature* f = m_View.AddCreature(px << 16, py << 16, siegefig::kOneShot, level * 256 + kGunFlames, kFacing, 0, nullptr))
+        if (CCreature* f = m_View.AddCreature(px << 16, py << 16, siegefig::kOneShot, level * 256 + kGunFlames, kFacing, 0, nullptr)) {
             m_Flames = {f->GetSlot(), false};
+            m_FlamesLevel = level;
+        }
 }
 
 // ---- The army's notices ----

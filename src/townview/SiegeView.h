@@ -150,6 +150,8 @@ public:
     // strength; any other engine stands at full health (0xFFFF).
     uint16_t EngineStrength(uint16_t slot) const;
     uint16_t NearestEngine() const { return m_NearestEngine; }
+    // The level of the flames on the gun under fire (0 none).
+    uint32_t GunFlamesLevel() const { return Live(m_Flames) ? m_FlamesLevel : 0; }
     // A smoke puff's drift with the view's wind (16.16 pixels per ms).
     static void WindVelocity(const CLightningView& view, int32_t& vx, int32_t& vy);
     // Gives a one-shot its opacity and velocity; reached through its
@@ -223,6 +225,7 @@ private:
     uint32_t m_EngineClock = 0;
     uint16_t m_NearestEngine = 0;
     uint32_t m_GunSmokeTimer = 0xFFFFFFFF;
+    uint32_t m_FlamesLevel = 0;
 };
 
 } // namespace velmora
