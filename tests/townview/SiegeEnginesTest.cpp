@@ -179,6 +179,21 @@ TEST_F(SiegeEnginesTest, AnEngineMadeLateInTheMarchCatchesUpInOneUpdateFacingIts
     EXPECT_EQ(Siege().TileMarks(t.col, t.row) & CSiegeEngine::kRamMark, CSiegeEngine::kRamMark);
 }
 
+// A trebuchet that finds no working place before its road ends owes the
+// rest of the march to nobody: the update ends, the march is dropped.
+TEST_F(SiegeEnginesTest, ATrebuchetAtItsRoadsEndDropsTheMarchItStillOwes) {
+    Army().assemblyX = 19;
+    Army().assemblyY = 0;
+    auto* treb = Engine<CBlide>(CBlide::kTypeCode);
+    ASSERT_TRUE(treb);
+    treb->SetCatchUp(600000);
+    Step(10);
+    EXPECT_EQ(treb->GetCatchUp(), 0u);
+    EXPECT_EQ(treb->GetWaypoint(), road.size() - 1);
+    EXPECT_EQ(treb->GetState(), CBlide::kRollingIn);
+    EXPECT_FALSE(treb->HasWorkPlace());
+}
+
 TEST_F(SiegeEnginesTest, AnEngineWithoutSpeedStandsAndOwesNothing) {
     CRammbock reader;
     reader.ReleaseClassData();
