@@ -7,7 +7,9 @@
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
+#include "creatures/SiegeEngines.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/TownGate.h"
 #include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
 #include "platform/base/System.h"
@@ -44,8 +46,12 @@ void RegisterCreatureClasses() {
     SetCreatureMaker(CSplinter::kTypeCode, &Make<CSplinter>);
     SetCreatureMaker(CCannonBall::kTypeCode, &Make<CCannonBall>);
     SetCreatureMaker(CWarnZeichen::kTypeCode, &Make<CWarnZeichen>);
+    SetCreatureMaker(CBlide::kTypeCode, &Make<CBlide>);
+    SetCreatureMaker(CRammbock::kTypeCode, &Make<CRammbock>);
+    SetCreatureMaker(CStadttorCr::kTypeCode, &Make<CStadttorCr>);
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
+    CSiegeEngine::EnterViewCalls();
     CWarnZeichen::EnterViewSteps();
     RegisterWalkingFigures();
 }

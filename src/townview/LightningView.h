@@ -394,6 +394,11 @@ public:
     // a delay; reached through its class's entry (none set: it shows at once).
     using FadeCall = void (*)(CCreature& oneShot, uint32_t delayMs, int32_t rate);
     static void SetOneShotFade(FadeCall call);
+    // Whether a walking citizen waits to pass gateway `group` (0..2).
+    bool IsGatewayQueued([[maybe_unused]] uint8_t group) const {
+        // TODO: the citizens' gateway queues: four lists by citizen kind, each citizen with the gateway it passes.
+        return false;
+    }
     static CitizenCalls GetCitizenCalls();
     // An arriving citizen has reached the streets: he joins the walkers.
     void CitizenArrived(CCreature& citizen);

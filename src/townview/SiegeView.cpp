@@ -6,10 +6,13 @@
 #include "2DLib/FrameClock.h"
 #include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
+#include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
+#include "townview/HarbourTraffic.h"
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
+#include "ui/Session.h"
 #include "world/TileGeometry.h"
 #include "world/Town.h"
 
@@ -57,6 +60,15 @@ constexpr int32_t kGunRaise = 11, kShotOffsetX = 26, kShotOffsetY = 17;
 // A hit fells a figure this near (flattened pixels); engines are larger.
 constexpr int32_t kHitReach = 18, kEngineHitReach = 35;
 constexpr uint32_t kSixteen = 1u << 16;
+// The gun under fire: smoke while its strength is below two thirds, more
+// and darker as it falls, flames below a third.
+constexpr uint32_t kGunSmoke = 0x400024, kGunFlames = 0x1600B0;
+constexpr uint32_t kGunSmokeLimit = 0x20000, kGunFireLimit = 0x10000;
+constexpr uint32_t kGunSmokeBaseMs = 200, kGunSmokeSpanMs = 1200;
+constexpr uint32_t kGunSmokeAlphaBase = 25, kGunSmokeAlphaSpan = 345;
+constexpr int32_t kGunSmokeRise = 0x67878;
+
+CSiegeView::DriftCall g_SmokeDrift = nullptr;
 
 int32_t Sq(int32_t v) { return v * v; }
 
@@ -626,7 +638,56 @@ void CSiegeView::UpdateView() {
         SetupView();
     }
     UpdateEngines();
-    // TODO: the town's shooters come up to the wall posts, and the gun under fire smokes and burns.
+    UpdateGunEffects();
+    // TODO: the town's shooters come up to the wall posts.
+}
+
+void CSiegeView::SetSmokeDrift(DriftCall call) { g_SmokeDrift = call; }
+
+void CSiegeView::WindVelocity(const CLightningView& view, int32_t& vx, int32_t& vy) {
+    const int32_t strength = view.GetWindStrength();
+    const uint8_t wind = view.GetWindDir();
+    vx = (CHarbourTraffic::Sine(wind) * strength + 500) / 1000;
+    vy = (500 - CHarbourTraffic::Sine(uint8_t(wind + 64)) * strength) / 1000;
+}
+
+void CSiegeView::UpdateGunEffects() {
+    const CFuerst* a = Army();
+    int32_t px = 0, py = 0;
+    if (!a || !WallTarget(px, py)) {
+        // Without a gun under fire the flames are only forgotten.
+        m_Flames = {};
+        return;
+    }
+    const uint32_t h = a->defenders[army::kGuns] & 0xFFFF;
+    const uint32_t now = GetGameClock();
+    const uint32_t next = now + kGunSmokeBaseMs + h * kGunSmokeSpanMs / 65536;
+    if (h * 3 < kGunSmokeLimit) {
+        if (m_GunSmokeTimer < now) {
+            const int32_t sx = (px - 10) * 65536 + int32_t(CreatureRandBelow(32768));
+            const int32_t sy = py * 65536 - kGunSmokeRise + int32_t(CreatureRandBelow(32768));
+            CCreature* puff = m_View.AddCreature(sx, sy, siegefig::kOneShot, kGunSmoke, kFacing, 0, nullptr);
+            if (puff && g_SmokeDrift) {
+                int32_t vx = 0, vy = 0;
+                WindVelocity(m_View, vx, vy);
+                g_SmokeDrift(*puff, uint8_t(kGunSmokeAlphaBase + h * kGunSmokeAlphaSpan / 65536), vx, vy);
+            }
+            m_GunSmokeTimer = next;
+        } else if (next < m_GunSmokeTimer) {
+            m_GunSmokeTimer = next;
+        }
+    }
+    const uint32_t level = h * 3 < kGunFireLimit ? 3 - h * 9 / 65536 : 0;
+    CCreature* flames = Live(m_Flames);
+    if (flames && level != m_FlamesLevel) {
+        RemoveFigure(m_Flames, true);
+        flames = nullptr;
+    }
+    if (!flames && level)
+        if (CCreature* f = m_View.AddCreature(px << 16, py << 16, siegefig::kOneShot, level * 256 + kGunFlames, kFacing, 0, nullptr)) {
+            m_Flames = {f->GetSlot(), false};
+            m_FlamesLevel = level;
+        }
 }
 
 // ---- The army's notices ----
@@ -648,11 +709,14 @@ void CSiegeView::OnArmyTicked() {
     const CGameState* state = m_View.GetGameState();
     const CFuerst* a = Army();
     if (!state || !a) return;
-    if (m_View.ShowsTown(m_Town) && m_View.IsVisible()) {
+    // In fast time the view does not follow: once far enough behind, the
+    // picture is built anew from the army as it then stands.
+    if (m_View.ShowsTown(m_Town) && m_View.IsVisible() && TheSession().timeMode != kTimeFast) {
         ++m_ViewClock;
         if (m_ViewClock < state->world.tick) ++m_ViewClock;
     }
     if (!m_Field.IsValid()) return;
+    ChooseNearestEngine();
     if (a->holdingCountdown == 0 && a->withdrawalCountdown == 0) TowersFire();
     SpawnAtBreach();
     // TODO: soldiers leave the gathering tile of a taken town once it is plundered.
@@ -693,7 +757,8 @@ void CSiegeView::TowersFire() {
             for (int k : kinds)
                 for (const Figure& f : m_Army[size_t(k)]) {
                     const CCreature* c = Live(f);
-                    if (!c || f.fallen) continue;
+                    // Of the engines only the nearest to the breach is shot at.
+                    if (!c || f.fallen || (k == kEngines && f.slot != m_NearestEngine)) continue;
                     const int32_t dx = (c->x >> 16) - gx, dy = (c->y >> 16) - gy;
                     const int64_t d = int64_t(Unflatten(dy)) * Unflatten(dy) + int64_t(dx) * dx;
                     if (d < best) best = d, target = c;
@@ -784,6 +849,11 @@ CCreature* CSiegeView::ArmyFigure(int kind, size_t i) const {
 }
 
 CCreature* CSiegeView::CurrentEngine() const {
+    // The nearest engine is the one the guns aim at; before one is chosen,
+    // the first that stands.
+    for (const Figure& f : m_Army[kEngines])
+        if (f.slot == m_NearestEngine && !f.fallen)
+            if (CCreature* c = Live(f)) return c;
     for (const Figure& f : m_Army[kEngines])
         if (CCreature* c = Live(f); c && !f.fallen) return c;
     return nullptr;
@@ -791,6 +861,7 @@ CCreature* CSiegeView::CurrentEngine() const {
 
 bool CSiegeView::IsFallen(uint16_t slot) const {
     if (slot == 0) return false;
+    if (m_Ram.slot == slot) return m_Ram.fallen;
     for (const auto& list : m_Army)
         for (const Figure& f : list)
             if (f.slot == slot) return f.fallen;
@@ -886,6 +957,47 @@ void CSiegeView::OnUnitRemoved(uint16_t slot) {
     for (auto& f : m_Tents)
         if (f.slot == slot) f = {};
     ForgetGateSprite(slot);
+}
+
+// ---- What the engines read ----
+
+uint8_t CSiegeView::TileMarks(int32_t x, int32_t y) const {
+    if (m_Marks.empty() || !m_Field.OnMap(x, y)) return 0;
+    return m_Marks[size_t(y) * size_t(Width()) + size_t(x)];
+}
+
+bool CSiegeView::WallTarget(int32_t& px, int32_t& py) const {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    if (!a || !town || a->targetedGun >= a->guns.size()) return false;
+    const uint32_t item = a->guns[a->targetedGun].building;
+    const CTownBuilding* b = item < town->Capacity() ? town->GetBuilding(uint16_t(item)) : nullptr;
+    return b && PixelOf(ArmyTile(b->row, b->col), px, py);
+}
+
+uint16_t CSiegeView::EngineStrength(uint16_t slot) const {
+    const CFuerst* a = Army();
+    if (!a || slot == 0) return 0xFFFF;
+    if (slot == m_Ram.slot) return uint16_t(std::min<uint32_t>(a->ramStrength, 0xFFFF));
+    if (slot == m_NearestEngine) return uint16_t(a->attackers[army::kEngines] & 0xFFFF);
+    return 0xFFFF;
+}
+
+void CSiegeView::ChooseNearestEngine() {
+    const auto& engines = m_Army[kEngines];
+    for (const Figure& f : engines)
+        if (f.slot == m_NearestEngine && !f.fallen && Live(f)) return;
+    m_NearestEngine = 0;
+    int32_t ax = 0, ay = 0;
+    if (!PixelOf(AssemblyTile(), ax, ay)) return;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (const Figure& f : engines) {
+        const CCreature* c = Live(f);
+        if (!c || f.fallen) continue;
+        const int64_t dx = (c->x >> 16) - ax, dy = int64_t((c->y >> 16) - ay) * 17 / 11;
+        // The last of equal ones wins.
+        if (dx * dx + dy * dy <= best) best = dx * dx + dy * dy, m_NearestEngine = f.slot;
+    }
 }
 
 void CSiegeView::ForgetGateSprite(uint16_t slot) {

@@ -165,7 +165,7 @@ public:
     // A figure of the army's kind lists (none past the end).
     CCreature* ArmyFigure(int kind, size_t i) const;
     CCreature* LadderSoldier(int side) const { return side == 0 || side == 1 ? Live(m_Ladder[size_t(side)]) : nullptr; }
-    // The engine the town aims at: the first that stands.
+    // The engine the town aims at: the nearest, else the first that stands.
     CCreature* CurrentEngine() const;
     // Whether a figure of the siege is marked as fallen.
     bool IsFallen(uint16_t slot) const;
@@ -195,6 +195,28 @@ public:
     uint8_t GroundAt(int32_t x, int32_t y) const { return GroundKind(x, y); }
     int32_t ObjectAt(int32_t x, int32_t y) const { return ObjectType(x, y); }
     bool IsInsideWalls(int32_t x, int32_t y) const { return InsideWalls(x, y); }
+    // ---- What the engines read ----
+    // A tile's mark byte (0 off the map or without marks).
+    uint8_t TileMarks(int32_t x, int32_t y) const;
+    // The pixel of the wall target under fire (the gate gun the army
+    // shoots at); false when the army has none left.
+    bool WallTarget(int32_t& px, int32_t& py) const;
+    // The strength the army reckons for an engine figure: the nearest
+    // engine's is the engines' counter's hit half, the ram's the ram
+    // strength; any other engine stands at full health (0xFFFF).
+    uint16_t EngineStrength(uint16_t slot) const;
+    uint16_t NearestEngine() const { return m_NearestEngine; }
+    // The level of the flames on the gun under fire (0 none).
+    uint32_t GunFlamesLevel() const { return Live(m_Flames) ? m_FlamesLevel : 0; }
+    // A smoke puff's drift with the view's wind (16.16 pixels per ms).
+    static void WindVelocity(const CLightningView& view, int32_t& vx, int32_t& vy);
+    // Gives a one-shot its opacity and velocity; reached through its
+    // class's entry (none set: the puff stands).
+    using DriftCall = void (*)(CCreature& oneShot, uint8_t alpha, int32_t vx, int32_t vy);
+    static void SetSmokeDrift(DriftCall call);
+    // The march the engines have missed (ms): a new engine rolls this far
+    // at once.
+    uint32_t GetEngineClock() const { return m_EngineClock; }
 
 private:
     // A figure in the view's table, known by its slot (the pointer checked
@@ -229,6 +251,9 @@ private:
     void SpawnAtBreach();
     void CreateGateSprites();
     void UpdateEngines();
+    void ChooseNearestEngine();
+    // The gun under fire smokes and burns as its strength falls.
+    void UpdateGunEffects();
 
     CLightningView& m_View;
     uint8_t m_Town;
@@ -259,6 +284,9 @@ private:
     std::array<uint16_t, 2> m_WallHeads{};
     uint32_t m_WallQueue = 0;
     uint32_t m_EngineClock = 0;
+    uint16_t m_NearestEngine = 0;
+    uint32_t m_GunSmokeTimer = 0xFFFFFFFF;
+    uint32_t m_FlamesLevel = 0;
 };
 
 } // namespace velmora

@@ -3,14 +3,21 @@
 // boat on its route, smoke, fire and a splash.
 #include "gamescreen/DataSetGame.h"
 
+#include "battles/TownGuard.h"
 #include "creatures/Kutsche.h"
 #include "creatures/SingleAnim.h"
 #include "kit/GoldenGrab.h"
+#include "kit/Reload.h"
+#include "kit/StateHash.h"
+#include "rules/GameCommand.h"
 #include "rules/LandWagons.h"
+#include "rules/Tick.h"
+#include "rules/TownGuardDay.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
@@ -18,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,50 @@ TEST_F(TownFiguresShownTest, ACarriageABoatSmokeFireAndASplashAsThePlayerSeesThe
     EXPECT_TRUE(CKutsche::First()->IsVisible());
     ExpectSeenAround(boat->WholeX(), boat->WholeY(), "town_fisher_boat.png");
     EXPECT_TRUE(boat->IsVisible());
+}
+
+// A siege of the shown town watched for two days leaves the game as the
+// same siege watched by nobody: every day's hash agrees. Both games are
+// loaded from one save; the view shows the first.
+TEST_F(TownFiguresShownTest, ASiegeShownOrNotLeavesTheSameDailyHashes) {
+    CGameState& state = State();
+    const uint8_t home = uint8_t(view->GetTown() & 0x7F);
+    ASSERT_TRUE(view->ShowsTown(home));
+    // The small game's towns have no walls to besiege: the army comes all
+    // the same.
+    StartSiegeArmy(state, home, 0, 127, true);
+    ASSERT_TRUE(state.world.GetTownGuard(home)->army);
+    // Only the test moves the world from here; the frames draw.
+    TheSession().timeRuns = 0;
+    std::unique_ptr<CGameState> shown = test::ReloadedGame(state), unseen = test::ReloadedGame(state);
+    ASSERT_TRUE(shown && unseen);
+    view->SetGameState(shown.get());
+    // Each game runs as a lone player's: its tick, then what the tick posted.
+    auto tick = [](CGameState& game) {
+        AdvanceTick(game);
+        std::vector<CGameCommand> batch;
+        batch.swap(game.outbox);
+        for (CGameCommand cmd : batch) {
+            cmd.sender = 0;
+            ExecuteCommand(game, cmd);
+        }
+        game.outbox.clear();
+    };
+    bool built = false;
+    for (int day = 0; day < 2 && !HasFatalFailure(); ++day) {
+        for (uint32_t t = 0; t < kTicksPerDay; ++t) {
+            tick(*shown);
+            tick(*unseen);
+            // The game screen's notice of the army's tick.
+            if (CSiegeView* siege = view->GetSiegeView()) siege->OnArmyTicked();
+            g_FrameClock.gameClock += 100;
+            ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+            built = built || (view->GetSiegeView() && view->GetSiegeView()->IsBuilt());
+        }
+        EXPECT_EQ(test::HashState(*shown), test::HashState(*unseen)) << "day " << day;
+    }
+    view->SetGameState(&state);
+    EXPECT_TRUE(built) << "the siege was shown";
 }
 
 } // namespace

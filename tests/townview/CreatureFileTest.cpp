@@ -9,6 +9,7 @@
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/TownGate.h"
 #include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
 #include "kit/DataFolder.h"
@@ -260,7 +261,9 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         const bool projectile = type == CSchuss::kTypeCode || type == CSplinter::kTypeCode;
         const bool ball = type == CCannonBall::kTypeCode;
         const bool sign = type == CWarnZeichen::kTypeCode;
-        const bool shadowless = ship || oneShot || weather || sign || type == CFahne::kTypeCode ||
+        // A gate leaf hangs in one of four gateway directions, in the wall's shade.
+        const bool gate = type == CStadttorCr::kTypeCode;
+        const bool shadowless = ship || oneShot || weather || sign || gate || type == CFahne::kTypeCode ||
                                 type == CFisch::kTypeCode || type == CSplinter::kTypeCode;
         CCreatureVars vars;
         // A ship file's trailer is the ship class's to read.
@@ -275,7 +278,7 @@ TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
         }
         // A one-shot plays where it is put, in one direction, and names
         // the number it plays.
-        EXPECT_EQ(vars.directionCount, oneShot || weather || ball || sign ? 1u : 8u);
+        EXPECT_EQ(vars.directionCount, oneShot || weather || ball || sign ? 1u : gate ? 4u : 8u);
         if (oneShot) {
             EXPECT_FALSE(vars.classWords.empty());
         }

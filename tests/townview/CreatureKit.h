@@ -82,6 +82,36 @@ inline datagen::LcrFile WalkerFile(uint32_t directions = 8, uint32_t frames = 4,
     return f;
 }
 
+// A siege engine's file as WalkerFile draws it in "engine.tga": the
+// trebuchet (21) rolls on frames 0..1 (sequence 2), throws on 2..19 (15,
+// firing frame 14, reload ticks 2 in its class words) and collapses on
+// 20..23 (17); the ram (22) rolls on 0..1 and strikes on 2..9 (15).
+inline datagen::LcrFile EngineFile(uint32_t typeCode, uint32_t speed = 2000) {
+    const bool trebuchet = typeCode == 21;
+    datagen::LcrFile f = WalkerFile(8, trebuchet ? 24 : 10, "engine.tga", "");
+    f.typeCode = typeCode;
+    f.speed = speed;
+    if (trebuchet) {
+        f.classWords = {0, 14, 2};
+        f.sequences = {{0, 1, 2}, {2, 19, 15}, {20, 23, 17}};
+    } else {
+        f.sequences = {{0, 1, 2}, {2, 9, 15}};
+    }
+    return f;
+}
+
+// A town gate's leaf as WalkerFile draws it in "gate.tga": four
+// directions, swinging on frames 0..5 (sequence 14) and breaking on 6..11
+// (17); either sequence may be left out.
+inline datagen::LcrFile GateFile(bool swing = true, bool breaking = true) {
+    datagen::LcrFile f = WalkerFile(4, 12, "gate.tga", "");
+    f.typeCode = 25;
+    f.sequences.clear();
+    if (swing) f.sequences.push_back({0, 5, 14});
+    if (breaking) f.sequences.push_back({6, 11, 17});
+    return f;
+}
+
 // A one-shot animation file playing `number` (variant number `sub`):
 // `frames` frames of one direction, as WalkerFile draws them in
 // "oneshot.tga", played by sequence 2 at 10 frames a second.

@@ -10,6 +10,7 @@
 #include "GenCreaturePeople.h"
 #include "GenCreatureShots.h"
 #include "GenShipArt.h"
+#include "GenSiegeFigures.h"
 #include "Image.h"
 #include "IsoArt.h"
 #include "LcrWriter.h"
@@ -30,7 +31,7 @@ constexpr const char* kCreatureTextures = "iso/creatures/tex/";
 constexpr int kDirections = 8;
 constexpr float kPi = 3.14159265f;
 
-enum class Build { Person, Child, Animal, Rat, Carriage, Ram, Trebuchet, Boat };
+enum class Build { Person, Child, Animal, Rat, Carriage, Boat };
 
 struct Kind {
     const char* file;
@@ -49,8 +50,6 @@ const std::vector<Kind>& Kinds() {
         {"kutsche", 31, Build::Carriage, {110, 70, 40}, {60, 40, 25}, 400, 6, 10, 44, 34},
         // Sailing, turning, stopping, casting, hauling in: two frames each.
         {"fischerboot", 24, Build::Boat, {120, 80, 45}, {225, 215, 190}, 250, 4, 14, 40, 40},
-        {"rammbock", 22, Build::Ram, {120, 90, 60}, {70, 70, 75}, 120, 4, 2, 44, 30},
-        {"blide", 21, Build::Trebuchet, {130, 100, 60}, {80, 60, 40}, 0, 4, 2, 40, 56},
     };
     return kinds;
 }
@@ -140,7 +139,7 @@ void PaintAnimal(Image& img, int ox, int oy, const Kind& k, int d, int f, bool r
              Scale(k.trim, 0.8f));
 }
 
-// Machines: a box on wheels (carriage, ram) or a frame with a swinging arm.
+// The carriage: a box on wheels.
 void PaintMachine(Image& img, int ox, int oy, const Kind& k, float d, int f) {
     float sx = 0, sy = 0;
     DirectionStep(d, sx, sy);
@@ -157,15 +156,8 @@ void PaintMachine(Image& img, int ox, int oy, const Kind& k, float d, int f) {
         img.Line(wx - 2 * std::cos(a), wy - 2 * std::sin(a), wx + 2 * std::cos(a), wy + 2 * std::sin(a), 0.8f,
                  Scale(k.trim, 0.4f));
     }
-    if (k.build == Build::Trebuchet) {
-        LitBox(img, cx - 6, foot - h * 0.55f, 12, h * 0.5f, k.body);
-        const float arm = f ? -0.9f : 0.9f;
-        img.Line(cx, foot - h * 0.55f, cx + arm * 14 * (0.4f + std::fabs(sx)), foot - h * 0.95f, 2.5f, k.trim);
-        LitDisc(img, cx - arm * 6, foot - h * 0.45f, 4.0f, Scale(k.trim, 0.7f));
-        return;
-    }
     std::vector<std::pair<float, float>> top;
-    const float bodyH = k.build == Build::Ram ? h * 0.35f : h * 0.5f;
+    const float bodyH = h * 0.5f;
     for (float s : {-1.0f, 1.0f})
         for (float t : {-1.0f, 1.0f}) {
             const float u = (s < 0 ? t : -t);
@@ -176,13 +168,7 @@ void PaintMachine(Image& img, int ox, int oy, const Kind& k, float d, int f) {
     for (int y = 0; y < int(bodyH); ++y)
         for (const auto& p : top) body.Set(int(p.first), int(p.second) + y, Scale(k.body, 0.65f));
     img.Draw(body, 0, 0);
-    if (k.build == Build::Ram) {
-        const float swing = f ? 2.0f : -2.0f;
-        img.Line(cx - (len + 4) * sx + swing * sx, foot - 8 - (len + 4) * sy, cx + (len + 6) * sx + swing * sx,
-                 foot - 8 + (len + 6) * sy, 3.0f, Scale(k.trim, 1.1f));
-    } else {
-        LitBox(img, cx - 4, foot - 5 - bodyH - 6, 8, 6, Scale(k.body, 1.2f));
-    }
+    LitBox(img, cx - 4, foot - 5 - bodyH - 6, 8, 6, Scale(k.body, 1.2f));
 }
 
 // How far a turning frame has turned, in eighths: the first half of a turn
@@ -495,6 +481,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     if (!WritePeopleFigures(ctx, list)) return false;
     if (!WriteShotFigures(ctx, list)) return false;
     if (!WriteWarningSign(ctx, list)) return false;
+    if (!WriteSiegeFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));
 }
 
