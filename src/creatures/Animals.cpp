@@ -235,11 +235,6 @@ void CWalkingAnimal::Reposition(int32_t px, int32_t py, uint8_t heading) {
 
 CPestratte::CPestratte() : CWalkingAnimal(kTypeCode, kRecordWords) { m_checker.Setup(1, false, false, false); }
 
-CCreatureVarsList& CPestratte::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
-
 bool CPestratte::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
     index = slot;
     x = px;
@@ -269,11 +264,6 @@ bool CPestratte::Gone() const {
 // --- Town animals ---------------------------------------------------------------------------
 
 CStadttier::CStadttier() : CWalkingAnimal(kTypeCode, kRecordWords) { m_checker.Setup(10, false, false, false); }
-
-CCreatureVarsList& CStadttier::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
 
 bool CStadttier::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
     index = slot;
@@ -401,11 +391,6 @@ void CStadttier::OnFrameChanged(const CCreatureVars&) {
 
 CWaldtier::CWaldtier() : CStadttier(uint8_t(kTypeCode)) { m_checker.Setup(20, false, true, false); }
 
-CCreatureVarsList& CWaldtier::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
-
 void CWaldtier::ChooseNext(const CCreatureVars&) {
     const uint8_t w = m_wanted;
     switch (m_anim.GetSequence()) {
@@ -453,11 +438,6 @@ void CWaldtier::ChooseNext(const CCreatureVars&) {
 // --- Birds ----------------------------------------------------------------------------------
 
 CBird::CBird() : CAnimal(kTypeCode, kRecordWords) {}
-
-CCreatureVarsList& CBird::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
 
 bool CBird::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
     index = slot;
@@ -562,11 +542,6 @@ bool CBird::Update() {
 // --- Fish -----------------------------------------------------------------------------------
 
 CFisch::CFisch() : CAnimal(kTypeCode, kRecordWords) { m_checker.Setup(20, false, false, false); }
-
-CCreatureVarsList& CFisch::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
 
 uint32_t CFisch::ColourOf(uint8_t alpha) { return uint32_t(alpha / 2) << 24 | uint32_t(alpha) * 0x010101u; }
 

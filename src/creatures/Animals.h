@@ -12,6 +12,7 @@
 // prints); a file whose chunk is shorter than its class's record is
 // refused by name, and the view goes on without it.
 
+#include "creatures/ClassRecords.h"
 #include "creatures/CreatureAnim.h"
 #include "creatures/MoveChecker.h"
 #include "townview/Creature.h"
@@ -60,7 +61,7 @@ public:
     void NewCounter();
 
 protected:
-    CAnimal(uint8_t typeCode, uint32_t recordWords) : m_typeCode(typeCode), m_recordWords(recordWords) {}
+    CAnimal(uint8_t typeCode, size_t recordWords) : m_typeCode(typeCode), m_recordWords(recordWords) {}
     virtual CCreatureVarsList& List() const = 0;
     virtual void ChooseNext(const CCreatureVars&) {}
     // Param 0 picks a variant at random, otherwise variant param - 1; false
@@ -99,7 +100,7 @@ protected:
 
 private:
     uint8_t m_typeCode;
-    uint32_t m_recordWords;
+    size_t m_recordWords;
 };
 
 // The animals that walk the town's ground and turn where it is blocked:
@@ -130,13 +131,11 @@ protected:
     bool m_stuck = false;
 };
 
-class CPestratte : public CWalkingAnimal {
+class CPestratte : public CWalkingAnimal, public CClassRecords<CPestratte, 2> {
 public:
     static constexpr int kTypeCode = 26;
-    static constexpr uint32_t kRecordWords = 2;
     static constexpr uint8_t kWalk = 2;
     CPestratte();
-    static CCreatureVarsList& Variants();
     bool Spawn(int32_t x, int32_t y, uint32_t direction, uint16_t slot, uint32_t param) override;
 
 protected:
@@ -146,17 +145,15 @@ protected:
 
 // Dogs, pigs and hens in the streets; the forest animals below walk, rest
 // and run the same way on the land outside the town's streets.
-class CStadttier : public CWalkingAnimal {
+class CStadttier : public CWalkingAnimal, public CClassRecords<CStadttier, 20> {
 public:
     static constexpr int kTypeCode = 17;
-    static constexpr uint32_t kRecordWords = 20;
     // Phases: walking, resting, running; the transitions between them.
     static constexpr uint8_t kWalk = 2, kRest = 3, kRun = 11, kLieDown = 0x85, kStandUp = 0x87, kStartRun = 0x89,
                              kStopRun = 0x8A;
     // A running animal covers this many times its walking distance.
     static constexpr uint32_t kRunFactor = 3;
     CStadttier();
-    static CCreatureVarsList& Variants();
     bool Spawn(int32_t x, int32_t y, uint32_t direction, uint16_t slot, uint32_t param) override;
 
     uint8_t GetWanted() const { return m_wanted; }
@@ -176,8 +173,12 @@ protected:
     uint8_t m_wanted = kWalk;
 };
 
-class CWaldtier : public CStadttier {
+class CWaldtier : public CStadttier, public CClassRecords<CWaldtier, CStadttier::kRecordWords> {
+    using Own = CClassRecords<CWaldtier, CStadttier::kRecordWords>;
+
 public:
+    using Own::kRecordWords;
+    using Own::Variants;
     static constexpr int kTypeCode = 16;
     // Grazing: lowering the head (played once) and raising it (played back).
     static constexpr uint8_t kGraze = 142, kGrazeUp = 238;
@@ -187,21 +188,18 @@ public:
     static constexpr int32_t kGrazingGround = 40;
     static constexpr uint32_t kGrazeChance = 8;
     CWaldtier();
-    static CCreatureVarsList& Variants();
 
 protected:
     CCreatureVarsList& List() const override { return Variants(); }
     void ChooseNext(const CCreatureVars& vars) override;
 };
 
-class CBird : public CAnimal {
+class CBird : public CAnimal, public CClassRecords<CBird, 5> {
 public:
     static constexpr int kTypeCode = 15;
-    static constexpr uint32_t kRecordWords = 5;
     // Gliding; flapping up (once), held, and back down (played back once).
     static constexpr uint8_t kGlide = 0, kFlap = 0x81, kFlapHeld = 0xA1, kFlapDown = 0xE1;
     CBird();
-    static CCreatureVarsList& Variants();
     bool Spawn(int32_t x, int32_t y, uint32_t direction, uint16_t slot, uint32_t param) override;
     bool Update() override;
     void Draw(int slot) override;
@@ -224,13 +222,11 @@ private:
     uint8_t m_altitude = 0;
 };
 
-class CFisch : public CAnimal {
+class CFisch : public CAnimal, public CClassRecords<CFisch, 2> {
 public:
     static constexpr int kTypeCode = 27;
-    static constexpr uint32_t kRecordWords = 2;
     static constexpr uint8_t kSwim = 2;
     CFisch();
-    static CCreatureVarsList& Variants();
     bool Spawn(int32_t x, int32_t y, uint32_t direction, uint16_t slot, uint32_t param) override;
     bool Update() override;
     void Draw(int slot) override;

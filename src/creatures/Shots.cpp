@@ -2,7 +2,6 @@
 
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "battles/Direction.h"
-#include "creatures/CreatureClasses.h"
 #include "platform/base/System.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
@@ -102,51 +101,11 @@ void DrawRaised(const CCreature& c, int texture, const CreatureSpriteRecord* r, 
     rdx_SetRenderSource(previous);
 }
 
-// A loaded file whose class chunk holds fewer words than the class reads
-// would fly with made-up values: it is dropped and refused by name.
-bool KeepVariantWithWords(CCreatureVarsList& list, size_t before, const std::string& path, size_t words) {
-    if (list.Count() <= before || list.At(before)->classWords.size() >= words) return true;
-    ShowMessageBox("Velmora",
-                   "Creature file " + path + " refused: its class data lacks the " + std::to_string(words) +
-                       " words of the projectile.",
-                   MessageBoxKind::Warning);
-    list.DropLast();
-    return false;
-}
-
 } // namespace
 
 // ---- Shots ------------------------------------------------------------------------------
 
-CCreatureVarsList& CSchuss::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
-
-std::vector<CSchuss::Record>& CSchuss::Records() {
-    static std::vector<Record> records;
-    return records;
-}
-
 const CCreatureVars* CSchuss::GetClassData() const { return Variants().At(m_variant); }
-
-void CSchuss::ReleaseClassData() {
-    Variants().Release();
-    Records().clear();
-}
-
-bool CSchuss::Load(const std::string& path) {
-    const size_t before = Variants().Count();
-    const bool ok = CCreature::Load(path);
-    if (!KeepVariantWithFrames(Variants(), before, path)) return false;
-    if (!KeepVariantWithWords(Variants(), before, path, 3)) return false;
-    if (Variants().Count() > before) {
-        const std::vector<uint32_t>& w = Variants().At(before)->classWords;
-        Records().resize(before);
-        Records().push_back({w[0], w[1], w[2]});
-    }
-    return ok;
-}
 
 uint8_t CSchuss::HeightAt(uint32_t travelled) const {
     const uint32_t f = travelled >> 16;
@@ -288,35 +247,7 @@ void CSchuss::OnRemove() {
 
 // ---- Splinters --------------------------------------------------------------------------
 
-CCreatureVarsList& CSplinter::Variants() {
-    static CCreatureVarsList list;
-    return list;
-}
-
-std::vector<CSplinter::Record>& CSplinter::Records() {
-    static std::vector<Record> records;
-    return records;
-}
-
 const CCreatureVars* CSplinter::GetClassData() const { return Variants().At(m_variant); }
-
-void CSplinter::ReleaseClassData() {
-    Variants().Release();
-    Records().clear();
-}
-
-bool CSplinter::Load(const std::string& path) {
-    const size_t before = Variants().Count();
-    const bool ok = CCreature::Load(path);
-    if (!KeepVariantWithFrames(Variants(), before, path)) return false;
-    if (!KeepVariantWithWords(Variants(), before, path, 4)) return false;
-    if (Variants().Count() > before) {
-        const std::vector<uint32_t>& w = Variants().At(before)->classWords;
-        Records().resize(before);
-        Records().push_back({w[0], w[1], w[2], w[3]});
-    }
-    return ok;
-}
 
 bool CSplinter::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32_t chosen) {
     index = slot;

@@ -9,6 +9,7 @@
 // sea battle moves itself. None of them can be picked, and the table
 // deletes them when they go.
 
+#include "creatures/ClassRecords.h"
 #include "creatures/CreatureAnim.h"
 #include "townview/Creature.h"
 
@@ -21,7 +22,19 @@ namespace velmora {
 
 class CLightningView;
 
-class CSchuss : public CCreature {
+// What a shot's class chunk holds: the projectile key and its arc.
+struct SchussRecord {
+    uint32_t key = 0, arcBase = 0, arcRange = 0;
+    static SchussRecord From(const uint32_t* w) { return {w[0], w[1], w[2]}; }
+};
+
+// What a splinter's class chunk holds: its peak and its length.
+struct SplinterRecord {
+    uint32_t peakBase = 0, peakRange = 0, lengthBase = 0, lengthRange = 0;
+    static SplinterRecord From(const uint32_t* w) { return {w[0], w[1], w[2], w[3]}; }
+};
+
+class CSchuss : public CCreature, public CClassRecords<CSchuss, 3, SchussRecord> {
 public:
     static constexpr int kTypeCode = 23;
     // Projectile keys: what the shooter asks for.
@@ -40,18 +53,13 @@ public:
         return uint32_t(col) << 24 | uint32_t(row) << 16 | uint32_t(startHeight) << 8 | endHeight;
     }
 
-    // What a variant's class chunk holds.
-    struct Record {
-        uint32_t key = 0, arcBase = 0, arcRange = 0;
-    };
-    static CCreatureVarsList& Variants();
-    static std::vector<Record>& Records();
+    using Record = SchussRecord;
 
     CCreatureVarsList* GetVariantList() override { return &Variants(); }
     const CCreatureVars* GetClassData() const override;
-    void ReleaseClassData() override;
+    void ReleaseClassData() override { ReleaseVariants(); }
     // A file whose class chunk lacks the key and the arc is refused by name.
-    bool Load(const std::string& path) override;
+    bool Load(const std::string& path) override { return LoadVariant(*this, path); }
 
     // `key` is the projectile key (low byte), `target` as Target packs it.
     bool Spawn(int32_t x, int32_t y, uint32_t key, uint16_t slot, uint32_t target) override;
@@ -93,7 +101,7 @@ private:
     uint8_t m_startHeight = 0, m_endHeight = 0;
 };
 
-class CSplinter : public CCreature {
+class CSplinter : public CCreature, public CClassRecords<CSplinter, 4, SplinterRecord> {
 public:
     static constexpr int kTypeCode = 19;
     static constexpr uint32_t kSplashAnim = 2, kStrikeAnim = 0x80020;
@@ -101,17 +109,13 @@ public:
     // The second spawn value of a splinter of a given variant and peak.
     static constexpr uint32_t Chosen(uint8_t variant, uint8_t peak) { return uint32_t(variant) << 16 | peak; }
 
-    struct Record {
-        uint32_t peakBase = 0, peakRange = 0, lengthBase = 0, lengthRange = 0;
-    };
-    static CCreatureVarsList& Variants();
-    static std::vector<Record>& Records();
+    using Record = SplinterRecord;
 
     CCreatureVarsList* GetVariantList() override { return &Variants(); }
     const CCreatureVars* GetClassData() const override;
-    void ReleaseClassData() override;
+    void ReleaseClassData() override { ReleaseVariants(); }
     // A file whose class chunk lacks the peak and length words is refused.
-    bool Load(const std::string& path) override;
+    bool Load(const std::string& path) override { return LoadVariant(*this, path); }
 
     // `dir` is the direction it flies; `chosen` 0 or as Chosen packs it.
     bool Spawn(int32_t x, int32_t y, uint32_t dir, uint16_t slot, uint32_t chosen) override;

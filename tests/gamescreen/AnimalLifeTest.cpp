@@ -76,5 +76,26 @@ TEST_F(AnimalLifeTest, AHarbourTownHasGullsFishAndDeerBeyondTheWalls) {
     test::ExpectLikeGoldenIn("gamescreen", test::PictureOf(Frame(*view), view->GetWidth()), "harbour_animals.png");
 }
 
+// A new game's home town, whose streets its founding marks as reachable
+// ground: dogs, pigs and hens walk them.
+class TownAnimalsOfANewGame : public AnimalLifeTest {
+public:
+    TownAnimalsOfANewGame() { standardGame = true; }
+};
+
+TEST_F(TownAnimalsOfANewGame, TheHomeTownsStreetsHaveTheirAnimals) {
+    InterfaceRand().Seed(1);
+    view->ShowTown(standardHome, true, false, true, false);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    std::vector<CStadttier*> animals = FiguresOf<CStadttier>();
+    std::erase_if(animals, [](CStadttier* a) { return dynamic_cast<CWaldtier*>(a) != nullptr; });
+    ASSERT_GE(animals.size(), 1u) << "no animal in the streets";
+    for (const CStadttier* a : animals) {
+        IsoTile tile{};
+        ASSERT_TRUE(view->PixelToTile(a->WholeX(), a->WholeY(), &tile));
+        EXPECT_TRUE(view->IsStreetTile(tile)) << tile.col << "," << tile.row;
+    }
+}
+
 } // namespace
 } // namespace velmora

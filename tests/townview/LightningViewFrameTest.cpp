@@ -908,6 +908,44 @@ TEST_F(TownMapTest, AClickCentresTheViewAndTheFrameFollows) {
     EXPECT_EQ(map.GetViewFrame().top, int32_t(uint32_t(view.GetTopRow()) * 80 / 79));
 }
 
+// The free building sites lie over the map two pixels a cell, odd rows one
+// pixel right like the tiles, written row by row; a smaller panel shrinks
+// them with the map.
+TEST_F(TownMapTest, TheSiteOverlayMarksEachSiteWhereItsTileIs) {
+    const int32_t cols = 60, rows = 80;
+    std::vector<uint8_t> sites(size_t(cols) * size_t(rows), 0);
+    const struct {
+        int32_t col, row;
+    } marked[] = {{0, 0}, {5, 1}, {59, 2}, {59, 3}, {30, 79}};
+    for (const auto& m : marked) sites[size_t(m.row) * size_t(cols) + size_t(m.col)] = 1;
+    map.SetSiteOverlay(&sites);
+    EXPECT_EQ(map.GetOverlayTexture(), 0) << "nothing to lay over before the map is built";
+    Build(300, 100);
+    ASSERT_EQ(map.GetMapWidth(), 121u);
+    map.SetSiteOverlay(&sites);
+    const int overlay = map.GetOverlayTexture();
+    ASSERT_NE(overlay, 0);
+    const uint32_t site = view.GetSiteColour();
+    ASSERT_NE(site, 0u);
+    for (const auto& m : marked) {
+        const int x = 2 * m.col + (m.row & 1);
+        EXPECT_EQ(test::PixelAt(x, m.row, overlay), site) << m.col << "," << m.row;
+        EXPECT_EQ(test::PixelAt(x + 1, m.row, overlay), site) << m.col << "," << m.row;
+    }
+    EXPECT_EQ(test::PixelAt(2, 0, overlay) >> 24, 0u) << "a cell without a site stays clear";
+    EXPECT_EQ(test::PixelAt(120, 2, overlay) >> 24, 0u) << "an even row's last pixel stays clear";
+    // A grid of another size lays nothing.
+    std::vector<uint8_t> wrong(10, 1);
+    map.SetSiteOverlay(&wrong);
+    EXPECT_EQ(map.GetOverlayTexture(), 0);
+    Build(50, 40);
+    map.SetSiteOverlay(&sites);
+    RdxTextureInfo info{};
+    ASSERT_TRUE(rdx_GetTextureInfo(map.GetOverlayTexture(), &info));
+    EXPECT_EQ(info.width, 50);
+    EXPECT_EQ(info.height, 40);
+}
+
 TEST_F(TownMapTest, ASelectedDotPulsesUpAndDownIn630Ms) {
     std::vector<int> levels;
     for (uint32_t t = 0; t <= 630; t += 35) {

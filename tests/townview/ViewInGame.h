@@ -40,7 +40,8 @@ protected:
         dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
                              "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=t\nTownPath=t\nSampleTile=none\n"
                              "SeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\nTileSize=34 21 0\nScrollDelay=50\n"
-                             "PanDist=200\nVolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
+                             "PanDist=200\nVolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n"
+                             "SiteColor=1610677504\n");
         g_ScriptCache.Clear();
         ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
         view.SetPos(0, kFrameViewTop);
