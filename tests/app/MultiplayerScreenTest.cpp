@@ -559,6 +559,65 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
     host->Transport().EndNetworkSession();
 }
 
+// A found game without room is shown but cannot be joined, by OK or by a
+// double click; its row stays chosen when "Buscar" lists the games anew.
+TEST_F(LobbyScreen, AFullFoundGameCannotBeJoinedAndStaysChosenOverASearch) {
+    auto host = test::Host(1);
+    TheSession().Network().searchPort = host->Network().SearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    Click(m_lobby.GetActionButton(1), m_lobby);
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    const Point3 row{CMultiplayerScreen::kListLeft + 20, CMultiplayerScreen::kListTop + 2, 0};
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.OnFrame();
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching) << "the double click joins no full game";
+    EXPECT_FALSE(m_lobby.GetOkButton().IsEnabled());
+    EXPECT_FALSE(m_lobby.JoinFoundGame(0));
+    Click(m_lobby.GetSearchButton(), m_lobby);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    EXPECT_EQ(m_lobby.GetSelectedGame(), 0);
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    host->Transport().EndNetworkSession();
+}
+
+// A joined player's "Listo" marks him ready and, pressed again, not ready,
+// on the host's lobby too; a lobby keeps its link alive every 201 frames.
+TEST_F(LobbyScreen, ListoTogglesTheJoinedPlayersMarkAndTheLobbyKeepsItsLinkAlive) {
+    auto host = test::Host(8);
+    JoinHost(*host);
+    ASSERT_FALSE(HasFatalFailure());
+    const CLobbyTable& table = host->State().lobby;
+    auto both = [&] {
+        host->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    m_lobby.GetFirstNameBox().SetText("Jon");
+    m_lobby.GetFamilyNameBox().SetText("Lund");
+    m_lobby.SetOwnTown(5);
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "his entry is whole";
+    for (bool ready : {true, false}) {
+        SCOPED_TRACE(ready);
+        Click(m_lobby.GetOkButton(), m_lobby);
+        EXPECT_TRUE(test::PollUntil([&] { return table.slots[1].ready == ready; }, both));
+    }
+
+    // Nothing else goes out while the lobby only waits: each word the
+    // lobby sends is a keep-alive, 201 frames after the last.
+    std::vector<int> sent;
+    uint64_t queued = TheSession().queuedTotal;
+    for (int frame = 1; frame <= 450; ++frame) {
+        m_lobby.OnFrame();
+        if (TheSession().queuedTotal != queued) sent.push_back(frame);
+        queued = TheSession().queuedTotal;
+    }
+    ASSERT_GE(sent.size(), 2u);
+    for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i] - sent[i - 1], 201);
+    host->Transport().EndNetworkSession();
+}
+
 TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
     SavedGameLobby();
     ASSERT_FALSE(HasFatalFailure());
