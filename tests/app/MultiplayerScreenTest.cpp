@@ -844,7 +844,17 @@ TEST_F(LobbyScreen, TheHostsBackEndsTheGameForItsJoinedPlayer) {
     };
     ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
     ASSERT_TRUE(test::PollUntil([&] { return TheSession().Network().CountActiveConnections() == 1; }, both));
+    // A player has joined: the host is asked once whether he leaves, and a
+    // no keeps the lobby.
+    test::AnsweringBox& box = UseAnsweringBox();
+    box.answer = kScreenBack;
     Click(m_lobby.GetBackButton(), m_lobby);
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0], std::string("¿Realmente quieres abandonar la partida?"_cp));
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHosting);
+    box.answer = kScreenLeave;
+    Click(m_lobby.GetBackButton(), m_lobby);
+    EXPECT_EQ(box.asked.size(), 2u);
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
     EXPECT_EQ(TheSession().modeFlags, 0u);
     EXPECT_TRUE(test::PollUntil([&] { return !client->IsNetwork(); }, [&] { client->ProcessCommands(0); }));

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora::test {
 
@@ -72,7 +73,8 @@ inline void StartHostDrawsAfresh(CGameSession& session) {
 }
 
 // A game of the standard map for `players` players of a local network, the
-// merchant of slot s living in town 4 + 3s, saved as `name` among the games
+// merchant of slot s living in town 4 + 3s and named as the slot's player
+// typed it (Ana Vogt, Jon Lund...), saved as `name` among the games
 // of several players in the working folder (which holds the data set): when
 // loaded, its players' merchants wait for whoever takes them. The session
 // is empty again afterwards. The saved file's path, or empty with a failure.
@@ -92,6 +94,17 @@ inline std::string SaveNetworkGame(CGameSession& session, int players, std::stri
         session.IssueCommand(CGameCommand(kCreatePlayerMerchant, slot,
                                           CGameCommand::Pack8(0, static_cast<uint8_t>(4 + 3 * slot), 0, 2), slot == 0,
                                           0));
+    for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
+    constexpr std::string_view kFirst[] = {"Ana", "Jon", "Eva", "Per", "Ida", "Ole", "Liv", "Tor"};
+    constexpr std::string_view kFamily[] = {"Vogt", "Lund", "Berg", "Holm", "Dahl", "Falk", "Krog", "Moen"};
+    for (int slot = 0; slot < players && slot < kSlotCount; ++slot) {
+        const uint16_t merchant = session.State().slotMerchant[static_cast<size_t>(slot)];
+        for (const auto& [id, text] : {std::pair{kAppendFirstName, kFirst[slot]}, std::pair{kAppendFamilyName, kFamily[slot]}}) {
+            CGameCommand piece(id, CGameCommand::Pack16(merchant, 0));
+            piece.SetTextPiece(8, text, 12);
+            session.IssueCommand(piece);
+        }
+    }
     session.IssueCommand(CGameCommand(kLoadMissions));
     for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
     session.MutableState().settings.gameType = CGameSettings::kLanGame;
