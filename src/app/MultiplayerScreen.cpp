@@ -1288,6 +1288,7 @@ bool CMultiplayerScreen::FrameLobby() {
     }
     FollowLobby();
     if (m_state == kChoosing) return false;
+    RedrawChangedRows();
     // The link to the other machines is gone without a word from them.
     if (session.modeFlags == 0) {
         ResetToChoice();
@@ -1428,6 +1429,18 @@ void CMultiplayerScreen::FollowLobby() {
     if (m_chatTop >= std::max(0, previous - rows)) m_chatTop = std::max(0, count - rows);
     else m_chatTop = std::max(0, m_chatTop - dropped);
     g_ScreenList.InvalidateRect({kChatLeft, kChatTop, kChatRight, kChatTop + kChatAreaHeight});
+}
+
+void CMultiplayerScreen::RedrawChangedRows() {
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    for (size_t n = 0; n < m_shownSlots.size(); ++n) {
+        const CLobbySlot& slot = lobby.slots[n];
+        const ShownSlot now{slot.state, slot.infoReceived, slot.ready, slot.male, slot.homeTown, slot.name};
+        if (now == m_shownSlots[n]) continue;
+        m_shownSlots[n] = now;
+        const int row = static_cast<int>(n);
+        g_ScreenList.InvalidateRect({350, 100 + kRowStep * row, 800, 128 + kRowStep * row});
+    }
 }
 
 void CMultiplayerScreen::ScrollChat(int rows) {

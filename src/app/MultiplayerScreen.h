@@ -286,6 +286,9 @@ private:
     // there.
     bool FrameLobby();
     bool BackPressed();
+    // The rows of the slots whose entry a command changed are drawn anew:
+    // the others' names, towns and ready marks come while the lobby stands.
+    void RedrawChangedRows();
     int CreateGame();
     // The Internet's join: the server's address typed, then joined.
     void JoinTypedAddress();
@@ -367,6 +370,15 @@ private:
     CTextButton m_merchantsButton;
     CTextButton m_delete;
     std::array<Seat, kMaxPlayers> m_seats{};
+    // What each slot's row showed when it was last drawn anew.
+    struct ShownSlot {
+        uint8_t state = CLobbySlot::kFree;
+        bool infoReceived = false, ready = false, male = true;
+        uint8_t homeTown = CLobbySlot::kNoTown;
+        std::string name;
+        bool operator==(const ShownSlot&) const = default;
+    };
+    std::array<ShownSlot, kMaxPlayers> m_shownSlots{};
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };
