@@ -532,8 +532,8 @@ int CMultiplayerScreen::OnFrame() {
     switch (m_state) {
     case kChoosing: result = FrameChoose(); break;
     case kSearching: result = FrameSearch(); break;
-    case kJoined:
-    case kHosting: result = FrameLobby(); break;
+    case kJoined: result = FrameClient(); break;
+    case kHosting: result = FrameHost(); break;
     case kHotseat: result = FrameHotseat(); break;
     default: break;
     }
@@ -824,9 +824,8 @@ bool CMultiplayerScreen::ArriveSavedGame() {
     return true;
 }
 
-void CMultiplayerScreen::EnterSavedHotseatLobby() {
-    CGameSession& session = TheSession();
-    m_savedGame = true;
+void CMultiplayerScreen::OpenSeats(bool savedGame) {
+    m_savedGame = savedGame;
     m_state = kHotseat;
     m_ownSlot = 0;
     m_seats = {};
@@ -839,6 +838,11 @@ void CMultiplayerScreen::EnterSavedHotseatLobby() {
     m_ok.Enable(true);
     m_delete.SetVisible(true);
     m_delete.Enable(false);
+}
+
+void CMultiplayerScreen::EnterSavedHotseatLobby() {
+    CGameSession& session = TheSession();
+    OpenSeats(true);
     // The game's players whose seats are free sit down in slot order.
     const CWorld& world = session.State().world;
     m_selectedMerchant = -1;
@@ -858,19 +862,7 @@ void CMultiplayerScreen::EnterSavedHotseatLobby() {
 }
 
 void CMultiplayerScreen::EnterHotseatLobby() {
-    m_savedGame = false;
-    m_state = kHotseat;
-    m_ownSlot = 0;
-    m_seats = {};
-    for (CTextButton& b : m_actions) b.SetVisible(false);
-    for (CTextButton& b : m_kinds) b.SetVisible(false);
-    ShowPlayerFields(true);
-    m_chatBox.SetVisible(false);
-    m_ok.SetText(std::string("Jugar"));
-    PlaceBottomButtons(1);
-    m_ok.Enable(true);
-    m_delete.SetVisible(true);
-    m_delete.Enable(false);
+    OpenSeats(false);
     // The pressed gender button gives way to the other.
     m_male.Enable(!m_ownMale);
     m_female.Enable(m_ownMale);
@@ -936,6 +928,13 @@ void CMultiplayerScreen::DeleteMarkedSeat() {
         box->Setup(std::string("¿Seguro que quieres eliminar"_cp), "este jugador?", CMessageParchment::kTwoButtons);
         if (box->RunModal() != kScreenLeave) return;
     }
+    // A saved game's player gives his merchant back: the computer runs him
+    // until another seat takes him.
+    if (m_savedGame && m_seats[static_cast<size_t>(marked)].merchant != kNoSlotMerchant) {
+        CGameSession& session = TheSession();
+        session.QueueCommand(cmd::ResetLobbySlot{marked});
+        session.ProcessCommands(GetGameClock());
+    }
     m_seats[static_cast<size_t>(marked)] = Seat{};
     for (size_t n = 0; n < m_seats.size(); ++n) {
         if ((m_seats[n].occupancy & Seat::kPlayer) == 0) continue;
@@ -950,19 +949,12 @@ void CMultiplayerScreen::SeatSavedMerchant(int slot) {
     const int previous = m_ownSlot;
     m_delete.Enable(false);
     m_ownSlot = slot;
-    m_playerList.Prepare(FindSlot(seat.merchant));
-    if (m_playerList.RunModal() != kScreenLeave) {
+    if (PickSlotMerchant(slot, seat.merchant) == kNoSlotMerchant) {
         m_ownSlot = previous;
         UpdateSeatButtons();
         InvalidateAll();
         return;
     }
-    const uint16_t merchant = GetListMerchant(m_selectedMerchant);
-    if (merchant == kNoSlotMerchant) {
-        m_ownSlot = previous;
-        return;
-    }
-    TheSession().QueueCommand(cmd::ChooseSlotMerchant{slot, merchant});
     FillSlotFromMerchant(slot);
     seat.occupancy |= Seat::kPlayer;
     MarkSeat(slot);
@@ -1286,23 +1278,24 @@ bool CMultiplayerScreen::JoinFoundGame(int row) {
     return JoinAt(address, Read16(record, 10));
 }
 
-int CMultiplayerScreen::FrameLobby() {
+bool CMultiplayerScreen::FrameLobby() {
     CGameSession& session = TheSession();
     // Message 198 closes the lobby and sets the session running at one point
     // of the stream on every machine: the game begins here too.
     if (!session.State().lobby.open && session.IsRunning()) {
         StartGame();
-        return kGoOn;
+        return false;
     }
     FollowLobby();
-    if (m_state == kChoosing) return kGoOn;
+    if (m_state == kChoosing) return false;
+    RedrawChangedRows();
     // The link to the other machines is gone without a word from them.
     if (session.modeFlags == 0) {
         ResetToChoice();
         session.modeFlags = 0;
         SendToMatcher("EXIT");
         ShowStatus(kConnectionLost);
-        return kGoOn;
+        return false;
     }
     // A joined machine learns its slot from the host's answer.
     if (m_state == kJoined && m_ownSlot != session.ownSlot && session.ownSlot > 0) {
@@ -1314,7 +1307,7 @@ int CMultiplayerScreen::FrameLobby() {
     // player takes one of its merchants before anything else goes on.
     const CLobbyTable& table = session.State().lobby;
     if (m_state == kJoined && !m_savedGame && table.loadedGame && table.setupReceived && !ArriveSavedGame())
-        return kGoOn;
+        return false;
     if (++m_keepAlive >= kKeepAliveFrames) {
         m_keepAlive = 0;
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
@@ -1357,41 +1350,53 @@ int CMultiplayerScreen::FrameLobby() {
         if (ConfirmPlayer(m_ownSlot)) SendOwnSlot();
         else ShowStatus(31);
     }
-    if (m_state == kJoined && m_ok.WasClicked()) {
+    return true;
+}
+
+// Back or Escape, once taken.
+bool CMultiplayerScreen::BackPressed() {
+    if (!m_back.WasClicked() && !g_KeyState[kVkEscape]) return false;
+    g_KeyState[kVkEscape] = 0;
+    m_back.SetState(kStateNeutral);
+    return true;
+}
+
+int CMultiplayerScreen::FrameClient() {
+    if (!FrameLobby()) return kGoOn;
+    if (m_ok.WasClicked()) {
         m_ok.SetState(kStateNeutral);
         m_ownReady = !m_ownReady;
         SendOwnSlot();
     }
-    if (m_state == kHosting) {
-        const bool ready = session.State().lobby.AllPlayersReady();
-        m_ok.Enable(ready);
-        if (m_ok.WasClicked() && ready) {
-            m_ok.SetState(kStateNeutral);
-            m_ok.Enable(false);
-            // A saved game is ready as it is; a new one is made first, and its
-            // last player's merchant brings message 198 round.
-            if (m_savedGame) {
-                session.QueueCommand(CGameCommand(kGameReady));
-                session.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, 0, -1));
-            } else {
-                session.StartNewGame(timeGetTime());
-            }
+    if (BackPressed()) LeaveJoinedGame();
+    return kGoOn;
+}
+
+int CMultiplayerScreen::FrameHost() {
+    if (!FrameLobby()) return kGoOn;
+    CGameSession& session = TheSession();
+    const bool ready = session.State().lobby.AllPlayersReady();
+    m_ok.Enable(ready);
+    if (m_ok.WasClicked() && ready) {
+        m_ok.SetState(kStateNeutral);
+        m_ok.Enable(false);
+        // A saved game is ready as it is; a new one is made first, and its
+        // last player's merchant brings message 198 round.
+        if (m_savedGame) {
+            session.QueueCommand(CGameCommand(kGameReady));
+            session.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, 0, -1));
+        } else {
+            session.StartNewGame(timeGetTime());
         }
     }
-    if (m_back.WasClicked() || g_KeyState[kVkEscape]) {
-        g_KeyState[kVkEscape] = 0;
-        m_back.SetState(kStateNeutral);
-        if (m_state == kJoined) {
-            LeaveJoinedGame();
-        } else if (session.Transport().CountActiveConnections() == 0 || AskStatus(kLeaveQuestion)) {
-            // Asked once, and only when somebody has joined who would lose
-            // his place. A new game's host goes back to its settings.
-            if (m_savedGame) {
-                CloseHostedGame();
-                ResetToChoice();
-            } else {
-                BackToSettings();
-            }
+    // Asked once, and only when somebody has joined who would lose his
+    // place. A new game's host goes back to its settings.
+    if (BackPressed() && (session.Transport().CountActiveConnections() == 0 || AskStatus(kLeaveQuestion))) {
+        if (m_savedGame) {
+            CloseHostedGame();
+            ResetToChoice();
+        } else {
+            BackToSettings();
         }
     }
     return kGoOn;
@@ -1424,6 +1429,18 @@ void CMultiplayerScreen::FollowLobby() {
     if (m_chatTop >= std::max(0, previous - rows)) m_chatTop = std::max(0, count - rows);
     else m_chatTop = std::max(0, m_chatTop - dropped);
     g_ScreenList.InvalidateRect({kChatLeft, kChatTop, kChatRight, kChatTop + kChatAreaHeight});
+}
+
+void CMultiplayerScreen::RedrawChangedRows() {
+    const CLobbyTable& lobby = TheSession().State().lobby;
+    for (size_t n = 0; n < m_shownSlots.size(); ++n) {
+        const CLobbySlot& slot = lobby.slots[n];
+        const ShownSlot now{slot.state, slot.infoReceived, slot.ready, slot.male, slot.homeTown, slot.name};
+        if (now == m_shownSlots[n]) continue;
+        m_shownSlots[n] = now;
+        const int row = static_cast<int>(n);
+        g_ScreenList.InvalidateRect({350, 100 + kRowStep * row, 800, 128 + kRowStep * row});
+    }
 }
 
 void CMultiplayerScreen::ScrollChat(int rows) {
@@ -1530,12 +1547,16 @@ void CMultiplayerScreen::UpdateGenderButtons(bool female) {
 
 bool CMultiplayerScreen::ChooseMerchant() {
     if (m_merchants.empty()) RebuildMerchantList();
-    m_playerList.Prepare(FindSlot(m_ownSeatMerchant));
-    if (m_playerList.RunModal() != kScreenLeave) return false;
+    return PickSlotMerchant(m_ownSlot, m_ownSeatMerchant) != kNoSlotMerchant;
+}
+
+uint16_t CMultiplayerScreen::PickSlotMerchant(int slot, uint16_t current) {
+    m_playerList.Prepare(FindSlot(current));
+    if (m_playerList.RunModal() != kScreenLeave) return kNoSlotMerchant;
     const uint16_t merchant = GetListMerchant(m_selectedMerchant);
-    if (merchant == kNoSlotMerchant || m_ownSlot < 0) return false;
-    TheSession().QueueCommand(cmd::ChooseSlotMerchant{m_ownSlot, merchant});
-    return true;
+    if (merchant == kNoSlotMerchant || slot < 0 || slot >= kSlotCount) return kNoSlotMerchant;
+    TheSession().QueueCommand(cmd::ChooseSlotMerchant{slot, merchant});
+    return merchant;
 }
 
 void CMultiplayerScreen::ChooseHomeTown() {

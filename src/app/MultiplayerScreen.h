@@ -73,8 +73,13 @@ public:
 
     // --- The states ---
     int FrameChoose();
-    int FrameLobby();
     int FrameSearch();
+    // A joined machine's lobby: "Listo" marks the own player ready or not,
+    // and back leaves the game.
+    int FrameClient();
+    // The hosting lobby: "Jugar" once every taken slot is ready, and back
+    // gives the game up.
+    int FrameHost();
     // Several players at this computer: they fill the slots in turn.
     int FrameHotseat();
     void ResetToChoice();
@@ -128,6 +133,11 @@ public:
     // "Mercaderes": the player list; a merchant chosen there is asked of the
     // host for the own slot (command 168). True when one was chosen.
     bool ChooseMerchant();
+    // A saved game's merchant for a slot, on the network or at one computer:
+    // the player list with the slot's `current` merchant preselected; the
+    // merchant chosen there is asked for the slot (command 168). None when
+    // the list was left without one.
+    uint16_t PickSlotMerchant(int slot, uint16_t current);
 
     // --- Several players at one computer ---
     // A seat of the game at this computer, kept by the screen alone until
@@ -270,6 +280,15 @@ private:
     static bool FoundSettings(const std::array<uint8_t, 120>& record, CGameSettings& out);
     // Follows the lobby table: chat lines come, the session ends.
     void FollowLobby();
+    // What the joined and the hosting lobby do alike each frame: the start,
+    // the lost session, a saved game's arrival, the keep-alive, the own
+    // entry, the slot, town and merchant buttons. False when the frame ends
+    // there.
+    bool FrameLobby();
+    bool BackPressed();
+    // The rows of the slots whose entry a command changed are drawn anew:
+    // the others' names, towns and ready marks come while the lobby stands.
+    void RedrawChangedRows();
     int CreateGame();
     // The Internet's join: the server's address typed, then joined.
     void JoinTypedAddress();
@@ -280,6 +299,9 @@ private:
     // game is hosted anew; left, the choice.
     void BackToSettings();
     void UpdateSeatButtons();
+    // The seats at one computer, all empty: the kinds and actions give way
+    // to the name fields, "Jugar" and a disabled "Borrar".
+    void OpenSeats(bool savedGame);
     // The last steps of the start at one computer: the time values, the
     // local player's home town, the lobby done.
     void StartHotseatTime(INewGameHost& host);
@@ -348,6 +370,15 @@ private:
     CTextButton m_merchantsButton;
     CTextButton m_delete;
     std::array<Seat, kMaxPlayers> m_seats{};
+    // What each slot's row showed when it was last drawn anew.
+    struct ShownSlot {
+        uint8_t state = CLobbySlot::kFree;
+        bool infoReceived = false, ready = false, male = true;
+        uint8_t homeTown = CLobbySlot::kNoTown;
+        std::string name;
+        bool operator==(const ShownSlot&) const = default;
+    };
+    std::array<ShownSlot, kMaxPlayers> m_shownSlots{};
     CKestrelEditBox m_firstNameBox, m_familyNameBox, m_chatBox;
     CListValue m_firstName, m_familyName, m_chatText;
 };

@@ -6,7 +6,8 @@
 // reads the table. Outside the lobby they change nothing.
 //
 // A player speaks only for his own slot (162, 163, 165); only the host opens
-// and closes slots and hands out merchants (164, 166).
+// and closes slots and hands out merchants (164, 166). At one computer no
+// network lobby opens: there the host gives up a saved game's seat by 165.
 
 #include "rules/GameCommand.h"
 #include "rules/LobbyCommands.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr uint8_t kLobbyNoMerchantByte = 0xFF;
 // 164 of this kind: the host ends the game for everyone.
 constexpr int32_t kLobbyHostEndsGameKind = 1;
+// The mark of a merchant whose player was deleted from a saved game's seat
+// at one computer: the computer runs him until another seat takes him, as
+// it runs every seat nobody takes once the game starts.
+constexpr uint16_t kDeletedPlayer = 0x0001;
 
 // Appends a piece to a text bounded at `limit` characters; what lies beyond
 // is dropped.
@@ -42,6 +47,14 @@ void ReleaseSlotMerchant(CGameState& state, size_t slot) {
 // A slot of this machine's own lobby that its sender speaks for.
 bool IsSendersLobbySlot(const CGameState& state, int32_t slot, int32_t sender) {
     return state.lobby.open && slot >= 0 && slot < kSlotCount && slot == sender;
+}
+
+// A saved game's seat at one computer that plays a merchant, which the host
+// may give up until the players' turns begin (message 193).
+bool IsSeatAtOneComputer(const CGameState& state, int32_t slot, int32_t sender) {
+    return !state.lobby.open && state.seat.IsOneComputer() && state.seat.severalPlayers == 0 &&
+           sender == kHostSlot && slot >= 0 && slot < kSlotCount &&
+           state.world.GetMerchant(state.slotMerchant[static_cast<size_t>(slot)]) != nullptr;
 }
 
 // 162: a piece of a slot's entry, its town, gender and readiness.
@@ -117,13 +130,19 @@ void RunSetLobbySlots(CGameState& state, const cmd::SetLobbySlots& c) {
     if (c.kind == kLobbyHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
 }
 
-// 165: a player leaves his slot, which stays open for another.
+// 165: a player leaves his slot, which stays open for another; at one
+// computer the host deletes a saved game's player from his seat.
 bool CheckResetLobbySlot(const CGameState& state, const cmd::ResetLobbySlot& c, int32_t sender) {
-    return IsSendersLobbySlot(state, c.slot, sender);
+    return IsSendersLobbySlot(state, c.slot, sender) || IsSeatAtOneComputer(state, c.slot, sender);
 }
 
 void RunResetLobbySlot(CGameState& state, const cmd::ResetLobbySlot& c) {
     const auto s = static_cast<size_t>(c.slot);
+    if (!state.lobby.open) {
+        if (CMerchant* m = state.world.GetMerchant(state.slotMerchant[s])) m->computerFlags |= kDeletedPlayer;
+        ReleaseSlotMerchant(state, s);
+        return;
+    }
     if (c.slot == state.seat.ownSlot) state.lobby.sessionEnded = true;
     CLobbySlot& slot = state.lobby.slots[s];
     slot.state = CLobbySlot::kTaken;

@@ -21,6 +21,9 @@ struct CSeat {
     uint32_t& modeFlags;
 
     static constexpr uint32_t kNetworkModes = 0x0C;
+    // Bit 0x2: several players share this one computer (no network lobby
+    // opens; the host speaks for every seat).
+    static constexpr uint32_t kOneComputerMode = 0x02;
     // Commands waiting in the session's outgoing block, set before each
     // tick, so that a step queueing many commands leaves room in it.
     uint32_t& outgoingWaiting;
@@ -31,6 +34,7 @@ struct CSeat {
 
     bool IsHost() const { return ownSlot == 0; }
     bool IsNetwork() const { return (modeFlags & kNetworkModes) != 0; }
+    bool IsOneComputer() const { return !IsNetwork() && (modeFlags & kOneComputerMode) != 0; }
 };
 
 } // namespace velmora

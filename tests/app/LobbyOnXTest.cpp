@@ -4,7 +4,10 @@
 // with the host's slot filled and the other slots open; a chat line typed
 // there comes back in the chat in the own colour; "Atrás" returns to the
 // settings, whose OK hosts the game again. "En un solo ordenador"
-// seats two players at one computer, and "Jugar" starts their game.
+// seats two players at one computer, and "Jugar" starts their game. A saved
+// network game hosted by one program is joined by a second program on a
+// screen of its own; each player takes a merchant of the game in the player
+// list, and "Jugar" starts the game on both.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -15,7 +18,17 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-using LobbyOnX = ProgramOnX;
+using LobbyOnX = GameOnX;
+
+// Where the lobby's buttons stand (800 x 600).
+constexpr int kActionsX = 556, kCreateY = 128, kJoinY = 164, kLoadY = 200;
+constexpr int kKindsX = 186, kOneComputerY = 437, kLocalNetworkY = 467, kInternetY = 495;
+constexpr int kLobbyOkX = 640, kLobbyOkY = 540;
+// The slots' open and close buttons, a row apart.
+constexpr int kSlotButtonX = 378, kSlotButtonY = 112, kSlotStep = 28;
+// The address board: its field and its OK; the player list's OK.
+constexpr int kAddressFieldX = 400, kAddressFieldY = 292, kAddressOkX = 285, kAddressOkY = 356;
+constexpr int kListOkX = 690, kListOkY = 566;
 
 // The lobby's boards: the timber strip along the top over the dark harbour.
 bool BoardShown(const Grab& g) {
@@ -46,6 +59,27 @@ bool TurnNoticeShown(const Grab& g) {
 // click on one before the program's frame took the kind would be lost.
 bool ActionsUsable(const Grab& g) { return WhiteInk(g, 420, 115, 700, 142) > 30; }
 
+// The lobby with the own slot's row written (the host's is the first).
+bool OwnRowShown(const Grab& g) { return BoardShown(g) && WhiteInk(g, 400, 101, 565, 125) > 30; }
+
+// The player list: its column titles over the merchants' rows, and
+// "Cancelar" at the bottom left, where the lobby has no button.
+bool PlayerListShown(const Grab& g) {
+    return WhiteInk(g, 145, 150, 635, 170) > 40 && WhiteInk(g, 60, 555, 160, 578) > 30;
+}
+
+// "Listo" or "Jugar" written white at the lobby's OK: it can be pressed.
+bool LobbyOkUsable(const Grab& g) { return BoardShown(g) && WhiteInk(g, 590, 530, 690, 552) > 30; }
+
+// The green "OK" of a ready player at the end of his slot's row.
+bool ReadyMarkShown(const Grab& g, int slot) {
+    int green = 0;
+    for (int y = 101 + 28 * slot; y < 125 + 28 * slot; ++y)
+        for (int x = 730; x < 765; ++x)
+            if (g.At(x, y)[1] > 200 && g.At(x, y)[0] < 120 && g.At(x, y)[2] < 120) ++green;
+    return green > 20;
+}
+
 } // namespace
 
 TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
@@ -56,9 +90,9 @@ TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
     EXPECT_GT(WhiteInk(*choice, 60, 400, 320, 520), 100) << "the kinds of game are written";
     EXPECT_FALSE(ActionsUsable(*choice)) << "no kind chosen yet";
 
-    Click(186, 467);   // "En red local"
+    Click(kKindsX, kLocalNetworkY);
     ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
-    Click(556, 128);   // "Crear una partida"
+    Click(kActionsX, kCreateY);
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
     Click(674, 560);   // "OK"
@@ -96,9 +130,9 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(255, 276);
     ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
-    Click(186, 437);   // "En un solo ordenador"
+    Click(kKindsX, kOneComputerY);
     ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
-    Click(556, 128);   // "Crear una partida"
+    Click(kActionsX, kCreateY);
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
     Click(674, 560);   // "OK"
@@ -126,6 +160,62 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+TEST_F(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
+    velmora::CGameSession game;
+    ASSERT_FALSE(velmora::test::SaveNetworkGame(game, 2, "Red").empty());
+    XProgram joiner(false);
+    if (const std::string why = joiner.Open(); !why.empty()) GTEST_SKIP() << why;
+
+    // The host loads the saved game for the local network and takes the
+    // merchant the player list offers first.
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(255, 276);
+    ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
+    Click(kKindsX, kLocalNetworkY);
+    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+    Click(kActionsX, kLoadY);   // "Cargar una partida"
+    ASSERT_TRUE(LoadFirstSave(PlayerListShown)) << "no player list on the host";
+    Click(kListOkX, kListOkY);
+    std::optional<Grab> hosting = Await(OwnRowShown);
+    ASSERT_TRUE(hosting) << "the saved game was not hosted; " << Log();
+    Keep(*hosting, "lobby_saved_host.png");
+    // One player is awaited: the host closes the other open slots, whose
+    // players would otherwise have to be ready too.
+    for (int slot = 2; slot < 8; ++slot) Click(kSlotButtonX, kSlotButtonY + kSlotStep * slot);
+
+    // The second program joins it at 127.0.0.1 and takes the other merchant.
+    ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
+    joiner.Click(255, 276);
+    ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
+    joiner.Click(kKindsX, kInternetY);
+    ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
+    joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
+    joiner.Click(kAddressFieldX, kAddressFieldY);
+    for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
+    joiner.Click(kAddressOkX, kAddressOkY);
+    std::optional<Grab> list = joiner.Await(PlayerListShown, 60);
+    ASSERT_TRUE(list) << "the joined program offered no merchant; " << joiner.Log();
+    Keep(*list, "lobby_saved_joiner_list.png");
+    joiner.Click(kListOkX, kListOkY);
+    ASSERT_TRUE(joiner.Await(LobbyOkUsable, 60)) << "no merchant given; " << joiner.Log();
+    joiner.Click(kLobbyOkX, kLobbyOkY);   // "Listo"
+
+    // Every seat ready, the joined player's row shows it: the host's
+    // "Jugar" starts the game on both screens.
+    std::optional<Grab> ready = Await([](const Grab& g) { return LobbyOkUsable(g) && ReadyMarkShown(g, 1); }, 60);
+    if (!ready)
+        if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_saved_ready.png");
+    ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
+    Keep(*ready, "lobby_saved_ready.png");
+    Click(kLobbyOkX, kLobbyOkY);
+    std::optional<Grab> hostGame = Await(TownShown, 60);
+    std::optional<Grab> joinerGame = joiner.Await(TownShown, 60);
+    if (hostGame) Keep(*hostGame, "lobby_saved_host_game.png");
+    if (joinerGame) Keep(*joinerGame, "lobby_saved_joiner_game.png");
+    EXPECT_TRUE(hostGame) << "the host's game did not show; " << Log();
+    EXPECT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
+}
+
 #else
 
 TEST(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
@@ -133,6 +223,10 @@ TEST(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
 }
 
 TEST(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

@@ -11,6 +11,7 @@
 #include "common/Cp1252.h"
 #include "kit/HostedGame.h"
 #include "kit/RunnerProcess.h"
+#include "kit/StandardGame.h"
 #include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
 #include "session/NetTransport.h"
@@ -167,6 +168,14 @@ TEST(Matcher, TextsGoAsOneDatagramWithTheirZeroOnlyWhenItStartedTheGame) {
 
 // --- The screen ---------------------------------------------------------------------
 
+// The merchants of a game whose seats are free, in index order.
+std::vector<uint16_t> FreeSeats(const CGameState& state) {
+    std::vector<uint16_t> seats;
+    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m)
+        if (state.world.GetMerchant(m)->computerFlags & kFreeSeat) seats.push_back(m);
+    return seats;
+}
+
 class LobbyScreen : public test::ScreenFixture {
 protected:
     void SetUp() override {
@@ -209,34 +218,30 @@ protected:
             fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
         ASSERT_TRUE(session.LoadMapSetup("Standard24"));
     }
-    // A saved game of the standard map for two players, written into a folder
-    // of its own; its players' merchants are free for whoever takes them once
-    // it is loaded. The session is empty again afterwards.
+    // A saved game of the standard map for `players` players; their
+    // merchants are free for whoever takes them once it is loaded. The
+    // session is empty again afterwards.
     std::string SaveTwoPlayerGame(int players = 2) {
-        namespace fs = std::filesystem;
-        fs::create_directories("maps");
-        if (!fs::exists("maps/Standard24.gmf"))
-            fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        return test::SaveNetworkGame(TheSession(), players, "Red", &m_savedDay);
+    }
+    // A saved game of `players` loaded for several players at this computer,
+    // as the load screen leaves it, and its players seated in the lobby: the
+    // merchants whose seats were free after the load, in index order.
+    std::vector<uint16_t> SeatSavedGameAtOneComputer(int players = 2) {
+        const std::string save = SaveTwoPlayerGame(players);
         CGameSession& session = TheSession();
-        EXPECT_EQ(session.HostGame(players, false, "Red", false), 1);
-        CGameState& state = session.MutableState();
-        EXPECT_TRUE(state.townTable.LoadAll());
-        state.names.Load();
-        EXPECT_TRUE(session.LoadMapSetup("Standard24"));
-        session.StartNewGame(77);
-        for (int slot = 0; slot < players; ++slot)
-            session.IssueCommand(CGameCommand(kCreatePlayerMerchant, slot,
-                                              CGameCommand::Pack8(0, static_cast<uint8_t>(4 + 3 * slot), 0, 2), slot == 0,
-                                              0));
-        session.IssueCommand(CGameCommand(kLoadMissions));
-        for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
-        session.MutableState().settings.gameType = CGameSettings::kLanGame;
-        m_savedDay = session.State().world.tick / kTicksPerDay;
         std::string why;
-        EXPECT_TRUE(session.WriteSaveFiles("netsave", "Red", &why)) << why;
-        session.ResetGameState();
-        session.Reset();
-        return fs::absolute(CGameSession::SavePath("netsave", "Red", ".vlm")).string();
+        EXPECT_TRUE(session.LoadGameFile(save, 0, false, false, 0, &why)) << why;
+        session.HostGame(players, false, "Red", false);
+        session.modeFlags |= kSessionRunning;
+        const std::vector<uint16_t> free = FreeSeats(session.State());
+        EXPECT_EQ(free.size(), static_cast<size_t>(players)) << "the players' merchants wait for their players";
+        EXPECT_GT(session.State().missions.Count(), 0u);
+        Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
+        m_lobby.EnterLoadedGame();
+        EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
+        session.ProcessCommands(0);
+        return free;
     }
     // The player list answered as a player does whenever it shows: OK (or
     // Cancel, as `ok` says for the showing, counted from 1) once a few of
@@ -554,6 +559,65 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
     host->Transport().EndNetworkSession();
 }
 
+// A found game without room is shown but cannot be joined, by OK or by a
+// double click; its row stays chosen when "Buscar" lists the games anew.
+TEST_F(LobbyScreen, AFullFoundGameCannotBeJoinedAndStaysChosenOverASearch) {
+    auto host = test::Host(1);
+    TheSession().Network().searchPort = host->Network().SearchPort();
+    Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
+    Click(m_lobby.GetActionButton(1), m_lobby);
+    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    const Point3 row{CMultiplayerScreen::kListLeft + 20, CMultiplayerScreen::kListTop + 2, 0};
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.HandleMouseEvent(row, kMouseLeftUp);
+    m_lobby.OnFrame();
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching) << "the double click joins no full game";
+    EXPECT_FALSE(m_lobby.GetOkButton().IsEnabled());
+    EXPECT_FALSE(m_lobby.JoinFoundGame(0));
+    Click(m_lobby.GetSearchButton(), m_lobby);
+    ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetFoundGames().size() == 1; }));
+    EXPECT_EQ(m_lobby.GetSelectedGame(), 0);
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kSearching);
+    host->Transport().EndNetworkSession();
+}
+
+// A joined player's "Listo" marks him ready and, pressed again, not ready,
+// on the host's lobby too; a lobby keeps its link alive every 201 frames.
+TEST_F(LobbyScreen, ListoTogglesTheJoinedPlayersMarkAndTheLobbyKeepsItsLinkAlive) {
+    auto host = test::Host(8);
+    JoinHost(*host);
+    ASSERT_FALSE(HasFatalFailure());
+    const CLobbyTable& table = host->State().lobby;
+    auto both = [&] {
+        host->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    m_lobby.GetFirstNameBox().SetText("Jon");
+    m_lobby.GetFamilyNameBox().SetText("Lund");
+    m_lobby.SetOwnTown(5);
+    Click(m_lobby.GetAcceptButton(), m_lobby);
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "his entry is whole";
+    for (bool ready : {true, false}) {
+        SCOPED_TRACE(ready);
+        Click(m_lobby.GetOkButton(), m_lobby);
+        EXPECT_TRUE(test::PollUntil([&] { return table.slots[1].ready == ready; }, both));
+    }
+
+    // Nothing else goes out while the lobby only waits: each word the
+    // lobby sends is a keep-alive, 201 frames after the last.
+    std::vector<int> sent;
+    uint64_t queued = TheSession().queuedTotal;
+    for (int frame = 1; frame <= 450; ++frame) {
+        m_lobby.OnFrame();
+        if (TheSession().queuedTotal != queued) sent.push_back(frame);
+        queued = TheSession().queuedTotal;
+    }
+    ASSERT_GE(sent.size(), 2u);
+    for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i] - sent[i - 1], 201);
+    host->Transport().EndNetworkSession();
+}
+
 TEST_F(LobbyScreen, AMerchantAnotherSlotPlaysCannotBeChosenTheOwnCan) {
     SavedGameLobby();
     ASSERT_FALSE(HasFatalFailure());
@@ -780,7 +844,17 @@ TEST_F(LobbyScreen, TheHostsBackEndsTheGameForItsJoinedPlayer) {
     };
     ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1; }, both));
     ASSERT_TRUE(test::PollUntil([&] { return TheSession().Network().CountActiveConnections() == 1; }, both));
+    // A player has joined: the host is asked once whether he leaves, and a
+    // no keeps the lobby.
+    test::AnsweringBox& box = UseAnsweringBox();
+    box.answer = kScreenBack;
     Click(m_lobby.GetBackButton(), m_lobby);
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0], std::string("¿Realmente quieres abandonar la partida?"_cp));
+    EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHosting);
+    box.answer = kScreenLeave;
+    Click(m_lobby.GetBackButton(), m_lobby);
+    EXPECT_EQ(box.asked.size(), 2u);
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
     EXPECT_EQ(TheSession().modeFlags, 0u);
     EXPECT_TRUE(test::PollUntil([&] { return !client->IsNetwork(); }, [&] { client->ProcessCommands(0); }));
@@ -858,29 +932,10 @@ TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {
 
 namespace {
 
-// The merchants of a game whose seats are free, in index order.
-std::vector<uint16_t> FreeSeats(const CGameState& state) {
-    std::vector<uint16_t> seats;
-    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m)
-        if (state.world.GetMerchant(m)->computerFlags & kFreeSeat) seats.push_back(m);
-    return seats;
-}
-
 TEST_F(LobbyScreen, ASavedGameAtOneComputerSeatsItsPlayersAndBuildsTheGameScreenBeforeTheTurns) {
-    const std::string save = SaveTwoPlayerGame();
-    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint16_t> free = SeatSavedGameAtOneComputer();
+    ASSERT_FALSE(HasFailure());
     CGameSession& session = TheSession();
-    std::string why;
-    ASSERT_TRUE(session.LoadGameFile(save, 0, false, false, 0, &why)) << why;
-    // As the load screen leaves a game it loaded for the lobby.
-    session.HostGame(2, false, "Red", false);
-    session.modeFlags |= kSessionRunning;
-    const std::vector<uint16_t> free = FreeSeats(session.State());
-    ASSERT_EQ(free.size(), 2u) << "the two players' merchants wait for their players";
-    Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
-    m_lobby.EnterLoadedGame();
-    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
-    session.ProcessCommands(0);
     using Seat = CMultiplayerScreen::Seat;
     const auto& seats = m_lobby.GetSeats();
     const CGameState& state = session.State();
@@ -939,21 +994,61 @@ TEST_F(LobbyScreen, ASavedGameAtOneComputerSeatsItsPlayersAndBuildsTheGameScreen
 }
 
 TEST_F(LobbyScreen, LeavingASavedGameAtOneComputerGivesUpItsMissions) {
-    const std::string save = SaveTwoPlayerGame();
-    ASSERT_FALSE(HasFatalFailure());
+    SeatSavedGameAtOneComputer();
+    ASSERT_FALSE(HasFailure());
     CGameSession& session = TheSession();
-    std::string why;
-    ASSERT_TRUE(session.LoadGameFile(save, 0, false, false, 0, &why)) << why;
-    session.HostGame(2, false, "Red", false);
-    ASSERT_GT(session.State().missions.Count(), 0u);
-    Click(m_lobby.GetKindButton(CMultiplayerScreen::kOneComputer), m_lobby);
-    m_lobby.EnterLoadedGame();
-    ASSERT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kHotseat);
     Click(m_lobby.GetBackButton(), m_lobby);
     EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
     EXPECT_EQ(session.State().missions.Count(), 0u);
     EXPECT_FALSE(session.State().navigator.IsLoaded());
     EXPECT_EQ(session.modeFlags, 0u);
+}
+
+// "Borrar" on a saved game's seat: the player's merchant goes back to the
+// computer, free for another seat; taken by none, the computer plays him.
+TEST_F(LobbyScreen, ADeletedPlayerOfASavedGameAtOneComputerGivesHisMerchantBack) {
+    const std::vector<uint16_t> free = SeatSavedGameAtOneComputer(3);
+    ASSERT_FALSE(HasFailure());
+    CGameSession& session = TheSession();
+    const CGameState& state = session.State();
+    test::AnsweringBox& box = UseAnsweringBox();
+    box.answer = kScreenLeave;
+    const auto& seats = m_lobby.GetSeats();
+    Click(m_lobby.GetOpenSlotButton(1), m_lobby);
+    ASSERT_EQ(m_lobby.MarkedSeat(), 1);
+    Click(m_lobby.GetDeleteButton(), m_lobby);
+    EXPECT_EQ(box.asked.size(), 1u);
+    EXPECT_FALSE(seats[1].hasData);
+    EXPECT_EQ(seats[1].occupancy, 0);
+    EXPECT_EQ(m_lobby.MarkedSeat(), 0);
+    EXPECT_EQ(state.slotMerchant[1], kNoSlotMerchant);
+    EXPECT_EQ(state.world.GetMerchant(free[1])->computerFlags, kFreeSeat | 1) << "the computer runs him meanwhile";
+    EXPECT_EQ(state.slotMerchant[2], free[2]) << "the others keep theirs";
+
+    // The next empty seat is offered him first, and takes him.
+    AnswerPlayerList([](int) { return true; });
+    Click(m_lobby.GetOpenSlotButton(5), m_lobby);
+    m_pump.before = nullptr;
+    session.ProcessCommands(0);
+    EXPECT_EQ(m_showings, 1);
+    EXPECT_EQ(seats[5].merchant, free[1]);
+    EXPECT_EQ(state.slotMerchant[5], free[1]);
+    EXPECT_EQ(state.world.GetMerchant(free[1])->computerFlags, 0);
+
+    // Deleted there too and left: the game starts with two players, and the
+    // computer plays him.
+    ASSERT_EQ(m_lobby.MarkedSeat(), 5);
+    Click(m_lobby.GetDeleteButton(), m_lobby);
+    EXPECT_EQ(m_lobby.PlayerCount(), 2);
+    test::RecordingHost host;
+    host.forward = true;
+    m_lobby.SetHost(&host);
+    EXPECT_EQ(Click(m_lobby.GetOkButton(), m_lobby), kScreenLeave);
+    ASSERT_GE(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[1], "host 2 local VELMOR several");
+    EXPECT_TRUE(state.world.GetMerchant(free[1])->IsComputer());
+    EXPECT_NE(session.localMerchant, free[1]);
+    for (uint16_t seated : {free[0], free[2]}) EXPECT_TRUE(state.world.GetMerchant(seated)->IsHuman());
 }
 
 // A saved game hosted on the local network: the host takes his merchant in

@@ -104,22 +104,22 @@ inline std::optional<Grab> ReadGrab(const fs::path& file) {
     return g;
 }
 
-// The grabs in "grabs".
-inline std::set<fs::path> Grabs() {
+// The grabs in a program's folder of grabs.
+inline std::set<fs::path> Grabs(const fs::path& folder) {
     std::set<fs::path> files;
     std::error_code ec;
-    if (fs::is_directory("grabs", ec))
-        for (const auto& e : fs::directory_iterator("grabs", ec))
+    if (fs::is_directory(folder, ec))
+        for (const auto& e : fs::directory_iterator(folder, ec))
             if (e.path().extension() == ".png") files.insert(e.path());
     return files;
 }
 
 // Waits until the grabs have stopped coming.
-inline void Settle() {
-    std::set<fs::path> last = Grabs();
+inline void Settle(const fs::path& folder) {
+    std::set<fs::path> last = Grabs(folder);
     for (int quiet = 0, i = 0; quiet < 3 && i < 50; ++i) {
         SleepMs(100);
-        const std::set<fs::path> now = Grabs();
+        const std::set<fs::path> now = Grabs(folder);
         quiet = now == last ? quiet + 1 : 0;
         last = now;
     }
@@ -128,9 +128,9 @@ inline void Settle() {
 // Ctrl+S until the program's frames are through and a grab is there. A
 // press the program has not taken yet may still give a grab later: the grabs
 // must have stopped coming before and after each new one.
-inline std::optional<Grab> TakeGrab(Display* dpy, Child& program) {
-    Settle();
-    const std::set<fs::path> before = Grabs();
+inline std::optional<Grab> TakeGrab(Display* dpy, Child& program, const fs::path& folder) {
+    Settle(folder);
+    const std::set<fs::path> before = Grabs(folder);
     std::set<fs::path> now = before;
     for (int tries = 0; tries < 15 && now == before && program.Running(); ++tries) {
         Key(dpy, XK_Control_L, true);
@@ -140,12 +140,12 @@ inline std::optional<Grab> TakeGrab(Display* dpy, Child& program) {
         Key(dpy, XK_Control_L, false);
         for (int i = 0; i < 40 && now == before; ++i) {
             SleepMs(25);
-            now = Grabs();
+            now = Grabs(folder);
         }
     }
     if (now == before) return std::nullopt;
-    Settle();
-    return ReadGrab(*Grabs().rbegin());
+    Settle(folder);
+    return ReadGrab(*Grabs(folder).rbegin());
 }
 
 // The program's environment on the display.
@@ -168,30 +168,42 @@ inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
 }
 
 
-// A test with the program on its own virtual X server, in a working folder
-// that sees the data set. Skipped where no server can be started.
-class ProgramOnX : public ::testing::Test {
-protected:
-    void SetUp() override {
+// One program on a virtual X server of its own, in a working folder of its
+// own that sees the data set: its window, keys and clicks by XTest, and the
+// grabs it writes on Ctrl+S. Two of them play one network game on two
+// screens.
+class XProgram {
+public:
+    // `enter`: the folder is the test's working folder too, so that what the
+    // test writes there (a saved game) is the program's.
+    explicit XProgram(bool enter = true) : m_dir(enter) {}
+    ~XProgram() { Close(); }
+    XProgram(const XProgram&) = delete;
+    XProgram& operator=(const XProgram&) = delete;
+
+    // The server and the folder: empty, or why no program can run here.
+    std::string Open() {
         m_display = StartXvfb(m_server, m_why, m_serverSeconds);
-        if (m_display.empty()) GTEST_SKIP() << "no virtual X server: " << m_why;
+        if (m_display.empty()) return "no virtual X server: " + m_why;
         m_dpy = XOpenDisplay(m_display.c_str());
-        if (!m_dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << m_display;
+        if (!m_dpy) return "cannot connect to the virtual X server " + m_display;
         // Windows of other programs may come and go: a request on one that
         // just went is no failure.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         int eventBase, errorBase, major, minor;
         if (!XTestQueryExtension(m_dpy, &eventBase, &errorBase, &major, &minor))
-            GTEST_SKIP() << "the virtual X server has no XTest";
+            return "the virtual X server has no XTest";
         LinkDataSet(m_dir.Path());
         fs::create_directories(m_dir.Path() / "maps");
         fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf",
                            m_dir.Path() / "maps/Standard24.gmf");
         m_env = ProgramEnvironment(m_display);
+        return {};
     }
-    void TearDown() override {
+    void Close() {
         m_program.Stop();
         if (m_dpy) XCloseDisplay(m_dpy);
+        m_dpy = nullptr;
     }
 
     // Starts the program and waits for its menu; false if it did not come.
@@ -201,7 +213,9 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t output;
         posix_spawn_file_actions_init(&output);
-        posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addchdir_np(&output, m_dir.Path().c_str());
+        posix_spawn_file_actions_addopen(&output, 2, (m_dir.Path() / "program.log").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
         std::vector<std::string> args = {VELMORA_PROGRAM, "/norescheck", "/nointro"};
         args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
         const bool spawned = m_program.Spawn(args, envp.data(), &output);
@@ -261,7 +275,7 @@ protected:
         SleepMs(80);
     }
 
-    std::optional<Grab> TakeGrab() { return xgrab::TakeGrab(m_dpy, m_program); }
+    std::optional<Grab> TakeGrab() { return xgrab::TakeGrab(m_dpy, m_program, m_dir.Path() / "grabs"); }
     // Grabs until one shows what is awaited (a loaded machine may take a
     // while); that grab, or none.
     template <class Shown>
@@ -334,6 +348,16 @@ protected:
     Child m_program;
     // The window as the last Start() first saw it, before the menu showed.
     std::optional<Window> m_window;
+};
+
+// A test with the program on its own virtual X server, in a working folder
+// that sees the data set. Skipped where no server can be started.
+class ProgramOnX : public ::testing::Test, public XProgram {
+protected:
+    void SetUp() override {
+        if (const std::string why = Open(); !why.empty()) GTEST_SKIP() << why;
+    }
+    void TearDown() override { Close(); }
 };
 
 } // namespace velmora::test::xgrab

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace velmora::test {
 
@@ -66,6 +70,52 @@ inline void StartHostDrawsAfresh(CGameSession& session) {
     state.lenderCursor = 0;
     state.world.festivalTown = 0xFF;
     state.world.festivalDueTick = 0;
+}
+
+// A game of the standard map for `players` players of a local network, the
+// merchant of slot s living in town 4 + 3s and named as the slot's player
+// typed it (Ana Vogt, Jon Lund...), saved as `name` among the games
+// of several players in the working folder (which holds the data set): when
+// loaded, its players' merchants wait for whoever takes them. The session
+// is empty again afterwards. The saved file's path, or empty with a failure.
+inline std::string SaveNetworkGame(CGameSession& session, int players, std::string_view name,
+                                   uint32_t* savedDay = nullptr) {
+    namespace fs = std::filesystem;
+    fs::create_directories("maps");
+    if (!fs::exists("maps/Standard24.gmf"))
+        fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+    EXPECT_EQ(session.HostGame(players, false, name, false), 1);
+    CGameState& state = session.MutableState();
+    EXPECT_TRUE(state.townTable.LoadAll());
+    state.names.Load();
+    EXPECT_TRUE(session.LoadMapSetup("Standard24"));
+    session.StartNewGame(77);
+    for (int slot = 0; slot < players; ++slot)
+        session.IssueCommand(CGameCommand(kCreatePlayerMerchant, slot,
+                                          CGameCommand::Pack8(0, static_cast<uint8_t>(4 + 3 * slot), 0, 2), slot == 0,
+                                          0));
+    for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
+    constexpr std::string_view kFirst[] = {"Ana", "Jon", "Eva", "Per", "Ida", "Ole", "Liv", "Tor"};
+    constexpr std::string_view kFamily[] = {"Vogt", "Lund", "Berg", "Holm", "Dahl", "Falk", "Krog", "Moen"};
+    for (int slot = 0; slot < players && slot < kSlotCount; ++slot) {
+        const uint16_t merchant = session.State().slotMerchant[static_cast<size_t>(slot)];
+        for (const auto& [id, text] : {std::pair{kAppendFirstName, kFirst[slot]}, std::pair{kAppendFamilyName, kFamily[slot]}}) {
+            CGameCommand piece(id, CGameCommand::Pack16(merchant, 0));
+            piece.SetTextPiece(8, text, 12);
+            session.IssueCommand(piece);
+        }
+    }
+    session.IssueCommand(CGameCommand(kLoadMissions));
+    for (int i = 0; i < 2000 && session.OutgoingCount() > 0; ++i) session.ProcessCommands(0);
+    session.MutableState().settings.gameType = CGameSettings::kLanGame;
+    if (savedDay) *savedDay = session.State().world.tick / kTicksPerDay;
+    const std::string folder = CGameSession::SaveFolder(CGameSettings::kLanGame);
+    std::string why;
+    const bool written = session.WriteSaveFiles(folder, name, &why);
+    EXPECT_TRUE(written) << why;
+    session.ResetGameState();
+    session.Reset();
+    return written ? fs::absolute(CGameSession::SavePath(folder, name, ".vlm")).string() : std::string();
 }
 
 } // namespace velmora::test

@@ -303,6 +303,16 @@ TEST(LobbyCommands, EveryPlayerCommandIsTakenHonestAndRefusedForged) {
         MakePlayer(s, 3, true);
     };
     auto clientUnnamed = [](CGameState& s) { MakePlayer(s, kClient, false); };
+    // Several players at one computer: no network lobby; 193 begins their
+    // turns.
+    auto oneComputer = [](CGameState& s) {
+        s.seat.modeFlags = kSessionHotseat;
+        s.lobby.Close();
+    };
+    auto oneComputerTurns = [oneComputer](CGameState& s) {
+        oneComputer(s);
+        s.seat.severalPlayers = 1;
+    };
     const Cmd entry = WithText(Cmd(kSetLobbySlotInfo, Cmd::Pack8(kClient, 0x80 | 3, 0, 0)), 8, "Hanna", 12);
     auto entryOf = [](int slot) {
         return WithText(Cmd(kSetLobbySlotInfo, Cmd::Pack8(static_cast<uint8_t>(slot), 3, 0, 0)), 8, "Hanna", 12);
@@ -344,6 +354,17 @@ TEST(LobbyCommands, EveryPlayerCommandIsTakenHonestAndRefusedForged) {
         {"165 slot one past the end", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, kSlotCount), kClient, false},
         {"165 slot 0xFFFF", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, kNone), kClient, false},
         {"165 in play", P::InPlay, nullptr, Cmd(kResetLobbySlot, kClient), kClient, false},
+        {"165 the host of a network game in play", P::InPlay, nullptr, Cmd(kResetLobbySlot, 3), kHostSlot, false},
+        // 165 at one computer: the host deletes a saved game's player.
+        {"165 a seat at one computer", P::SavedGameLobby, oneComputer, Cmd(kResetLobbySlot, 3), kHostSlot, true},
+        {"165 a seat at one computer from its slot", P::SavedGameLobby, oneComputer, Cmd(kResetLobbySlot, 3), 3,
+         false},
+        {"165 an empty seat at one computer", P::SavedGameLobby, oneComputer, Cmd(kResetLobbySlot, 5), kHostSlot,
+         false},
+        {"165 seat one past the end at one computer", P::SavedGameLobby, oneComputer,
+         Cmd(kResetLobbySlot, kSlotCount), kHostSlot, false},
+        {"165 a seat at one computer once the turns began", P::SavedGameLobby, oneComputerTurns,
+         Cmd(kResetLobbySlot, 3), kHostSlot, false},
         // 167: a player's merchant, made once per slot while the new game is
         // set up.
         {"167 own merchant", P::NewGameSetup, nullptr, create(kClient), kClient, true},

@@ -148,7 +148,9 @@ bool GenerateLobbyArt(datagen::DataGenContext& ctx) {
     std::string list = "; The player list of a saved game of several players.\r\n";
     list += "[TEXLIST3]\r\nCount = 1\r\nIDs = " + std::to_string(kListBoardTex) + "\r\nFiles = " + kPlayerList +
             "\r\n\r\n";
-    list += TextureSection(kListBoardTex, kBoardsPicture, {Frame(0, kHeight, kWidth, kHeight)}, false);
+    // The plain board: the found games' sheet would stand half over the
+    // merchants' rows.
+    list += TextureSection(kListBoardTex, kBoardsPicture, {Frame(0, 0, kWidth, kHeight)}, false);
     list += "[TIMER" + std::to_string(kTimer) + "]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
     list += datagen::PictureSection(kListBoardAnim, kListBoardTex, 0, kWidth, kHeight, kPlayerList, kTimer);
     list += "[SCREEN" + std::to_string(kListScreen) + "]\r\nSize = 800 600\r\nBackdrop = " +
