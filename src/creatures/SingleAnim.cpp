@@ -18,8 +18,9 @@ namespace {
 // Numbers whose shadow is the frame itself drawn dark.
 bool DarkShadow(uint8_t k) { return k == 0x20 || k == 0x21 || k == 0x22 || k == 0x24 || k == 0x25; }
 
-// The camp fire's number: its frames grow to the right as they burn down.
-constexpr uint8_t kCampNumber = 0x24;
+// The sparks of a burning building and the dust of a new one: raised over
+// the building's ground, their frames spread to the right as they rise.
+constexpr uint8_t kSparksNumber = 0x24;
 // The splashes stir the water under them.
 bool StirsWater(uint8_t k) { return k == 0 || k == 2; }
 // The soldiers' blows, which land on the frame of the hit.
@@ -51,7 +52,7 @@ public:
             }
             m_record->dy = int16_t(m_record->dy - h);
         }
-        if (k == kCampNumber) {
+        if (k == kSparksNumber) {
             m_record->height = uint16_t(m_record->height + 48);
             m_record->width = uint16_t(m_record->width + frame * 2 / 5);
         }
@@ -119,7 +120,7 @@ bool CSingleAnim::HasSubNumber(uint8_t k) {
 }
 
 int32_t CSingleAnim::Lowered(uint8_t k) {
-    if (k == kCampNumber || k == 0x30 || k == 0x11 || k == 0xB0) return 48;
+    if (k == kSparksNumber || k == 0x30 || k == 0x11 || k == 0xB0) return 48;
     return k == 0x81 ? 11 : 0;
 }
 
@@ -155,7 +156,7 @@ bool CSingleAnim::NearView(int32_t margin) const {
 
 uint32_t CSingleAnim::FadeColour() const {
     if (m_alpha == 255) return 0xFFFFFFFF;
-    if (m_number == kCampNumber) return 0xFF000000u | uint32_t(m_alpha) * 0x010101u;
+    if (m_number == kSparksNumber) return 0xFF000000u | uint32_t(m_alpha) * 0x010101u;
     return uint32_t(m_alpha) << 24 | 0xFFFFFF;
 }
 
@@ -328,7 +329,7 @@ void CSingleAnim::DrawShadow(int slot) {
         if (DarkShadow(m_number)) {
             if (const CreatureSpriteRecord* r = vars->Frame(direction, frame); r && vars->texture) {
                 int32_t dx = m_height / 5, dy = 0;
-                if (m_number == kCampNumber) {
+                if (m_number == kSparksNumber) {
                     dx += frame * 2 / 5;
                     dy += frame * 2 - 48;
                 }

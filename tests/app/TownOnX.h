@@ -180,9 +180,10 @@ inline constexpr uint8_t kCouncillorRank = 4;
 // A one-player game of the standard map with its merchant in `home`'s town,
 // made a councillor there, shaped further by `shape` (the state and the
 // merchant) and saved as `name` among the one-player games of the working
-// folder, where the program's load screen lists it.
+// folder, where the program's load screen lists it. A pace other than 0
+// (milliseconds a tick) is the game's speed in the save.
 inline void SaveCouncillorsGame(const HomeTown& home, const std::string& name,
-                                const std::function<void(CGameState&, uint16_t)>& shape = {}) {
+                                const std::function<void(CGameState&, uint16_t)>& shape = {}, uint32_t msPerTick = 0) {
     CGameSession game;
     ASSERT_TRUE(StartStandardGame(game, 1, static_cast<uint8_t>(home.town)));
     CGameState& state = game.MutableState();
@@ -191,6 +192,7 @@ inline void SaveCouncillorsGame(const HomeTown& home, const std::string& name,
     ASSERT_EQ(int(me.homeTown), home.town);
     me.townRank[me.homeTown] = kCouncillorRank;
     if (shape) shape(state, local);
+    if (msPerTick) game.msPerTick = msPerTick;
     CGameCommand save(kSaveGameMsg, game.ownSlot);
     save.SetTextPiece(8, name, 12);
     std::string error;

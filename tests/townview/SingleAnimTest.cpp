@@ -4,14 +4,19 @@
 #include "creatures/SingleAnim.h"
 
 #include "creatures/CreatureClasses.h"
+#include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
+#include "platform/base/FilePath.h"
 #include "townview/CreatureKit.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -204,6 +209,68 @@ TEST_F(SingleAnimTest, AFileWithoutFramesInItsFirstDirectionIsRefusedByName) {
     const uint16_t slot = Spawn(6, 10, CSingleAnim::Param(0x07))->GetSlot();
     Step(10);
     EXPECT_FALSE(Alive(slot));
+}
+
+// The data set's one-shot files as the game loads them: a burning
+// building's sparks are sparks that play once, the siege's tents (number
+// 0x80, kinds 1 to 4) stand while the camp is shown.
+TEST_F(SingleAnimTest, TheDataSetsSparksGlowAndPassAndTheSiegesTentsStand) {
+    const std::filesystem::path data = VELMORA_DATA_DIR;
+    std::string list;
+    ASSERT_TRUE(ReadWholeFile((data / "iso/creatures/files.lst").string(), list));
+    std::vector<std::string> loaded, sheets;
+    const CreatureTextureSource any{[&loaded](const std::string& name, uint32_t, uint32_t) {
+                                        loaded.push_back(name);
+                                        return int(loaded.size());
+                                    },
+                                    [](int) {}};
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('\0', at), list.size());
+        const std::string name = list.substr(at, end - at);
+        at = end + 1;
+        const std::string path = (data / "iso/creatures" / name).string();
+        uint32_t type = 0;
+        ASSERT_TRUE(ReadLcrIndex(path, type)) << name;
+        if (type != CSingleAnim::kTypeCode) continue;
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes)) << name;
+        const size_t before = loaded.size();
+        ICreatureFileReader reader;
+        ASSERT_TRUE(CSingleAnim::Variants().Add().Load(bytes, name, 0, reader, any)) << name;
+        sheets.push_back(loaded.size() > before ? loaded[before] : "");
+    }
+    ASSERT_EQ(sheets.size(), CSingleAnim::Variants().Count());
+
+    // The sparks a burning building throws up over a frame 120 high.
+    CSingleAnim* sparks = Spawn(4, 10, CSingleAnim::Param(0x24, 0, 30));
+    ASSERT_NE(sparks, nullptr);
+    const uint16_t sparkSlot = sparks->GetSlot();
+    ASSERT_LT(size_t(sparks->GetVariant()), sheets.size()) << "a file plays the sparks";
+    test::GoldenPicture sheet;
+    ASSERT_TRUE(test::ReadGoldenPng(data / sheets[sparks->GetVariant()], sheet)) << sheets[sparks->GetVariant()];
+    // Glowing specks: the sheet's strong pixels are bright and warm.
+    int strong = 0, glowing = 0;
+    for (const uint32_t p : sheet.pixels) {
+        const int a = int(p >> 24), r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
+        if (a < 128) continue;
+        ++strong;
+        glowing += r > 180 && r > b + 80;
+    }
+    ASSERT_GT(strong, 0);
+    EXPECT_GT(glowing * 10, strong * 8) << glowing << " of " << strong << " pixels glow";
+    // Numbers below 0x80 play once; within the two seconds they may last.
+    for (int i = 0; i < 21 && Alive(sparkSlot); ++i) Step(100);
+    EXPECT_FALSE(Alive(sparkSlot)) << "the sparks have flown";
+
+    std::vector<uint16_t> tents;
+    for (uint8_t kind = 1; kind <= 4; ++kind) {
+        CSingleAnim* tent = Spawn(4 + kind * 2, 14, CSingleAnim::Param(0x80, kind));
+        ASSERT_NE(tent, nullptr);
+        EXPECT_LT(size_t(tent->GetVariant()), sheets.size()) << "a file for the tents of kind " << int(kind);
+        tents.push_back(tent->GetSlot());
+    }
+    for (int i = 0; i < 50; ++i) Step(100);
+    for (const uint16_t slot : tents) EXPECT_TRUE(Alive(slot)) << "the tents stand while the camp is shown";
 }
 
 } // namespace

@@ -287,7 +287,7 @@ bool WriteKind(DataGenContext& ctx, const Kind& k, std::string& list) {
 // One-shot animations: one direction, a row of frames played once (numbers
 // below 0x80) or looped; the number is the first class word, the
 // sub-number the file's variant number.
-enum class Effect { Splash, Dust, Smoke, Fire, Camp, Flash, Debris, Sink, Print, Ice, Wreck };
+enum class Effect { Splash, Dust, Smoke, Fire, Sparks, Camp, Flash, Debris, Sink, Print, Ice, Wreck };
 
 struct OneShot {
     const char* file;
@@ -308,7 +308,8 @@ const std::vector<OneShot>& OneShots() {
         {"muendungswolke", 0x21, 0, Effect::Smoke, 8, 26, 26, {235, 235, 230}},
         {"rauch_dunkel", 0x22, 0, Effect::Smoke, 10, 34, 48, {70, 68, 66}},
         {"rauch_hell", 0x23, 0, Effect::Smoke, 10, 30, 44, {190, 190, 190}},
-        {"lager", 0x24, 0, Effect::Camp, 6, 44, 30, {150, 120, 80}},
+        // Sparks over a burning building, dust over a new one.
+        {"funken", 0x24, 0, Effect::Sparks, 8, 30, 40, {255, 190, 70}},
         {"treffer", 0x25, 0, Effect::Flash, 6, 24, 24, {255, 220, 120}},
         {"hieb_0", 0x28, 0, Effect::Flash, 24, 18, 18, {255, 245, 200}},
         {"hieb_1", 0x29, 0, Effect::Flash, 24, 18, 18, {255, 245, 200}},
@@ -330,6 +331,11 @@ const std::vector<OneShot>& OneShots() {
         {"spur_kind_l", 197, 0, Effect::Print, 1, 5, 4, {0, 0, 0}},
         {"spur_kind_r", 198, 0, Effect::Print, 1, 5, 4, {0, 0, 0}},
         {"eis", 199, 0, Effect::Ice, 1, 60, 30, {230, 240, 250}},
+        // The besieging army's tents, standing while the camp is shown.
+        {"zelt_1", 0x80, 1, Effect::Camp, 4, 44, 30, {150, 120, 80}},
+        {"zelt_2", 0x80, 2, Effect::Camp, 4, 44, 30, {190, 180, 160}},
+        {"zelt_3", 0x80, 3, Effect::Camp, 4, 44, 30, {140, 50, 40}},
+        {"zelt_4", 0x80, 4, Effect::Camp, 4, 44, 30, {70, 90, 130}},
     };
     return shots;
 }
@@ -373,6 +379,16 @@ void PaintEffect(Image& img, int ox, int oy, const OneShot& s, int f) {
             img.Line(cx + k * w * 0.6f, base, cx + k * w * 0.3f + std::sin(float(f + i)) * 2.0f, base - tall,
                      w * 0.16f, fade(s.colour, 0.9f));
             img.Line(cx + k * w * 0.5f, base, cx + k * w * 0.25f, base - tall * 0.6f, w * 0.08f, {255, 230, 120, 230});
+        }
+        break;
+    case Effect::Sparks:
+        // Glowing specks thrown up and drifting apart as they cool.
+        for (int i = 0; i < 9; ++i) {
+            const float k = float(i) / 8.0f - 0.5f;
+            const float up = (0.2f + 0.8f * std::fmod(t + float(i) * 0.37f, 1.0f)) * (h - 6);
+            const float px = cx + k * w * (0.3f + 0.5f * t) + std::sin(float(i * 3 + f)) * 2.0f;
+            const float glow = 1.0f - 0.25f * up / h;
+            img.Disc(px, base - up, 1.3f, fade(Scale(s.colour, glow), 1.1f - 0.8f * t));
         }
         break;
     case Effect::Camp:
