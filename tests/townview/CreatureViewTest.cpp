@@ -127,6 +127,8 @@ TEST_F(CreatureViewTest, MarkingAllDirtyMakesEveryShadowDueAgain) {
 // entered; a code with no maker, or one that names no class, makes none.
 TEST_F(CreatureViewTest, AFigureIsMadeByItsCodeOnceItsClassEnteredItsMaker) {
     const CreatureMaker make = []() -> CCreature* { return new TestWalker; };
+    // Code 0 without a maker, whatever tests before entered.
+    SetCreatureMaker(0, nullptr);
     EXPECT_EQ(view.AddCreature(100 << 16, 100 << 16, 0, 0, 128, 0, nullptr), nullptr);
     for (int type : {0, 12, 37, -1}) SetCreatureMaker(type, make);
     EXPECT_NE(dynamic_cast<TestWalker*>(view.AddCreature(100 << 16, 100 << 16, 0, 0, 128, 0, nullptr)), nullptr);
