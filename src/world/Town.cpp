@@ -1,4 +1,5 @@
 #include "world/Town.h"
+#include "world/TownGathering.h"
 
 #include "sim/GameView.h"
 #include "world/BuildingKinds.h"
@@ -79,6 +80,21 @@ void CTown::ClearBuildings() {
     wells = guns = townByte = 0;
     streets = streetLimit = 0;
     grid.LoadTow(layoutId);
+    FindGatheringPoints(*this);
+}
+
+void FindGatheringPoints(CTown& town) {
+    const CTownGrid& grid = town.grid;
+    town.gatheringPoints.fill({});
+    const GridPoint centre = grid.centre;
+    if (!grid.InGrid(centre.row, centre.col)) return;
+    static constexpr int kAround[8][2] = {{-2, -2}, {-2, 0}, {-2, 2}, {0, 2}, {2, 2}, {2, 0}, {2, -2}, {0, -2}};
+    size_t n = 0;
+    for (const auto& [dr, dc] : kAround) {
+        const int row = centre.row + dr, col = centre.col + dc;
+        if (!grid.InGrid(row, col)) continue;
+        town.gatheringPoints[n++] = {uint8_t(row), uint8_t(col)};
+    }
 }
 
 uint16_t CTown::AllocBuildingItem() {

@@ -169,8 +169,8 @@ public:
     int32_t fishingYield = 0;
     uint32_t lastFestivalTick = 0;
     // The eight places where the town's people gather (town-grid cells as
-    // the buildings give them; 255 none). Nothing fills them yet, so the
-    // walkers make for buildings only.
+    // the buildings give them; 255 none), about the market square: taken
+    // from the ground when it is laid or loaded (TownGathering.h).
     struct GatheringPoint {
         uint8_t row = 255, col = 255;
     };

@@ -1,6 +1,7 @@
 // Loading a town block: the checks its field list runs on what it read,
 // and the building kinds of old saves.
 #include "world/Town.h"
+#include "world/TownGathering.h"
 
 namespace velmora {
 
@@ -55,6 +56,8 @@ bool CTown::CheckBuildingLists() const {
 void CTown::TidyLoadedBuildings() {
     for (uint16_t i = freeHead; i < buildings.size(); i = buildings[i].next) buildings[i].row = buildings[i].col = 0xFF;
     RepairStatue();
+    // Not saved: read from the loaded ground again.
+    FindGatheringPoints(*this);
 }
 
 void CTown::RepairStatue() {

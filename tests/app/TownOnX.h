@@ -131,6 +131,7 @@ inline uint32_t ObjectIndexOf(const std::string& file) {
 // game of the test's own shows what the program's game shows.
 struct HomeTown {
     int town = -1;
+    int layout = -1; // the number of its map files
     TownMapData map;
     std::vector<Placed> placed;
     std::set<uint32_t> grass; // the map's grass pieces
@@ -158,6 +159,7 @@ inline std::optional<HomeTown> BuildHomeTown(std::string& why) {
 
     HomeTown h;
     h.town = home;
+    h.layout = town->layoutId;
     RecordingView recorder;
     IGameView* was = SetGameView(&recorder);
     RefreshIsoObjects(state, *town, uint16_t(session->localMerchant));

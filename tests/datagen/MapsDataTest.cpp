@@ -1,14 +1,18 @@
 // The generated standard map loads, can start a game, and gives the world
 // the trades it lives on.
 #include "kit/DataFolder.h"
+#include "kit/Reload.h"
 #include "kit/StandardGame.h"
 #include "session/MapSetup.h"
 #include "world/Town.h"
+#include "world/TownGathering.h"
+#include "world/TownGrid.h"
 #include "world/TownUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 using namespace velmora;
@@ -80,4 +84,41 @@ TEST(GeneratedMaps, TheStandardWorldsTownsDrawTheHandsItsBusinessesHire) {
     // Eight a town is where the pool rests when none may come.
     constexpr int32_t kFloorPerTown = 8;
     EXPECT_GT(beggars, 5 * kFloorPerTown * int32_t(world.GetTownCount()) / 4);
+}
+
+// A festival draws the town's walkers to its gathering points: every town
+// of a new standard game has all eight on its market square, and a loaded
+// game, which does not save them, finds the same ones.
+TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
+    test::InDataFolder folder;
+    TestSession().Reset();
+    ASSERT_TRUE(test::StartStandardGame(TestSession(), 1345));
+    CGameState& state = TestSession().MutableState();
+    auto loaded = std::make_unique<CGameState>();
+    loaded->names = state.names;
+    loaded->townTable = state.townTable;
+    const std::vector<uint8_t> saved = test::SavedGameImage(state);
+    ByteReader reader(saved);
+    std::string error;
+    ASSERT_TRUE(TestSession().LoadGameState(*loaded, reader, false, &error)) << error;
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(t);
+        const CTown& town = *state.world.GetTown(t);
+        CTownGrid laid;
+        ASSERT_TRUE(laid.LoadTow(town.layoutId));
+        for (const CTown::GatheringPoint& p : town.gatheringPoints) {
+            EXPECT_EQ(laid.Cell(p.row, p.col), grid::kMarketSquare) << int(p.row) << ", " << int(p.col);
+            EXPECT_LE(std::abs(p.row - town.grid.centre.row), 2);
+            EXPECT_LE(std::abs(p.col - town.grid.centre.col), 2);
+        }
+        const CTown& again = *loaded->world.GetTown(t);
+        for (size_t i = 0; i < town.gatheringPoints.size(); ++i) {
+            EXPECT_EQ(again.gatheringPoints[i].row, town.gatheringPoints[i].row);
+            EXPECT_EQ(again.gatheringPoints[i].col, town.gatheringPoints[i].col);
+        }
+    }
+    // A town without ground has none.
+    CTown bare;
+    FindGatheringPoints(bare);
+    for (const CTown::GatheringPoint& p : bare.gatheringPoints) EXPECT_EQ(p.row, 255);
 }

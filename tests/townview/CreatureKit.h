@@ -443,19 +443,21 @@ class GroundFiguresTest : public ViewFiguresTest {
 protected:
     // Ground kinds by index in the view's object table.
     enum Ground : uint16_t { kNoGround, kWaterGround, kStreetGround, kOpenLandGround, kGrassGround };
+    // The map's size in tiles; the town's grid has the same.
+    static constexpr int32_t kCols = 20, kRows = 40;
     void SetUp() override {
         ViewFiguresTest::SetUp();
         const std::pair<Ground, uint8_t> types[] = {
             {kWaterGround, 14}, {kStreetGround, 23}, {kOpenLandGround, 40}, {kGrassGround, 12}};
         for (const auto& [index, type] : types) ASSERT_TRUE(view.GetObjects().Put(new TestObject(nullptr, type), index));
-        Game().world.GetTown(0)->grid.Resize(20, 40);
+        Game().world.GetTown(0)->grid.Resize(kCols, kRows);
         view.SetTown(0);
         ASSERT_TRUE(view.ShowsTown(0));
         Fill(kGrassGround);
     }
     void Fill(Ground ground, bool townBit = false) {
-        for (int32_t row = 0; row < 40; ++row)
-            for (int32_t col = 0; col < 20; ++col) Lay({col, row}, ground, townBit);
+        for (int32_t row = 0; row < kRows; ++row)
+            for (int32_t col = 0; col < kCols; ++col) Lay({col, row}, ground, townBit);
     }
     void Lay(const IsoTile& t, Ground ground, bool townBit) {
         *view.CellAt(kLayerGround, t.col, t.row) = ground;
@@ -474,29 +476,16 @@ protected:
     }
 };
 
-// The figure view showing town 0 of the small game on plain ground: every
-// tile a street of the town's grid unless the test lays grass, the town's
-// people's classes registered and loaded (one variant each, `variants` for
-// the poor), for the tests of the walking figures.
-class WalkerTownTest : public ViewFiguresTest {
+// The figure view showing town 0 of the small game on the ground above,
+// every tile a street of the town's grid unless a test lays other ground,
+// the town's people's classes registered and loaded (one variant each,
+// three for the poor), for the tests of the walking figures.
+class WalkerTownTest : public GroundFiguresTest {
 protected:
-    static constexpr uint16_t kStreet = 1, kGrass = 2;
-    static constexpr int32_t kCols = 20, kRows = 40;
     void SetUp() override {
-        ViewFiguresTest::SetUp();
-        Game();
-        view.SetTown(0);
-        for (auto [index, type] : {std::pair<uint16_t, uint8_t>{kStreet, 23}, {kGrass, 40}}) {
-            auto* ground = new TestObject(nullptr, type);
-            ground->data.index = index;
-            ground->data.footprintLeft = ground->data.footprintRight = 1;
-            ground->data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
-            ASSERT_TRUE(view.GetObjects().Put(ground, index));
-        }
-        view.GetObjects().Finalize();
-        Town().grid.Resize(kCols, kRows);
-        for (int32_t r = 0; r < kRows; ++r)
-            for (int32_t c = 0; c < kCols; ++c) SetGround(c, r, kStreet);
+        GroundFiguresTest::SetUp();
+        if (HasFatalFailure()) return;
+        Fill(kStreetGround, true);
         RegisterCreatureClasses();
         Load(0, 3);
         for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 7u}) Load(type, 1);
@@ -508,7 +497,7 @@ protected:
             // Later tests of the view make stand-ins or nothing for these codes.
             SetCreatureMaker(type, nullptr);
         }
-        ViewFiguresTest::TearDown();
+        GroundFiguresTest::TearDown();
     }
     CTown& Town() { return *Game().world.GetTown(0); }
     // Loads `count` variants (variant numbers 0, 1, ...) of a class from
@@ -527,11 +516,6 @@ protected:
             }
         }
         return all;
-    }
-    // A map tile's ground; a street is also a street of the town's grid.
-    void SetGround(int32_t col, int32_t row, uint16_t ground) {
-        view.SetObjectAt(uint32_t(col), uint32_t(row), ground, kLayerGround, false);
-        Town().grid.SetCell(col - view.GetGridOriginX(), row - view.GetGridOriginY(), ground == kStreet ? 0x80 : 0);
     }
     std::pair<int32_t, int32_t> Pixel(int32_t col, int32_t row) const {
         int32_t x = 0, y = 0;

@@ -1,0 +1,197 @@
+// The people of the player's home town in the real program on a virtual X
+// server, one game driven through several steps: citizens walk its streets,
+// a click on a walking citizen shows his speech bubble, and Tab over the
+// open office menu shows his other office's town with the menu still open.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+// First: the tile geometry comes before the X headers.
+#include "app/TownOnX.h"
+
+#include "app/ChartOnX.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace velmora::test::xgrab;
+
+namespace {
+
+// What the view shows for the player's own office.
+constexpr int kOfficeType = 44;
+
+// The top bar's name of the shown town.
+constexpr int kNameLeft = 150, kNameRight = 360, kNameBottom = 28;
+
+// The speech bubble's paper, drawn nearly opaque over the town.
+bool BubblePaper(const uint8_t* p) {
+    return std::abs(p[0] - 0xEA) <= 14 && std::abs(p[1] - 0xD9) <= 14 && std::abs(p[2] - 0xB0) <= 16;
+}
+
+// Pixels of the view that show the bubble's paper in `now` and did not in
+// `was`: a bubble of a line or two covers some thousand.
+int NewPaper(const Grab& was, const Grab& now) {
+    int n = 0;
+    for (int y = kViewTop; y < kViewBottom; ++y)
+        for (int x = kViewLeft; x < kViewRight; ++x) n += BubblePaper(now.At(x, y)) && !BubblePaper(was.At(x, y));
+    return n;
+}
+
+// A figure-sized place of the view where two grabs a moment apart differ.
+struct Mover {
+    int x, y, pixels;
+};
+
+// Cells of 24 x 40 pixels (a walker's size) in which more than a few
+// pixels changed, the busiest first; the water's glitter changes a pixel
+// here and there, a walking figure a patch.
+std::vector<Mover> Movers(const Grab& a, const Grab& b) {
+    constexpr int kW = 24, kH = 40;
+    std::vector<Mover> found;
+    for (int top = kViewTop + 8; top + kH < kViewBottom - 8; top += kH / 2)
+        for (int left = kViewLeft + 8; left + kW < kViewRight - 8; left += kW / 2) {
+            if (!InView(left + kW / 2, top + kH / 2, 0)) continue;
+            int n = 0, sx = 0, sy = 0;
+            for (int y = top; y < top + kH; ++y)
+                for (int x = left; x < left + kW; ++x) {
+                    const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+                    if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60) continue;
+                    ++n, sx += x, sy += y;
+                }
+            // Aim at the middle of what moved: the figure's body.
+            if (n > 40) found.push_back({sx / n, sy / n, n});
+        }
+    std::sort(found.begin(), found.end(), [](const Mover& l, const Mover& r) { return l.pixels > r.pixels; });
+    // Neighbouring cells see the same figure: keep the busiest.
+    std::vector<Mover> apart;
+    for (const Mover& m : found)
+        if (std::none_of(apart.begin(), apart.end(),
+                         [&](const Mover& o) { return std::abs(o.x - m.x) < kW && std::abs(o.y - m.y) < kH; }))
+            apart.push_back(m);
+    return apart;
+}
+
+// A second office of the player, in the first other town.
+uint8_t g_secondTown = 0xFF;
+void SecondOffice(CGameState& state, uint16_t me) {
+    const uint8_t home = state.world.GetMerchant(me)->homeTown;
+    g_secondTown = home == 0 ? 1 : 0;
+    state.world.FindKontor(me, g_secondTown, true);
+}
+
+class TownPeopleOnX : public TownOnX {
+protected:
+    // The server starts in SetUp, before the test's body: the walk through
+    // the town and the scroll to the office take longer than its default.
+    TownPeopleOnX() { m_serverSeconds = 600; }
+    // Clicks a figure near (x, y) and waits for a bubble; the grab with it.
+    // A click that finds a building behind the figure opens its window over
+    // the town instead (its paper is no bubble's): that window is closed.
+    std::optional<Grab> ClickForBubble(const Grab& was, int x, int y) {
+        Move(x, y);
+        Click(x, y);
+        std::optional<Grab> seen = Await(
+            [&](const Grab& g) {
+                const int paper = NewPaper(was, g);
+                return (paper > 300 && paper < 15000) || ParchmentOverView(g);
+            },
+            4);
+        if (seen && !ParchmentOverView(*seen)) return seen;
+        if (seen) {
+            Press(XK_Escape);
+            Await([](const Grab& g) { return !ParchmentOverView(g); }, 10);
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(TownPeopleOnX, DISABLED_CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "gente", SecondOffice));
+    ASSERT_NE(g_secondTown, 0xFF);
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+
+    // Citizens walk: figure-sized patches move between two grabs.
+    std::optional<Grab> before = TakeGrab(), after;
+    std::vector<Mover> movers;
+    for (int i = 0; i < 10 && before && movers.size() < 4; ++i) {
+        SleepMs(400);
+        after = TakeGrab();
+        ASSERT_TRUE(after) << Log();
+        movers = Movers(*before, *after);
+        before = after;
+    }
+    ASSERT_TRUE(after);
+    Keep(*after, "town_people.png");
+    EXPECT_GE(movers.size(), 4u) << "hardly anyone walks the home town";
+
+    // A walking citizen clicked speaks too.
+    std::optional<Grab> citizen;
+    for (int tries = 0, clicks = 0; tries < 8 && clicks < 24 && !citizen; ++tries) {
+        std::optional<Grab> a = TakeGrab();
+        SleepMs(300);
+        std::optional<Grab> b = TakeGrab();
+        ASSERT_TRUE(a && b) << Log();
+        for (const Mover& m : Movers(*a, *b)) {
+            if (citizen || ++clicks > 24) break;
+            citizen = ClickForBubble(*b, m.x, m.y);
+        }
+    }
+    ASSERT_TRUE(citizen) << "no walker answered a click; " << Log();
+    Keep(*citizen, "town_citizen_bubble.png");
+
+    // His office's menu, then Tab: the other office's town with the menu.
+    int col = -1, row = -1;
+    for (const Placed& p : home->placed)
+        if (p.type == kOfficeType) col = p.row + home->map.gridCol, row = p.col + home->map.gridRow;
+    ASSERT_GE(col, 0) << "no office of the player in the home town";
+    ASSERT_TRUE(ToTheTopAndRight(std::max(0, col - 7))) << "the view did not scroll; " << Log();
+    ASSERT_TRUE(DownTo(std::max(0, (row - 20) & ~1))) << "the view did not scroll down; " << Log();
+    const auto [ox, oy] = TileOnScreen(col, row, m_left, m_top);
+    ASSERT_TRUE(InView(ox, oy - 30, 10)) << "the office at " << col << "," << row << " lies off the view";
+    const std::optional<Grab> town = TakeGrab();
+    ASSERT_TRUE(town);
+    std::optional<Grab> menu;
+    // The office stands over its anchor tile and the tiles behind it.
+    for (const auto& [dx, dy] : {std::pair{0, -30}, {0, -55}, {-20, -40}, {20, -40}, {0, -10}, {0, 10}})
+        if (!menu) {
+            Click(ox + dx, oy + dy);
+            menu = Await([&](const Grab& g) { return Changed(*town, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30; },
+                         8);
+        }
+    if (!menu) Keep(*town, "town_office_missed.png");
+    ASSERT_TRUE(menu) << "no office menu after clicks around " << ox << ", " << oy << "; " << Log();
+    SleepMs(1500);
+    menu = TakeGrab();
+    ASSERT_TRUE(menu);
+    Keep(*menu, "town_office_menu.png");
+    Press(XK_Tab);
+    // The office's window stands over the view: the top bar's town name
+    // tells the other town.
+    const std::optional<Grab> other =
+        Await([&](const Grab& g) { return Changed(*menu, g, kNameLeft, 0, kNameRight, kNameBottom) > 5; }, 30);
+    ASSERT_TRUE(other) << "Tab did not show the other office's town; " << Log();
+    SleepMs(1500);
+    const std::optional<Grab> shown = TakeGrab();
+    ASSERT_TRUE(shown);
+    Keep(*shown, "town_tab_office.png");
+    EXPECT_LT(Changed(*menu, *shown, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom), 25)
+        << "the office menu did not come back as it was";
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
+#else
+TEST(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+#endif
