@@ -216,6 +216,11 @@ CCreature* CSiegeView::Live(const Figure& f) const {
     return f.slot ? m_View.GetCreatures().GetAt(f.slot) : nullptr;
 }
 
+CCreature* CSiegeView::ArmyFigure(int kind, size_t i) const {
+    if (kind < 0 || kind >= kKinds || i >= m_Army[size_t(kind)].size()) return nullptr;
+    return Live(m_Army[size_t(kind)][i]);
+}
+
 CCreature* CSiegeView::Add(MapTile t, int type, uint32_t param, uint8_t dir) {
     int32_t px = 0, py = 0;
     if (t.x >= 0 && !PixelOf(t, px, py)) return nullptr;

@@ -120,6 +120,9 @@ public:
     // What the view shows, per kind (army side), and how many of them are
     // marked as fallen.
     uint16_t ShownCount(int kind) const { return uint16_t(m_Army[size_t(kind)].size()); }
+    // The army's figure `i` of a kind still in the view's table; null when
+    // gone or past the count.
+    CCreature* ArmyFigure(int kind, size_t i) const;
     uint16_t FallenCount(int kind) const { return m_Fallen[size_t(kind)]; }
     uint16_t TownFallenCount(int kind) const { return uint16_t(m_TownFallen[size_t(kind)].size()); }
     size_t TentCount() const;
