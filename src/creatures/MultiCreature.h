@@ -73,6 +73,11 @@ protected:
         void Hasten(uint32_t now, uint32_t factor) {
             if (factor > 1 && m_nextFrameTime > now) m_nextFrameTime = now + (m_nextFrameTime - now) / factor;
         }
+        // The frame after this one lasts num / den as long (rounded).
+        void Rescale(uint32_t now, uint64_t num, uint64_t den) {
+            if (den && m_nextFrameTime > now)
+                m_nextFrameTime = now + uint32_t(((m_nextFrameTime - now) * num + den / 2) / den);
+        }
 
     private:
         CMultiCreature& m_owner;

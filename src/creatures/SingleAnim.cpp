@@ -3,6 +3,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/CreatureClasses.h"
+#include "creatures/PathCreature.h"
 #include "platform/base/System.h"
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
@@ -67,15 +68,26 @@ private:
     CreatureSpriteRecord m_saved{};
 };
 
-// A soldier's blow lands: the soldier of the guard record's group that
-// carries the blow registers its hit.
-void RegisterBlowHit(CLightningView&, uint8_t /*group*/, uint16_t /*slot*/) {
-    // TODO: the guard record's soldier of the group carrying this blow registers its hit (HitTarget)
+// The town's shooter of group 0, 1 or 2 (archers, crossbowmen, musketeers)
+// whose shot effect this is.
+CPathCreature* EffectOwner(CLightningView& view, uint8_t group, uint16_t slot) {
+    const int kind = int(group) + 1;
+    if (kind >= CLightningView::kGuardKinds) return nullptr;
+    for (int i = 0; i < view.GetGuardCount(kind); ++i)
+        if (auto* soldier = dynamic_cast<CPathCreature*>(view.GetGuardFigure(kind, i));
+            soldier && soldier->GetShotEffectSlot() == slot)
+            return soldier;
+    return nullptr;
+}
+
+// A soldier's blow lands: the soldier carrying it registers its hit.
+void RegisterBlowHit(CLightningView& view, uint8_t group, uint16_t slot) {
+    if (CPathCreature* soldier = EffectOwner(view, group, slot)) soldier->HitTarget();
 }
 
 // The same soldier forgets a blow that is taken away.
-void ForgetBlow(CLightningView&, uint8_t /*group*/, uint16_t /*slot*/) {
-    // TODO: the guard record's soldier of the group carrying this blow forgets it
+void ForgetBlow(CLightningView& view, uint8_t group, uint16_t slot) {
+    if (CPathCreature* soldier = EffectOwner(view, group, slot)) soldier->DetachShotEffect();
 }
 
 void DrawRecord(int texture, const CreatureSpriteRecord& r, int32_t x, int32_t y) {

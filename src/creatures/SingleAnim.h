@@ -74,6 +74,8 @@ public:
     void SetAlpha(uint8_t alpha) { m_alpha = alpha; }
     // Restarts the animation with another sequence where it stands.
     void SetSequence(uint8_t sequence);
+    // The sequence that follows the playing one.
+    void SetNextSequence(uint8_t sequence) { m_anim.SetNext(sequence); }
     // 16.16 pixels per millisecond.
     void SetVelocity(int32_t vx, int32_t vy) {
         m_vx = vx;

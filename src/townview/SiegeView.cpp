@@ -589,6 +589,8 @@ void CSiegeView::TeardownView(bool remove) {
     for (auto& fallen : m_TownFallen) fallen.clear();
     m_Field.Free();
     m_Fallen = {};
+    m_Departed = {};
+    m_Struck.clear();
     std::vector<uint8_t>().swap(m_Marks);
     m_Camp.clear();
     m_NextShot.clear();
@@ -738,6 +740,97 @@ void CSiegeView::FireTowerShot(size_t gun, int32_t targetX, int32_t targetY) {
     m_NextShot[gun] = GetGameClock() + kReloadMs;
 }
 
+// ---- What the soldiers read and write ----
+
+CSiegeView::MapTile CSiegeView::FieldTargetTile() const {
+    if (!m_Field.IsValid() || m_Field.TargetX() == CSiegeField::kNoTarget) return {};
+    return {m_Field.TargetX(), m_Field.TargetY()};
+}
+
+CSiegeView::MapTile CSiegeView::RallyTile() const {
+    const CFuerst* a = Army();
+    return a ? ArmyTile(a->innerX, a->innerY) : MapTile{};
+}
+
+CSiegeView::MapTile CSiegeView::LadderTile(int side) const {
+    const CFuerst* a = Army();
+    if (!a || (side != 0 && side != 1)) return {};
+    return ArmyTile(a->passageX[size_t(side)], a->passageY[size_t(side)]);
+}
+
+CSiegeView::Orders CSiegeView::ArmyOrders() const {
+    Orders o;
+    const CFuerst* a = Army();
+    if (!a) return o;
+    o.fighting = a->breachOpen != 0;
+    o.staying = a->holdingCountdown != 0;
+    o.storm = a->holdingCountdown;
+    o.withdrawal = a->withdrawalCountdown;
+    o.march = a->approachCountdown;
+    o.marchEnd = a->departureMark;
+    o.gateTurned = a->breachKind == army::kGateTurned;
+    return o;
+}
+
+uint32_t CSiegeView::ReckonedStrength(int kind) const {
+    const CFuerst* a = Army();
+    if (!a || kind < 0 || kind >= kKinds) return 0;
+    const uint32_t n = a->Attackers(kind);
+    return n > m_Departed[size_t(kind)] ? n - m_Departed[size_t(kind)] : 0;
+}
+
+void CSiegeView::DropReckonedStrength(int kind) {
+    if (kind >= 0 && kind < kKinds && ReckonedStrength(kind) > 0) ++m_Departed[size_t(kind)];
+}
+
+CCreature* CSiegeView::ArmyFigure(int kind, size_t i) const {
+    if (kind < 0 || kind >= kKinds || i >= m_Army[size_t(kind)].size()) return nullptr;
+    return Live(m_Army[size_t(kind)][i]);
+}
+
+CCreature* CSiegeView::CurrentEngine() const {
+    for (const Figure& f : m_Army[kEngines])
+        if (CCreature* c = Live(f); c && !f.fallen) return c;
+    return nullptr;
+}
+
+bool CSiegeView::IsFallen(uint16_t slot) const {
+    if (slot == 0) return false;
+    for (const auto& list : m_Army)
+        for (const Figure& f : list)
+            if (f.slot == slot) return f.fallen;
+    for (const auto& fallen : m_TownFallen)
+        if (std::find(fallen.begin(), fallen.end(), slot) != fallen.end()) return true;
+    return std::any_of(m_Struck.begin(), m_Struck.end(), [slot](const auto& s) { return s.first == slot; });
+}
+
+bool CSiegeView::StrikeFigure(uint16_t slot, int kind) {
+    if (slot == 0 || kind < 0 || kind >= kKinds || IsFallen(slot)) return false;
+    // Only a loss the game has already counted shows.
+    if (ReckonedStrength(kind) + m_Fallen[size_t(kind)] >= m_Army[size_t(kind)].size()) return false;
+    for (Figure& f : m_Army[size_t(kind)])
+        if (f.slot == slot) {
+            f.fallen = true;
+            ++m_Fallen[size_t(kind)];
+            return true;
+        }
+    m_Struck.emplace_back(slot, kind);
+    ++m_Fallen[size_t(kind)];
+    return true;
+}
+
+bool CSiegeView::ObjectivePoint(int32_t& px, int32_t& py) const {
+    const CFuerst* a = Army();
+    if (!a || a->burnCursor == army::kNoBurnLeft || a->burnCursor >= a->burnCount) return false;
+    return PixelOf(BuildingTile(a->burns[a->burnCursor].building), px, py);
+}
+
+bool CSiegeView::WallTargetPoint(int32_t& px, int32_t& py) const {
+    const CFuerst* a = Army();
+    if (!a || a->breachOpen || a->breachIndex >= a->wallCursors.size()) return false;
+    return PixelOf(BuildingTile(a->wallCursors[a->breachIndex]), px, py);
+}
+
 // ---- Casualties and removals ----
 
 void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
@@ -775,6 +868,14 @@ void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
 void CSiegeView::OnUnitRemoved(uint16_t slot) {
     if (slot == 0) return;
     for (auto& fallen : m_TownFallen) std::erase(fallen, slot);
+    for (size_t i = 0; i < m_Struck.size(); ++i)
+        if (m_Struck[i].first == slot) {
+            if (m_Fallen[size_t(m_Struck[i].second)] > 0) --m_Fallen[size_t(m_Struck[i].second)];
+            m_Struck.erase(m_Struck.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    for (auto& head : m_WallHeads)
+        if (head == slot) head = 0;
     for (int k = 0; k < kKinds; ++k) {
         auto& list = m_Army[size_t(k)];
         for (size_t i = 0; i < list.size(); ++i) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -138,6 +139,66 @@ public:
     const std::vector<MapTile>& CampSpots() const { return m_Camp; }
     uint32_t NextShotTime(size_t gun) const { return gun < m_NextShot.size() ? m_NextShot[gun] : 0; }
 
+    // ---- What the soldiers read and write ----
+    // The tile the army marches on, its field's target, where it came in,
+    // where it leaves a taken town, the second source of its field and the
+    // two tiles through the breach its ladders stand at (none: x = -1).
+    MapTile AttackTile() const { return AssemblyTile(); }
+    MapTile FieldTargetTile() const;
+    MapTile ExitTile() const { return m_Gathering; }
+    MapTile RallyTile() const;
+    MapTile LadderTile(int side) const;
+    // The army's state as its soldiers see it.
+    struct Orders {
+        bool fighting = false;     // the breach is open: the fight is inside
+        bool staying = false;      // the army holds the town
+        uint16_t storm = 0;        // not 0 while it storms the taken town
+        uint16_t withdrawal = 0;   // not 0 while it withdraws
+        uint16_t march = 0;        // the approach still to go
+        uint16_t marchEnd = 0;     // where the approach leaves the camp
+        bool gateTurned = false;   // the attacked gate faces the other way
+    };
+    Orders ArmyOrders() const;
+    // The distance of the army's lead figure (the ram) from the attack tile.
+    uint16_t LeadDistance() const { return GetRamDistance(); }
+    // The army's strength per kind as the view reckons it: the game's,
+    // less the figures that left the picture (a copy the game never reads).
+    uint32_t ReckonedStrength(int kind) const;
+    void DropReckonedStrength(int kind);
+    // A figure of the army's kind lists (none past the end).
+    CCreature* ArmyFigure(int kind, size_t i) const;
+    CCreature* LadderSoldier(int side) const { return side == 0 || side == 1 ? Live(m_Ladder[size_t(side)]) : nullptr; }
+    // The engine the town aims at: the first that stands.
+    CCreature* CurrentEngine() const;
+    // Whether a figure of the siege is marked as fallen.
+    bool IsFallen(uint16_t slot) const;
+    // A soldier's blow or shot fells a figure of kind `kind` when the
+    // game has already lost one more of that kind than the picture shows
+    // fallen; true when it fell.
+    bool StrikeFigure(uint16_t slot, int kind);
+    // The building the army burns next and the wall piece it attacks, as
+    // world pixels of their tiles; false when there is none.
+    bool ObjectivePoint(int32_t& px, int32_t& py) const;
+    bool WallTargetPoint(int32_t& px, int32_t& py) const;
+    // The heads of the two wall chains of the town's soldiers (slots) and
+    // how many soldiers joined them: a walk along a chain goes no further.
+    uint16_t WallHead(int side) const { return side == 0 || side == 1 ? m_WallHeads[size_t(side)] : 0; }
+    void SetWallHead(int side, uint16_t slot) {
+        if (side == 0 || side == 1) m_WallHeads[size_t(side)] = slot;
+    }
+    uint32_t WallQueueCount() const { return m_WallQueue; }
+    void JoinWallQueue() { ++m_WallQueue; }
+    void LeaveWallQueue() {
+        if (m_WallQueue) --m_WallQueue;
+    }
+    // The army's per-tile distance to its field target (0xFFFF none).
+    uint16_t GetDistance(int32_t x, int32_t y) { return m_Field.IsValid() ? m_Field.GetDistance(x, y) : 0xFFFF; }
+    // The kind of ground and of the blocking object on a map tile (object
+    // -1 when none), and whether the town's grid puts it inside the walls.
+    uint8_t GroundAt(int32_t x, int32_t y) const { return GroundKind(x, y); }
+    int32_t ObjectAt(int32_t x, int32_t y) const { return ObjectType(x, y); }
+    bool IsInsideWalls(int32_t x, int32_t y) const { return InsideWalls(x, y); }
+
 private:
     // A figure in the view's table, known by its slot (the pointer checked
     // against the table before use).
@@ -195,6 +256,11 @@ private:
     std::array<Figure, 3> m_Gates{};
     Figure m_Flames;
     std::vector<uint32_t> m_NextShot; // per gate gun, game clock ms
+    std::array<uint16_t, kKinds> m_Departed{};
+    // Figures felled by a soldier outside the kind lists (ladder soldiers).
+    std::vector<std::pair<uint16_t, int>> m_Struck;
+    std::array<uint16_t, 2> m_WallHeads{};
+    uint32_t m_WallQueue = 0;
     uint32_t m_EngineClock = 0;
 };
 
