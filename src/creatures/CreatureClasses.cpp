@@ -7,6 +7,7 @@
 #include "creatures/Kutsche.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
+#include "creatures/Soldiers.h"
 #include "creatures/SingleAnim.h"
 #include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
@@ -48,6 +49,7 @@ void RegisterCreatureClasses() {
     CSingleAnim::EnterViewCalls();
     CWarnZeichen::EnterViewSteps();
     RegisterWalkingFigures();
+    RegisterSoldierClasses();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

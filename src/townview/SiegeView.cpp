@@ -216,11 +216,6 @@ CCreature* CSiegeView::Live(const Figure& f) const {
     return f.slot ? m_View.GetCreatures().GetAt(f.slot) : nullptr;
 }
 
-CCreature* CSiegeView::ArmyFigure(int kind, size_t i) const {
-    if (kind < 0 || kind >= kKinds || i >= m_Army[size_t(kind)].size()) return nullptr;
-    return Live(m_Army[size_t(kind)][i]);
-}
-
 CCreature* CSiegeView::Add(MapTile t, int type, uint32_t param, uint8_t dir) {
     int32_t px = 0, py = 0;
     if (t.x >= 0 && !PixelOf(t, px, py)) return nullptr;
@@ -817,6 +812,19 @@ bool CSiegeView::StrikeFigure(uint16_t slot, int kind) {
     m_Struck.emplace_back(slot, kind);
     ++m_Fallen[size_t(kind)];
     return true;
+}
+
+bool CSiegeView::StrikeTownFigure(uint16_t slot, int kind) {
+    const CTown* town = Town();
+    if (slot == 0 || !town || kind < 0 || kind >= CLightningView::kGuardKinds || IsFallen(slot)) return false;
+    auto& fallen = m_TownFallen[size_t(kind)];
+    if (m_View.GetGuardCount(kind) <= size_t(town->guards[size_t(kind)]) + fallen.size()) return false;
+    for (int i = 0; i < m_View.GetGuardCount(kind); ++i)
+        if (const CCreature* c = m_View.GetGuardFigure(kind, i); c && c->GetSlot() == slot) {
+            fallen.push_back(slot);
+            return true;
+        }
+    return false;
 }
 
 bool CSiegeView::ObjectivePoint(int32_t& px, int32_t& py) const {

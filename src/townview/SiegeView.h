@@ -121,9 +121,6 @@ public:
     // What the view shows, per kind (army side), and how many of them are
     // marked as fallen.
     uint16_t ShownCount(int kind) const { return uint16_t(m_Army[size_t(kind)].size()); }
-    // The army's figure `i` of a kind still in the view's table; null when
-    // gone or past the count.
-    CCreature* ArmyFigure(int kind, size_t i) const;
     uint16_t FallenCount(int kind) const { return m_Fallen[size_t(kind)]; }
     uint16_t TownFallenCount(int kind) const { return uint16_t(m_TownFallen[size_t(kind)].size()); }
     size_t TentCount() const;
@@ -176,6 +173,12 @@ public:
     // game has already lost one more of that kind than the picture shows
     // fallen; true when it fell.
     bool StrikeFigure(uint16_t slot, int kind);
+    // The same for a soldier of the town's guard lists: it falls only while
+    // the town has lost one more of its kind than the picture shows fallen.
+    bool StrikeTownFigure(uint16_t slot, int kind);
+    // The middle of the camp and the prince's figure (none: x = -1, null).
+    MapTile CampTile() const { return m_CampCentre; }
+    CCreature* PrinceFigure() const { return Live(m_Prince); }
     // The building the army burns next and the wall piece it attacks, as
     // world pixels of their tiles; false when there is none.
     bool ObjectivePoint(int32_t& px, int32_t& py) const;

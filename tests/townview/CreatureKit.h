@@ -145,6 +145,21 @@ inline datagen::LcrFile ShotFile(uint32_t key, uint32_t arcBase, uint32_t arcRan
     return f;
 }
 
+// A siege soldier's file: eight directions of eighteen frames as
+// WalkerFile draws them in "soldier.tga": walking 0..3 (2), standing 4..5
+// (5, 13), the attack 6..11 (11, 15, 140), falling 12..15 (145), lying
+// 16..17 (177); `words` is its class chunk.
+inline datagen::LcrFile SoldierFile(uint32_t typeCode, std::vector<uint32_t> words, uint32_t variant = 0) {
+    datagen::LcrFile f = WalkerFile(8, 18, "soldier.tga", "");
+    f.typeCode = typeCode;
+    f.variant = variant;
+    f.speed = 300;
+    f.sequences = {{0, 3, 2}, {4, 5, 5}, {4, 5, 13}, {6, 11, 11}, {6, 11, 15}, {6, 11, 140}, {12, 15, 145},
+                   {16, 17, 177}};
+    f.classWords = std::move(words);
+    return f;
+}
+
 // A splinter's file: eight directions of two tumbling frames in
 // "splinter.tga"; the class chunk gives the peak's and the length's base
 // and range.

@@ -3,6 +3,7 @@
 // picture rebuilt after a long absence and taken down, the gate guns' aim
 // and the tile marks.
 #include "townview/SiegeView.h"
+#include "townview/SiegeKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
@@ -34,140 +35,8 @@
 namespace velmora {
 namespace {
 
-constexpr uint8_t kSiegeTown = 1;
-constexpr int32_t kMapW = 40, kMapH = 120;
-// Map rows (town grid columns) above this lie inside the walls.
-constexpr int32_t kWallRow = 30;
-constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
-
-const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
-                           "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
-                           "CreaturePath = ./iso/creatures/\nCreatureFormat = lcr\nSpawnFormat = spw\n"
-                           "NodesFormat = nod\nTownFormat = map\nTownPath = maps\nSampleTile = none.png\n"
-                           "SeaBattleShaderCnt = 2\nFogTexCnt = 1\nDownVector = 17 11 0\nTileSize = 34 21 0\n"
-                           "ScrollDelay = 40\nVolDist = 600\nGebaeudeKanalLockTime = 2000\n"
-                           "PanDist = 600\nGebaeudeTypLockTime = 2000\n";
-
-// The siege's figure types with a plain figure class; the prince, the
-// ladder soldiers and the archers' class are left out where a test says so.
-constexpr int kSiegeTypes[] = {8, 9, 10, 11, 18, 21, 22, 23, 25};
-// A figure that only remembers what it was made as.
-class SiegeFigure : public CCreature {
-public:
-    explicit SiegeFigure(int type) : type(type) {}
-    bool Spawn(int32_t px, int32_t py, uint32_t first, uint16_t slot, uint32_t second) override {
-        param = second;
-        facing = first;
-        return CCreature::Spawn(px, py, first, slot, second);
-    }
-    int type;
-    uint32_t param = 0, facing = 0;
-};
-template <int Type> CCreature* MakeFigure() { return new SiegeFigure(Type); }
-constexpr CreatureMaker kMakers[] = {&MakeFigure<8>,  &MakeFigure<9>,  &MakeFigure<10>, &MakeFigure<11>, &MakeFigure<18>,
-                                     &MakeFigure<21>, &MakeFigure<22>, &MakeFigure<23>, &MakeFigure<25>};
-
-class SiegeViewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::OpenTestScreen(640, 480));
-        g_ScriptCache.Clear();
-        dir.Write("iso.ini", kSiegeIsoIni);
-        ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
-        view.SetSize(640, 480, 0);
-        for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)},
-                                   std::pair{kShallows, uint8_t(19)}}) {
-            auto* obj = new test::TestObject(nullptr, type);
-            obj->data.index = index;
-            obj->data.footprintLeft = obj->data.footprintRight = 1;
-            obj->data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
-            ASSERT_TRUE(view.GetObjects().Put(obj, index));
-        }
-        view.GetObjects().Finalize();
-        for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
-
-        test::MakeTownWorld(state, 3, 2);
-        CTown& town = *state.world.GetTown(kSiegeTown);
-        town.grid.Resize(kMapW, kMapH);
-        for (int32_t x = 0; x < kMapW; ++x)
-            for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
-        town.guards = {6, 0, 0, 0};
-        view.SetGameState(&state);
-        WritePlaceFiles();
-        view.SetPlace(kSiegeTown);
-        view.LoadTown();
-        ASSERT_EQ(view.GetMapWidth(), kMapW);
-        ASSERT_TRUE(view.ShowsTown(kSiegeTown));
-
-        // An army laying siege before a closed breach at (20, 34).
-        CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
-        guard.army.emplace();
-        CFuerst& a = *guard.army;
-        a.town = kSiegeTown;
-        CFuerst::SetSoldiers(a.attackers[0], 20);
-        CFuerst::SetSoldiers(a.attackers[1], 5);
-        a.assemblyX = 20;
-        a.assemblyY = 31;
-        a.innerX = 20;
-        a.innerY = 28;
-        a.passageX = {19, 21};
-        a.passageY = {32, 28};
-        a.wallCursors.fill(town.Capacity());
-        a.approachLength = a.withdrawalLength = 2304;
-        a.holdingLength = 2560;
-        a.campSize = 3;
-        ASSERT_TRUE(a.IsActive());
-    }
-    void TearDown() override {
-        view.Reset();
-        for (int t : kSiegeTypes) SetCreatureMaker(t, nullptr);
-        g_ScriptCache.Clear();
-    }
-
-    // The town's map of open ground, its three roads (the first comes in
-    // from the south to the breach) and the camp spots by the first.
-    void WritePlaceFiles() {
-        TownMapData map;
-        map.width = kMapW;
-        map.height = kMapH;
-        map.ground.assign(size_t(kMapW) * kMapH, kOpenGround);
-        map.objects.assign(size_t(kMapW) * kMapH, 0);
-        SpawnLists spawn;
-        spawn[4] = {{18, 100}, {22, 100}, {20, 96}, {20, 104}, {2, 70}, {37, 70}};
-        PathLists paths;
-        paths[1] = {{{20, 110}, {20, 60}, {20, 33}}, {{0, 70}, {10, 40}}, {{39, 70}, {30, 40}}};
-        const std::string base = "maps/" + std::to_string(view.GetTownMapNumber(kSiegeTown));
-        for (const auto& [file, bytes] : {std::pair{base + ".map", WriteTownFile(map)},
-                                          std::pair{base + ".spw", WriteSpawnFile(spawn)},
-                                          std::pair{base + ".nod", WritePathFile(paths)}}) {
-            std::filesystem::create_directories(dir.Path() / "maps");
-            std::ofstream(dir.File(file), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-    }
-    CFuerst& Army() { return *state.world.GetTownGuard(kSiegeTown)->army; }
-    // The view's own siege, made by its frame update.
-    CSiegeView& Siege() {
-        if (!view.GetSiegeView()) view.Update();
-        return *view.GetSiegeView();
-    }
-    size_t LiveFigures() {
-        size_t n = 0;
-        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i) n += view.GetCreatures().GetAt(uint16_t(i)) != nullptr;
-        return n;
-    }
-    std::vector<SiegeFigure*> Figures(int type) {
-        std::vector<SiegeFigure*> out;
-        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
-            if (auto* c = dynamic_cast<SiegeFigure*>(view.GetCreatures().GetAt(uint16_t(i))); c && c->type == type)
-                out.push_back(c);
-        return out;
-    }
-
-    test::TempDir dir{true};
-    CLightningView view;
-    CGameState state;
-};
+using namespace test;
+using SiegeViewTest = SiegeTownTest;
 
 TEST_F(SiegeViewTest, TheArmyStandsOutsideTheWallsOnOpenTilesAndTheTownsSwordsmenBehind) {
     // A lake in the army's way is never offered to a figure.
