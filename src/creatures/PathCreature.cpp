@@ -308,6 +308,22 @@ void CPathCreature::OnRemove() {
     }
 }
 
+void CPathCreature::Reposition(int32_t px, int32_t py, uint8_t dir) {
+    const CCreatureVars* vars = GetClassData();
+    Rect merged;
+    if (vars) UnanchorOffset(*vars, &merged);
+    x = px << 16;
+    y = py << 16;
+    direction = m_target = dir;
+    m_aimX = px;
+    m_aimY = py;
+    m_walked = m_leg = 0;
+    const IsoTile t = Tile();
+    m_targetCol = uint16_t(t.col);
+    m_targetRow = uint16_t(t.row);
+    if (vars) AnchorOffset(*vars, &merged);
+}
+
 // ---- Tiles ----
 
 bool CPathCreature::TileFree(int32_t col, int32_t row, uint8_t mask) const {
@@ -475,14 +491,13 @@ void CPathCreature::DrawPart(int slot) {
                 sx += m_drawOffsetX;
                 sy += m_drawOffsetY;
             }
+            // A dead soldier fades out as its lying time runs down.
             const bool fading = m_lyingTime >= 1 && m_lyingTime <= 0x7FFF;
-            const uint32_t colour = fading ? (uint32_t(m_lyingTime / 128) << 24) | 0xFFFFFFu : 0xFFFFFFFFu;
-            const uint32_t previousColour = rdx_SetConstantColor(colour);
+            if (fading) rdx_SetConstantColor((uint32_t(m_lyingTime / 128) << 24) | 0xFFFFFFu);
             const int previous = rdx_SetRenderSource(vars->texture);
             rdx_DrawBitmapRect(r->left, r->top, sx + r->dx, sy + r->dy, r->width, r->height);
             rdx_SetRenderSource(previous);
-            (void)previousColour;
-            rdx_SetConstantColor(0xFFFFFFFFu);
+            if (fading) rdx_SetConstantColor(0xFFFFFFFFu);
         }
     }
     uint8_t cursor = uint8_t(slot);
@@ -711,7 +726,6 @@ bool CPathCreature::WallPatrol(const CCreatureVars& vars, int32_t col, int32_t r
     CLightningView* view = GetView();
     uint32_t c = uint32_t(col), w = uint32_t(row);
     if (!view || !view->StepTile(&c, &w, go)) return false;
-    if (go == 32 || go == 224) view->StepTile(&c, &w, go);
     if (s && s->IsTileMarked(int32_t(c), int32_t(w), mask)) return false;
     m_marked = 1;
     MoveToTile(int32_t(c), int32_t(w), vars);
@@ -985,10 +999,11 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
     // 8. The choice at the end of a leg.
     const IsoTile tile = Tile();
     bool chose = false;
-    if (m_walked >= m_leg && s && s->Army()) {
-        m_attackRange = m_zeroRange ? 0 : std::min<uint16_t>(s->LeadDistance(), o.fighting ? 0xFFFF : kOutsideRange);
-        m_fieldValue = s->GetDistance(tile.col, tile.row);
-        if (!IsDefender()) {
+    if (m_walked >= m_leg) {
+        const uint16_t lead = s ? s->LeadDistance() : 0xFFFF;
+        m_attackRange = m_zeroRange ? 0 : std::min<uint16_t>(lead, o.fighting ? 0xFFFF : kOutsideRange);
+        m_fieldValue = s ? s->GetDistance(tile.col, tile.row) : 0xFFFF;
+        if (s && !IsDefender()) {
             const int32_t w = view->GetMapWidth(), h = view->GetMapHeight();
             const bool border = tile.col < kBorderLeft || tile.col > w - kBorderRight || tile.row < kBorderTop ||
                                 tile.row > h - kBorderBottom;

@@ -135,6 +135,9 @@ public:
     void DrawPart(int slot);
     void DrawShadowOffset(int slot);
     void OnRemove() override;
+    // Puts the soldier at a whole-pixel point and direction, standing: its
+    // leg ends there.
+    void Reposition(int32_t px, int32_t py, uint8_t dir) override;
 
     // ---- The soldier's state ----
     bool IsHit() const { return m_hit != 0; }
@@ -170,6 +173,8 @@ public:
     void SetPace(uint8_t pace) { m_pace = pace; }
     uint8_t GetMarkMask() const { return m_markMask; }
     uint16_t GetFieldValue() const { return m_fieldValue; }
+    // When the sequence player shows its next frame (game clock ms).
+    uint32_t GetNextFrameTime() const { return m_anim.GetNextFrameTime(); }
     CSingleAnim* GetShotEffect() const;
     uint16_t GetShotEffectSlot() const { return m_shotEffect; }
     // Time scaled by the pace: what a soldier of pace 128 does in `ms`.

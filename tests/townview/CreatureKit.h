@@ -118,6 +118,19 @@ inline datagen::LcrFile FisherBoatFile() {
     return f;
 }
 
+// A soldier's file of type `type` (8 swordsman ... 11 musketeer): eight
+// directions of twelve frames as WalkerFile draws them in "soldier.tga",
+// two to walking (2), and one or two to standing (5), firing (11), aiming
+// (12), reloading (13), taking aim (15), falling and lying (17) and
+// lowering the weapon (19); `speed` pixels per ten seconds.
+inline datagen::LcrFile SoldierFile(uint32_t type, uint32_t speed = 300) {
+    datagen::LcrFile f = WalkerFile(8, 12, "soldier.tga", "soldier_shadow.tga");
+    f.typeCode = type;
+    f.speed = speed;
+    f.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 11}, {5, 6, 12}, {7, 7, 13}, {8, 8, 15}, {9, 10, 17}, {11, 11, 19}};
+    return f;
+}
+
 // A weather figure's file of type `type` and variant number `variant`: one
 // direction of `frames` frames as WalkerFile draws them in "weather.tga"
 // (10 x 16, the point at the middle of the bottom edge), 10 frames a
@@ -145,17 +158,11 @@ inline datagen::LcrFile ShotFile(uint32_t key, uint32_t arcBase, uint32_t arcRan
     return f;
 }
 
-// A siege soldier's file: eight directions of eighteen frames as
-// WalkerFile draws them in "soldier.tga": walking 0..3 (2), standing 4..5
-// (5, 13), the attack 6..11 (11, 15, 140), falling 12..15 (145), lying
-// 16..17 (177); `words` is its class chunk.
-inline datagen::LcrFile SoldierFile(uint32_t typeCode, std::vector<uint32_t> words, uint32_t variant = 0) {
-    datagen::LcrFile f = WalkerFile(8, 18, "soldier.tga", "");
-    f.typeCode = typeCode;
+// A soldier's file as SoldierFile draws it, in look `variant` with the
+// class chunk `words`.
+inline datagen::LcrFile ArmedSoldierFile(uint32_t type, std::vector<uint32_t> words, uint32_t variant = 0) {
+    datagen::LcrFile f = SoldierFile(type);
     f.variant = variant;
-    f.speed = 300;
-    f.sequences = {{0, 3, 2}, {4, 5, 5}, {4, 5, 13}, {6, 11, 11}, {6, 11, 15}, {6, 11, 140}, {12, 15, 145},
-                   {16, 17, 177}};
     f.classWords = std::move(words);
     return f;
 }

@@ -1,21 +1,23 @@
 #pragma once
-// A besieged town in a real view: a small open map whose upper rows lie
-// inside the walls, its three roads and camp spots, a town of a real world
-// and an army laying siege before a closed breach. The siege's figure
-// types are plain figures that remember how they were made, unless a test
-// enters the real classes.
+// The siege tests' shared ground: a real town view of a small open map (its
+// upper rows inside the walls, three roads, camp spots) over a town of a
+// real world with an army laying siege before a closed breach; plain
+// stand-in figures for the siege's types, and real shots over it.
 
-#include "townview/SiegeView.h"
-
+#include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
+#include "creatures/Shots.h"
+#include "datagen/LcrWriter.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "sim/GameState.h"
 #include "townview/Creature.h"
+#include "townview/CreatureKit.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
+#include "townview/SiegeView.h"
 #include "world/TownMapFile.h"
 #include "world/Town.h"
 #include "world/TownDayKit.h"
@@ -25,17 +27,20 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::test {
 
-inline constexpr uint8_t kSiegeTown = 1;
-inline constexpr int32_t kMapW = 40, kMapH = 120;
+constexpr uint8_t kSiegeTown = 1;
+constexpr int32_t kMapW = 40, kMapH = 120;
 // Map rows (town grid columns) above this lie inside the walls.
-inline constexpr int32_t kWallRow = 30;
-inline constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
+constexpr int32_t kWallRow = 30;
+constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
+// A walk on the town wall, laid on the object layer where a test needs it.
+constexpr uint16_t kWallWalk = 4;
 
-inline const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
+inline constexpr const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
                            "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
                            "CreaturePath = ./iso/creatures/\nCreatureFormat = lcr\nSpawnFormat = spw\n"
                            "NodesFormat = nod\nTownFormat = map\nTownPath = maps\nSampleTile = none.png\n"
@@ -45,7 +50,7 @@ inline const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
 
 // The siege's figure types with a plain figure class; the prince, the
 // ladder soldiers and the archers' class are left out where a test says so.
-inline constexpr int kSiegeTypes[] = {8, 9, 10, 11, 18, 21, 22, 23, 25};
+constexpr int kSiegeTypes[] = {8, 9, 10, 11, 18, 21, 22, 23, 25};
 // A figure that only remembers what it was made as.
 class SiegeFigure : public CCreature {
 public:
@@ -59,10 +64,42 @@ public:
     uint32_t param = 0, facing = 0;
 };
 template <int Type> CCreature* MakeFigure() { return new SiegeFigure(Type); }
-inline constexpr CreatureMaker kMakers[] = {&MakeFigure<8>,  &MakeFigure<9>,  &MakeFigure<10>, &MakeFigure<11>, &MakeFigure<18>,
+constexpr CreatureMaker kMakers[] = {&MakeFigure<8>,  &MakeFigure<9>,  &MakeFigure<10>, &MakeFigure<11>, &MakeFigure<18>,
                                      &MakeFigure<21>, &MakeFigure<22>, &MakeFigure<23>, &MakeFigure<25>};
 
-class SiegeTownTest : public ::testing::Test {
+// The besieged town of a small world: its upper map rows inside the walls
+// and six swordsmen of its own.
+inline void MakeSiegeTown(CGameState& state) {
+    MakeTownWorld(state, 3, 2);
+    CTown& town = *state.world.GetTown(kSiegeTown);
+    town.grid.Resize(kMapW, kMapH);
+    for (int32_t x = 0; x < kMapW; ++x)
+        for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
+    town.guards = {6, 0, 0, 0};
+}
+
+// An army laying siege before the town's closed breach at (20, 31).
+inline void LaySiege(CGameState& state) {
+    const CTown& town = *state.world.GetTown(kSiegeTown);
+    CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
+    guard.army.emplace();
+    CFuerst& a = *guard.army;
+    a.town = kSiegeTown;
+    CFuerst::SetSoldiers(a.attackers[0], 20);
+    CFuerst::SetSoldiers(a.attackers[1], 5);
+    a.assemblyX = 20;
+    a.assemblyY = 31;
+    a.innerX = 20;
+    a.innerY = 28;
+    a.passageX = {19, 21};
+    a.passageY = {32, 28};
+    a.wallCursors.fill(town.Capacity());
+    a.approachLength = a.withdrawalLength = 2304;
+    a.holdingLength = 2560;
+    a.campSize = 3;
+}
+
+class SiegeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(OpenTestScreen(640, 480));
@@ -71,7 +108,7 @@ protected:
         ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
         view.SetSize(640, 480, 0);
         for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)},
-                                   std::pair{kShallows, uint8_t(19)}}) {
+                                   std::pair{kShallows, uint8_t(19)}, std::pair{kWallWalk, uint8_t(46)}}) {
             auto* obj = new TestObject(nullptr, type);
             obj->data.index = index;
             obj->data.footprintLeft = obj->data.footprintRight = 1;
@@ -81,37 +118,15 @@ protected:
         view.GetObjects().Finalize();
         for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
 
-        MakeTownWorld(state, 3, 2);
-        CTown& town = *state.world.GetTown(kSiegeTown);
-        town.grid.Resize(kMapW, kMapH);
-        for (int32_t x = 0; x < kMapW; ++x)
-            for (int32_t y = 0; y < kWallRow; ++y) town.grid.SetCell(x, y, 0x80);
-        town.guards = {6, 0, 0, 0};
+        MakeSiegeTown(state);
         view.SetGameState(&state);
         WritePlaceFiles();
         view.SetPlace(kSiegeTown);
         view.LoadTown();
         ASSERT_EQ(view.GetMapWidth(), kMapW);
         ASSERT_TRUE(view.ShowsTown(kSiegeTown));
-
-        // An army laying siege before a closed breach at (20, 34).
-        CTownGuard& guard = *state.world.GetTownGuard(kSiegeTown);
-        guard.army.emplace();
-        CFuerst& a = *guard.army;
-        a.town = kSiegeTown;
-        CFuerst::SetSoldiers(a.attackers[0], 20);
-        CFuerst::SetSoldiers(a.attackers[1], 5);
-        a.assemblyX = 20;
-        a.assemblyY = 31;
-        a.innerX = 20;
-        a.innerY = 28;
-        a.passageX = {19, 21};
-        a.passageY = {32, 28};
-        a.wallCursors.fill(town.Capacity());
-        a.approachLength = a.withdrawalLength = 2304;
-        a.holdingLength = 2560;
-        a.campSize = 3;
-        ASSERT_TRUE(a.IsActive());
+        LaySiege(state);
+        ASSERT_TRUE(Army().IsActive());
     }
     void TearDown() override {
         view.Reset();
@@ -162,6 +177,47 @@ protected:
     TempDir dir{true};
     CLightningView view;
     CGameState state;
+};
+
+// Real shots over the siege: arrows and stones from their class files.
+class SiegeShotTest : public SiegeViewTest {
+protected:
+    void SetUp() override {
+        SiegeViewTest::SetUp();
+        SetCreatureMaker(CSchuss::kTypeCode, []() -> CCreature* { return new CSchuss; });
+        CSchuss prototype;
+        for (auto [name, key] : {std::pair{"arrow.lcr", CSchuss::kArrow}, std::pair{"stone.lcr", CSchuss::kStone}}) {
+            const std::vector<uint8_t> bytes = datagen::WriteLcr(ShotFile(key, 32, 0));
+            dir.Write(name, std::string(bytes.begin(), bytes.end()));
+            prototype.Load(dir.File(name));
+        }
+        ASSERT_EQ(CSchuss::Variants().Count(), 2u);
+        // A shot finds the tile it lands on through the tile shape's picture.
+        detect = MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        g_FrameClock.gameClock = 1000;
+        view.GetCreatures().UpdateAll();
+    }
+    void TearDown() override {
+        view.Reset();
+        CSchuss().ReleaseClassData();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        SiegeViewTest::TearDown();
+    }
+    int detect = 0;
+    // Flies every shot home.
+    void FlyAll() {
+        for (int i = 0; i < 400 && !Shots().empty(); ++i) {
+            g_FrameClock.gameClock += 50;
+            view.GetCreatures().UpdateAll();
+        }
+    }
+    std::vector<CSchuss*> Shots() {
+        std::vector<CSchuss*> out;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+            if (auto* c = dynamic_cast<CSchuss*>(view.GetCreatures().GetAt(uint16_t(i)))) out.push_back(c);
+        return out;
+    }
 };
 
 } // namespace velmora::test

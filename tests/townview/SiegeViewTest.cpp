@@ -3,7 +3,6 @@
 // picture rebuilt after a long absence and taken down, the gate guns' aim
 // and the tile marks.
 #include "townview/SiegeView.h"
-#include "townview/SiegeKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
@@ -20,6 +19,7 @@
 #include "townview/CreatureKit.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
+#include "townview/SiegeKit.h"
 #include "world/TileGeometry.h"
 #include "world/TownMapFile.h"
 #include "world/Town.h"
@@ -35,8 +35,14 @@
 namespace velmora {
 namespace {
 
-using namespace test;
-using SiegeViewTest = SiegeTownTest;
+using test::kMapW;
+using test::kOpenGround;
+using test::kShallows;
+using test::kSiegeTown;
+using test::kWater;
+using test::SiegeFigure;
+using test::SiegeShotTest;
+using test::SiegeViewTest;
 
 TEST_F(SiegeViewTest, TheArmyStandsOutsideTheWallsOnOpenTilesAndTheTownsSwordsmenBehind) {
     // A lake in the army's way is never offered to a figure.
@@ -244,46 +250,6 @@ TEST(SiegeGunsTest, TheLeadFigureIsMeasuredFromTheAssemblyTile) {
     EXPECT_EQ(CSiegeView::LeadDistance(10, 40, nullptr, nullptr), 0xFFFF);
 }
 
-// Real shots over the siege: arrows and stones from their class files.
-class SiegeShotTest : public SiegeViewTest {
-protected:
-    void SetUp() override {
-        SiegeViewTest::SetUp();
-        SetCreatureMaker(CSchuss::kTypeCode, []() -> CCreature* { return new CSchuss; });
-        CSchuss prototype;
-        for (auto [name, key] : {std::pair{"arrow.lcr", CSchuss::kArrow}, std::pair{"stone.lcr", CSchuss::kStone}}) {
-            const std::vector<uint8_t> bytes = datagen::WriteLcr(test::ShotFile(key, 32, 0));
-            dir.Write(name, std::string(bytes.begin(), bytes.end()));
-            prototype.Load(dir.File(name));
-        }
-        ASSERT_EQ(CSchuss::Variants().Count(), 2u);
-        // A shot finds the tile it lands on through the tile shape's picture.
-        detect = test::MakeDetectTexture();
-        ASSERT_TRUE(view.SetDetectBitmap(detect));
-        g_FrameClock.gameClock = 1000;
-        view.GetCreatures().UpdateAll();
-    }
-    void TearDown() override {
-        view.Reset();
-        CSchuss().ReleaseClassData();
-        if (detect) rdx_FreeMemoryTexture(detect);
-        SiegeViewTest::TearDown();
-    }
-    int detect = 0;
-    // Flies every shot home.
-    void FlyAll() {
-        for (int i = 0; i < 400 && !Shots().empty(); ++i) {
-            g_FrameClock.gameClock += 50;
-            view.GetCreatures().UpdateAll();
-        }
-    }
-    std::vector<CSchuss*> Shots() {
-        std::vector<CSchuss*> out;
-        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
-            if (auto* c = dynamic_cast<CSchuss*>(view.GetCreatures().GetAt(uint16_t(i)))) out.push_back(c);
-        return out;
-    }
-};
 
 // Each shot is aimed at an attacker's tile: a stone splashes into water and
 // shallows and strikes the ground at its end height; an arrow lands quietly

@@ -18,22 +18,22 @@ namespace {
 
 using test::SiegeFigure;
 
-class SoldiersTest : public test::SiegeTownTest {
+class SoldiersTest : public test::SiegeViewTest {
 protected:
     void SetUp() override {
-        SiegeTownTest::SetUp();
+        SiegeViewTest::SetUp();
         RegisterSoldierClasses();
         // Army and town looks of each class; the shooters fire on the frames
-        // after 8 and 10.
-        Load<CSchwertkaempfer>("sword0.lcr", test::SoldierFile(8, {0}));
-        Load<CSchwertkaempfer>("sword1.lcr", test::SoldierFile(8, {1}, 1));
+        // after 3 and 8.
+        Load<CSchwertkaempfer>("sword0.lcr", test::ArmedSoldierFile(8, {0}));
+        Load<CSchwertkaempfer>("sword1.lcr", test::ArmedSoldierFile(8, {1}, 1));
         for (uint32_t group : {0u, 1u}) {
-            Load<CBogenschuetze>("bow.lcr", test::SoldierFile(9, {group, 8, 10, 3}, group));
-            Load<CArmbrustschuetze>("xbow.lcr", test::SoldierFile(10, {group, 8, 10, 3}, group));
+            Load<CBogenschuetze>("bow.lcr", test::ArmedSoldierFile(9, {group, 3, 8, 3}, group));
+            Load<CArmbrustschuetze>("xbow.lcr", test::ArmedSoldierFile(10, {group, 3, 8, 3}, group));
             // The army's musketeers never finish reloading; the town's at once.
-            Load<CMusketier>("musket.lcr", test::SoldierFile(11, {group, 8, 10, group}, group));
+            Load<CMusketier>("musket.lcr", test::ArmedSoldierFile(11, {group, 3, 8, group}, group));
         }
-        Load<CKnappe>("squire.lcr", test::SoldierFile(36, {}));
+        Load<CKnappe>("squire.lcr", test::ArmedSoldierFile(36, {}));
         g_FrameClock.gameClock = 1000;
     }
     void TearDown() override {
@@ -44,7 +44,7 @@ protected:
         CMusketier().ReleaseClassData();
         CKnappe().ReleaseClassData();
         for (int type : {CFuerstCreature::kTypeCode, CKnappe::kTypeCode}) SetCreatureMaker(type, nullptr);
-        SiegeTownTest::TearDown();
+        SiegeViewTest::TearDown();
     }
     template <class C> bool Load(const std::string& name, const datagen::LcrFile& file) {
         const std::vector<uint8_t> bytes = datagen::WriteLcr(file);
@@ -209,9 +209,9 @@ TEST_F(SoldiersTest, AShooterHoldsItsFrameWhileReloadingAndFiresOnTheLastTick) {
     }
     EXPECT_EQ(archer->Fire(9), 9);
     EXPECT_EQ(shots(), 1u);
-    EXPECT_EQ(archer->Fire(11), 10) << "the second firing frame starts its own reload";
+    EXPECT_EQ(archer->Fire(4), 3) << "the other firing frame starts its own reload";
     EXPECT_EQ(archer->Fire(7), 7) << "other frames pass";
-    for (int tick = 0; tick < 10; ++tick) EXPECT_EQ(musket->Fire(11), 10);
+    for (int tick = 0; tick < 10; ++tick) EXPECT_EQ(musket->Fire(9), 8);
     EXPECT_EQ(shots(), 1u) << "reload 0 never fires";
 }
 
@@ -360,8 +360,8 @@ TEST_F(SoldiersTest, AFileWithoutTheClassWordsIsRefusedByName) {
     } cases[] = {
         {"nogroup.lcr", 8, {}},
         {"noframes.lcr", 9, {0}},
-        {"noreload.lcr", 10, {0, 8, 10}},
-        {"short.lcr", 11, {1, 8}},
+        {"noreload.lcr", 10, {0, 3, 8}},
+        {"short.lcr", 11, {1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -371,7 +371,7 @@ TEST_F(SoldiersTest, AFileWithoutTheClassWordsIsRefusedByName) {
                               : c.type == 10 ? CArmbrustschuetze::ClassData().variants.Count()
                                              : CMusketier::ClassData().variants.Count();
         bool loaded = true;
-        const datagen::LcrFile f = test::SoldierFile(uint32_t(c.type), c.words);
+        const datagen::LcrFile f = test::ArmedSoldierFile(uint32_t(c.type), c.words);
         switch (c.type) {
         case 8: loaded = Load<CSchwertkaempfer>(c.file, f); break;
         case 9: loaded = Load<CBogenschuetze>(c.file, f); break;
@@ -389,7 +389,7 @@ TEST_F(SoldiersTest, AFileWithoutTheClassWordsIsRefusedByName) {
     }
     // The squire reads no class words.
     const size_t squires = CKnappe::ClassData().variants.Count();
-    Load<CKnappe>("squire2.lcr", test::SoldierFile(36, {}));
+    Load<CKnappe>("squire2.lcr", test::ArmedSoldierFile(36, {}));
     EXPECT_EQ(CKnappe::ClassData().variants.Count(), squires + 1);
 }
 
