@@ -3,6 +3,7 @@
 #include "battles/Direction.h"
 #include "battles/Fuerst.h"
 #include "creatures/CreatureClasses.h"
+#include "creatures/LadderSoldier.h"
 #include "creatures/Shots.h"
 #include "creatures/SingleAnim.h"
 #include "platform/base/System.h"
@@ -398,7 +399,93 @@ bool CSchwertkaempfer::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot
 
 CPathCreature::FrameParams CSchwertkaempfer::Params(CSiegeView* siege) {
     if (!siege) return Values(0, 1, false, 0);
-    return SwordsmanParams(SoldierArmy::Read(*siege), IsDefender(), false);
+    return SwordsmanParams(SoldierArmy::Read(*siege), IsDefender(), Escorted() != nullptr);
+}
+
+CLeiterSoldat* CSchwertkaempfer::Escorted() const {
+    CCreatureArray* table = GetTable();
+    return table && m_escorted ? dynamic_cast<CLeiterSoldat*>(table->GetAt(m_escorted)) : nullptr;
+}
+
+bool CSchwertkaempfer::Climbing() const {
+    const CLeiterSoldat* ladder = Escorted();
+    return ladder && ladder->Partner() == this;
+}
+
+bool CSchwertkaempfer::HasFooting(bool onScreen) const {
+    return !Climbing() && CPathCreature::HasFooting(onScreen);
+}
+
+bool CSchwertkaempfer::Update() {
+    // Up its ladder the ladder soldier moves it.
+    if (Climbing()) return true;
+    return CSoldier::Update();
+}
+
+void CSchwertkaempfer::GoUpLadder() {
+    m_hit = 1;
+    m_lyingTime = 1;
+    direction = m_target = 160;
+    if (const CCreatureVars* vars = GetClassData()) Play(*vars, kSeqLie);
+}
+
+void CSchwertkaempfer::LeaveLadder(uint8_t dir) {
+    direction = m_target = dir;
+    m_escorted = 0;
+    if (const CCreatureVars* vars = GetClassData()) Play(*vars, kSeqWalk);
+}
+
+int CSchwertkaempfer::EscortStep(const CCreatureVars& vars, const FrameParams&) {
+    CLeiterSoldat* ladder = Escorted();
+    if (!ladder) {
+        m_escorted = 0;
+        return -1;
+    }
+    auto shrink = [](int16_t& v) { v = int16_t(v > 0 ? v - 1 : v < 0 ? v + 1 : 0); };
+    shrink(m_drawOffsetX);
+    shrink(m_drawOffsetY);
+    CSiegeView* siege = Siege();
+    CLightningView* view = GetView();
+    if (!siege || !siege->Army() || !view) return kNoTarget;
+    const CSiegeView::Orders o = siege->ArmyOrders();
+    const int side = ladder->LadderSide();
+    if (!siege->WallHead(side) || o.withdrawal != 0 || o.storm != 0 || o.fighting) {
+        ladder->DropEscort();
+        m_escorted = 0;
+        return kNoTarget;
+    }
+    const int64_t dx = ladder->WholeX() - WholeX(), dy = ladder->WholeY() - WholeY(), d = dx * dx + dy * dy;
+    if (d <= 100) {
+        ladder->DropEscort();
+        ladder->CallEscort();
+        ladder->TakePartner(*this);
+        return kEscortMoves;
+    }
+    if (d > kFarReach) return kNoTarget;
+    const CSiegeView::MapTile at = siege->LadderTile(side);
+    if (at.x >= 0 && !(siege->FieldTargetTile() == at)) {
+        siege->Field().BuildDistanceField(at.x, at.y, false);
+        const CSiegeView::MapTile rally = siege->RallyTile();
+        if (rally.x >= 0) siege->Field().ComputeDistanceFieldFrom(rally.x, rally.y, false);
+        siege->SetCampVisible(true);
+    }
+    const uint8_t dir = Toward(dx, dy, 268, 640);
+    const IsoTile own = Tile();
+    for (const int turn : {0, 32, -32}) {
+        const auto step = uint8_t(dir + turn);
+        IsoTile next = own;
+        view->StepTile(next, step);
+        if (TileFree(next.col, next.row, 1) && TileKindAhead(own.col, own.row, step) &&
+            siege->GetDistance(next.col, next.row) < kUnreachable) {
+            siege->MarkTile(next.col, next.row, 2);
+            MoveToTile(next.col, next.row, vars);
+            siege->UnmarkTile(own.col, own.row, 2);
+            return kEscortMoves;
+        }
+        // Close by, it waits rather than walking round.
+        if (turn == 0 && d <= kStrikeReach) return kTooFar;
+    }
+    return kNoTarget;
 }
 
 int CSchwertkaempfer::WalkToward(CSiegeView& siege, uint8_t dir) {
@@ -601,6 +688,7 @@ void RegisterSoldierClasses() {
     SetCreatureMaker(CMusketier::kTypeCode, [] { return static_cast<CCreature*>(new CMusketier); });
     SetCreatureMaker(CFuerstCreature::kTypeCode, [] { return static_cast<CCreature*>(new CFuerstCreature); });
     SetCreatureMaker(CKnappe::kTypeCode, [] { return static_cast<CCreature*>(new CKnappe); });
+    RegisterLadderSoldier();
 }
 
 } // namespace velmora

@@ -186,13 +186,32 @@ protected:
     // The end of the strike registers its hit before the common choice.
     void ChooseNext(const CCreatureVars& vars) override;
 
+public:
+    // The ladder soldier this swordsman escorts (slot; 0 none).
+    uint16_t GetEscorted() const { return m_escorted; }
+    void SetEscorted(uint16_t slot) { m_escorted = slot; }
+    // The escort's walk beside its ladder soldier in place of the search.
+    int EscortStep(const CCreatureVars& vars, const FrameParams& params) override;
+    // No footing while it climbs the ladder it escorted.
+    bool HasFooting(bool onScreen) const override;
+    bool Update() override;
+    // Up the ladder: counted as gone (hit), shown once more climbing.
+    void GoUpLadder();
+    // Off the ladder it was to climb: it walks on facing `dir`.
+    void LeaveLadder(uint8_t dir);
+
 private:
     // One step toward `dir` (then ±32) on tiles free of mask 2 and reachable
     // on the field: kEscortMoves, or kNoTarget when none qualifies.
     int WalkToward(CSiegeView& siege, uint8_t dir);
+    // The ladder soldier it escorts, when that one still stands.
+    class CLeiterSoldat* Escorted() const;
+    // Whether that ladder soldier has taken it up its ladder.
+    bool Climbing() const;
 
     uint8_t m_laneMode = 0;
     uint8_t m_lane = 0;
+    uint16_t m_escorted = 0;
 };
 
 // The prince on horseback and his squire, who follows him.

@@ -4,6 +4,8 @@
 // reckoning allows, the variants by side and the files refused.
 #include "creatures/Soldiers.h"
 
+#include "creatures/LadderSoldier.h"
+
 #include "battles/Direction.h"
 #include "creatures/Shots.h"
 #include "kit/MessageBoxes.h"
@@ -34,6 +36,12 @@ protected:
             Load<CMusketier>("musket.lcr", test::ArmedSoldierFile(11, {group, 3, 8, group}, group));
         }
         Load<CKnappe>("squire.lcr", test::ArmedSoldierFile(36, {}));
+        // The ladder's cycle by sequence id: carried (2), standing (5),
+        // raised (24, 25), a man at its foot (21), going up (17), raising
+        // it (22).
+        datagen::LcrFile ladder = test::ArmedSoldierFile(32, {});
+        ladder.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 24}, {5, 6, 21}, {7, 8, 17}, {9, 10, 22}, {11, 11, 25}};
+        Load<CLeiterSoldat>("ladder.lcr", ladder);
         g_FrameClock.gameClock = 1000;
     }
     void TearDown() override {
@@ -43,7 +51,9 @@ protected:
         CArmbrustschuetze().ReleaseClassData();
         CMusketier().ReleaseClassData();
         CKnappe().ReleaseClassData();
-        for (int type : {CFuerstCreature::kTypeCode, CKnappe::kTypeCode}) SetCreatureMaker(type, nullptr);
+        CLeiterSoldat().ReleaseClassData();
+        for (int type : {CFuerstCreature::kTypeCode, CKnappe::kTypeCode, CLeiterSoldat::kTypeCode})
+            SetCreatureMaker(type, nullptr);
         SiegeViewTest::TearDown();
     }
     template <class C> bool Load(const std::string& name, const datagen::LcrFile& file) {
@@ -391,6 +401,64 @@ TEST_F(SoldiersTest, AFileWithoutTheClassWordsIsRefusedByName) {
     const size_t squires = CKnappe::ClassData().variants.Count();
     Load<CKnappe>("squire2.lcr", test::ArmedSoldierFile(36, {}));
     EXPECT_EQ(CKnappe::ClassData().variants.Count(), squires + 1);
+}
+
+// With the approach over and the breach closed, the ladders stand raised
+// at the passage tiles. A carrier whose wall side has a defender at the
+// wall's first place calls the nearest free swordsman; within 10 pixels of
+// it the swordsman becomes its partner, stands off his own feet and, going
+// up, counts as gone and shows once more.
+TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
+    Siege().UpdateView();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(0));
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_NE(dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(1)), nullptr);
+    EXPECT_EQ(ladder->LadderSide(), 0);
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaised);
+    EXPECT_EQ(ladder->direction, Army().passageDirection);
+    const CSiegeView::MapTile at = Siege().LadderTile(0);
+    int32_t px = 0, py = 0;
+    const IsoTile atTile{at.x, at.y};
+    view.TileToPixel(&atTile, &px, &py);
+    EXPECT_EQ(ladder->WholeX(), px);
+    EXPECT_EQ(ladder->WholeY(), py);
+    EXPECT_FALSE(ladder->HasEscort()) << "nobody on the wall to push off";
+
+    // A town archer on the wall at the first place of side 0.
+    int32_t wx = 0, wy = 0;
+    const IsoTile wall{20, 29};
+    view.TileToPixel(&wall, &wx, &wy);
+    auto* defender = dynamic_cast<CPathCreature*>(view.AddCreature(
+        wx << 16, wy << 16, CBogenschuetze::kTypeCode, CSoldier::Packed(test::kSiegeTown, true, 1), 0, 0, nullptr));
+    ASSERT_NE(defender, nullptr);
+    ASSERT_EQ(defender->GetWallSide(), 0);
+    ASSERT_EQ(Siege().WallHead(0), defender->GetSlot());
+    SendArmyAway();
+    auto* near = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 0));
+    auto* far = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 1));
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    near->x = ladder->x + (40 << 16);
+    near->y = ladder->y;
+    far->x = ladder->x + (90 << 16);
+    far->y = ladder->y;
+    ladder->CallEscort();
+    ASSERT_EQ(ladder->Escort(), near);
+    EXPECT_EQ(near->GetEscorted(), ladder->GetSlot());
+
+    near->x = ladder->x + (8 << 16);
+    EXPECT_EQ(near->EscortStep(*near->GetClassData(), {}), CPathCreature::kEscortMoves);
+    EXPECT_EQ(ladder->Partner(), near);
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaise);
+    EXPECT_EQ(ladder->Escort(), far) << "the next escort is called";
+    EXPECT_FALSE(near->HasFooting(false)) << "on the ladder";
+    EXPECT_TRUE(near->Update()) << "kept while on the ladder";
+
+    near->GoUpLadder();
+    EXPECT_TRUE(near->IsHit());
+    EXPECT_EQ(near->GetLyingTime(), 1);
+    EXPECT_EQ(near->GetSequence(), CPathCreature::kSeqLie);
+    EXPECT_EQ(near->direction, 160);
 }
 
 // The army's real soldiers marching, shooting and fighting for many frames

@@ -25,23 +25,26 @@ constexpr float kPi = 3.14159265f;
 
 enum class Arms { Sword, Bow, Crossbow, Musket, Ladder, Banner, Horse };
 
-// A foot soldier's frames: 0..3 walking (2), 4..5 standing (5, 13, 238),
-// 6..11 the attack (11 and 19 shooting, 15 the strike, 20), 12..15 falling
-// (145), 16..17 lying (177). A shooter lets fly on the frames after 8 and 10.
+// Sequence ids are the low five bits of the sequence bytes the figures
+// play; the high bits only say how (looped, once, held, backward).
+//
+// A foot soldier's frames: 0..3 walking (2), 4..5 standing and waiting (4,
+// 5, 13, 14, 16, 18, 19), 6..11 the attack (11 shooting, 12 taking aim, 15
+// the strike, 20), 12..16 falling and lying (17, its last frame held). A
+// shooter lets fly on the frames after 8 and 10.
 constexpr int kFootFrames = 18;
-const std::vector<LcrSequence> kFootSequences = {{0, 3, 2},   {4, 5, 5},    {4, 5, 13},   {4, 5, 238},
-                                                 {6, 11, 11}, {6, 11, 15},  {6, 11, 19},  {6, 11, 20},
-                                                 {12, 15, 145}, {16, 17, 177}};
+const std::vector<LcrSequence> kFootSequences = {
+    {0, 3, 2},   {4, 5, 4},   {4, 5, 5},   {4, 5, 13},  {4, 5, 14},   {4, 5, 16},  {4, 5, 18}, {4, 5, 19},
+    {6, 11, 11}, {6, 7, 12},  {6, 11, 15}, {6, 11, 20}, {12, 16, 17}};
 constexpr uint32_t kFiringFrameA = 8, kFiringFrameB = 10;
 
 // A ladder carrier's frames: 0..3 carrying (2), 4..5 standing with the
-// ladder (5, 13, 246, 151), 6..9 raising it (149), 10..11 holding it up (24,
-// 25), 12..13 pushing a defender off (15), 14..15 holding while a man climbs
-// (145), 16..17 taking it down (150, 245).
-const std::vector<LcrSequence> kLadderSequences = {{0, 3, 2},     {4, 5, 5},     {4, 5, 13},    {4, 5, 246},
-                                                   {4, 5, 151},   {6, 9, 149},   {10, 11, 24},  {10, 11, 25},
-                                                   {12, 13, 15},  {14, 15, 145}, {16, 17, 150}, {16, 17, 245},
-                                                   {12, 15, 177}};
+// ladder (5, 13, 23 the turn), 6..9 raising it (22; backward, taking it
+// down), 10..11 holding it up (24, 25, 21 with a man at its foot), 12..13
+// pushing a defender off (15), 14..15 holding while a man climbs (17).
+const std::vector<LcrSequence> kLadderSequences = {{0, 3, 2},    {4, 5, 5},    {4, 5, 13},   {4, 5, 23},
+                                                   {6, 9, 22},   {10, 11, 24}, {10, 11, 25}, {10, 11, 21},
+                                                   {12, 13, 15}, {14, 15, 17}};
 
 // The prince's horse: 0..7 walking (2), 8..9 standing (5, 13).
 constexpr int kHorseFrames = 10;
