@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -27,8 +30,6 @@ constexpr int32_t kNoObject = -1;
 // Figure types a soldier may share a tile with.
 constexpr uint8_t kFirstSoldierType = 8, kLastSoldierType = 11, kOneShotType = 18, kFirstEngineType = 21,
                   kShotType = 23, kLadderType = 32, kPrinceType = 35, kSquireType = 36;
-// A town's grid marks the tiles inside its walls.
-constexpr uint8_t kInsideWalls = 0x80;
 // The screen margins outside which a soldier has no footing.
 constexpr int32_t kMarginX = 50, kMarginY = 100;
 // The probe of the wall under a wall soldier.
@@ -236,14 +237,15 @@ void CPathCreature::Init(int32_t px, int32_t py, uint8_t dir, const CCreatureVar
     m_checker.Setup(0, true, false, false);
     m_homeX = m_aimX = WholeX();
     m_homeY = m_aimY = WholeY();
-    AllocateLinks(vars.largestPartCount);
-    AnchorOffset(vars, nullptr);
-
+    // The offset is drawn before the figure anchors: it anchors where it
+    // is drawn, and leaves those tiles again.
     m_drawOffsetX = int16_t(int32_t(CreatureRandBelow(7)) - 3);
     m_drawOffsetY = int16_t(int32_t(CreatureRandBelow(5)) - 2);
     m_pace = uint8_t(kSlowestPace + CreatureRandBelow(kPaceRange));
     m_shotEffect = 0;
     m_zeroRange = zeroRange;
+    AllocateLinks(vars.largestPartCount);
+    AnchorOffset(vars, nullptr);
 }
 
 void CPathCreature::JoinWallChain() {
@@ -296,11 +298,8 @@ void CPathCreature::NumberChain(CPathCreature* first, uint8_t rank, uint32_t bou
 
 void CPathCreature::OnRemove() {
     LeaveWallChain();
-    if (CSingleAnim* effect = GetShotEffect()) {
-        // The effect no longer belongs to anyone.
-        m_shotEffect = 0;
-        (void)effect;
-    }
+    // The shot effect plays out alone and belongs to nobody.
+    m_shotEffect = 0;
     if (const CCreatureVars* vars = GetClassData()) {
         Rect merged;
         UnanchorOffset(*vars, &merged);
@@ -1012,7 +1011,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
             const bool atExit = fieldTarget.x >= 0 && fieldTarget == s->ExitTile() && here == fieldTarget;
             if (atEntry || atExit) {
                 s->UnmarkTile(tile.col, tile.row, mask);
-                s->DropReckonedStrength(GetUnitKind() <= kMusketeer ? GetUnitKind() : 0);
+                if (GetUnitKind() <= kMusketeer) s->DropReckonedStrength(GetUnitKind());
                 return false;
             }
         }
@@ -1028,6 +1027,8 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
                                        (GetUnitKind() == kLadderSoldier && m_fieldValue <= params.hold);
                     result = FindTarget(force);
                 }
+                if (result == kNoTarget && GetUnitKind() == kLadderSoldier && m_fieldValue < kLadderNear)
+                    MakeLadderTileTarget(LadderSide());
                 if (result == kApproach || result == kClose) {
                     StartAttack(vars, result == kClose);
                     moved = true;
@@ -1085,6 +1086,21 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
         AnchorOffset(vars, &merged);
     }
     return true;
+}
+
+void CPathCreature::MakeLadderTileTarget(int side) {
+    CSiegeView* s = Siege();
+    if (!s || !s->Army() || side < 0) return;
+    const CSiegeView::Orders o = s->ArmyOrders();
+    int32_t ox = 0, oy = 0;
+    // Only while the army marches on the walls of its own accord.
+    if (s->ObjectivePoint(ox, oy) || o.march >= o.marchEnd || o.withdrawal != 0 || o.storm != 0) return;
+    const CSiegeView::MapTile ladder = s->LadderTile(side);
+    if (ladder.x < 0 || s->FieldTargetTile() == ladder) return;
+    s->Field().BuildDistanceField(ladder.x, ladder.y, false);
+    const CSiegeView::MapTile rally = s->RallyTile();
+    s->Field().ComputeDistanceFieldFrom(rally.x, rally.y, false);
+    s->SetCampVisible(true);
 }
 
 bool CPathCreature::WallStands() const {

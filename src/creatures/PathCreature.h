@@ -206,6 +206,9 @@ protected:
     void SettleSequence(const CCreatureVars& vars, bool armed);
     // The soldier stands: sequences change to their standing kind.
     void Stand(const CCreatureVars& vars);
+    // The ladder tile of a side becomes the army's field target (the
+    // ladder soldier without a target near the walls, and its escort).
+    void MakeLadderTileTarget(int side);
     // Whether a wall of the town's current ring stands within two tiles.
     bool WallStands() const;
 

@@ -893,7 +893,7 @@ void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
     }
     for (int k = 0; k < kKinds; ++k) {
         auto& list = m_Army[size_t(k)];
-        if (list.size() <= size_t(a->Attackers(k)) + m_Fallen[size_t(k)]) continue;
+        if (list.size() <= size_t(ReckonedStrength(k)) + m_Fallen[size_t(k)]) continue;
         const int32_t reach = k == kEngines ? kEngineHitReach : kHitReach;
         for (Figure& f : list) {
             const CCreature* c = Live(f);

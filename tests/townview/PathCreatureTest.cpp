@@ -44,6 +44,10 @@ public:
     CCreatureVarsList* GetVariantList() override { return &Variants(); }
     const CCreatureVars* GetClassData() const override { return Variants().At(variant); }
     uint8_t GetUnitKind() const override { return kind; }
+    // A soldier's type follows its kind, as the view's lists count them.
+    uint8_t GetClassFlags() const override {
+        return variant <= kStanding ? uint8_t(8 + kind) : CPathCreature::GetClassFlags();
+    }
     bool HasEscort() const override { return escort; }
     // As the siege makes its figures: the direction first, then the town
     // with the town's side bit.
@@ -64,6 +68,7 @@ public:
     // Only for a target search: whether the soldier counts as on the wall
     // (its anchoring stays as placed, so the test sets it back).
     void SearchAsOnWall(bool on) { m_onWall = on ? 1 : 0; }
+    void LieFor(uint16_t time) { m_lyingTime = time; }
     // The one-shot figure that carries the soldier's shot.
     void CarryEffect(uint16_t slot) { m_shotEffect = slot; }
 
@@ -176,6 +181,20 @@ TEST_F(PathSoldierTest, SoldiersMarkTheirTilesAndAMarkedOrPeopledTileIsRefused) 
         row += 4;
     }
     EXPECT_TRUE(me->TileFree(-1, 5, 1)) << "off the map nothing stands";
+
+    // Gone, every soldier has left the tiles it stood on, even one placed
+    // at a tile's edge that its offset draws across it.
+    for (int32_t i = 0; i < 30; ++i) {
+        const IsoTile tile{4 + i, 90};
+        int32_t px = 0, py = 0;
+        view.TileToPixel(&tile, &px, &py);
+        view.AddCreature((px - 15) << 16, py << 16, 8, kSiegeTown, 0, 0, new PathSoldier(CPathCreature::kSwordsman));
+    }
+    for (PathSoldier* p : AllSoldiers()) view.OnCreatureRemoved(p->GetSlot());
+    size_t linked = 0;
+    for (int32_t r = 0; r < test::kMapH; ++r)
+        for (int32_t c = 0; c < test::kMapW; ++c) linked += CellIndex(*view.CellAt(kLayerCreatures, c, r)) != 0;
+    EXPECT_EQ(linked, 0u);
 }
 
 // The first soldier to step on a tile marks it; the second never takes
@@ -344,7 +363,7 @@ TEST_F(PathSoldierTest, AMarchStepTakesTheLeastNeighbourLeftFirstWithinHoldAndMi
         const bool moved = p->MarchStep(p->Vars(), col, row, minimum, 2, hold);
         const IsoTile to{p->GetTargetCol(), p->GetTargetRow()};
         const uint8_t dir = p->GetTargetDirection();
-        view.GetCreatures().RemoveAt(p->GetSlot());
+        view.OnCreatureRemoved(p->GetSlot());
         s.UnmarkTile(col, row, 0xFF);
         return std::tuple{moved, to, dir};
     };
@@ -421,11 +440,11 @@ TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
         EXPECT_EQ(chain(), c.ranks);
         EXPECT_EQ(s.WallQueueCount(), c.soldiers);
         if (c.soldiers == 3) {
-            view.GetCreatures().RemoveAt(placed[1]->GetSlot());
+            view.OnCreatureRemoved(placed[1]->GetSlot());
             placed.erase(placed.begin() + 1);
             EXPECT_EQ(chain(), (std::vector<uint8_t>{2, 4}));
         }
-        for (PathSoldier* p : placed) view.GetCreatures().RemoveAt(p->GetSlot());
+        for (PathSoldier* p : placed) view.OnCreatureRemoved(p->GetSlot());
         EXPECT_EQ(s.WallHead(0), 0);
         EXPECT_EQ(s.WallQueueCount(), 0u);
     }
@@ -453,12 +472,13 @@ TEST_F(PathSoldierTest, WallChainsRankTheirSoldiersOutwardFromTheHead) {
         // Closed into a ring, the walk still ends.
         links.back()->SetNextOnWall(links[0]);
         CPathCreature::NumberChain(links[0], 3, uint32_t(links.size()));
-        for (PathSoldier* p : links) view.GetCreatures().RemoveAt(p->GetSlot());
+        for (PathSoldier* p : links) view.OnCreatureRemoved(p->GetSlot());
     }
 }
 
 // A soldier the game has lost falls once (145), lies (177), fades over
-// its steps and then leaves, freeing its tile's mark.
+// its steps and then leaves, freeing its tile's mark; the town's own
+// soldiers as the army's.
 TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
     CSiegeView& s = Placed();
     for (PathSoldier* p : AllSoldiers()) p->params.hold = 0xFFFF; // nobody else moves
@@ -485,6 +505,21 @@ TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
     EXPECT_FALSE(s.IsTileMarked(tile.col, tile.row, 2));
     EXPECT_EQ(s.ShownCount(0), 19);
     EXPECT_EQ(s.FallenCount(0), 0);
+
+    // One of the town's own falls alike once the town has lost a man.
+    auto* guard = dynamic_cast<PathSoldier*>(view.GetGuardFigure(0, 0));
+    ASSERT_NE(guard, nullptr);
+    const uint16_t guardSlot = guard->GetSlot();
+    const uint16_t guards = view.GetGuardCount(0);
+    state.world.GetTown(kSiegeTown)->guards[0] = uint8_t(guards - 1);
+    s.MarkCasualtyNear(guard->WholeX(), guard->WholeY());
+    ASSERT_EQ(s.TownFallenCount(0), 1);
+    Step(10);
+    EXPECT_EQ(guard->GetSequence(), CPathCreature::kSeqFall);
+    for (int i = 0; i < 400 && view.GetCreatures().GetAt(guardSlot) == guard; ++i) Step(50);
+    EXPECT_NE(view.GetCreatures().GetAt(guardSlot), guard) << "still lying";
+    EXPECT_EQ(view.GetGuardCount(0), guards - 1);
+    EXPECT_EQ(s.TownFallenCount(0), 0);
 }
 
 // At pace 116 a soldier walks 128/116 as far in a millisecond as at the
@@ -519,7 +554,7 @@ TEST_F(PathSoldierTest, PaceScalesStepsAndFramesAndSpeedZeroGivesNoLeg) {
         const uint32_t walked = s->GetWalked();
         Step(100);
         EXPECT_EQ(s->GetWalked() - walked, p.step);
-        view.GetCreatures().RemoveAt(s->GetSlot());
+        view.OnCreatureRemoved(s->GetSlot());
     }
 
     PathSoldier* still = Soldier(CPathCreature::kSwordsman, 14, 80, 96, false, kStanding);
@@ -557,7 +592,7 @@ TEST_F(PathSoldierTest, AttackersLeaveAtTheEntryTileAndTheBorderWhileTheArmyWith
         EXPECT_EQ(view.GetCreatures().GetAt(slot) == nullptr, c.leaves);
         EXPECT_EQ(s.ReckonedStrength(0), before - (c.leaves ? 1 : 0));
         EXPECT_EQ(Army().Attackers(0), 40u) << "the game's army is never touched";
-        if (!c.leaves) view.GetCreatures().RemoveAt(slot);
+        if (!c.leaves) view.OnCreatureRemoved(slot);
     }
 }
 
@@ -616,7 +651,7 @@ TEST_F(PathSoldierTest, AWallSoldierPlacedOutsideASiegeFacesAlongTheWall) {
         EXPECT_EQ(p->direction, 32);
         EXPECT_EQ(p->GetWallDirection(), 32);
         EXPECT_TRUE(p->IsWallAhead(col, row, p->direction));
-        view.GetCreatures().RemoveAt(p->GetSlot());
+        view.OnCreatureRemoved(p->GetSlot());
     }
 }
 
@@ -676,7 +711,7 @@ TEST_F(PathSoldierTest, WallSoldiersPatrolByRankAndPlaceOnChainsOfOneThreeAndSix
         }
         for (PathSoldier* p : chain) {
             s.UnmarkTile(p->GetTargetCol(), p->GetTargetRow(), 0xFF);
-            view.GetCreatures().RemoveAt(p->GetSlot());
+            view.OnCreatureRemoved(p->GetSlot());
         }
     }
 }
@@ -712,6 +747,84 @@ TEST_F(PathSoldierTest, ASiegeEndsAlikeShownOrUnseen) {
         ++i;
     }
     EXPECT_GT(moved, 0u) << "the picture stood still";
+}
+
+// Before the walls an attacker keeps off the ground within his attack
+// range of the tile the army marches on, until the fight is inside.
+TEST_F(PathSoldierTest, AttackersKeepOffTheGroundBeforeTheWallsWithinTheirRange) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    for (int32_t r = 31; r < 60; ++r)
+        for (int32_t c = 0; c < test::kMapW; ++c) *view.CellAt(kLayerGround, c, r) = test::kBeforeWalls;
+    const int32_t col = 20, row = 44;
+    ASSERT_LT(s.DistanceTo(col, row), 20);
+    struct Case {
+        uint16_t range;
+        bool fighting, moves;
+    } cases[] = {{25, false, false}, {25, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << " fighting " << c.fighting);
+        Army().breachOpen = c.fighting ? 1 : 0;
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, col, row, 0, false);
+        p->SetAttackRange(c.range);
+        EXPECT_EQ(p->MarchStep(p->Vars(), col, row, 0, 2, 0), c.moves);
+        s.UnmarkTile(p->GetTargetCol(), p->GetTargetRow(), 0xFF);
+        view.OnCreatureRemoved(p->GetSlot());
+        s.UnmarkTile(col, row, 0xFF);
+    }
+}
+
+// Drawn, a soldier stands at its point moved by its offset, a wall soldier
+// 57 pixels higher, and a dead one fading shows the ground through it.
+TEST_F(PathSoldierTest, ASoldierIsDrawnOffsetRaisedOnTheWallAndFading) {
+    Placed();
+    SendAllAway();
+    // An opaque white picture for every frame of the class.
+    const int white = rdx_CreateMemoryTexture(128, 128, kRdxFormatArgb32);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(white, &lock, kRdxLockWrite));
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) *reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(lock.pitch) + size_t(x) * 4) = 0xFFFFFFFF;
+    rdx_UnlockTexture(white);
+    CCreatureVars& vars = *PathSoldier::Variants().At(kWalking);
+    const int texture = vars.texture;
+    vars.texture = white;
+    struct Case {
+        bool onWall;
+        uint16_t lying;
+        int32_t raise;
+        bool faded;
+    } cases[] = {{false, 0, 0, false}, {true, 0, 57, false}, {false, 0x4000, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wall " << c.onWall << " lying " << c.lying);
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, 10, 24, 128, true);
+        p->SearchAsOnWall(c.onWall);
+        p->LieFor(c.lying);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetConstantColor(test::kSea);
+        rdx_FillSolidRect(0, 0, 640, 480);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        p->Draw(0);
+        const CreatureSpriteRecord& r = *vars.Frame(p->direction, p->frame);
+        const int32_t sx = view.GetX() + p->WholeX() - view.GetScrollX() + (c.onWall ? 0 : p->GetDrawOffsetX());
+        const int32_t sy = view.GetY() + p->WholeY() - view.GetScrollY() - c.raise + (c.onWall ? 0 : p->GetDrawOffsetY());
+        const test::Colour middle = test::At(sx + r.dx + r.width / 2, sy + r.dy + r.height / 2);
+        if (c.faded) {
+            EXPECT_GT(middle.r, 0x1E + 40) << test::Show(middle);
+            EXPECT_LT(middle.r, 0xFF - 40) << test::Show(middle);
+        } else {
+            EXPECT_EQ(middle.r, 0xFF) << test::Show(middle);
+            EXPECT_EQ(middle.b, 0xFF) << test::Show(middle);
+        }
+        // Just above the picture lies the sea.
+        EXPECT_EQ(test::At(sx + r.dx + r.width / 2, sy + r.dy - 2).r, 0x1E);
+        p->SearchAsOnWall(false);
+        p->LieFor(0);
+        view.OnCreatureRemoved(p->GetSlot());
+    }
+    vars.texture = texture;
+    rdx_FreeMemoryTexture(white);
 }
 
 } // namespace

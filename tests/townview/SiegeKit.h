@@ -37,8 +37,9 @@ constexpr int32_t kMapW = 40, kMapH = 120;
 // Map rows (town grid columns) above this lie inside the walls.
 constexpr int32_t kWallRow = 30;
 constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
-// A walk on the town wall, laid on the object layer where a test needs it.
-constexpr uint16_t kWallWalk = 4;
+// A walk on the town wall, laid on the object layer where a test needs it,
+// and the ground before the walls.
+constexpr uint16_t kWallWalk = 4, kBeforeWalls = 5;
 
 inline constexpr const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
                            "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
@@ -108,7 +109,8 @@ protected:
         ASSERT_TRUE(view.LoadSettings("iso.ini", 0));
         view.SetSize(640, 480, 0);
         for (auto [index, type] : {std::pair{kOpenGround, uint8_t(40)}, std::pair{kWater, uint8_t(14)},
-                                   std::pair{kShallows, uint8_t(19)}, std::pair{kWallWalk, uint8_t(46)}}) {
+                                   std::pair{kShallows, uint8_t(19)}, std::pair{kWallWalk, uint8_t(46)},
+                                   std::pair{kBeforeWalls, uint8_t(24)}}) {
             auto* obj = new TestObject(nullptr, type);
             obj->data.index = index;
             obj->data.footprintLeft = obj->data.footprintRight = 1;
