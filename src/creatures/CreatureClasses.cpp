@@ -9,6 +9,7 @@
 #include "creatures/Shots.h"
 #include "creatures/SiegeEngines.h"
 #include "creatures/SingleAnim.h"
+#include "creatures/Soldiers.h"
 #include "creatures/TownGate.h"
 #include "creatures/WarnZeichen.h"
 #include "creatures/Weather.h"
@@ -54,6 +55,7 @@ void RegisterCreatureClasses() {
     CSiegeEngine::EnterViewCalls();
     CWarnZeichen::EnterViewSteps();
     RegisterWalkingFigures();
+    RegisterSoldierClasses();
 }
 
 bool KeepVariantWithFrames(CCreatureVarsList& list, size_t before, const std::string& path) {

@@ -1,14 +1,17 @@
 #include "creatures/MoveChecker.h"
 
 #include "battles/Direction.h"
+#include "battles/TownGuard.h"
 #include "creatures/CreatureAnim.h"
 #include "creatures/SingleAnim.h"
 #include "sim/GameState.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeView.h"
 #include "townview/StdObj.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -36,10 +39,44 @@ bool IsStreetGround(int32_t type) {
     return type == CMoveChecker::kSquare || type == CMoveChecker::kStreet || type == CMoveChecker::kBridge;
 }
 
+// Whether a soldier at (dx, dy) from a figure lies in the cone ahead of a
+// step in `direction` (m = |dx|, o = |dy|).
+bool InStepCone(uint8_t direction, int32_t dx, int32_t dy) {
+    const int32_t m = dx < 0 ? -dx : dx, o = dy < 0 ? -dy : dy;
+    const bool diagonal = o <= 2 * m && m <= 2 * o;
+    switch (direction) {
+    case 0: return dy < 0 && o >= 2 * m;
+    case 32: return dy < 0 && dx > 0 && diagonal;
+    case 64: return dx > 0 && m >= 2 * o;
+    case 96: return dy > 0 && dx > 0 && diagonal;
+    case 128: return dy > 0 && o >= 2 * m;
+    case 160: return dy > 0 && dx < 0 && diagonal;
+    case 192: return dx < 0 && m >= 2 * o;
+    case 224: return dy < 0 && dx < 0 && diagonal;
+    default: return false;
+    }
+}
+
 // While the town's besieging army storms, a soldier standing close ahead
 // stops the step.
-bool ArmyBlocksStep(const CCreature&, uint8_t /*direction*/) {
-    // TODO: the storming army's soldiers within 500 pixels in the cone ahead block the step
+bool ArmyBlocksStep(const CCreature& figure, uint8_t direction) {
+    const CLightningView* view = figure.GetView();
+    const CSiegeView* siege = view ? view->GetSiegeView() : nullptr;
+    const CGameState* state = view ? view->GetGameState() : nullptr;
+    if (!siege || !state) return false;
+    const CTownGuard* guard = state->world.GetTownGuard(siege->GetTown());
+    if (!guard || guard->GetArmyLeaveCounter(1) == 0) return false;
+    constexpr int32_t kNear = 500;
+    for (int kind = 0; kind < 4; ++kind) {
+        for (size_t i = 0; i < siege->ShownCount(kind); ++i) {
+            const CCreature* soldier = siege->ArmyFigure(kind, i);
+            if (!soldier || soldier == &figure) continue;
+            // The positions' whole pixels as 16-bit values, as the figures keep them.
+            const auto dx = int16_t(soldier->WholeX() - figure.WholeX());
+            const auto dy = int16_t(soldier->WholeY() - figure.WholeY());
+            if (std::abs(dx) + std::abs(dy) < kNear && InStepCone(direction, dx, dy)) return true;
+        }
+    }
     return false;
 }
 

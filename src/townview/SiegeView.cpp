@@ -42,6 +42,8 @@ constexpr uint8_t kInsideWalls = 0x80;
 constexpr uint32_t kRecentPlunder = 7040;
 constexpr uint32_t kLootBit = 0x20000;
 constexpr uint32_t kTownSideBit = 0x10000;
+// A ladder soldier's spawn value: its side, and its ladder raised already.
+constexpr uint32_t kLadderSideBit = 0x80, kLadderRaisedBit = 0x100;
 // Path and spawn lists of the place the siege reads: the roads into the
 // town, the gathering route of a taken town, the camp spots.
 constexpr size_t kRoadPaths = 1, kGatheringPaths = 5, kCampSpawns = 4;
@@ -305,7 +307,39 @@ void CSiegeView::PlaceAttackers(MapTile at, bool soldiers) {
             return false; // no class or no room: the kind shows nothing
         return true;
     });
-    // TODO: the ladder soldiers, the prince's figure and the road guards take their places.
+    // The ladder soldiers stand raised at the breach's passage tiles once the
+    // approach is over and the breach still closed; else, like the prince's
+    // figure (of the prince's own army), they take free tiles of the rings.
+    const bool atPassage = a->approachCountdown == 0 && !a->breachOpen;
+    for (size_t k = 0; k < m_Ladder.size() && atPassage; ++k) {
+        if (Live(m_Ladder[k])) continue;
+        const uint32_t param = m_Town | kLadderRaisedBit | uint32_t(k) * kLadderSideBit;
+        if (CCreature* c = Add(ArmyTile(a->passageX[k], a->passageY[k]), siegefig::kLadder, param, a->passageDirection))
+            m_Ladder[k] = {c->GetSlot(), false};
+    }
+    // Each figure is tried once: a type with no class shows nothing.
+    std::array<bool, 2> ladderTried{};
+    bool princeTried = false;
+    auto next = [&]() -> std::pair<bool*, uint32_t> {
+        for (size_t k = 0; k < m_Ladder.size() && !atPassage; ++k)
+            if (!Live(m_Ladder[k]) && !ladderTried[k]) return {&ladderTried[k], siegefig::kLadder | uint32_t(k) << 8};
+        if (a->princeArmy && !Live(m_Prince) && !princeTried) return {&princeTried, siegefig::kPrince};
+        return {nullptr, 0};
+    };
+    WalkRings(at, [&](MapTile t) {
+        auto [tried, what] = next();
+        if (!tried) return false;
+        const IsoTile tile{t.x, t.y};
+        if (!m_Field.OnMap(t.x, t.y) || m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked) return true;
+        if (!m_View.IsTilePassable(tile, 0, 0) || !CanStandAt(t.x, t.y, false, false)) return true;
+        *tried = true;
+        const int type = int(what & 0xFF);
+        const uint32_t side = what >> 8;
+        Figure& figure = type == siegefig::kPrince ? m_Prince : m_Ladder[side];
+        if (CCreature* c = Add(t, type, m_Town | side * kLadderSideBit, kFacing)) figure = {c->GetSlot(), false};
+        return true;
+    });
+    // TODO: the road guards take their places at the road posts.
 }
 
 void CSiegeView::PlaceDefenders(MapTile at) {
@@ -883,6 +917,19 @@ bool CSiegeView::StrikeFigure(uint16_t slot, int kind) {
     m_Struck.emplace_back(slot, kind);
     ++m_Fallen[size_t(kind)];
     return true;
+}
+
+bool CSiegeView::StrikeTownFigure(uint16_t slot, int kind) {
+    const CTown* town = Town();
+    if (slot == 0 || !town || kind < 0 || kind >= CLightningView::kGuardKinds || IsFallen(slot)) return false;
+    auto& fallen = m_TownFallen[size_t(kind)];
+    if (m_View.GetGuardCount(kind) <= size_t(town->guards[size_t(kind)]) + fallen.size()) return false;
+    for (int i = 0; i < m_View.GetGuardCount(kind); ++i)
+        if (const CCreature* c = m_View.GetGuardFigure(kind, i); c && c->GetSlot() == slot) {
+            fallen.push_back(slot);
+            return true;
+        }
+    return false;
 }
 
 bool CSiegeView::ObjectivePoint(int32_t& px, int32_t& py) const {

@@ -173,6 +173,12 @@ public:
     // game has already lost one more of that kind than the picture shows
     // fallen; true when it fell.
     bool StrikeFigure(uint16_t slot, int kind);
+    // The same for a soldier of the town's guard lists: it falls only while
+    // the town has lost one more of its kind than the picture shows fallen.
+    bool StrikeTownFigure(uint16_t slot, int kind);
+    // The middle of the camp and the prince's figure (none: x = -1, null).
+    MapTile CampTile() const { return m_CampCentre; }
+    CCreature* PrinceFigure() const { return Live(m_Prince); }
     // The building the army burns next and the wall piece it attacks, as
     // world pixels of their tiles; false when there is none.
     bool ObjectivePoint(int32_t& px, int32_t& py) const;

@@ -8,6 +8,7 @@
 #include "creatures/HarbourShip.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
+#include "creatures/Soldiers.h"
 #include "creatures/SingleAnim.h"
 #include "creatures/TownGate.h"
 #include "creatures/WarnZeichen.h"
@@ -338,6 +339,57 @@ TEST(GeneratedCreatures, TheShipFilesFillEveryLookOfEveryShipClass) {
     EXPECT_EQ(CHarbourShipFigure::Steps().markerPicture(), &CIsoShip::PictureTable(CIsoShip::kMarker));
     CHarbourShipFigure::SetClassSteps({});
     prototype.ReleaseClassData();
+    ReleaseTextureCache();
+}
+
+// Read by their classes, the data set's soldier files give the army, the
+// prince's men and the town their swordsmen, and both sides their shooters
+// with firing frames inside the shooting sequence and a reload.
+TEST(GeneratedCreatures, TheSoldierFilesGiveEachSideItsLooks) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::string list;
+    ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
+    CSchwertkaempfer sword;
+    CBogenschuetze bow;
+    CArmbrustschuetze crossbow;
+    CMusketier musket;
+    CFuerstCreature prince;
+    CKnappe squire;
+    const std::pair<uint32_t, CCreature*> classes[] = {{8, &sword},  {9, &bow},     {10, &crossbow},
+                                                       {11, &musket}, {35, &prince}, {36, &squire}};
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\0', at);
+        const std::string path = "iso/creatures/" + list.substr(at, end - at);
+        at = end == std::string::npos ? list.size() : end + 1;
+        uint32_t type = 0;
+        if (!ReadLcrIndex(path, type)) continue;
+        for (const auto& [code, c] : classes)
+            if (type == code) {
+                EXPECT_TRUE(c->Load(path)) << path;
+            }
+    }
+    auto groups = [](const SoldierClassData& d) {
+        std::set<uint32_t> g;
+        for (const auto& r : d.records) g.insert(r.group);
+        return g;
+    };
+    EXPECT_EQ(groups(CSchwertkaempfer::ClassData()), (std::set<uint32_t>{0, 1, 2}));
+    for (const SoldierClassData* d : {&CBogenschuetze::ClassData(), &CArmbrustschuetze::ClassData(),
+                                      &CMusketier::ClassData()}) {
+        EXPECT_EQ(groups(*d), (std::set<uint32_t>{0, 1}));
+        for (size_t i = 0; i < d->records.size(); ++i) {
+            const CCreatureVars& v = *d->variants.At(i);
+            const uint8_t entry = CCreatureAnim::FindSequence(v, CPathCreature::kSeqFire);
+            ASSERT_NE(entry, CCreatureAnim::kNoSequence);
+            EXPECT_GE(d->records[i].firingA, v.sequences[entry].first);
+            EXPECT_LT(d->records[i].firingB, v.sequences[entry].last);
+            EXPECT_GT(d->records[i].reload, 0);
+        }
+    }
+    EXPECT_EQ(CFuerstCreature::ClassData().variants.Count(), 1u);
+    EXPECT_EQ(CKnappe::ClassData().variants.Count(), 1u);
+    for (const auto& [code, c] : classes) c->ReleaseClassData();
     ReleaseTextureCache();
 }
 

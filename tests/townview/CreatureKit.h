@@ -188,6 +188,15 @@ inline datagen::LcrFile ShotFile(uint32_t key, uint32_t arcBase, uint32_t arcRan
     return f;
 }
 
+// A soldier's file as SoldierFile draws it, in look `variant` with the
+// class chunk `words`.
+inline datagen::LcrFile ArmedSoldierFile(uint32_t type, std::vector<uint32_t> words, uint32_t variant = 0) {
+    datagen::LcrFile f = SoldierFile(type);
+    f.variant = variant;
+    f.classWords = std::move(words);
+    return f;
+}
+
 // A splinter's file: eight directions of two tumbling frames in
 // "splinter.tga"; the class chunk gives the peak's and the length's base
 // and range.

@@ -7,6 +7,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "battles/Fuerst.h"
+#include "creatures/MoveChecker.h"
 #include "creatures/Shots.h"
 #include "datagen/LcrWriter.h"
 #include "battles/TownGuard.h"
@@ -179,6 +180,53 @@ TEST_F(SiegeViewTest, TileMarksCompareTheirByteAndNeedAnActiveArmy) {
     EXPECT_FALSE(Siege().IsTileMarked(kMapW, 90, 0));
     CFuerst::SetSoldiers(Army().attackers[0], 0);
     EXPECT_FALSE(Siege().IsTileMarked(5, 90, 1)) << "an army no longer active marks nothing";
+}
+
+// While the army storms, a soldier of its close ahead of a step stops it:
+// within 500 pixels (|dx| + |dy|) and inside the cone of the step's
+// direction. Without a storm nobody stops it.
+TEST_F(SiegeViewTest, WhileTheArmyStormsItsSoldiersCloseAheadStopAStep) {
+    Siege().UpdateView();
+    ASSERT_GT(Siege().ShownCount(0), 0);
+    // A figure inside the walls, where the open ground may be walked.
+    const IsoTile home{20, 15};
+    int32_t hx = 0, hy = 0;
+    view.TileToPixel(&home, &hx, &hy);
+    CCreature* walker = view.AddCreature(hx << 16, hy << 16, 0, 0, 0, 0, new SiegeFigure(0));
+    ASSERT_NE(walker, nullptr);
+    // Every soldier of the army far off; the first swordsman is moved about.
+    for (int kind = 0; kind < 4; ++kind)
+        for (size_t i = 0; i < Siege().ShownCount(kind); ++i)
+            if (CCreature* c = Siege().ArmyFigure(kind, i)) {
+                c->x = (hx + 2000) << 16;
+                c->y = (hy + 2000) << 16;
+            }
+    CCreature& soldier = *Siege().ArmyFigure(0, 0);
+    struct Case {
+        uint8_t direction;
+        int32_t dx, dy;
+        bool blocks;
+    } cases[] = {
+        {64, 300, 0, true},     {64, -300, 0, false},   {64, 300, -150, true},  {64, 300, 150, true},
+        {64, 400, -150, false}, {64, 400, 150, false},  {64, 100, 60, false},   {0, 0, -300, true},
+        {0, 0, 300, false},     {0, 100, -300, true},   {0, 200, -300, false},  {32, 200, -200, true},
+        {32, -200, -200, false}, {32, 250, -250, false}, {32, 100, -300, false}, {96, 200, 200, true},
+        {96, 200, -200, false}, {128, 0, 300, true},    {128, 0, -300, false},  {160, -200, 200, true},
+        {160, 200, 200, false}, {192, -300, 0, true},   {192, 300, 0, false},   {224, -200, -200, true},
+        {224, -200, 200, false},
+    };
+    CMoveChecker check;
+    check.Setup(0, false, false, false);
+    for (const bool storm : {true, false}) {
+        Army().holdingCountdown = storm ? 300 : 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "storm " << storm << ", direction " << int(c.direction) << " at ("
+                                            << c.dx << ", " << c.dy << ")");
+            soldier.x = (hx + c.dx) << 16;
+            soldier.y = (hy + c.dy) << 16;
+            EXPECT_EQ(check.CanMove(*walker, c.direction, true, false), !(storm && c.blocks));
+        }
+    }
 }
 
 TEST(SiegeGunsTest, TheGunsAimInTwelveDirectionsAndReachEightHundredFortyPixels) {

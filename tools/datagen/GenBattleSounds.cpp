@@ -115,6 +115,28 @@ Buffer StrikeBell() {
     return b;
 }
 
+// A bowstring let go: a plucked tone that drops and dies quickly, with the
+// whoosh of what it sends.
+Buffer Twang(uint32_t seed, float pitch, float decay) {
+    Buffer b(static_cast<size_t>(0.5f * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        const float f = pitch * (1.0f - 0.3f * std::min(1.0f, t * 8.0f));
+        b[i] = (std::sin(2 * kBattlePi * f * t) + 0.3f * std::sin(2 * kBattlePi * f * 3.0f * t)) * std::exp(-decay * t);
+    }
+    Mix(b, Burst(0.35f, 3000.0f, 9.0f, 0.03f, seed), 0.02f, 0.25f);
+    Normalise(b, 0.7f);
+    return b;
+}
+
+// Timber that creaks under a load before it thumps.
+Buffer CreakAndThump(uint32_t seed) {
+    Buffer b = Grind(seed, 500.0f, 0.9f);
+    Mix(b, Burst(0.8f, 300.0f, 6.0f, 0.004f, seed + 1), 0.7f, 0.9f);
+    Normalise(b, 0.8f);
+    return b;
+}
+
 struct BattleSound {
     const char* file;
     int loudness;
@@ -149,6 +171,18 @@ bool GenerateBattleSounds(datagen::DataGenContext& ctx) {
         {60100, {{"flagge.wav", 80, StrikeBell()}}},
         // The gate guns of a besieged town and the harbour's guns in a town
         // attack; then a ball striking a gun, and a gun blown apart.
+        // The siege's soldiers: a man falling, the crossbow, the trebuchet,
+        // the bow, the ram, the musket and swords.
+        {61000, {{"fall1.wav", 75, Burst(0.5f, 600.0f, 8.0f, 0.01f, 1001)},
+                 {"fall2.wav", 75, Burst(0.6f, 500.0f, 7.0f, 0.01f, 1002)}}},
+        {61010, {{"armbrust1.wav", 80, Twang(1011, 220.0f, 14.0f)}, {"armbrust2.wav", 80, Twang(1012, 240.0f, 14.0f)}}},
+        {61030, {{"blide.wav", 95, CreakAndThump(1031)}}},
+        {61040, {{"bogen1.wav", 70, Twang(1041, 330.0f, 10.0f)}, {"bogen2.wav", 70, Twang(1042, 360.0f, 10.0f)}}},
+        {61050, {{"ramme1.wav", 95, Burst(0.9f, 250.0f, 5.0f, 0.003f, 1051)},
+                 {"ramme2.wav", 95, Burst(0.9f, 220.0f, 5.0f, 0.003f, 1052)}}},
+        {61060, {{"muskete1.wav", 90, Burst(0.7f, 3200.0f, 8.0f, 0.001f, 1061)},
+                 {"muskete2.wav", 90, Burst(0.7f, 2800.0f, 8.0f, 0.001f, 1062)}}},
+        {61070, {{"schwert1.wav", 75, Clash(1071)}, {"schwert2.wav", 75, Clash(1072)}}},
         {61020, {{"kanone1.wav", 95, Broadside(1021)}, {"kanone2.wav", 90, Broadside(1022)}}},
         {61080, {{"einschlag.wav", 80, Burst(0.6f, 800.0f, 9.0f, 0.002f, 1081)}}},
         {61090, {{"kanone_treffer.wav", 90, Splinter(1091, 3)}}},

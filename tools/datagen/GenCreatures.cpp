@@ -9,6 +9,7 @@
 #include "GenCreatureAnimals.h"
 #include "GenCreaturePeople.h"
 #include "GenCreatureShots.h"
+#include "GenCreatureSoldiers.h"
 #include "GenShipArt.h"
 #include "GenSiegeFigures.h"
 #include "Image.h"
@@ -496,6 +497,7 @@ bool GenerateCreatures(DataGenContext& ctx) {
     if (!WriteAnimalFigures(ctx, list)) return false;
     if (!WritePeopleFigures(ctx, list)) return false;
     if (!WriteShotFigures(ctx, list)) return false;
+    if (!WriteSoldierFigures(ctx, list)) return false;
     if (!WriteWarningSign(ctx, list)) return false;
     if (!WriteSiegeFigures(ctx, list)) return false;
     return ctx.WriteBinary(std::string(kCreatureFolder) + "files.lst", std::vector<uint8_t>(list.begin(), list.end()));

@@ -1,0 +1,481 @@
+// The siege's soldiers on the besieged fixture town with their real
+// classes: how far each kind goes toward the army's field target, the
+// shooters' reload and shots, the swordsman's reach, the hits the army's
+// reckoning allows, the variants by side and the files refused.
+#include "creatures/Soldiers.h"
+
+#include "creatures/LadderSoldier.h"
+
+#include "battles/Direction.h"
+#include "creatures/Shots.h"
+#include "kit/MessageBoxes.h"
+#include "kit/StateHash.h"
+#include "townview/CreatureKit.h"
+#include "townview/SiegeKit.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::SiegeFigure;
+
+class SoldiersTest : public test::SiegeViewTest {
+protected:
+    void SetUp() override {
+        SiegeViewTest::SetUp();
+        RegisterSoldierClasses();
+        // Army and town looks of each class; the shooters fire on the frames
+        // after 3 and 8.
+        Load<CSchwertkaempfer>("sword0.lcr", test::ArmedSoldierFile(8, {0}));
+        Load<CSchwertkaempfer>("sword1.lcr", test::ArmedSoldierFile(8, {1}, 1));
+        for (uint32_t group : {0u, 1u}) {
+            Load<CBogenschuetze>("bow.lcr", test::ArmedSoldierFile(9, {group, 3, 8, 3}, group));
+            Load<CArmbrustschuetze>("xbow.lcr", test::ArmedSoldierFile(10, {group, 3, 8, 3}, group));
+            // The army's musketeers never finish reloading; the town's at once.
+            Load<CMusketier>("musket.lcr", test::ArmedSoldierFile(11, {group, 3, 8, group}, group));
+        }
+        Load<CKnappe>("squire.lcr", test::ArmedSoldierFile(36, {}));
+        // The ladder's cycle by sequence id: carried (2), standing (5),
+        // raised (24, 25), a man at its foot (21), going up (17), raising
+        // it (22).
+        datagen::LcrFile ladder = test::ArmedSoldierFile(32, {});
+        ladder.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 24}, {5, 6, 21}, {7, 8, 17}, {9, 10, 22}, {11, 11, 25}};
+        Load<CLeiterSoldat>("ladder.lcr", ladder);
+        g_FrameClock.gameClock = 1000;
+    }
+    void TearDown() override {
+        view.Reset();
+        CSchwertkaempfer().ReleaseClassData();
+        CBogenschuetze().ReleaseClassData();
+        CArmbrustschuetze().ReleaseClassData();
+        CMusketier().ReleaseClassData();
+        CKnappe().ReleaseClassData();
+        CLeiterSoldat().ReleaseClassData();
+        for (int type : {CFuerstCreature::kTypeCode, CKnappe::kTypeCode, CLeiterSoldat::kTypeCode})
+            SetCreatureMaker(type, nullptr);
+        SiegeViewTest::TearDown();
+    }
+    template <class C> bool Load(const std::string& name, const datagen::LcrFile& file) {
+        const std::vector<uint8_t> bytes = datagen::WriteLcr(file);
+        dir.Write(name, std::string(bytes.begin(), bytes.end()));
+        return C().Load(dir.File(name));
+    }
+    // A soldier of the siege's town at a tile, in a group, facing `dir`.
+    template <class C> C* Put(IsoTile at, uint8_t group, uint8_t dir = 0) {
+        int32_t px = 0, py = 0;
+        view.TileToPixel(&at, &px, &py);
+        return dynamic_cast<C*>(view.AddCreature(px << 16, py << 16, C::kTypeCode,
+                                                 CSoldier::Packed(test::kSiegeTown, false, group), dir, 0, nullptr));
+    }
+    // Every army figure far off, so that only the one a test moves counts.
+    void SendArmyAway() {
+        for (int kind = 0; kind < 4; ++kind)
+            for (size_t i = 0; i < Siege().ShownCount(kind); ++i)
+                if (CCreature* c = Siege().ArmyFigure(kind, i)) c->x = c->y = 6000 << 16;
+    }
+};
+
+// The values the soldiers hand to their behaviour, by kind and field
+// target; divisions by 0 give 0.
+TEST(SoldierParamsTest, EachKindHoldsBackByTheArmysMarchAndStorm) {
+    using A = SoldierArmy;
+    const A::Tile camp{5, 100}, entry{20, 110}, exit{20, 60}, other{20, 40};
+    A base;
+    base.active = true;
+    base.camp = camp;
+    base.entry = entry;
+    base.exit = exit;
+    base.attack = {20, 31};
+    base.distEntry = 100;
+    base.distAttack = 60;
+    base.march = 600;
+    base.marchEnd = 200;
+    base.marchLength = 1000;
+    base.stormLength = 2000; // half 1000
+    enum Kind { kRanged, kPrince, kSquire, kSword, kDefender, kLadder };
+    struct Case {
+        const char* what;
+        Kind kind;
+        A::Tile target;
+        uint32_t storm, objective, objectiveStart, withdrawal;
+        bool fighting, staying;
+        uint16_t hold, minimum;
+        bool armed;
+        uint8_t freeMask;
+    } cases[] = {
+        {"ranged, to the camp", kRanged, camp, 0, 255, 0, 0, false, false, 50, 1, false, 0},
+        {"ranged, to the entry", kRanged, entry, 0, 255, 0, 0, false, false, 0, 1, false, 0},
+        {"ranged, storm far from half", kRanged, exit, 1500, 255, 0, 0, false, false, 14, 1, false, 0},
+        {"ranged, last 256 before half", kRanged, exit, 1256, 255, 0, 0, false, false, 0, 1, false, 0},
+        {"ranged, toward the breach", kRanged, other, 0, 255, 0, 0, false, false, 8 + 92 * 600 / 1000, 8, false, 0},
+        {"ranged, an objective", kRanged, other, 0, 0, 100, 0, false, false, 8 + (600 - 150) * 92 / (1000 - 150), 8,
+         false, 0},
+        {"ranged, an objective past", kRanged, other, 0, 0, 1000, 0, false, false, 8, 8, false, 0},
+        {"prince, to the entry", kPrince, entry, 0, 255, 0, 0, false, false, 0, 1, true, 0},
+        {"prince, staying", kPrince, entry, 0, 255, 0, 0, false, true, 0, 1, false, 0},
+        {"prince, to the exit", kPrince, exit, 1500, 255, 0, 0, false, false, 60 * 756 / 1256, 1, false, 0},
+        {"squire, toward the breach", kSquire, other, 0, 255, 0, 0, false, false, 16 + 84 * 600 / 1000, 16, false, 0},
+        {"swordsman, to the camp", kSword, camp, 0, 255, 0, 0, false, false, 50, 1, false, 0},
+        {"swordsman, storm far from half", kSword, other, 1500, 255, 0, 0, false, false, 14, 1, false, 0},
+        {"swordsman, storm near half", kSword, other, 1200, 255, 0, 0, false, false, 0, 1, false, 0},
+        {"swordsman, assault", kSword, other, 0, 255, 0, 0, false, false, 12 + 88 * 600 / 1000, 12, false, 0},
+        {"swordsman, the fight inside", kSword, other, 0, 255, 0, 0, true, false, 0, 1, true, 0},
+        {"swordsman, an objective", kSword, other, 0, 0, 100, 0, false, false, (600 - 150) * 100 / 850, 1, true, 0},
+        {"swordsman, withdrawing to the exit", kSword, exit, 0, 255, 0, 50, false, false, 0, 1, false, 0},
+        {"defender", kDefender, other, 0, 255, 0, 0, false, false, 0, 1, true, 0},
+        {"defender, army holds the town", kDefender, other, 0, 255, 0, 0, false, true, 0, 1, true, 1},
+        {"ladder, to the entry", kLadder, entry, 0, 255, 0, 0, false, false, 0, 1, true, 1},
+        {"ladder, toward the breach", kLadder, other, 0, 255, 0, 0, false, false, 60, 1, false, 0},
+        {"ladder, an objective past", kLadder, other, 0, 0, 1000, 0, false, false, 10, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        A a = base;
+        a.target = c.target;
+        a.storm = c.storm;
+        a.objective = c.objective;
+        a.objectiveStart = c.objectiveStart;
+        a.withdrawal = c.withdrawal;
+        a.fighting = c.fighting;
+        a.staying = c.staying;
+        CPathCreature::FrameParams p;
+        switch (c.kind) {
+        case kRanged: p = RangedParams(a); break;
+        case kPrince: p = PrinceParams(a, false); break;
+        case kSquire: p = PrinceParams(a, true); break;
+        case kSword: p = SwordsmanParams(a, false, false); break;
+        case kDefender: p = SwordsmanParams(a, true, false); break;
+        case kLadder: p = LadderParams(a); break;
+        }
+        EXPECT_EQ(p.hold, c.hold);
+        EXPECT_EQ(p.minimum, c.minimum);
+        EXPECT_EQ(p.armed, c.armed);
+        EXPECT_EQ(p.freeMask, c.freeMask);
+    }
+    // Without an active siege everybody passes (0, 1, no, 0).
+    A idle = base;
+    idle.active = false;
+    for (const auto& p : {RangedParams(idle), PrinceParams(idle, false), SwordsmanParams(idle, true, false),
+                          LadderParams(idle)}) {
+        EXPECT_EQ(p.hold, 0);
+        EXPECT_EQ(p.minimum, 1);
+        EXPECT_FALSE(p.armed);
+    }
+    // Divisors of 0: a march ending where it began, no storm length, an
+    // objective stretch of nothing.
+    A zero = base;
+    zero.marchEnd = zero.marchLength = 1000;
+    zero.march = 1000;
+    zero.target = camp;
+    EXPECT_EQ(RangedParams(zero).hold, 0);
+    zero.target = exit;
+    zero.stormLength = 0;
+    zero.storm = 300;
+    EXPECT_EQ(RangedParams(zero).hold, 0);
+    zero = base;
+    zero.target = other;
+    zero.objective = 0;
+    zero.objectiveStart = 100;
+    zero.marchEnd = 200;
+    zero.marchLength = 150; // ml − o − t = 0
+    zero.march = 600;
+    EXPECT_EQ(RangedParams(zero).hold, 8);
+    zero.marchLength = 0;
+    zero.objective = SoldierArmy::kNoObjective;
+    EXPECT_EQ(SwordsmanParams(zero, false, false).hold, 12);
+}
+
+// The army of the fixture as the soldiers read it.
+TEST_F(SoldiersTest, TheSoldiersReadTheArmysTilesAndCountdowns) {
+    Army().approachCountdown = 700;
+    Army().approachLength = 2304;
+    Army().departureMark = 300;
+    Army().holdingCountdown = 0;
+    Siege().UpdateView();
+    const SoldierArmy a = SoldierArmy::Read(Siege());
+    EXPECT_TRUE(a.active);
+    EXPECT_EQ(a.entry, (SoldierArmy::Tile{20, 110}));
+    EXPECT_EQ(a.attack, (SoldierArmy::Tile{20, 31}));
+    EXPECT_EQ(a.march, 700u);
+    EXPECT_EQ(a.marchEnd, 300u);
+    EXPECT_EQ(a.marchLength, 2304u);
+    EXPECT_EQ(a.objective, SoldierArmy::kNoObjective);
+    EXPECT_LT(a.distEntry, 0xFFFFu) << "the entry lies on the army's field";
+}
+
+// With reload 3 the frame before the firing frame shows for three frame
+// ticks and the shot flies on the fourth; with reload 0 none ever flies.
+TEST_F(SoldiersTest, AShooterHoldsItsFrameWhileReloadingAndFiresOnTheLastTick) {
+    Siege().UpdateView();
+    auto* archer = Put<CBogenschuetze>({20, 40}, 0);
+    auto* musket = Put<CMusketier>({22, 40}, 0);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(musket, nullptr);
+    auto shots = [&] { return Figures(CSchuss::kTypeCode).size(); };
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_EQ(archer->Fire(9), 8) << "tick " << tick;
+        EXPECT_EQ(shots(), 0u);
+    }
+    EXPECT_EQ(archer->Fire(9), 9);
+    EXPECT_EQ(shots(), 1u);
+    EXPECT_EQ(archer->Fire(4), 3) << "the other firing frame starts its own reload";
+    EXPECT_EQ(archer->Fire(7), 7) << "other frames pass";
+    for (int tick = 0; tick < 10; ++tick) EXPECT_EQ(musket->Fire(9), 8);
+    EXPECT_EQ(shots(), 1u) << "reload 0 never fires";
+}
+
+// The projectile by side and reckoning, the heights the shot flies between
+// and the musketeer's cloud before his muzzle.
+TEST_F(SoldiersTest, AShotsKeyAndHeightsFollowTheSideAndTheTarget) {
+    Siege().UpdateView();
+    struct Case {
+        const char* what;
+        int type;
+        uint8_t group, targetKind;
+        bool townBeaten, objective;
+        uint8_t key;
+        uint16_t heights;
+    } cases[] = {
+        {"army archer at a defender", 9, 0, 0x80, false, false, CSchuss::kArrow, 0x0808},
+        {"army archer at the wall", 9, 0, 0x81, false, false, CSchuss::kArrow, 0x083E},
+        {"army archer, town beaten", 9, 0, 0x81, true, false, CSchuss::kSecondArrow, 0x083E},
+        {"army archer at an objective", 9, 0, 0x84, false, true, CSchuss::kSecondArrow, 0x0808},
+        {"army archer, other target", 9, 0, 0x05, false, false, CSchuss::kArrow, 0},
+        {"town archer", 9, 1, 0x00, false, false, CSchuss::kArrow, 0x3E08},
+        {"town crossbowman", 10, 1, 0x00, false, false, CSchuss::kBolt, 0x3E08},
+        {"town crossbowman, objective", 10, 1, 0x00, false, true, CSchuss::kSecondBolt, 0x3E08},
+        {"army crossbowman", 10, 0, 0x80, false, false, CSchuss::kBolt, 0x0808},
+    };
+    CFuerst& a = Army();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 4; ++k) CFuerst::SetSoldiers(a.defenders[size_t(k)], c.townBeaten ? 0 : 5);
+        a.burnCount = c.objective ? 1 : 0;
+        a.burnCursor = c.objective ? 0 : army::kNoBurnLeft;
+        CRangedSoldier* s = c.type == 9 ? static_cast<CRangedSoldier*>(Put<CBogenschuetze>({20, 40}, c.group))
+                                        : static_cast<CRangedSoldier*>(Put<CArmbrustschuetze>({20, 40}, c.group));
+        ASSERT_NE(s, nullptr);
+        s->SetTarget(nullptr, c.targetKind);
+        for (int tick = 0; tick < 4; ++tick) s->Fire(9);
+        const std::vector<SiegeFigure*> shots = Figures(CSchuss::kTypeCode);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0]->facing, c.key);
+        EXPECT_EQ(shots[0]->param & 0xFFFF, c.heights);
+        IsoTile aim;
+        view.PixelToTile(s->GetAimX(), s->GetAimY(), &aim);
+        EXPECT_EQ(shots[0]->param >> 16, uint32_t(aim.col * 256 + aim.row));
+        view.GetCreatures().RemoveAt(shots[0]->GetSlot());
+        view.GetCreatures().RemoveAt(s->GetSlot());
+    }
+    // The cloud: 22 pixels above a musketeer facing up, 34 right of one
+    // facing right.
+    for (const auto& [dir, dx, dy] : {std::tuple{uint8_t(0), 0, -22}, std::tuple{uint8_t(64), 34, 0}}) {
+        auto* m = Put<CMusketier>({20, 40}, 1, dir);
+        ASSERT_NE(m, nullptr);
+        m->direction = dir;
+        for (const CCreature* c : Figures(18)) view.GetCreatures().RemoveAt(c->GetSlot());
+        m->Fire(9);
+        m->Fire(9);
+        const std::vector<SiegeFigure*> clouds = Figures(18);
+        ASSERT_EQ(clouds.size(), 1u) << int(dir);
+        EXPECT_EQ(clouds[0]->WholeX() - m->WholeX(), dx);
+        EXPECT_EQ(clouds[0]->WholeY() - m->WholeY(), dy);
+        EXPECT_EQ(clouds[0]->param, (0x3Eu << 16) + CMusketier::kCloudParam);
+        view.GetCreatures().RemoveAt(m->GetSlot());
+    }
+}
+
+// A defender strikes an attacker 34 pixels away and walks toward one at
+// 35; an attacker does nothing while the army storms.
+TEST_F(SoldiersTest, ASwordsmanStrikesWithinThirtyFourPixels) {
+    Army().breachOpen = 1; // the fight is inside the walls
+    Siege().UpdateView();
+    ASSERT_GT(Siege().ShownCount(0), 0);
+    SendArmyAway();
+    CCreature& enemy = *Siege().ArmyFigure(0, 0);
+    auto* guard = Put<CSchwertkaempfer>({20, 40}, 1);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_TRUE(guard->IsDefender());
+    for (const auto& [dx, strikes] : {std::pair{34, true}, std::pair{35, false}, std::pair{-34, true}}) {
+        SCOPED_TRACE(dx);
+        enemy.x = guard->x + (dx << 16);
+        enemy.y = guard->y;
+        guard->SetTarget(nullptr, 0);
+        const int answer = guard->FindTarget(false);
+        EXPECT_EQ(answer == CPathCreature::kApproach, strikes);
+        EXPECT_EQ(guard->GetTarget() == &enemy, strikes);
+        if (strikes) {
+            EXPECT_EQ(guard->GetTargetDirection(), dx > 0 ? 64 : 192);
+        }
+    }
+    // An attacker beside a defender: nothing while the army storms.
+    auto* attacker = Put<CSchwertkaempfer>({20, 40}, 0);
+    ASSERT_NE(attacker, nullptr);
+    guard->x = attacker->x + (20 << 16);
+    view.AddGuardFigure(guard, 0);
+    Army().holdingCountdown = 100;
+    EXPECT_EQ(attacker->FindTarget(false), CPathCreature::kNoTarget);
+    Army().holdingCountdown = 0;
+    EXPECT_EQ(attacker->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(attacker->GetTargetKind(), CPathCreature::kAttackerBit | 0);
+}
+
+// A town soldier falls only while the town has lost more of his kind than
+// the picture shows fallen; a second blow on him counts nothing.
+TEST_F(SoldiersTest, AStrikeOnTheTownsMenCountsOnceAndStopsAtTheReckoning) {
+    Siege().UpdateView();
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    const uint16_t shown = view.GetGuardCount(0);
+    ASSERT_GE(shown, 3);
+    town.guards[0] = uint16_t(shown - 2); // the game has lost two
+    const uint16_t a = view.GetGuardFigure(0, 0)->GetSlot(), b = view.GetGuardFigure(0, 1)->GetSlot(),
+                   c = view.GetGuardFigure(0, 2)->GetSlot();
+    EXPECT_TRUE(Siege().StrikeTownFigure(a, 0));
+    EXPECT_FALSE(Siege().StrikeTownFigure(a, 0)) << "already fallen";
+    EXPECT_TRUE(Siege().StrikeTownFigure(b, 0));
+    EXPECT_FALSE(Siege().StrikeTownFigure(c, 0)) << "the reckoning's quota is reached";
+    EXPECT_TRUE(Siege().IsFallen(a));
+    EXPECT_FALSE(Siege().IsFallen(c));
+    EXPECT_FALSE(Siege().StrikeTownFigure(c, 7)) << "no such kind";
+}
+
+// Wanted group 5 makes a lane walker of lane 2 in the army's look; a
+// wanted look the class lacks leaves a shooter without one, and it goes at
+// its first update.
+TEST_F(SoldiersTest, TheVariantFollowsTheGroupWanted) {
+    Siege().UpdateView();
+    auto* walker = Put<CSchwertkaempfer>({20, 40}, 5);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_TRUE(walker->IsLaneWalker());
+    EXPECT_EQ(walker->GetLane(), 2);
+    EXPECT_EQ(CSchwertkaempfer::ClassData().records[walker->GetVariant()].group, 0);
+    auto* townsman = Put<CSchwertkaempfer>({20, 42}, 1);
+    ASSERT_NE(townsman, nullptr);
+    EXPECT_EQ(CSchwertkaempfer::ClassData().records[townsman->GetVariant()].group, 1);
+    EXPECT_TRUE(townsman->IsDefender());
+    auto* lost = Put<CBogenschuetze>({20, 44}, 7);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->GetVariant(), CSoldier::kNoVariant);
+    EXPECT_EQ(lost->GetClassData(), nullptr);
+    EXPECT_FALSE(lost->Update()) << "removed at its first update";
+}
+
+// A file whose class chunk lacks what the class reads is refused by name.
+TEST_F(SoldiersTest, AFileWithoutTheClassWordsIsRefusedByName) {
+    struct Case {
+        const char* file;
+        int type;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {"nogroup.lcr", 8, {}},
+        {"noframes.lcr", 9, {0}},
+        {"noreload.lcr", 10, {0, 3, 8}},
+        {"short.lcr", 11, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::MessageBoxRecorder messages;
+        const size_t before = c.type == 8   ? CSchwertkaempfer::ClassData().variants.Count()
+                              : c.type == 9 ? CBogenschuetze::ClassData().variants.Count()
+                              : c.type == 10 ? CArmbrustschuetze::ClassData().variants.Count()
+                                             : CMusketier::ClassData().variants.Count();
+        bool loaded = true;
+        const datagen::LcrFile f = test::ArmedSoldierFile(uint32_t(c.type), c.words);
+        switch (c.type) {
+        case 8: loaded = Load<CSchwertkaempfer>(c.file, f); break;
+        case 9: loaded = Load<CBogenschuetze>(c.file, f); break;
+        case 10: loaded = Load<CArmbrustschuetze>(c.file, f); break;
+        default: loaded = Load<CMusketier>(c.file, f); break;
+        }
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find(c.file), std::string::npos) << messages.texts[0];
+        const size_t after = c.type == 8   ? CSchwertkaempfer::ClassData().variants.Count()
+                             : c.type == 9 ? CBogenschuetze::ClassData().variants.Count()
+                             : c.type == 10 ? CArmbrustschuetze::ClassData().variants.Count()
+                                            : CMusketier::ClassData().variants.Count();
+        EXPECT_EQ(after, before);
+    }
+    // The squire reads no class words.
+    const size_t squires = CKnappe::ClassData().variants.Count();
+    Load<CKnappe>("squire2.lcr", test::ArmedSoldierFile(36, {}));
+    EXPECT_EQ(CKnappe::ClassData().variants.Count(), squires + 1);
+}
+
+// With the approach over and the breach closed, the ladders stand raised
+// at the passage tiles. A carrier whose wall side has a defender at the
+// wall's first place calls the nearest free swordsman; within 10 pixels of
+// it the swordsman becomes its partner, stands off his own feet and, going
+// up, counts as gone and shows once more.
+TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
+    Siege().UpdateView();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(0));
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_NE(dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(1)), nullptr);
+    EXPECT_EQ(ladder->LadderSide(), 0);
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaised);
+    EXPECT_EQ(ladder->direction, Army().passageDirection);
+    const CSiegeView::MapTile at = Siege().LadderTile(0);
+    int32_t px = 0, py = 0;
+    const IsoTile atTile{at.x, at.y};
+    view.TileToPixel(&atTile, &px, &py);
+    EXPECT_EQ(ladder->WholeX(), px);
+    EXPECT_EQ(ladder->WholeY(), py);
+    EXPECT_FALSE(ladder->HasEscort()) << "nobody on the wall to push off";
+
+    // A town archer on the wall at the first place of side 0.
+    int32_t wx = 0, wy = 0;
+    const IsoTile wall{20, 29};
+    view.TileToPixel(&wall, &wx, &wy);
+    auto* defender = dynamic_cast<CPathCreature*>(view.AddCreature(
+        wx << 16, wy << 16, CBogenschuetze::kTypeCode, CSoldier::Packed(test::kSiegeTown, true, 1), 0, 0, nullptr));
+    ASSERT_NE(defender, nullptr);
+    ASSERT_EQ(defender->GetWallSide(), 0);
+    ASSERT_EQ(Siege().WallHead(0), defender->GetSlot());
+    SendArmyAway();
+    auto* near = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 0));
+    auto* far = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 1));
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    near->x = ladder->x + (40 << 16);
+    near->y = ladder->y;
+    far->x = ladder->x + (90 << 16);
+    far->y = ladder->y;
+    ladder->CallEscort();
+    ASSERT_EQ(ladder->Escort(), near);
+    EXPECT_EQ(near->GetEscorted(), ladder->GetSlot());
+
+    near->x = ladder->x + (8 << 16);
+    EXPECT_EQ(near->EscortStep(*near->GetClassData(), {}), CPathCreature::kEscortMoves);
+    EXPECT_EQ(ladder->Partner(), near);
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaise);
+    EXPECT_EQ(ladder->Escort(), far) << "the next escort is called";
+    EXPECT_FALSE(near->HasFooting(false)) << "on the ladder";
+    EXPECT_TRUE(near->Update()) << "kept while on the ladder";
+
+    near->GoUpLadder();
+    EXPECT_TRUE(near->IsHit());
+    EXPECT_EQ(near->GetLyingTime(), 1);
+    EXPECT_EQ(near->GetSequence(), CPathCreature::kSeqLie);
+    EXPECT_EQ(near->direction, 160);
+}
+
+// The army's real soldiers marching, shooting and fighting for many frames
+// leave the game as it was.
+TEST_F(SoldiersTest, SoldiersAtWorkLeaveTheGameAsItWas) {
+    Army().breachOpen = 1;
+    Siege().UpdateView();
+    for (int i = 0; i < 4; ++i) Put<CSchwertkaempfer>({18 + i, 36}, 1);
+    Put<CBogenschuetze>({20, 20}, 1);
+    const uint64_t before = test::HashState(state);
+    for (int frame = 0; frame < 600; ++frame) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+        Siege().UpdateView();
+    }
+    EXPECT_EQ(test::HashState(state), before);
+}
+
+} // namespace
+} // namespace velmora
