@@ -294,4 +294,3 @@ TEST(GeneratedTownRaid, AConvoyUnderThePirateFlagAttacksTheOpenTownItReaches) {
     EXPECT_EQ(a.guns[1].level, CHarbourAttack::kGunStanding);
     EXPECT_NE(state.world.GetTown(static_cast<uint32_t>(target))->situation & TownSituation::kPirateAttack, 0u);
 }
-
