@@ -76,7 +76,7 @@ std::vector<DebugMenuPopup> MakeMenu() {
     settings.push_back(Item("Automatischer Bau", DebugCmd::kAutoBuild));
     settings.push_back(Item("Mauer fertigstellen", 32857));
     settings.push_back(Item("Hafen einfrieren", 32854));
-    settings.push_back(Item("Nebel an/aus", 32856));
+    settings.push_back(Item("Nebel an/aus", DebugCmd::kToggleFog));
     settings.push_back(Item("Landhandel fertigstellen", 32858));
     settings.push_back(Separator());
     settings.push_back(Item("Schatzkarte", 32837));

@@ -402,6 +402,7 @@ bool CDebugWnd::IsEnabled(uint16_t id, const CGameState& state) const {
     case DebugCmd::kTavernCaptain:
         return !state.seat.IsNetwork();
     case DebugCmd::kFreezeHarbour:
+    case DebugCmd::kToggleFog:
     case DebugCmd::kGiftShip:
     case DebugCmd::kNewWeapons:
     case DebugCmd::kFinishWall:
@@ -498,6 +499,7 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
     case DebugCmd::kGoodLiving:
     case DebugCmd::kPoorLiving:
     case DebugCmd::kFreezeHarbour:
+    case DebugCmd::kToggleFog:
     case DebugCmd::kTavernCaptain:
     case DebugCmd::kNewWeapons:
     case DebugCmd::kFinishWall:
@@ -507,6 +509,7 @@ bool CDebugWnd::OnCommand(uint16_t id, const CGameState& state) {
         constexpr std::pair<uint16_t, DebugStepKind> kTownSteps[] = {
             {DebugCmd::kGoodLiving, DebugStepKind::kGoodLiving},      {DebugCmd::kPoorLiving, DebugStepKind::kPoorLiving},
             {DebugCmd::kFreezeHarbour, DebugStepKind::kToggleIce},    {DebugCmd::kTavernCaptain, DebugStepKind::kTavernCaptain},
+            {DebugCmd::kToggleFog, DebugStepKind::kToggleFog},
             {DebugCmd::kNewWeapons, DebugStepKind::kNewWeapons},      {DebugCmd::kFinishWall, DebugStepKind::kFinishWall},
             {DebugCmd::kFinishLandRoute, DebugStepKind::kFinishLandRoute}, {DebugCmd::kAutoBuild, DebugStepKind::kAutoBuild}};
         for (const auto& [entry, kind] : kTownSteps)

@@ -79,6 +79,7 @@ inline constexpr uint16_t kGoodLiving = 32833;
 inline constexpr uint16_t kPoorLiving = 32835;
 inline constexpr uint16_t kSiege = 32842;
 inline constexpr uint16_t kFreezeHarbour = 32854;
+inline constexpr uint16_t kToggleFog = 32856;
 inline constexpr uint16_t kTavernCaptain = 32831;
 inline constexpr uint16_t kGiftShip = 32852;
 inline constexpr uint16_t kNewWeapons = 32836;

@@ -260,6 +260,13 @@ public:
         FindWindow<CLightningView>()->ShowSeaArea(&width, &height);
         if (!FindWindow<CLightningView>()->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
     }
+    // An attack on a town or settlement is fought in its harbour, in the
+    // town view, which replaces the chart.
+    void ShowBattleHarbour(uint8_t place) override {
+        if (!FindWindow<CLightningView>()) return;
+        FindWindow<CLightningView>()->ShowBattleHarbour(place);
+        if (!FindWindow<CLightningView>()->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
+    }
     void AddBattleMarker(uint16_t battle, int32_t x, int32_t y) override {
         if (auto* navMap = FindWindow<CNavMap>()) navMap->AddBattleMarker(battle, x, y);
     }

@@ -8,6 +8,7 @@
 #include "rules/TownOfficeCommands.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownPlanning.h"
+#include "rules/Weather.h"
 #include "world/BuildingKinds.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
@@ -34,6 +35,7 @@ bool CheckDebugStep(const CGameState& state, const cmd::DebugStep& step) {
     case DebugStepKind::kGoodLiving:
     case DebugStepKind::kPoorLiving:
     case DebugStepKind::kToggleIce:
+    case DebugStepKind::kToggleFog:
     case DebugStepKind::kTavernCaptain:
         return step.town < state.world.GetTownCount();
     case DebugStepKind::kGiftShip:
@@ -76,6 +78,9 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step) {
         break;
     case DebugStepKind::kToggleIce:
         DebugToggleIce(state, step.town);
+        break;
+    case DebugStepKind::kToggleFog:
+        DebugToggleFog(state, step.town);
         break;
     case DebugStepKind::kTavernCaptain:
         state.world.GetTown(step.town)->AddTavernCaptain(state.world, state.ships, false);
@@ -269,6 +274,10 @@ std::pair<int32_t, int32_t> DebugTreasureSpot(uint32_t spot) {
 
 void DebugToggleIce(CGameState& state, uint16_t town) {
     if (CTown* t = state.world.GetTown(town)) t->situation ^= TownSituation::kIce;
+}
+
+void DebugToggleFog(CGameState& state, uint16_t town) {
+    if (CTown* t = state.world.GetTown(town)) t->viewByte3 ^= weather::kMarkedTown;
 }
 
 } // namespace velmora

@@ -57,6 +57,8 @@ enum class DebugStepKind : uint16_t {
     // The town's busy trades get a business each of the first office in
     // the town, and the town houses for the workers they bring.
     kAutoBuild = 15,
+    // The town's fog comes, or goes.
+    kToggleFog = 16,
 };
 
 // Command 70 carries this in its fourth argument when the developer's
@@ -94,6 +96,9 @@ bool ExecuteDebugStep(CGameState& state, const cmd::DebugStep& step);
 void DebugRecountOffices(CGameState& state);
 void DebugSetLiving(CGameState& state, uint16_t town, bool good);
 void DebugToggleIce(CGameState& state, uint16_t town);
+// The fog is the world's mark in the town's weather byte, which the town
+// view draws as fog; the day's move of the mark takes it on as usual.
+void DebugToggleFog(CGameState& state, uint16_t town);
 void DebugFinishLandRoute(CGameState& state, uint16_t town);
 void DebugFinishWall(CGameState& state, uint16_t town);
 // The businesses and houses of "Automatischer Bau"; the number of busy

@@ -305,7 +305,9 @@ void OnSetMayorCandidate(CGameState& state, const cmd::SetMayorCandidate& c) {
 
 bool CheckAppointMayor(const CGameState& state, const cmd::AppointMayor& c, int32_t slot) {
     if (!OfficeMerchantFor(state, slot, c.merchant) || !IsTown(state, c.town)) return false;
-    if (state.world.GetTown(static_cast<uint32_t>(c.town))->mayor != kOfficeNobody) return false;
+    // A merchant's office is taken; one of the town's own residents in it
+    // makes way (the mayor byte names a resident from the merchant count on).
+    if (state.world.GetTown(static_cast<uint32_t>(c.town))->mayor < state.world.GetMerchantCount()) return false;
     // The simulation's own appointment of a new town's mayor asks for no
     // rank; only the host's actors may send it that way.
     if (slot == kHostSlot && c.marker == kSettleMayorMarker) return true;

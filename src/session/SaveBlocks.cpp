@@ -109,6 +109,14 @@ const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks() {
     return blocks;
 }
 
+void TakeProgramTables(const CGameState& running, CGameState& into) {
+    into.navigator = running.navigator;
+    into.expeditions = running.expeditions;
+    into.townTable = running.townTable;
+    into.harbourCuts = running.harbourCuts;
+    into.names = running.names;
+}
+
 void AfterLoadBlocks(CGameState& state, bool assignNames) {
     // Ship names are matched with the lists loaded just before. The session's
     // rand is drawn only for an unknown preset name of a mission save; it is

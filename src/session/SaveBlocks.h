@@ -26,6 +26,12 @@ struct SaveBlock {
 inline constexpr size_t kSaveBlockCount = 7;
 const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks();
 
+// What a game keeps from the program, not from its save: the sea chart's
+// routes, the expeditions, the town table, the harbour cuts and the name
+// lists, taken from the running game into the state a load fills. A state
+// loaded without them has no sea routes, and its ships lose their paths.
+void TakeProgramTables(const CGameState& running, CGameState& into);
+
 // Steps after every block has loaded: ship names matched with the name lists
 // (`assignNames` for mission saves), ship routes restored.
 void AfterLoadBlocks(CGameState& state, bool assignNames);

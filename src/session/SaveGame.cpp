@@ -337,14 +337,10 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
     std::unique_ptr<CGameState> state = NewState();
     // The settings header is read over the settings in force. The price
     // model's difficulty and the rand are set by the load itself.
-    state->navigator = running.navigator;
-    state->expeditions = running.expeditions;
-    state->townTable = running.townTable;
-    state->harbourCuts = running.harbourCuts;
+    TakeProgramTables(running, *state);
     state->settings = running.settings;
     state->slotMerchant = running.slotMerchant;
     state->lobby = running.lobby;
-    state->names = running.names;
     ClearGame(*state);
     return state;
 }

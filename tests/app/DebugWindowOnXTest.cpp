@@ -12,6 +12,7 @@
 
 #include "app/ChartOnX.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -167,7 +168,8 @@ constexpr int kFleetLeft = kWindowLeft, kFleetTop = kWindowTop, kFleetRight = kW
 
 // The developer's window over a home town of the real program the test can
 // find its way in: the window's entries are chosen with the window raised,
-// the game is played with it lowered.
+// the game is played with it lowered. Every step waits for what it brings
+// about, on the game's screen or in the window's picture, up to a deadline.
 class DebugTownOnX : public TownOnX {
 protected:
     DebugTownOnX() {
@@ -176,36 +178,95 @@ protected:
     }
     void FocusOn(Window w) {
         XSetInputFocus(m_dpy, w, RevertToPointerRoot, CurrentTime);
-        XFlush(m_dpy);
-        SleepMs(200);
+        XSync(m_dpy, False);
+    }
+    // The window's picture until `shown` holds of it: that picture, or none
+    // after `seconds`.
+    template <class Shown> std::optional<Grab> AwaitWindow(Window w, Shown shown, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end && m_program.Running()) {
+            if (std::optional<Grab> g = WindowImage(w); g && shown(*g)) return g;
+            SleepMs(100);
+        }
+        return std::nullopt;
     }
     // The entry `item` of "Einstellungen" below `separators` separators,
-    // chosen in the raised debug window; then the game has the keys again.
+    // chosen in the raised debug window; `confirm` closes the dialog it
+    // opens with Return. Then the game has the keys again.
     void ChooseSetting(int item, int separators, bool confirm = false) {
         const std::optional<Window> debug = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window");
         ASSERT_TRUE(debug) << "no debug window; " << Log();
         XRaiseWindow(m_dpy, *debug);
         FocusOn(*debug);
-        // A loaded machine maps the raised window late: its menu must be
-        // there before the click.
-        SleepMs(800);
-        Click(160, 8);
-        SleepMs(600);
-        Click(190, 20 + item * 18 + separators * 8 + 9);
-        SleepMs(1200);
+        const int itemY = 20 + item * 18 + separators * 8 + 9;
+        // The popup stands once the rows down to the entry change; a window
+        // raised late missed the click, which is given again.
+        std::optional<Grab> popup;
+        for (int tries = 0; tries < 5 && !popup; ++tries) {
+            // The raised window painted: its picture holds still.
+            std::optional<Grab> closed;
+            AwaitWindow(
+                *debug,
+                [&](const Grab& g) {
+                    const bool still = closed && SameBand(*closed, g, 0, itemY + 12);
+                    closed = g;
+                    return still;
+                },
+                10);
+            ASSERT_TRUE(closed) << "the debug window shows nothing; " << Log();
+            Click(160, 8);
+            popup = AwaitWindow(*debug, [&](const Grab& g) { return !SameBand(*closed, g, 20, itemY + 12); }, 3);
+        }
+        ASSERT_TRUE(popup) << "no popup under \"Einstellungen\"; " << Log();
+        Click(190, itemY);
+        const std::optional<Grab> chosen =
+            AwaitWindow(*debug, [&](const Grab& g) { return !SameBand(*popup, g, 20, itemY + 12); }, 10);
+        ASSERT_TRUE(chosen) << "the popup stays; " << Log();
         if (confirm) {
+            // The dialog's rows over the window's view.
+            const std::optional<Grab> dialog = AwaitWindow(
+                *debug, [&](const Grab& g) { return !SameBand(*popup, g, 200, 400); }, 10);
+            ASSERT_TRUE(dialog) << "no dialog; " << Log();
             Press(XK_Return);
-            SleepMs(800);
+            ASSERT_TRUE(AwaitWindow(*debug, [&](const Grab& g) { return !SameBand(*dialog, g, 200, 400); }, 10))
+                << "the dialog stays; " << Log();
         }
         XLowerWindow(m_dpy, *debug);
         ASSERT_TRUE(m_window);
         FocusOn(*m_window);
-        SleepMs(800);
     }
     void LowerDebugWindow() {
         if (const std::optional<Window> debug = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora Debug Window"))
             XLowerWindow(m_dpy, *debug);
         if (m_window) FocusOn(*m_window);
+    }
+    // The hall's mayor page opened from the town, once the hall's menu has
+    // unrolled and the page is drawn; none after a few tries.
+    std::optional<Grab> OpenTheMayorPage() {
+        const std::optional<Grab> town = Await(TownShown);
+        if (!town) return Failed("no town to click the hall in; " + Log());
+        Move(m_hallX, m_hallY);
+        Click(m_hallX, m_hallY);
+        const std::optional<Grab> menu =
+            Await([&](const Grab& g) { return Changed(*town, g, kMenuLeft, 100, kMenuRight, kMenuBottom) > 20; }, 20);
+        if (!menu) return Failed("the hall's menu did not unroll; " + Log());
+        // The menu's slide ends before its buttons take clicks.
+        const std::optional<Grab> still = Await(
+            [last = *menu](const Grab& g) mutable {
+                const bool same = Changed(last, g, kMenuLeft, 100, kMenuRight, kMenuBottom) == 0;
+                last = g;
+                return same;
+            },
+            20);
+        if (!still) return Failed("the hall's menu never stood still; " + Log());
+        Click(kMayorButtonX, kMayorButtonY);
+        return Await([&](const Grab& g) { return Changed(*still, g, kMayorLeft, kMayorTop, kMayorRight, kMayorBottom) > 2; },
+                     20);
+    }
+    // The hall closed and the town in view again.
+    bool CloseTheHall() {
+        Click(kHallCloseX, kHallCloseY);
+        return Await(TownShown, 20).has_value();
     }
 
     // Scrolls the shown home town to its hall and clicks it: the grab once
@@ -226,10 +287,16 @@ protected:
             Click(x, y);
             m_hallX = x;
             m_hallY = y;
-            if (Await([&](const Grab& g) { return Changed(before, g, kMenuLeft, 100, kMenuRight, kMenuBottom) > 20; }, 12)) {
-                SleepMs(1500); // the menu's slide
-                return TakeGrab();
-            }
+            if (const std::optional<Grab> menu = Await(
+                    [&](const Grab& g) { return Changed(before, g, kMenuLeft, 100, kMenuRight, kMenuBottom) > 20; }, 12))
+                // The menu's slide ends before its buttons take clicks.
+                return Await(
+                    [last = *menu](const Grab& g) mutable {
+                        const bool same = Changed(last, g, kMenuLeft, 100, kMenuRight, kMenuBottom) == 0;
+                        last = g;
+                        return same;
+                    },
+                    20);
         }
         if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "debug-townhall-click.png");
         return Failed("no town hall menu after clicks around tile " + std::to_string(col) + "," + std::to_string(row) +
@@ -250,9 +317,7 @@ protected:
 // people; "Bürgermeister" in the debug window, with the home town chosen,
 // makes the player the mayor, whom the page then names, and the town's
 // coffers open to him. "Geschenk" adds a ship to the fleet list F6 shows.
-// Off for now: it waits fixed times for the game to carry out the window's
-// command, and on a loaded machine the mayor's page was read before it had.
-TEST_F(DebugTownOnX, DISABLED_TheDebugWindowMakesThePlayerMayorAndGivesHimAShip) {
+TEST_F(DebugTownOnX, TheDebugWindowMakesThePlayerMayorAndGivesHimAShip) {
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
@@ -260,29 +325,34 @@ TEST_F(DebugTownOnX, DISABLED_TheDebugWindowMakesThePlayerMayorAndGivesHimAShip)
     LowerDebugWindow();
     ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
     // "aktueller Ort": the choice opens on the player's home town.
-    ChooseSetting(1, 0, true);
+    ASSERT_NO_FATAL_FAILURE(ChooseSetting(1, 0, true));
 
     const std::optional<Grab> menu = OpenTheTownHall(*home);
     ASSERT_TRUE(menu);
     Keep(*menu, "debug-townhall-menu.png");
     Click(kMayorButtonX, kMayorButtonY);
-    SleepMs(1500);
-    const std::optional<Grab> before = TakeGrab();
-    ASSERT_TRUE(before);
+    const std::optional<Grab> before =
+        Await([&](const Grab& g) { return Changed(*menu, g, kMayorLeft, kMayorTop, kMayorRight, kMayorBottom) > 2; });
+    ASSERT_TRUE(before) << "no mayor page; " << Log();
     Keep(*before, "debug-townhall-mayor-before.png");
 
     // The game's time stands while a hall's page is read: the player
     // leaves the hall for the window's command to be carried out, and
-    // comes back.
-    Click(kHallCloseX, kHallCloseY);
-    SleepMs(1000);
-    ChooseSetting(4, 1); // "Bürgermeister"
-    SleepMs(2500);
-    Click(m_hallX, m_hallY);
-    SleepMs(2000);
-    Click(kMayorButtonX, kMayorButtonY);
-    SleepMs(1500);
-    std::optional<Grab> after = TakeGrab();
+    // looks at the page again until it names the new mayor.
+    ASSERT_TRUE(CloseTheHall()) << "the hall stays; " << Log();
+    ASSERT_NO_FATAL_FAILURE(ChooseSetting(4, 1)); // "Bürgermeister"
+    auto namesTheNewMayor = [&](const Grab& g) {
+        return Changed(*before, g, kMayorLeft, kMayorTop, kMayorRight, kMayorBottom) > 2 &&
+               Changed(*before, g, kCoffersButtonLeft, kCoffersButtonTop, kCoffersButtonRight, kCoffersButtonBottom) > 5;
+    };
+    std::optional<Grab> after;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < deadline && m_program.Running()) {
+        after = OpenTheMayorPage();
+        ASSERT_TRUE(after);
+        if (namesTheNewMayor(*after)) break;
+        ASSERT_TRUE(CloseTheHall()) << "the hall stays; " << Log();
+    }
     ASSERT_TRUE(after);
     Keep(*after, "debug-townhall-mayor-after.png");
     EXPECT_GT(Changed(*before, *after, kMayorLeft, kMayorTop, kMayorRight, kMayorBottom), 2)
@@ -291,18 +361,19 @@ TEST_F(DebugTownOnX, DISABLED_TheDebugWindowMakesThePlayerMayorAndGivesHimAShip)
         << "the coffers stay closed to the new mayor";
 
     // The fleet list: one ship of a new game, two after the gift.
+    ASSERT_TRUE(CloseTheHall()) << "the hall stays; " << Log();
+    const std::optional<Grab> town = TakeGrab();
+    ASSERT_TRUE(town);
     Press(XK_F6);
-    SleepMs(1500);
-    const std::optional<Grab> fleet = TakeGrab();
-    ASSERT_TRUE(fleet);
+    const std::optional<Grab> fleet =
+        Await([&](const Grab& g) { return Changed(*town, g, kFleetLeft, kFleetTop, kFleetRight, kFleetBottom) > 20; });
+    ASSERT_TRUE(fleet) << "no fleet list; " << Log();
     Keep(*fleet, "debug-fleet-before.png");
-    ChooseSetting(15, 1); // "Geschenk"
-    SleepMs(1500);
-    const std::optional<Grab> gift = TakeGrab();
-    ASSERT_TRUE(gift);
-    Keep(*gift, "debug-fleet-gift.png");
-    EXPECT_GT(Changed(*fleet, *gift, kFleetLeft, kFleetTop, kFleetRight, kFleetBottom), 1)
-        << "the fleet list shows no second ship";
+    ASSERT_NO_FATAL_FAILURE(ChooseSetting(15, 1)); // "Geschenk"
+    const std::optional<Grab> gift =
+        Await([&](const Grab& g) { return Changed(*fleet, g, kFleetLeft, kFleetTop, kFleetRight, kFleetBottom) > 1; }, 60);
+    if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "debug-fleet-gift.png");
+    EXPECT_TRUE(gift) << "the fleet list shows no second ship; " << Log();
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 

@@ -6,6 +6,7 @@
 #include "battles/HarbourAttack.h"
 #include "battles/ShipActor.h"
 #include "kit/DataFolder.h"
+#include "kit/Reload.h"
 #include "kit/StandardGame.h"
 #include "kit/TownRaid.h"
 #include "platform/base/DataFiles.h"
@@ -257,7 +258,10 @@ TEST_F(GeneratedHarbours, ASettlementsFleetAndItsAttackersStartOnTheWater) {
 // standard map: its attack on that town starts, with the convoy's ships on
 // the attacking side and the town's two guns, and runs on. A raiding convoy
 // keeps no town at an open town, so the attack is made on the town it came
-// to, not on none (which ended the raid at once).
+// to, not on none (which ended the raid at once). The raid saved on its way
+// and loaded sails on alike: the loaded game keeps the ships' sea paths
+// (rebuilt from the program's chart, which a load takes from the running
+// game) and reaches the same attack with the same state.
 TEST(GeneratedTownRaid, AConvoyUnderThePirateFlagAttacksTheOpenTownItReaches) {
     test::InDataFolder folder;
     CGameSession game;
@@ -266,12 +270,18 @@ TEST(GeneratedTownRaid, AConvoyUnderThePirateFlagAttacksTheOpenTownItReaches) {
     int target = -1;
     size_t ships = 0;
     ASSERT_NO_FATAL_FAILURE(test::ConvoyOffATown(state, static_cast<uint16_t>(game.localMerchant), target, ships));
+    const std::unique_ptr<CGameState> loaded = test::ReloadedGame(state);
+    ASSERT_TRUE(loaded);
     uint8_t attack = CSeaBattleList::kNoBattle;
     for (int step = 0; step < 64 && attack == CSeaBattleList::kNoBattle; ++step) {
         AdvanceTime(state, state.world.tick + 1);
+        AdvanceTime(*loaded, loaded->world.tick + 1);
         attack = FindAnyHarbourAttack(state.battles, static_cast<uint8_t>(target));
     }
     ASSERT_NE(attack, CSeaBattleList::kNoBattle) << "no attack on town " << target;
+    EXPECT_EQ(FindAnyHarbourAttack(loaded->battles, static_cast<uint8_t>(target)), attack);
+    // The statistics travel in a file of their own: the images are compared.
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(state)) << "the loaded raid went another way";
     const auto& a = static_cast<const CHarbourAttack&>(*state.battles.Battle(attack));
     EXPECT_EQ(a.finished, 0);
     EXPECT_EQ(a.sideCount[0], ships);

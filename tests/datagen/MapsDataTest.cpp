@@ -3,7 +3,11 @@
 #include "kit/DataFolder.h"
 #include "kit/Reload.h"
 #include "kit/StandardGame.h"
+#include "rules/DebugSteps.h"
+#include "sim/GameState.h"
 #include "session/MapSetup.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/TownGathering.h"
 #include "world/TownGrid.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 
@@ -121,4 +126,47 @@ TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
     CTown bare;
     FindGatheringPoints(bare);
     for (const CTown::GatheringPoint& p : bare.gatheringPoints) EXPECT_EQ(p.row, 255);
+}
+
+// The developer window's automatic building on a standard town's ground,
+// which has the house lots a small test town lacks: the busy trades get
+// their businesses and the town houses of all three classes for the
+// workers they bring, standing on its ground as orders of its builders.
+TEST(GeneratedMaps, AutomaticBuildingHousesTheBusyTradesWorkersOnATownsGround) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    CGameState& state = session.MutableState();
+    const uint16_t home = state.world.GetMerchant(uint16_t(session.localMerchant))->homeTown;
+    CTown& town = *state.world.GetTown(home);
+    ASSERT_TRUE(state.world.GetKontor(town.firstKontor)) << "no office in the home town";
+    constexpr std::array<int, 3> kHouseKinds = {21, 24, 27};
+    auto built = [&](int kind) {
+        int n = 0;
+        for (uint16_t i = town.constructionHead, steps = 0; i < town.Capacity() && steps++ <= town.Capacity();
+             i = town.buildings[i].next)
+            n += town.buildings[i].kind == kind;
+        return n;
+    };
+    auto businesses = [&] {
+        int n = 0;
+        for (int kind = 4; kind <= 20; ++kind) n += built(kind);
+        return n;
+    };
+    struct Case {
+        int busyTrades, housesEach;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.busyTrades << " busy trades");
+        for (CTownUnit& unit : town.production) unit.typeEfficiency = 250;
+        for (int k = 0; k < c.busyTrades; ++k) town.production[size_t(20 - 2 * k)].typeEfficiency = 251;
+        std::array<int, 3> before{};
+        for (size_t h = 0; h < kHouseKinds.size(); ++h) before[h] = built(kHouseKinds[h]);
+        const int businessesBefore = businesses();
+        ASSERT_TRUE(ExecuteDebugStep(state, {uint16_t(DebugStepKind::kAutoBuild), home}));
+        for (size_t h = 0; h < kHouseKinds.size(); ++h)
+            EXPECT_EQ(built(kHouseKinds[h]) - before[h], c.housesEach) << "houses of kind " << kHouseKinds[h];
+        EXPECT_GT(businesses(), businessesBefore);
+        EXPECT_LE(businesses() - businessesBefore, c.busyTrades);
+    }
 }

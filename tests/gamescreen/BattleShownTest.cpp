@@ -180,6 +180,16 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
 // sprite, flies its flag, and shows the box of its crew and condition; his
 // own ship carries its name, faded while it fights. An order's course arrow
 // shows on his ship, and the figures leave with the battle.
+// The person who steers an attack on a town fights it in the town's
+// harbour: the town view shows that harbour.
+TEST_F(BattleShownTest, AnAttackOnATownIsFoughtInItsHarbourInTheTownView) {
+    const uint8_t town = 1;
+    ASSERT_NE(FindWindow<CLightningView>()->GetTown(), int32_t{town} | kBattleHarbourFlag);
+    GameView().ShowBattleHarbour(town);
+    EXPECT_TRUE(FindWindow<CLightningView>()->IsVisible());
+    EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), int32_t{town} | kBattleHarbourFlag);
+}
+
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {
     uint16_t mine = 0;
     const CSeaBattle& battle = TakenFight(&mine);

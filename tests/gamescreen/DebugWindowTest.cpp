@@ -15,6 +15,7 @@
 #include "kit/StateHash.h"
 #include "rules/OfficeCommands.h"
 #include "rules/DebugSteps.h"
+#include "rules/Weather.h"
 #include "session/GameSession.h"
 #include "ships/PirateNest.h"
 #include "ships/Ship.h"
@@ -735,6 +736,14 @@ TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
     ASSERT_TRUE(wnd.OnCommand(DebugCmd::kFreezeHarbour, State()));
     RunOnePass();
     EXPECT_EQ(t.situation, situation ^ TownSituation::kIce);
+    // "Nebel an/aus": the fog bit of the town's weather byte, which the town
+    // view draws as fog, comes and goes; the byte's other bits stay.
+    t.viewByte3 = weather::kStormNearTown;
+    for (uint8_t fogged : {uint8_t(weather::kStormNearTown | weather::kMarkedTown), uint8_t(weather::kStormNearTown)}) {
+        ASSERT_TRUE(wnd.OnCommand(DebugCmd::kToggleFog, State()));
+        RunOnePass();
+        EXPECT_EQ(t.viewByte3, fogged);
+    }
     // "Geschenk": a new ship of the merchant in the town.
     auto shipsInTown = [&] {
         int n = 0;
@@ -766,8 +775,8 @@ TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
     EXPECT_EQ(t.mayor, 0);
 
     MakeNetworkGame();
-    for (uint16_t id : {DebugCmd::kGoodLiving, DebugCmd::kPoorLiving, DebugCmd::kFreezeHarbour, DebugCmd::kTavernCaptain,
-                        DebugCmd::kGiftShip})
+    for (uint16_t id : {DebugCmd::kGoodLiving, DebugCmd::kPoorLiving, DebugCmd::kFreezeHarbour, DebugCmd::kToggleFog,
+                        DebugCmd::kTavernCaptain, DebugCmd::kGiftShip})
         EXPECT_FALSE(wnd.IsEnabled(id, State())) << id;
     for (uint16_t id : {DebugCmd::kMayor, DebugCmd::kSiege}) EXPECT_TRUE(wnd.IsEnabled(id, State())) << id;
     EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(DebugStepKind::kToggleIce), town}));
@@ -777,7 +786,8 @@ TEST_F(DebugWindowTest, WorldCommandsOfTheMenuRunInTheNextPass) {
 TEST_F(DebugWindowTest, DebugStepsNamingNoTownChangeNothing) {
     const uint64_t before = test::HashState(State());
     const uint16_t beyond = uint16_t(World().GetTownCount());
-    for (DebugStepKind kind : {DebugStepKind::kGoodLiving, DebugStepKind::kPoorLiving, DebugStepKind::kToggleIce}) {
+    for (DebugStepKind kind :
+         {DebugStepKind::kGoodLiving, DebugStepKind::kPoorLiving, DebugStepKind::kToggleIce, DebugStepKind::kToggleFog}) {
         EXPECT_FALSE(TheSession().RunDebugStep({uint16_t(kind), beyond}));
         EXPECT_FALSE(ExecuteDebugStep(State(), {uint16_t(kind), beyond}));
     }

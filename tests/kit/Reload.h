@@ -5,6 +5,7 @@
 #include "common/ByteStream.h"
 #include "kit/TestSession.h"
 #include "session/GameSession.h"
+#include "session/SaveBlocks.h"
 #include "sim/GameState.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,10 @@ inline std::vector<uint8_t> SavedGameImage(CGameState& state) {
 // when the image does not load or does not save back to the same bytes.
 inline std::unique_ptr<CGameState> ReloadedGame(CGameState& state, std::unique_ptr<CGameState> into = nullptr) {
     if (!into) into = std::make_unique<CGameState>();
-    // A load keeps the name lists read at start-up (the town names in the
-    // image are only a copy) and the town table, as the game's own load does.
-    into->names = state.names;
-    into->townTable = state.townTable;
+    // A load keeps what the program read at start-up (the sea chart, the
+    // town table, the name lists: the town names in the image are only a
+    // copy), as the game's own load does.
+    TakeProgramTables(state, *into);
     into->seat.ownSlot = state.seat.ownSlot;
     into->seat.localMerchant = state.seat.localMerchant;
     into->seat.modeFlags = state.seat.modeFlags;

@@ -78,6 +78,8 @@ TEST_F(TownOfficeCommands, AMayorNeedsRankUnlessTheHostSettlesHimWithTheMarker) 
     EXPECT_EQ(T(kVillage).mayor, junior);
     // The office is taken now.
     ExpectRefused(Cmd(kAppointMayor, ranked, kVillage, 0, 0), kHostSlot, "a town that has its mayor");
+    // One of the town's own residents in the office makes way for him.
+    T(kCouncilTown).mayor = 253;
     ASSERT_TRUE(Run(Cmd(kAppointMayor, ranked, kCouncilTown, 0, 0)));
     EXPECT_EQ(T(kCouncilTown).mayor, ranked);
 }
