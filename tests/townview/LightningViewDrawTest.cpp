@@ -512,10 +512,11 @@ TEST_F(ViewDrawTest, HarbourShipsAreDrawnPassByPassWithTheirFlagsInTheirColours)
 }
 
 // A stir in the harbour refracts the drawn water in the frame's back buffer
-// through the real graphics layer: the picture changes inside the stirred
-// blocks, nowhere else, and not at all at a level without water.
+// through the real graphics layer: the sea changes inside the stirred
+// blocks, nowhere else, and not at all at a level without water. (The land
+// is left out: the frame's update may send figures walking there.)
 TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
-    const int pokeX = 200, pokeY = 80;
+    const int pokeX = 200, pokeY = 80, seaLeft = 5 * 34;
     ASSERT_EQ(*view.CellAt(kLayerGround, 6, 14), kSea);
     view.SetMillisecondsPerTick(300);
     for (const int level : {1, 2}) {
@@ -541,7 +542,7 @@ TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
         }
         int changed = 0;
         for (int y = kViewTop; y < kViewTop + kViewH; ++y)
-            for (int x = 0; x < kViewW; ++x) {
+            for (int x = seaLeft; x < kViewW; ++x) {
                 const size_t at = size_t(y - kViewTop) * kViewW + size_t(x);
                 if (test::PixelAt(x, y) == still[at]) continue;
                 ++changed;
