@@ -77,6 +77,15 @@ TEST_F(GraphicsStartup, TrialStartThenModesAndTheMouse) {
     ASSERT_EQ(SwitchScreenMode(nullptr, config), 1);
     EXPECT_EQ(g_ScreenWidth, 1024);
     EXPECT_EQ(g_MouseConfine.right, 1024);
+    // A 16-bit mode still hands out a back buffer of four-byte pixels of the
+    // mode's size: the water ripples refract it in place in every mode.
+    RdxLockInfo lock{};
+    ASSERT_NE(rdx_LockTexture(kRdxBackBufferTexture, &lock, kRdxLockRead | kRdxLockWrite), nullptr);
+    EXPECT_EQ(lock.bitsPerPixel, 32);
+    EXPECT_EQ(lock.width, 1024);
+    EXPECT_EQ(lock.height, 768);
+    EXPECT_EQ(lock.pitch, 1024 * 4);
+    rdx_UnlockTexture(kRdxBackBufferTexture);
 
     g_MouseX = 900;
     g_MouseY = 700;

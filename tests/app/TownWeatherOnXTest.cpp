@@ -87,8 +87,9 @@ TEST_F(TownWeatherOnX, APlaguedTownShowsGreyAndAFoggyOneWhite) {
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
     const uint32_t town = uint32_t(home->town);
-    // The ripples refract a 32-bit picture only.
-    m_dir.Write("VQ.CFG", "[OPTIONS]\nWEATHER=3\nDETAILS=3\nFARBTIEFE=1\n");
+    // The default colour depth: the graphics layer hands the ripples its
+    // four-byte back buffer in every mode.
+    m_dir.Write("VQ.CFG", "[OPTIONS]\nWEATHER=3\nDETAILS=3\n");
 
     // The plague in the home town, and the player's ship ordered to another
     // town: it leaves its berth as the game is loaded.

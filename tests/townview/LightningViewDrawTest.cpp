@@ -511,5 +511,49 @@ TEST_F(ViewDrawTest, HarbourShipsAreDrawnPassByPassWithTheirFlagsInTheirColours)
     EXPECT_EQ(CHarbourShipFigure::ChainHead(), nullptr);
 }
 
+// A stir in the harbour refracts the drawn water in the frame's back buffer
+// through the real graphics layer: the sea changes inside the stirred
+// blocks, nowhere else, and not at all at a level without water. (The land
+// is left out: the frame's update may send figures walking there.)
+TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
+    const int pokeX = 200, pokeY = 80, seaLeft = 5 * 34;
+    ASSERT_EQ(*view.CellAt(kLayerGround, 6, 14), kSea);
+    view.SetMillisecondsPerTick(300);
+    for (const int level : {1, 2}) {
+        view.SetViewParams(CLightningView::kDetailRows[level]);
+        const bool water = level >= 2;
+        DrawFrame();
+        std::vector<uint32_t> still;
+        for (int y = kViewTop; y < kViewTop + kViewH; ++y)
+            for (int x = 0; x < kViewW; ++x) still.push_back(test::PixelAt(x, y));
+        ASSERT_EQ(test::PixelAt(pokeX, kViewTop + pokeY), kWater);
+        view.DisturbWaterAt(uint16_t(view.GetScrollX() + pokeX), uint16_t(view.GetScrollY() + pokeY));
+        g_FrameClock.gameClock = view.GetWaterTime() + 1000;
+        view.Update();
+        ASSERT_EQ(view.GetWater().ActiveCount() > 0, water) << level;
+        DrawFrame();
+        std::vector<bool> stirred(still.size(), false);
+        for (int i = 0; i < view.GetWater().ActiveCount(); ++i) {
+            const CWaterRipple::ActiveBlock& b = view.GetWater().Active(i);
+            for (int y = 8 * b.by; y < 8 * b.by + 8; ++y)
+                for (int x = 8 * b.bx; x < 8 * b.bx + 8; ++x)
+                    if (x < kViewW && y >= kViewTop && y < kViewTop + kViewH)
+                        stirred[size_t(y - kViewTop) * kViewW + size_t(x)] = true;
+        }
+        int changed = 0;
+        for (int y = kViewTop; y < kViewTop + kViewH; ++y)
+            for (int x = seaLeft; x < kViewW; ++x) {
+                const size_t at = size_t(y - kViewTop) * kViewW + size_t(x);
+                if (test::PixelAt(x, y) == still[at]) continue;
+                ++changed;
+                ASSERT_TRUE(stirred[at]) << "changed outside the stirred blocks at " << x << "," << y << ", level " << level;
+            }
+        if (water)
+            EXPECT_GT(changed, 40) << "the rings show on the water";
+        else
+            EXPECT_EQ(changed, 0);
+    }
+}
+
 } // namespace
 } // namespace velmora
