@@ -64,8 +64,14 @@ macro(flush_run)
   string(APPEND content
     "add_test([=[${prefix}${title}]=] \"${exe}\" [=[--gtest_filter=${filter}]=])\n"
     "set_tests_properties([=[${prefix}${title}]=] PROPERTIES WORKING_DIRECTORY \"${work_dir}\" TIMEOUT ${limit})\n")
-  if(NOT cost STREQUAL "")
-    string(APPEND content "set_tests_properties([=[${prefix}${title}]=] PROPERTIES COST ${cost})\n")
+  # The X-server suites run for minutes each: started first, they overlap
+  # the many short suites instead of trailing after them on a small machine.
+  set(run_cost "${cost}")
+  if(title MATCHES "OnX(#[0-9]+)?$")
+    set(run_cost 100000)
+  endif()
+  if(NOT run_cost STREQUAL "")
+    string(APPEND content "set_tests_properties([=[${prefix}${title}]=] PROPERTIES COST ${run_cost})\n")
   endif()
   set(filter "")
   set(in_run 0)
