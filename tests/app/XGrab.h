@@ -338,8 +338,11 @@ public:
 
     // Switches the program is started with besides the fixture's own.
     std::vector<std::string> m_extraArgs;
-    // How long the server may live: a longer run asks for more.
-    int m_serverSeconds = 240;
+    // How long the server may live, only a guard against a server left
+    // behind: a little beyond CTest's five minutes a case, so that a slow
+    // case fails on its own checks, not on a lost display. A longer run sets
+    // it in its fixture's constructor (the server starts before the body).
+    int m_serverSeconds = 330;
     Child m_server;
     std::string m_display, m_why;
     Display* m_dpy = nullptr;
