@@ -175,6 +175,11 @@ void CBuildingMenu::OnOpened() {
         const int enable = EnablesButton(i);
         if (shown && enable >= 0) b.Enable(enable != 0);
     }
+    if (m_pageOnOpen >= 0 && m_pageOnOpen < m_count && ShowsButton(m_pageOnOpen)) {
+        m_buttons[static_cast<size_t>(m_pageOnOpen)].SetChecked(true);
+        m_selected = kNoPage;
+    }
+    m_pageOnOpen = -1;
 }
 
 void CBuildingMenu::OnMoved() { PlaceButtons(); }
@@ -226,6 +231,7 @@ void CBuildingMenu::SlideOut() {
     }
     if (GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>()) FindWindow<CInteriorPanel>()->Close();
     m_selected = kNoPage;
+    m_pageOnOpen = -1;
     if (ParchmentShown()) m_parchment->Close();
 }
 

@@ -64,6 +64,10 @@ public:
     void ToggleSelf(Opener opener) override;
     // Unchecks every page button; no page is chosen.
     void ClearPageButtons();
+    // The page to show once the menu has unrolled (-1: none): unrolling
+    // unchecks every page button, so a page kept over a reopening is
+    // chosen only then.
+    void ChoosePageOnOpen(int page) { m_pageOnOpen = page; }
     // The same, and the tavern's menu reads who is present again.
     virtual void ClearAndRefresh() { ClearPageButtons(); }
     // The game's end: the buttons and their records to their first state.
@@ -144,6 +148,7 @@ protected:
     int m_count = 0;
     int m_town = 0;
     uint8_t m_selected = kNoPage;
+    int m_pageOnOpen = -1;
     bool m_buttonsPlaced = false;
     bool m_pictureClear = false;
     uint16_t m_headingHeight = 0;

@@ -85,9 +85,10 @@ public:
         move();
         if (!menu || !menu->PrepareOpen()) return;
         menu->ToggleSelf(nullptr);
-        // No page is taken as chosen, so the remembered one is shown anew.
+        // No page is taken as chosen; the remembered one is shown anew once
+        // the menu has unrolled again.
         menu->ClearPageButtons();
-        if (page >= 0) menu->GetButton(page).SetChecked(true);
+        menu->ChoosePageOnOpen(page);
     }
 
 private:

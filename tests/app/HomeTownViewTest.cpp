@@ -10,11 +10,13 @@
 #include "parchments/DialogParchment.h"
 #include "parchments/TradeParchment.h"
 #include "sidemenus/SideMenuShip.h"
+#include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "ScreenFixture.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
+#include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -57,6 +59,24 @@ protected:
         FramesUntil([] { return true; }, 3);
         return homeTown;
     }
+    // Scrolls the view to the office where the town's plan keeps it and
+    // clicks it: the office's menu unrolls with the office's room.
+    static void ClickOwnOffice(uint8_t town) {
+        CLightningView& view = *FindWindow<CLightningView>();
+        const CTownGrid& grid = TheSession().State().world.GetTown(town)->grid;
+        ASSERT_TRUE(grid.InGrid(grid.viewPoint.row, grid.viewPoint.col)) << "the town has no plan";
+        // The view looks at the office's tile: the plan's row counts the
+        // view's columns.
+        view.ScrollTo(grid.viewPoint.row + view.GetGridOriginX() - view.GetVisibleColumns() / 2,
+                      grid.viewPoint.col + view.GetGridOriginY() - view.GetVisibleRows() / 2);
+        ASSERT_TRUE(FramesUntil([] { return true; }, 3));
+        const std::optional<Point3> office = FindOffice();
+        ASSERT_TRUE(office) << "the player's office is not in the town's view";
+        view.ClickAt(*office, kMouseLeftUp);
+        ASSERT_TRUE(FramesUntil([] {
+            return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>() && FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kOpen;
+        }));
+    }
     // Scrolls the view to a point of the town's plan (whose row counts the
     // view's columns) and finds a screen point whose object stands there,
     // with no figure in front of it to take the click.
@@ -89,21 +109,7 @@ TEST_F(HomeTown, ANewGamesOfficeStandsInTheHomeTownAndOpensItsBooks) {
     ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     ASSERT_NE(FindWindow<COfficeMenu>(), nullptr);
     ASSERT_TRUE(FramesUntil([] { return true; }, 3));
-    // The view looks at the office's tile: the plan's row counts the view's
-    // columns.
-    CLightningView& view = *FindWindow<CLightningView>();
-    const CTownGrid& grid = state.world.GetTown(homeTown)->grid;
-    ASSERT_TRUE(grid.InGrid(grid.viewPoint.row, grid.viewPoint.col)) << "the home town has no plan";
-    view.ScrollTo(grid.viewPoint.row + view.GetGridOriginX() - view.GetVisibleColumns() / 2,
-                  grid.viewPoint.col + view.GetGridOriginY() - view.GetVisibleRows() / 2);
-    ASSERT_TRUE(FramesUntil([] { return true; }, 3));
-    const std::optional<Point3> office = FindOffice();
-    ASSERT_TRUE(office) << "the player's office is not in the home town's view";
-
-    view.ClickAt(*office, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] {
-        return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>() && FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kOpen;
-    }));
+    ASSERT_NO_FATAL_FAILURE(ClickOwnOffice(homeTown));
     // The first page button opens the books of this office.
     CKestrelButton& books = FindWindow<COfficeMenu>()->GetButton(0);
     ASSERT_TRUE(books.IsVisible());
@@ -116,6 +122,41 @@ TEST_F(HomeTown, ANewGamesOfficeStandsInTheHomeTownAndOpensItsBooks) {
     ASSERT_NE(FindWindow<COfficeParchment>(), nullptr);
     EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeParchment>()->IsShown() && FindWindow<COfficeParchment>()->GetPage() == 0; }));
     EXPECT_EQ(FindWindow<COfficeParchment>()->GetTown(), homeTown);
+    g_GameScreen->EndGame();
+}
+
+// Tab while the office's menu and room stand over the view: the view goes to
+// the player's next office town and the menu unrolls there again with the
+// page that was chosen.
+TEST_F(HomeTown, TabOverTheOfficeShowsTheOtherOfficeTownWithItsMenu) {
+    ASSERT_NO_FATAL_FAILURE(StartOnePlayerGame());
+    CGameState& state = TheSession().MutableState();
+    const uint16_t me = uint16_t(TheSession().localMerchant);
+    const uint8_t other = state.world.GetMerchant(me)->homeTown == 0 ? 1 : 0;
+    CKontor* second = state.world.FindKontor(me, other, true);
+    ASSERT_NE(second, nullptr);
+    // Built already: its menu offers its pages.
+    second->buildDays = 0;
+    const uint8_t homeTown = ShowHomeTown();
+    ASSERT_NO_FATAL_FAILURE(ClickOwnOffice(homeTown));
+    COfficeMenu& menu = *FindWindow<COfficeMenu>();
+    // The second page (the goods) chosen.
+    menu.GetButton(1).SetChecked(true);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<COfficeParchment>()->IsShown() && FindWindow<COfficeParchment>()->GetPage() == 1; }));
+    ASSERT_TRUE(CParchmentBase::IsAnyOpen());
+
+    g_ScreenList.OnKeyDown(kVkTab, 0, 0);
+    EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), other);
+    ASSERT_NE(GetGameScreen(), nullptr);
+    EXPECT_EQ(GetGameScreen()->GetShownTown(), other);
+    EXPECT_TRUE(FramesUntil([&] {
+        return CMenuBase::GetCurrent() == &menu && menu.GetSlideState() == CMenuBase::kOpen &&
+               FindWindow<COfficeParchment>()->IsShown() && FindWindow<COfficeParchment>()->GetPage() == 1;
+    })) << "the office menu did not come back on its page";
+    EXPECT_EQ(FindWindow<COfficeParchment>()->GetTown(), other);
+    // And back to the home town.
+    g_ScreenList.OnKeyDown(kVkTab, 0, 0);
+    EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), homeTown);
     g_GameScreen->EndGame();
 }
 

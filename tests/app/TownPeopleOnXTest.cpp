@@ -80,7 +80,8 @@ uint8_t g_secondTown = 0xFF;
 void SecondOffice(CGameState& state, uint16_t me) {
     const uint8_t home = state.world.GetMerchant(me)->homeTown;
     g_secondTown = home == 0 ? 1 : 0;
-    state.world.FindKontor(me, g_secondTown, true);
+    // Built already: its menu offers the same pages as the first.
+    if (CKontor* office = state.world.FindKontor(me, g_secondTown, true)) office->buildDays = 0;
 }
 
 class TownPeopleOnX : public TownOnX {
@@ -111,7 +112,7 @@ protected:
 
 } // namespace
 
-TEST_F(TownPeopleOnX, DISABLED_CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
+TEST_F(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
@@ -171,22 +172,27 @@ TEST_F(TownPeopleOnX, DISABLED_CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
         }
     if (!menu) Keep(*town, "town_office_missed.png");
     ASSERT_TRUE(menu) << "no office menu after clicks around " << ox << ", " << oy << "; " << Log();
-    SleepMs(1500);
-    menu = TakeGrab();
-    ASSERT_TRUE(menu);
+    // The menu has unrolled once two grabs of it agree.
+    std::optional<Grab> last = menu;
+    menu = Await([&](const Grab& g) {
+        const bool still = Changed(*last, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0;
+        last = g;
+        return still;
+    });
+    ASSERT_TRUE(menu) << "the office menu did not come to rest; " << Log();
     Keep(*menu, "town_office_menu.png");
     Press(XK_Tab);
     // The office's window stands over the view: the top bar's town name
-    // tells the other town.
+    // tells the other town. A name's thin letters cover a few percent of
+    // the strip at most.
     const std::optional<Grab> other =
-        Await([&](const Grab& g) { return Changed(*menu, g, kNameLeft, 0, kNameRight, kNameBottom) > 5; }, 30);
+        Await([&](const Grab& g) { return Changed(*menu, g, kNameLeft, 0, kNameRight, kNameBottom) > 1; }, 30);
     ASSERT_TRUE(other) << "Tab did not show the other office's town; " << Log();
-    SleepMs(1500);
-    const std::optional<Grab> shown = TakeGrab();
-    ASSERT_TRUE(shown);
-    Keep(*shown, "town_tab_office.png");
-    EXPECT_LT(Changed(*menu, *shown, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom), 25)
-        << "the office menu did not come back as it was";
+    // The menu rolls up and unrolls again as it was.
+    const std::optional<Grab> shown =
+        Await([&](const Grab& g) { return Changed(*menu, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) < 25; });
+    Keep(shown ? *shown : *other, "town_tab_office.png");
+    EXPECT_TRUE(shown) << "the office menu did not come back as it was";
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
