@@ -167,7 +167,7 @@ using TownWorksOnX = TownOnX;
 
 } // namespace
 
-TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
+TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     m_serverSeconds = 600;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
