@@ -142,22 +142,7 @@ int CLeiterSoldat::FindTarget(bool force) {
     const int64_t dx = lx - WholeX(), dy = ly - WholeY(), d = dx * dx + dy * dy;
     if (d < kNearLadder || d > kFarOff) return kNoTarget;
     LeadFieldToLadder(*siege, m_side);
-    const uint8_t dir = Toward(dx, dy);
-    const IsoTile own = Tile();
-    const uint16_t here = siege->GetDistance(own.col, own.row);
-    for (const int turn : {0, 32, -32}) {
-        const auto step = uint8_t(dir + turn);
-        IsoTile next = own;
-        view->StepTile(next, step);
-        if (!TileFree(next.col, next.row, 1) || !TileKindAhead(own.col, own.row, step) ||
-            siege->GetDistance(next.col, next.row) > here)
-            continue;
-        siege->MarkTile(next.col, next.row, 1);
-        MoveToTile(next.col, next.row, *vars);
-        siege->UnmarkTile(own.col, own.row, 1);
-        return kEscortMoves;
-    }
-    return kNoTarget;
+    return StepDownField(*siege, *view, Toward(dx, dy), true, *vars) ? kEscortMoves : kNoTarget;
 }
 
 void CLeiterSoldat::ChooseNext(const CCreatureVars& vars) {

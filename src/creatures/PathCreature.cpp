@@ -1118,4 +1118,24 @@ bool CPathCreature::WallStands() const {
     return false;
 }
 
+bool CPathCreature::StepDownField(CSiegeView& siege, CLightningView& view, uint8_t dir, bool mayTurn,
+                                  const CCreatureVars& vars) {
+    const IsoTile own = Tile();
+    const uint16_t here = siege.GetDistance(own.col, own.row);
+    for (const int turn : {0, 32, -32}) {
+        if (turn != 0 && !mayTurn) break;
+        const auto step = uint8_t(dir + turn);
+        IsoTile next = own;
+        view.StepTile(next, step);
+        if (!TileFree(next.col, next.row, 1) || !TileKindAhead(own.col, own.row, step) ||
+            siege.GetDistance(next.col, next.row) > here)
+            continue;
+        siege.MarkTile(next.col, next.row, 1);
+        MoveToTile(next.col, next.row, vars);
+        siege.UnmarkTile(own.col, own.row, 1);
+        return true;
+    }
+    return false;
+}
+
 } // namespace velmora

@@ -211,6 +211,12 @@ protected:
     void MakeLadderTileTarget(int side);
     // Whether a wall of the town's current ring stands within two tiles.
     bool WallStands() const;
+    // One step down the army's field toward `dir`, straight or (when
+    // `mayTurn`) a quarter to either side: the first free tile of ground
+    // that is no farther from the target takes the soldier's mark. True
+    // when it stepped.
+    bool StepDownField(CSiegeView& siege, CLightningView& view, uint8_t dir, bool mayTurn,
+                       const CCreatureVars& vars);
 
     uint8_t m_hit = 0;
     uint8_t m_onWall = 0;

@@ -662,23 +662,8 @@ int CKnappe::FindTarget(bool force) {
     if (!prince || siege->ArmyOrders().withdrawal != 0) return kNoTarget;
     const int64_t dx = prince->WholeX() - WholeX(), dy = prince->WholeY() - WholeY(), d = dx * dx + dy * dy;
     if (d < kSquireNear || d > kSquireFar) return kNoTarget;
-    const uint8_t dir = Toward(dx, dy, 268, 640);
-    const IsoTile own = Tile();
-    const uint16_t here = siege->GetDistance(own.col, own.row);
-    for (const int turn : {0, 32, -32}) {
-        if (turn != 0 && d < kSquireNoTurn) break;
-        const auto step = uint8_t(dir + turn);
-        IsoTile next = own;
-        view->StepTile(next, step);
-        if (!TileFree(next.col, next.row, 1) || !TileKindAhead(own.col, own.row, step) ||
-            siege->GetDistance(next.col, next.row) > here)
-            continue;
-        siege->MarkTile(next.col, next.row, 1);
-        MoveToTile(next.col, next.row, *vars);
-        siege->UnmarkTile(own.col, own.row, 1);
-        return kEscortMoves;
-    }
-    return kNoTarget;
+    return StepDownField(*siege, *view, Toward(dx, dy, 268, 640), d >= kSquireNoTurn, *vars) ? kEscortMoves
+                                                                                             : kNoTarget;
 }
 
 void RegisterSoldierClasses() {
