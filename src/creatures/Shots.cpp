@@ -101,6 +101,26 @@ void DrawRaised(const CCreature& c, int texture, const CreatureSpriteRecord* r, 
     rdx_SetRenderSource(previous);
 }
 
+// A flying figure `lift` pixels above its point, then the rest of its
+// tile's chain.
+void DrawFlying(CCreature& c, int32_t lift, int slot) {
+    const CCreatureVars* vars = c.GetClassData();
+    if (vars) DrawRaised(c, vars->texture, vars->Frame(c.direction, c.frame), 0, -lift);
+    uint8_t cursor = uint8_t(slot);
+    if (CCreature* next = c.NextInTileChain(cursor)) next->Draw(cursor);
+}
+
+// Its shadow on the ground, moved `dx` aside, once a frame; then the chain's.
+void DrawFlyingShadow(CCreature& c, int32_t dx, int slot) {
+    const CCreatureVars* vars = c.GetClassData();
+    if (vars && c.shadowDue) {
+        DrawRaised(c, vars->shadowTexture, vars->ShadowFrame(c.direction, c.frame), dx, 0);
+        c.shadowDue = 0;
+    }
+    uint8_t cursor = uint8_t(slot);
+    if (CCreature* next = c.NextInTileChain(cursor)) next->DrawShadow(cursor);
+}
+
 } // namespace
 
 // ---- Shots ------------------------------------------------------------------------------
@@ -221,22 +241,9 @@ void CSchuss::Land(CLightningView& view) {
     if (siege && (m_town == kNoTown || m_town == siege->GetTown())) siege->MarkCasualtyNear(ix, iy);
 }
 
-void CSchuss::Draw(int slot) {
-    const CCreatureVars* vars = GetClassData();
-    if (vars) DrawRaised(*this, vars->texture, vars->Frame(direction, frame), 0, -int32_t(m_arcHeight));
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
-}
+void CSchuss::Draw(int slot) { DrawFlying(*this, int32_t(m_arcHeight), slot); }
 
-void CSchuss::DrawShadow(int slot) {
-    const CCreatureVars* vars = GetClassData();
-    if (vars && shadowDue) {
-        DrawRaised(*this, vars->shadowTexture, vars->ShadowFrame(direction, frame), m_arcHeight / 5, 0);
-        shadowDue = 0;
-    }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
-}
+void CSchuss::DrawShadow(int slot) { DrawFlyingShadow(*this, m_arcHeight / 5, slot); }
 
 void CSchuss::OnRemove() {
     const CCreatureVars* vars = GetClassData();
@@ -328,22 +335,9 @@ void CSplinter::Land(CLightningView& view) {
                      nullptr);
 }
 
-void CSplinter::Draw(int slot) {
-    const CCreatureVars* vars = GetClassData();
-    if (vars) DrawRaised(*this, vars->texture, vars->Frame(direction, frame), 0, -int32_t(m_arcHeight));
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
-}
+void CSplinter::Draw(int slot) { DrawFlying(*this, int32_t(m_arcHeight), slot); }
 
-void CSplinter::DrawShadow(int slot) {
-    const CCreatureVars* vars = GetClassData();
-    if (vars && shadowDue) {
-        DrawRaised(*this, vars->shadowTexture, vars->ShadowFrame(direction, frame), 0, 0);
-        shadowDue = 0;
-    }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
-}
+void CSplinter::DrawShadow(int slot) { DrawFlyingShadow(*this, 0, slot); }
 
 void CSplinter::OnRemove() {
     const CCreatureVars* vars = GetClassData();
