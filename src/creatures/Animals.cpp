@@ -235,18 +235,23 @@ void CWalkingAnimal::Reposition(int32_t px, int32_t py, uint8_t heading) {
 
 CPestratte::CPestratte() : CWalkingAnimal(kTypeCode, kRecordWords) { m_checker.Setup(1, false, false, false); }
 
-bool CPestratte::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
+bool CWalkingAnimal::StartWalking(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param,
+                                  uint8_t walk) {
     index = slot;
     x = px;
     y = py;
     direction = uint8_t(heading);
     if (!GetView() || !PickVariant(param)) return false;
     const CCreatureVars* vars = GetClassData();
-    m_anim.Start(*vars, kWalk, frame);
+    m_anim.Start(*vars, walk, frame);
     NewCounter();
     AllocateLinks(vars->largestPartCount);
     AnchorAndInvalidate(vars, nullptr);
     return true;
+}
+
+bool CPestratte::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
+    return StartWalking(px, py, heading, slot, param, kWalk);
 }
 
 bool CPestratte::Gone() const {
@@ -266,18 +271,8 @@ bool CPestratte::Gone() const {
 CStadttier::CStadttier() : CWalkingAnimal(kTypeCode, kRecordWords) { m_checker.Setup(10, false, false, false); }
 
 bool CStadttier::Spawn(int32_t px, int32_t py, uint32_t heading, uint16_t slot, uint32_t param) {
-    index = slot;
-    x = px;
-    y = py;
-    direction = uint8_t(heading);
     m_wanted = kWalk;
-    if (!GetView() || !PickVariant(param)) return false;
-    const CCreatureVars* vars = GetClassData();
-    m_anim.Start(*vars, kWalk, frame);
-    NewCounter();
-    AllocateLinks(vars->largestPartCount);
-    AnchorAndInvalidate(vars, nullptr);
-    return true;
+    return StartWalking(px, py, heading, slot, param, kWalk);
 }
 
 bool CStadttier::Gone() const {

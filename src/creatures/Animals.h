@@ -128,6 +128,9 @@ protected:
     // The rat's turn at an expired counter: on an odd counter an eighth to
     // the left where that way is free, else to the right where that is.
     void TurnOnOddCounter(uint8_t& heading);
+    // Places the animal and starts it on sequence `walk`; false when there
+    // is no view or no variant of its class.
+    bool StartWalking(int32_t x, int32_t y, uint32_t heading, uint16_t slot, uint32_t param, uint8_t walk);
     bool m_stuck = false;
 };
 
