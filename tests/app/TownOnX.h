@@ -65,22 +65,30 @@ inline void Keep(const Grab& g, const std::string& name) {
     EXPECT_TRUE(WriteGoldenPng(file, PictureOfBox(g, 0, 0, g.width, g.height))) << file;
 }
 
-// The whole columns (up to eight) by which `after` shows `before` scrolled
-// to the right: the best match, or 0 when none explains it.
-inline int ColumnsScrolled(const Grab& before, const Grab& after) {
+// The view is 505 pixels wide and 552 high: a scroll is measured while
+// some columns (row pairs) of the view before it still show.
+inline constexpr int kMostColumnsScrolled = 12, kMostPairsScrolled = 20;
+
+// The signed shift among `1..most` steps of `step` pixels either way that
+// explains `after` as `before` scrolled, by the best match; 0 when none
+// does. On a loaded machine a press may last several frames and each frame
+// scrolls several steps, so a press is measured, not counted.
+inline int StepsScrolled(const Grab& before, const Grab& after, int stepX, int stepY, int most) {
     int best = 0, bestMatch = 80;
-    for (int n = 1; n <= 8; ++n)
-        if (const int m = ShiftMatch(before, after, n * kTileWidth, 0); m > bestMatch) best = n, bestMatch = m;
+    for (int n = -most; n <= most; ++n)
+        if (const int m = n ? ShiftMatch(before, after, n * stepX, n * stepY) : 0; m > bestMatch) best = n, bestMatch = m;
     return best;
 }
 
-// The whole row pairs (up to eight) by which `after` shows `before`
-// scrolled down: the best match, or 0 when none explains it.
+// The columns by which `after` shows `before` scrolled to the right
+// (negative: to the left).
+inline int ColumnsScrolled(const Grab& before, const Grab& after) {
+    return StepsScrolled(before, after, kTileWidth, 0, kMostColumnsScrolled);
+}
+
+// The row pairs by which `after` shows `before` scrolled down (negative: up).
 inline int PairsScrolled(const Grab& before, const Grab& after) {
-    int best = 0, bestMatch = 80;
-    for (int n = 1; n <= 8; ++n)
-        if (const int m = ShiftMatch(before, after, 0, n * kRowPairHeight); m > bestMatch) best = n, bestMatch = m;
-    return best;
+    return StepsScrolled(before, after, 0, kRowPairHeight, kMostPairsScrolled);
 }
 
 // The screen point of the middle of map tile (col, row) while the view's
@@ -206,11 +214,11 @@ class TownOnX : public GameOnX {
 protected:
     // A new game with its home town in view, scrolled to the map's top
     // edge and then right from its left edge until `wantLeft` columns are
-    // passed: the view's top-left tile is then (m_left, 0). False when the
-    // view did not follow.
-    bool ToTheTopAndRight(int wantLeft) {
+    // passed (by no more than a few): the view's top-left tile is then
+    // (m_left, 0). Fails, saying where, when the view did not follow.
+    ::testing::AssertionResult ToTheTopAndRight(int wantLeft) {
         std::optional<Grab> town = Await(TownShown);
-        if (!town) return false;
+        if (!town) return Lost("no town shown");
         // Held long, the keys run the view to the map's edges; the last of
         // the presses finds it there already.
         std::optional<Grab> last = town;
@@ -218,47 +226,25 @@ protected:
             Press(XK_Up, 1500);
             Press(XK_Left, 1500);
             std::optional<Grab> now = TakeGrab();
-            if (!now) return false;
+            if (!now) return Lost("no grab");
             const bool still = ShiftMatch(*last, *now, 0, 0) > 90;
             last = now;
             if (still && tries > 0) break;
         }
-        m_left = 0;
+        m_left = m_top = 0;
         m_grab = last;
-        while (m_left < wantLeft) {
-            Press(XK_Right);
-            // A press held a little long on a busy machine steps more than
-            // once: once the view moves, measure only when it has come to
-            // rest.
-            if (!Await([&](const Grab& g) { return ColumnsScrolled(*m_grab, g) > 0; }, 10)) return false;
-            std::optional<Grab> after = Settled();
-            if (!after) return false;
-            const int n = ColumnsScrolled(*m_grab, *after);
-            if (n == 0) return false;
-            m_left += n;
-            m_grab = after;
-        }
-        return true;
+        return StepTo(m_left, wantLeft, XK_Right, XK_Left, ColumnsScrolled, 1, "right");
     }
 
     // Then down from the top edge until `wantTop` rows are passed: the
     // view's top-left tile is then (m_left, m_top). A press scrolls by
     // whole row pairs.
-    bool DownTo(int wantTop) {
-        if (!m_grab) return false;
-        while (m_top < wantTop) {
-            Press(XK_Down);
-            if (!Await([&](const Grab& g) { return PairsScrolled(*m_grab, g) > 0; }, 10)) return false;
-            std::optional<Grab> after = Settled();
-            if (!after) return false;
-            const int n = PairsScrolled(*m_grab, *after);
-            if (n == 0) return false;
-            m_top += 2 * n;
-            m_grab = after;
-        }
-        return true;
+    ::testing::AssertionResult DownTo(int wantTop) {
+        if (!m_grab) return Lost("no view to scroll down");
+        return StepTo(m_top, wantTop, XK_Down, XK_Up, PairsScrolled, 2, "down");
     }
 
+    // A grab of the view once two grabs in a row show it unmoved.
     // A grab of the view once two grabs in a row show it unmoved.
     std::optional<Grab> Settled() {
         std::optional<Grab> last = TakeGrab();
@@ -274,6 +260,38 @@ protected:
 
     int m_left = 0, m_top = 0;
     std::optional<Grab> m_grab;
+
+private:
+    // Presses `forth` until `at` reaches `want`, and `back` when a press ran
+    // further than the slack allows; each press is measured by `scrolled`
+    // (steps of `unit` tiles) once the view rests.
+    template <class Scrolled>
+    ::testing::AssertionResult StepTo(int& at, int want, KeySym forth, KeySym back, Scrolled scrolled, int unit,
+                                      const char* way) {
+        constexpr int kSlack = 3;
+        for (int presses = 0; at < want || at > want + kSlack * unit; ++presses) {
+            if (presses == 40) return Lost(std::string("no end to the scroll ") + way);
+            // A short press: seen by one frame or two.
+            Press(at < want ? forth : back, 20);
+            if (!Await([&](const Grab& g) { return scrolled(*m_grab, g) != 0; }, 10))
+                return Lost(std::string("the view did not scroll ") + way + " from " + std::to_string(at));
+            std::optional<Grab> after = Settled();
+            if (!after) return Lost("the view did not come to rest");
+            const int n = scrolled(*m_grab, *after);
+            if (n == 0) return Lost(std::string("the scroll ") + way + " from " + std::to_string(at) + " was not measured");
+            at += n * unit;
+            m_grab = after;
+            // Past the map's start nothing is shown: the measure went wrong.
+            if (at < 0) return Lost(std::string("the scroll ") + way + " was measured past the map's edge");
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A failed scroll: what went wrong, the last grab kept to look at.
+    ::testing::AssertionResult Lost(const std::string& why) {
+        if (m_grab) Keep(*m_grab, "scroll_lost.png");
+        return ::testing::AssertionFailure() << why << "; ";
+    }
 };
 
 } // namespace velmora::test::xgrab
