@@ -420,6 +420,10 @@ void InstallCitizenCalls() {
         else
             c.Reposition(s.x, s.y, s.direction);
     };
+    calls.gatewayOf = [](const CCreature& c) {
+        const auto* b = dynamic_cast<const CBuerger*>(&c);
+        return b && b->GetPathState() != CBuerger::kWandering ? int(b->GetPathNumber()) : -1;
+    };
     CLightningView::SetCitizenCalls(calls);
 }
 

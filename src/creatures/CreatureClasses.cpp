@@ -53,6 +53,7 @@ void RegisterCreatureClasses() {
     CIsoShip::EnterClassSteps();
     CSingleAnim::EnterViewCalls();
     CSiegeEngine::EnterViewCalls();
+    CPathCreature::EnterViewCalls();
     CWarnZeichen::EnterViewSteps();
     RegisterWalkingFigures();
     RegisterSoldierClasses();

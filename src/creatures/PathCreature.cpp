@@ -24,7 +24,7 @@ namespace {
 // Ground of the town map the soldiers care about.
 constexpr uint8_t kGroundPlaza = 16, kGroundStreet = 23, kGroundBeforeWalls = 24, kGroundOpen = 40;
 // Blocking objects: wall pieces, walk-through objects, towers and walls.
-constexpr int32_t kObjectWallTop = 41, kObjectWallWalk = 46, kObjectWallPiece = 47;
+constexpr int32_t kObjectWallTop = 41, kObjectWallPiece = 47;
 constexpr int32_t kWalkThroughA = 48, kWalkThroughB = 49;
 constexpr int32_t kNoObject = -1;
 // Figure types a soldier may share a tile with.
@@ -370,16 +370,7 @@ bool CPathCreature::TileKindAhead(int32_t col, int32_t row, uint8_t dir) const {
 
 bool CPathCreature::IsWallAhead(int32_t col, int32_t row, uint8_t dir) const {
     CLightningView* view = GetView();
-    if (!view) return false;
-    uint32_t c = uint32_t(col), r = uint32_t(row);
-    const int steps = dir == 32 || dir == 224 ? 2 : 1;
-    for (int i = 0; i < steps; ++i)
-        if (!view->StepTile(&c, &r, dir)) return false;
-    const uint32_t* cell = view->CellAt(kLayerObjects, int32_t(c), int32_t(r));
-    CStdObj* o = cell && CellIndex(*cell) ? view->GetObjects().Get(CellIndex(*cell)) : nullptr;
-    if (!o) return false;
-    const int32_t type = o->GetType();
-    return type == kObjectWallTop || type == kObjectWallWalk || type == kObjectWallPiece;
+    return view && CSiegeView::IsWallAhead(*view, col, row, dir);
 }
 
 bool CPathCreature::HasFooting(bool onScreen) const {
@@ -1136,6 +1127,20 @@ bool CPathCreature::StepDownField(CSiegeView& siege, CLightningView& view, uint8
         return true;
     }
     return false;
+}
+
+void CPathCreature::EnterViewCalls() {
+    CSiegeView::WallCalls calls;
+    // A post's first shooter has left it once he stands past its first
+    // place, or at it and no longer walking there.
+    calls.movedOn = [](const CCreature& c) {
+        const auto* p = dynamic_cast<const CPathCreature*>(&c);
+        return !p || p->m_placeNumber > 1 || (p->m_placeNumber == 1 && p->GetSequence() != kSeqWalk);
+    };
+    calls.setPlace = [](CCreature& c, uint8_t place) {
+        if (auto* p = dynamic_cast<CPathCreature*>(&c)) p->m_placeNumber = place;
+    };
+    CSiegeView::SetWallCalls(calls);
 }
 
 } // namespace velmora

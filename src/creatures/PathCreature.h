@@ -184,6 +184,9 @@ public:
     static uint8_t AimDirection(int32_t dx, int32_t dy);
     // The leg length of a class speed (0 for a speed of 0: it stands).
     static uint32_t LegLength(uint32_t speed, bool shortLeg);
+    // The siege view's questions about shooters on the wall, entered with
+    // the figure classes.
+    static void EnterViewCalls();
 
 protected:
     // The view's siege picture of the soldier's town, or none.

@@ -388,17 +388,18 @@ public:
         // replaces it: the bird's two 16-bit values packed (second << 16 |
         // first), the animal's kind.
         uint32_t (*returnValue)(const CCreature& figure) = nullptr;
+        // The road (0..2) a citizen walks in or out by, and so the gateway
+        // he passes; -1 while he walks the streets.
+        int (*gatewayOf)(const CCreature& citizen) = nullptr;
     };
     static void SetCitizenCalls(const CitizenCalls& calls);
     // A one-shot animation fades in or out (rate in alpha per second) after
     // a delay; reached through its class's entry (none set: it shows at once).
     using FadeCall = void (*)(CCreature& oneShot, uint32_t delayMs, int32_t rate);
     static void SetOneShotFade(FadeCall call);
-    // Whether a walking citizen waits to pass gateway `group` (0..2).
-    bool IsGatewayQueued([[maybe_unused]] uint8_t group) const {
-        // TODO: the citizens' gateway queues: four lists by citizen kind, each citizen with the gateway it passes.
-        return false;
-    }
+    // Whether a citizen of the four kinds' lists is on his way through
+    // gateway `group` (0..2): walking the road of that number in or out.
+    bool IsGatewayQueued(uint8_t group) const;
     static CitizenCalls GetCitizenCalls();
     // An arriving citizen has reached the streets: he joins the walkers.
     void CitizenArrived(CCreature& citizen);

@@ -60,6 +60,14 @@ void CLightningView::CitizenArrived(CCreature& citizen) {
     }
 }
 
+bool CLightningView::IsGatewayQueued(uint8_t group) const {
+    if (!g_citizenCalls.gatewayOf) return false;
+    for (const auto& list : m_Citizens)
+        for (const CCreature* c : list)
+            if (c && g_citizenCalls.gatewayOf(*c) == int(group)) return true;
+    return false;
+}
+
 void CLightningView::SetPlaceLists(SpawnLists spawns, PathLists paths) {
     m_SpawnPoints = std::move(spawns);
     m_Paths = std::move(paths);

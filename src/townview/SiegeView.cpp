@@ -71,6 +71,23 @@ constexpr uint32_t kGunSmokeAlphaBase = 25, kGunSmokeAlphaSpan = 345;
 constexpr int32_t kGunSmokeRise = 0x67878;
 
 CSiegeView::DriftCall g_SmokeDrift = nullptr;
+CSiegeView::WallCalls g_WallCalls;
+
+// The wall a shooter walks on: its walk, its top and its pieces.
+constexpr int32_t kWallTop = 41, kWallWalkObject = 46;
+// A town shooter placed on the wall: the town's side, standing on it.
+constexpr uint32_t kWallShooterBits = 0x10080;
+// Shooters placed on the wall stand from this many steps out from a post.
+constexpr int kWallPostClear = 3;
+// Road guard k is a lane walker of lane k.
+constexpr uint32_t kRoadGuardBits = 0x30000;
+// Soldiers leave a taken town one a second; more than that ahead, the
+// timer is brought back.
+constexpr uint32_t kLeaveEveryMs = 1000;
+// A ram the reckoning has worn down to this breaks at the next blow.
+constexpr uint32_t kRamLastPoint = 1;
+// The town's shooters by kind: archers, crossbowmen, musketeers.
+constexpr int kFirstShooter = 1;
 
 int32_t Sq(int32_t v) { return v * v; }
 
@@ -339,7 +356,62 @@ void CSiegeView::PlaceAttackers(MapTile at, bool soldiers) {
         if (CCreature* c = Add(t, type, m_Town | side * kLadderSideBit, kFacing)) figure = {c->GetSlot(), false};
         return true;
     });
-    // TODO: the road guards take their places at the road posts.
+    if (a->withdrawalCountdown == 0) PlaceRoadGuards();
+}
+
+void CSiegeView::FindRoadPosts() {
+    m_RoadPosts = {};
+    const auto& roads = m_View.GetPaths()[kRoadPaths];
+    for (int r = 0; r < 2; ++r) {
+        const size_t road = (m_EntryRoad + 1 + size_t(r)) % kRoads;
+        if (road >= roads.size() || roads[road].size() < 2) continue;
+        const TownPoint p0 = roads[road][0], p1 = roads[road][1];
+        const MapTile end = TileOfPoint(p0), next = TileOfPoint(p1);
+        if (end.x < 0 || next.x < 0) continue;
+        const bool lower = p1.row > p0.row;
+        const uint8_t dir = p1.col > p0.col ? (lower ? kDirDownRight : kDirUpRight) : (lower ? kDirDownLeft : kDirUpLeft);
+        // From the map's end the walk goes in along the road over the
+        // ground before the walls, never past the road's next point.
+        uint32_t c = uint32_t(end.x), w = uint32_t(end.y);
+        int32_t left = TileDistance(next.x - end.x, next.y - end.y);
+        for (int steps = 0; steps < Width() + Height(); ++steps) {
+            uint32_t c2 = c, w2 = w;
+            StepTileCoords(c2, w2, dir);
+            uint32_t c3 = c2, w3 = w2;
+            StepTileCoords(c3, w3, dir);
+            if (!m_Field.OnMap(int32_t(c3), int32_t(w3)) || GroundKind(int32_t(c3), int32_t(w3)) != kGroundBeforeWalls) break;
+            const int32_t d = TileDistance(next.x - int32_t(c2), next.y - int32_t(w2));
+            if (d >= left) break;
+            left = d;
+            c = c2;
+            w = w2;
+        }
+        // Two guards a post, side by side across the road.
+        const std::array<MapTile, 2> at = {end, MapTile{int32_t(c), int32_t(w)}};
+        for (size_t set = 0; set < 2; ++set) {
+            uint32_t sc = uint32_t(at[set].x), sw = uint32_t(at[set].y);
+            StepTileCoords(sc, sw, uint8_t(dir + 64));
+            m_RoadPosts[set][size_t(2 * r)] = at[set];
+            if (m_Field.OnMap(int32_t(sc), int32_t(sw))) m_RoadPosts[set][size_t(2 * r + 1)] = {int32_t(sc), int32_t(sw)};
+        }
+    }
+}
+
+CSiegeView::MapTile CSiegeView::RoadPost(int set, int k) const {
+    if (set < 0 || set > 1 || k < 0 || k >= kRoadGuards) return {};
+    return m_RoadPosts[size_t(set)][size_t(k)];
+}
+
+void CSiegeView::PlaceRoadGuards() {
+    const CFuerst* a = Army();
+    if (!a) return;
+    const size_t set = a->approachCountdown > a->departureMark ? 0 : 1;
+    for (size_t k = 0; k < m_RoadGuards.size(); ++k) {
+        const MapTile post = m_RoadPosts[set][k];
+        if (Live(m_RoadGuards[k]) || post.x < 0) continue;
+        const uint32_t param = m_Town + kRoadGuardBits + uint32_t(k) * kTownSideBit;
+        if (CCreature* c = Add(post, siegefig::kSwordsman, param, kFacing)) m_RoadGuards[k] = {c->GetSlot(), false};
+    }
 }
 
 void CSiegeView::PlaceDefenders(MapTile at) {
@@ -371,17 +443,26 @@ void CSiegeView::SpawnAtBreach() {
 
 // ---- The picture ----
 
+CSiegeView::MapTile CSiegeView::TileOfPoint(const TownPoint& p) const {
+    // The map keeps its roads and routes in world pixels.
+    IsoTile t{};
+    if (!m_View.PixelToTile(p.col, p.row, &t)) return {};
+    return {t.col, t.row};
+}
+
 void CSiegeView::FindEntryRoad() {
     const MapTile at = AssemblyTile();
     const auto& roads = m_View.GetPaths()[kRoadPaths];
-    for (size_t i = 0; i < roads.size() && i < size_t(kRoads); ++i) {
+    for (size_t i = 0; i < roads.size() && i < size_t(kRoads) && at.x >= 0; ++i) {
         if (roads[i].empty()) continue;
-        for (const TownPoint& p : roads[i])
-            if (at.x >= 0 && Sq(2 * (p.col - at.x)) + Sq(p.row - at.y) < kEntryNear) {
+        for (const TownPoint& p : roads[i]) {
+            const MapTile t = TileOfPoint(p);
+            if (t.x >= 0 && Sq(2 * (t.x - at.x)) + Sq(t.y - at.y) < kEntryNear) {
                 m_EntryRoad = uint8_t(i);
-                m_Entry = {roads[i].front().col, roads[i].front().row};
+                m_Entry = TileOfPoint(roads[i].front());
                 return;
             }
+        }
     }
 }
 
@@ -411,10 +492,11 @@ void CSiegeView::ChooseCampSpots() {
     for (size_t k = 0; k < m_RoadCamp.size(); ++k) {
         const size_t road = (m_EntryRoad + 1 + k) % kRoads;
         m_RoadCamp[k] = {};
-        if (road < roads.size() && !roads[road].empty()) {
-            const size_t s = nearest({roads[road].front().col, roads[road].front().row});
-            m_RoadCamp[k] = {spots[s].col, spots[s].row};
-        }
+        if (road < roads.size() && !roads[road].empty())
+            if (const MapTile end = TileOfPoint(roads[road].front()); end.x >= 0) {
+                const size_t s = nearest(end);
+                m_RoadCamp[k] = {spots[s].col, spots[s].row};
+            }
     }
 }
 
@@ -424,7 +506,9 @@ void CSiegeView::FindGatheringTile() {
     const TownPoint p0 = routes.front()[0], p1 = routes.front()[1];
     const bool lower = p1.row > p0.row;
     const uint8_t dir = p1.col > p0.col ? (lower ? kDirDownRight : kDirUpRight) : (lower ? kDirDownLeft : kDirUpLeft);
-    uint32_t c = uint32_t(p0.col), r = uint32_t(p0.row);
+    const MapTile start = TileOfPoint(p0);
+    if (start.x < 0) return;
+    uint32_t c = uint32_t(start.x), r = uint32_t(start.y);
     auto passable = [&] { return IsPassable(int32_t(c), int32_t(r), false); };
     // Out of the open place the route starts on, through what stands in
     // the way, to the first open tile beyond.
@@ -475,6 +559,7 @@ void CSiegeView::SetupView() {
     FindEntryRoad();
     ChooseCampSpots();
     FindGatheringTile();
+    FindRoadPosts();
     if (m_Marks.empty()) m_Marks.assign(size_t(Width()) * size_t(Height()), 0);
     const MapTile at = AssemblyTile();
     if (at.x >= 0 && a->withdrawalCountdown == 0 && a->ramStrength != 0 && !Live(m_Ram))
@@ -551,7 +636,10 @@ void CSiegeView::SetupView() {
         const MapTile p{from.x + int32_t(int64_t(to.x - from.x) * f >> 16), from.y + int32_t(int64_t(to.y - from.y) * f >> 16)};
         PlaceAttackers(p, true);
     }
-    if (a->IsActive()) CreateGateSprites();
+    if (a->IsActive()) {
+        CreateGateSprites();
+        PlaceWallDefenders();
+    }
 }
 
 void CSiegeView::SetCampVisible(bool show) {
@@ -617,6 +705,7 @@ void CSiegeView::TeardownView(bool remove) {
         list.clear();
     }
     for (Figure* f : {&m_Ladder[0], &m_Ladder[1], &m_Prince, &m_Ram, &m_Flames}) figures.push_back(std::exchange(*f, {}));
+    for (auto& f : m_RoadGuards) figures.push_back(std::exchange(f, {}));
     for (auto& f : m_Tents) figures.push_back(std::exchange(f, {}));
     for (auto& f : m_Gates) figures.push_back(std::exchange(f, {}));
     if (m_Built) {
@@ -672,8 +761,111 @@ void CSiegeView::UpdateView() {
         SetupView();
     }
     UpdateEngines();
+    UpdateWallPosts();
     UpdateGunEffects();
-    // TODO: the town's shooters come up to the wall posts.
+}
+
+// ---- The wall ----
+
+void CSiegeView::SetWallCalls(const WallCalls& calls) { g_WallCalls = calls; }
+
+bool CSiegeView::IsWallAhead(CLightningView& view, int32_t col, int32_t row, uint8_t dir) {
+    uint32_t c = uint32_t(col), r = uint32_t(row);
+    const int steps = dir == kDirUpRight || dir == kDirUpLeft ? 2 : 1;
+    for (int i = 0; i < steps; ++i)
+        if (!view.StepTile(&c, &r, dir)) return false;
+    const uint32_t* cell = view.CellAt(kLayerObjects, int32_t(c), int32_t(r));
+    CStdObj* o = cell && CellIndex(*cell) ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
+    if (!o) return false;
+    const int32_t type = o->GetType();
+    return type == kWallTop || type == kWallWalkObject || type == kWallPieceObject;
+}
+
+CSiegeView::MapTile CSiegeView::WallPost(int side) const {
+    const CFuerst* a = Army();
+    if (!a || a->assemblyX < 0 || (side != 0 && side != 1)) return {};
+    return ArmyTile(a->wallPostX[size_t(side)], a->wallPostY[size_t(side)]);
+}
+
+void CSiegeView::PlaceWallDefenders() {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    if (!a || !town || a->assemblyX < 0) return;
+    std::array<uint32_t, 4> missing{};
+    uint32_t n = 0;
+    for (int k = kFirstShooter; k < army::kEngines; ++k) {
+        const uint32_t shown = m_View.GetGuardCount(k), wanted = town->guards[size_t(k)];
+        missing[size_t(k)] = wanted > shown ? wanted - shown : 0;
+        n += missing[size_t(k)];
+    }
+    const bool turned = a->breachKind == army::kGateTurned;
+    const std::array<uint8_t, 2> dirs = {turned ? kDirUpLeft : kDirUpRight, turned ? kDirDownRight : kDirDownLeft};
+    const std::array<uint32_t, 2> counts = {n / 2, n - n / 2};
+    for (int side = 0; side < 2; ++side) {
+        // The walk keeps to the wall, turning where it bends; the first
+        // steps from the post stay clear, then a shooter a tile.
+        struct Place {
+            MapTile tile;
+            uint8_t steps;
+        };
+        std::vector<Place> places;
+        MapTile t = WallPost(side);
+        uint8_t dir = dirs[size_t(side)];
+        for (int steps = 1; t.x >= 0 && places.size() < counts[size_t(side)] && steps <= 255; ++steps) {
+            if (!IsWallAhead(m_View, t.x, t.y, dir)) {
+                if (IsWallAhead(m_View, t.x, t.y, uint8_t(dir + 64)))
+                    dir = uint8_t(dir + 64);
+                else if (IsWallAhead(m_View, t.x, t.y, uint8_t(dir - 64)))
+                    dir = uint8_t(dir - 64);
+                else
+                    break;
+            }
+            uint32_t c = uint32_t(t.x), r = uint32_t(t.y);
+            if (!m_View.StepTile(&c, &r, dir)) break;
+            t = {int32_t(c), int32_t(r)};
+            if (steps > kWallPostClear) places.push_back({t, uint8_t(steps)});
+        }
+        // The farthest first: each shooter heads its side's queue, so the
+        // one nearest the post comes last.
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            const uint32_t total = missing[1] + missing[2] + missing[3];
+            if (total == 0) return;
+            uint32_t r = CreatureRandBelow(total);
+            int kind = kFirstShooter;
+            while (r >= missing[size_t(kind)]) r -= missing[size_t(kind++)];
+            CCreature* c = Add(it->tile, siegefig::kSwordsman + kind, m_Town | kWallShooterBits, kFacing);
+            --missing[size_t(kind)];
+            if (!c || !m_View.AddGuardFigure(c, kind)) continue;
+            if (g_WallCalls.setPlace) g_WallCalls.setPlace(*c, it->steps);
+        }
+    }
+}
+
+void CSiegeView::UpdateWallPosts() {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    if (!a || !town || !a->IsActive() || a->assemblyX < 0 || a->holdingCountdown || a->withdrawalCountdown) return;
+    for (int k = kFirstShooter; k < army::kEngines; ++k)
+        for (int side = 0; side < 2; ++side) {
+            if (m_View.GetGuardCount(k) >= town->guards[size_t(k)]) break;
+            // A post takes a new shooter once the one before has left it.
+            const CCreature* head = WallHead(side) ? m_View.GetCreatures().GetAt(WallHead(side)) : nullptr;
+            if (head && g_WallCalls.movedOn && !g_WallCalls.movedOn(*head)) continue;
+            if (CCreature* c = Add(WallPost(side), siegefig::kSwordsman + k, m_Town | kWallShooterBits, kFacing))
+                m_View.AddGuardFigure(c, k);
+        }
+}
+
+// ---- The ram ----
+
+bool CSiegeView::StrikeRam(uint16_t slot) {
+    const CFuerst* a = Army();
+    if (!a || slot == 0 || slot != m_Ram.slot || m_Ram.fallen || !Live(m_Ram)) return false;
+    // The blows only picture the army's reckoning: the ram breaks when
+    // the reckoning has left it nothing but its last point.
+    if (a->ramStrength > kRamLastPoint) return false;
+    m_Ram.fallen = true;
+    return true;
 }
 
 void CSiegeView::SetSmokeDrift(DriftCall call) { g_SmokeDrift = call; }
@@ -753,7 +945,26 @@ void CSiegeView::OnArmyTicked() {
     ChooseNearestEngine();
     if (a->holdingCountdown == 0 && a->withdrawalCountdown == 0) TowersFire();
     SpawnAtBreach();
-    // TODO: soldiers leave the gathering tile of a taken town once it is plundered.
+    SpawnAtGathering();
+}
+
+void CSiegeView::SpawnAtGathering() {
+    const CFuerst* a = Army();
+    if (!a || a->holdingCountdown == 0 || a->holdingCountdown >= a->holdingLength / 2 || m_Gathering.x < 0) return;
+    if (IsTileMarked(m_Gathering.x, m_Gathering.y, 1)) return;
+    const uint32_t now = GetGameClock();
+    if (m_SpawnTimer > now + kLeaveEveryMs) m_SpawnTimer = now + kLeaveEveryMs;
+    if (now < m_SpawnTimer) return;
+    m_SpawnTimer = now + kLeaveEveryMs;
+    // Swordsmen first, then the shooters kind by kind, while the picture
+    // shows fewer than the army still has.
+    int kind = -1;
+    for (int k = 0; k < army::kEngines && kind < 0; ++k)
+        if (m_Army[size_t(k)].size() < ReckonedStrength(k)) kind = k;
+    if (kind < 0) return;
+    const uint32_t param = m_Town | (kind == army::kSwordsmen ? kLootBit : 0);
+    if (CCreature* c = Add(m_Gathering, siegefig::kSwordsman + kind, param, kFacing))
+        m_Army[size_t(kind)].push_back({c->GetSlot(), false});
 }
 
 // ---- Gate guns ----
@@ -1002,6 +1213,8 @@ void CSiegeView::OnUnitRemoved(uint16_t slot) {
     for (Figure* f : {&m_Ladder[0], &m_Ladder[1], &m_Prince, &m_Ram, &m_Flames})
         if (f->slot == slot) *f = {};
     for (auto& f : m_Tents)
+        if (f.slot == slot) f = {};
+    for (auto& f : m_RoadGuards)
         if (f.slot == slot) f = {};
     ForgetGateSprite(slot);
 }

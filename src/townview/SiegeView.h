@@ -190,6 +190,34 @@ public:
         if (side == 0 || side == 1) m_WallHeads[size_t(side)] = slot;
     }
     uint32_t WallQueueCount() const { return m_WallQueue; }
+    // The two wall posts beside the breach, where the town's shooters come
+    // up (none: x = -1).
+    MapTile WallPost(int side) const;
+    // Whether the wall goes on from a tile in a direction: its walk (41),
+    // top (46) or a piece (47) one step away, two for 32 and 224.
+    static bool IsWallAhead(CLightningView& view, int32_t col, int32_t row, uint8_t dir);
+    // What the view asks of a shooter on the wall, through calls its class
+    // installs: whether the first of a post's queue has left the post, and
+    // how many steps out from its post a shooter placed on the wall stands.
+    struct WallCalls {
+        bool (*movedOn)(const CCreature& shooter) = nullptr;
+        void (*setPlace)(CCreature& shooter, uint8_t place) = nullptr;
+    };
+    static void SetWallCalls(const WallCalls& calls);
+    // The town's shooters not yet shown stand along the wall from its posts.
+    void PlaceWallDefenders();
+    // ---- Road guards ----
+    // Two posts on each of the two roads the army did not come by: at the
+    // road's map end (set 0) and further in (set 1); guard k stands at post
+    // k % 2 of the road (entry road + 1 + k / 2) mod 3.
+    MapTile RoadPost(int set, int k) const;
+    CCreature* RoadGuard(int k) const { return k >= 0 && k < kRoadGuards ? Live(m_RoadGuards[size_t(k)]) : nullptr; }
+    static constexpr int kRoadGuards = 4;
+    // ---- The ram ----
+    CCreature* RamFigure() const { return Live(m_Ram); }
+    // A defender's blow at the ram breaks it once the army's reckoning has
+    // worn its strength down to the last point; true when it broke.
+    bool StrikeRam(uint16_t slot);
     void JoinWallQueue() { ++m_WallQueue; }
     void LeaveWallQueue() {
         if (m_WallQueue) --m_WallQueue;
@@ -255,6 +283,15 @@ private:
     // The town's soldiers: one more swordsman at the assembly tile while
     // the open breach shows fewer than the town has.
     void SpawnAtBreach();
+    // A taken town: while the army holds it past the half, one of its
+    // soldiers a second comes out at the gathering tile.
+    void SpawnAtGathering();
+    void FindRoadPosts();
+    void PlaceRoadGuards();
+    // New shooters come up at the wall posts as those before them move on.
+    void UpdateWallPosts();
+    // A point of the map's lists (world pixels) as a tile (none: x = -1).
+    MapTile TileOfPoint(const TownPoint& p) const;
     void CreateGateSprites();
     void UpdateEngines();
     void ChooseNearestEngine();
@@ -293,6 +330,10 @@ private:
     uint16_t m_NearestEngine = 0;
     uint32_t m_GunSmokeTimer = 0xFFFFFFFF;
     uint32_t m_FlamesLevel = 0;
+    // Road posts by set, then k; road guards by k.
+    std::array<std::array<MapTile, kRoadGuards>, 2> m_RoadPosts{};
+    std::array<Figure, kRoadGuards> m_RoadGuards{};
+    uint32_t m_SpawnTimer = 0;
 };
 
 } // namespace velmora

@@ -329,6 +329,27 @@ TEST_F(SiegeEnginesTest, ADestroyedEngineLeavesFiveSplintersAndItsWreck) {
     }
 }
 
+// A defender's blow breaks the siege's ram only once the army's reckoning
+// has worn it down to its last point; then it goes to pieces.
+TEST_F(SiegeEnginesTest, TheRamBreaksUnderABlowOnlyAtItsLastPoint) {
+    Army().ramStrength = 2;
+    Siege().TeardownView(true);
+    view.Update();
+    CCreature* ram = Siege().RamFigure();
+    ASSERT_NE(ram, nullptr);
+    const uint16_t slot = ram->GetSlot();
+    EXPECT_FALSE(Siege().StrikeRam(slot)) << "strength left";
+    Army().ramStrength = 1;
+    EXPECT_FALSE(Siege().StrikeRam(uint16_t(slot + 1))) << "not the ram";
+    EXPECT_TRUE(Siege().StrikeRam(slot));
+    EXPECT_FALSE(Siege().StrikeRam(slot)) << "broken once";
+    Run(500);
+    EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr);
+    EXPECT_FALSE(Siege().HasRam());
+    EXPECT_EQ(Made(19, 0).size(), 5u) << "five splinters";
+    EXPECT_EQ(Made(18, 194).size(), 1u) << "the wreck";
+}
+
 TEST_F(SiegeEnginesTest, ATrebuchetHoldsTwoReloadTicksAndItsStoneLeavesOnFrame17) {
     auto* treb = Engine<CBlide>(CBlide::kTypeCode);
     ASSERT_TRUE(treb);

@@ -118,6 +118,10 @@ protected:
             ASSERT_TRUE(view.GetObjects().Put(obj, index));
         }
         view.GetObjects().Finalize();
+        // A point of the map's lists finds its tile through the tile
+        // shape's picture.
+        detect = MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
         for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
 
         MakeSiegeTown(state);
@@ -134,10 +138,12 @@ protected:
         view.Reset();
         for (int t : kSiegeTypes) SetCreatureMaker(t, nullptr);
         g_ScriptCache.Clear();
+        if (detect) rdx_FreeMemoryTexture(detect);
     }
 
     // The town's map of open ground, its three roads (the first comes in
-    // from the south to the breach) and the camp spots by the first.
+    // from the south to the breach), the camp spots by the first and the
+    // gathering route of a taken town, out of the walls toward the south.
     void WritePlaceFiles() {
         TownMapData map;
         map.width = kMapW;
@@ -147,7 +153,13 @@ protected:
         SpawnLists spawn;
         spawn[4] = {{18, 100}, {22, 100}, {20, 96}, {20, 104}, {2, 70}, {37, 70}};
         PathLists paths;
-        paths[1] = {{{20, 110}, {20, 60}, {20, 33}}, {{0, 70}, {10, 40}}, {{39, 70}, {30, 40}}};
+        // The map keeps its roads and routes in world pixels.
+        auto pixels = [this](std::vector<TownPoint> tiles) {
+            for (TownPoint& p : tiles) p = Pixel({p.col, p.row});
+            return tiles;
+        };
+        paths[1] = {pixels({{20, 110}, {20, 60}, {20, 33}}), pixels({{0, 70}, {10, 40}}), pixels({{39, 70}, {30, 40}})};
+        paths[5] = {pixels({{24, 20}, {26, 24}})};
         const std::string base = "maps/" + std::to_string(view.GetTownMapNumber(kSiegeTown));
         for (const auto& [file, bytes] : {std::pair{base + ".map", WriteTownFile(map)},
                                           std::pair{base + ".spw", WriteSpawnFile(spawn)},
@@ -158,6 +170,16 @@ protected:
         }
     }
     CFuerst& Army() { return *state.world.GetTownGuard(kSiegeTown)->army; }
+    TownPoint Pixel(IsoTile t) const {
+        int32_t x = 0, y = 0;
+        view.TileToPixel(&t, &x, &y);
+        return {x, y};
+    }
+    IsoTile TileOf(const CCreature* c) const {
+        IsoTile t{};
+        view.PixelToTile(c->x >> 16, c->y >> 16, &t);
+        return t;
+    }
     // The view's own siege, made by its frame update.
     CSiegeView& Siege() {
         if (!view.GetSiegeView()) view.Update();
@@ -179,6 +201,7 @@ protected:
     TempDir dir{true};
     CLightningView view;
     CGameState state;
+    int detect = 0;
 };
 
 // Real shots over the siege: arrows and stones from their class files.
@@ -194,19 +217,14 @@ protected:
             prototype.Load(dir.File(name));
         }
         ASSERT_EQ(CSchuss::Variants().Count(), 2u);
-        // A shot finds the tile it lands on through the tile shape's picture.
-        detect = MakeDetectTexture();
-        ASSERT_TRUE(view.SetDetectBitmap(detect));
         g_FrameClock.gameClock = 1000;
         view.GetCreatures().UpdateAll();
     }
     void TearDown() override {
         view.Reset();
         CSchuss().ReleaseClassData();
-        if (detect) rdx_FreeMemoryTexture(detect);
         SiegeViewTest::TearDown();
     }
-    int detect = 0;
     // Flies every shot home.
     void FlyAll() {
         for (int i = 0; i < 400 && !Shots().empty(); ++i) {

@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <set>
 #include <string>
 
@@ -64,7 +65,7 @@ TEST_F(SiegeViewTest, TheArmyStandsOutsideTheWallsOnOpenTilesAndTheTownsSwordsme
             EXPECT_NE(*view.CellAt(kLayerGround, t.col, t.row), kWater);
             EXPECT_NE(s.Field().Cell(t.col, t.row), CSiegeField::kBlocked);
         }
-    EXPECT_EQ(tiles.size(), 20u + 5u + 6u);
+    EXPECT_EQ(tiles.size(), 20u + 5u + 6u + 4u) << "and the four road guards";
     EXPECT_FALSE(s.CanStandAt(20, 50, false, false)) << "water";
     EXPECT_FALSE(s.CanStandAt(20, 10, false, false)) << "inside the walls, for the army";
     EXPECT_TRUE(s.CanStandAt(20, 10, false, true)) << "inside the walls, for the town";
@@ -227,6 +228,148 @@ TEST_F(SiegeViewTest, WhileTheArmyStormsItsSoldiersCloseAheadStopAStep) {
             EXPECT_EQ(check.CanMove(*walker, c.direction, true, false), !(storm && c.blocks));
         }
     }
+}
+
+// The four road guards stand at the posts of the two roads the army did
+// not come by: at the roads' map ends while it marches to its camp, further
+// in over the ground before the walls after; one that leaves frees his
+// post and the next picture fills it.
+TEST_F(SiegeViewTest, TheRoadGuardsStandAtThePostsOfTheOtherTwoRoads) {
+    // The second road crosses ground before the walls from its map end.
+    IsoTile t{0, 70};
+    std::vector<IsoTile> before;
+    for (int i = 0; i < 8; ++i, view.StepTile(t, kDirUpRight)) {
+        *view.CellAt(kLayerGround, t.col, t.row) = test::kBeforeWalls;
+        before.push_back(t);
+    }
+    auto guardsAt = [&](int set) {
+        for (int k = 0; k < CSiegeView::kRoadGuards; ++k) {
+            const auto* g = dynamic_cast<const SiegeFigure*>(Siege().RoadGuard(k));
+            ASSERT_NE(g, nullptr) << k;
+            EXPECT_EQ(g->type, 8);
+            EXPECT_EQ(g->param, kSiegeTown + 0x30000u + uint32_t(k) * 0x10000u) << "lane walker of lane " << k;
+            const IsoTile at = TileOf(g);
+            EXPECT_EQ((CSiegeView::MapTile{at.col, at.row}), Siege().RoadPost(set, k)) << "set " << set << ", guard " << k;
+        }
+    };
+    // The camp passed: the second set.
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().RoadPost(0, 0), (CSiegeView::MapTile{0, 70})) << "the second road's map end";
+    EXPECT_EQ(Siege().RoadPost(0, 2), (CSiegeView::MapTile{39, 70})) << "the third road's map end";
+    EXPECT_EQ(Siege().RoadPost(1, 0), (CSiegeView::MapTile{before[6].col, before[6].row}))
+        << "in while the ground two steps ahead lies before the walls";
+    EXPECT_EQ(Siege().RoadPost(1, 2), Siege().RoadPost(0, 2)) << "no such ground on the third road";
+    guardsAt(1);
+    const uint16_t gone = Siege().RoadGuard(1)->GetSlot();
+    view.OnCreatureRemoved(gone);
+    EXPECT_EQ(Siege().RoadGuard(1), nullptr);
+
+    // Marching in, the guards stand at the roads' ends.
+    Army().approachCountdown = 2000;
+    Army().departureMark = 1000;
+    Siege().TeardownView(true);
+    Siege().UpdateView();
+    guardsAt(0);
+}
+
+// The town's shooters not yet shown stand on the wall, half from each post,
+// the first three tiles from a post kept clear; a side without a wall gets
+// none. Then a shooter a frame comes up at each post until the town's
+// count shows.
+TEST_F(SiegeViewTest, TheTownsShootersTakeTheWallFromItsPostsAndMoreComeUpThere) {
+    CTown& town = *state.world.GetTown(kSiegeTown);
+    Army().wallPostX = {24, 16};
+    Army().wallPostY = {20, 24};
+    const std::array<IsoTile, 2> posts = {IsoTile{24, 20}, IsoTile{16, 24}};
+    const std::array<uint8_t, 2> away = {kDirUpRight, kDirDownLeft};
+    // The tiles a side's walk reaches, step by step.
+    auto along = [&](int side, int steps) {
+        std::vector<IsoTile> tiles;
+        IsoTile t = posts[size_t(side)];
+        for (int i = 0; i < steps; ++i) {
+            view.StepTile(t, away[size_t(side)]);
+            tiles.push_back(t);
+        }
+        return tiles;
+    };
+    // The town's shooters on the wall (the army's archers stand outside).
+    auto shooters = [&] {
+        std::set<std::pair<int32_t, int32_t>> at;
+        for (int type : {9, 10, 11})
+            for (SiegeFigure* c : Figures(type))
+                if (c->param == kSiegeTown + 0x10080u) at.insert({TileOf(c).col, TileOf(c).row});
+        return at;
+    };
+    struct Case {
+        const char* what;
+        bool wallB;
+        std::array<uint8_t, 4> guards;
+        std::vector<std::pair<int, int>> placed; // side, step
+    } cases[] = {
+        {"both walls", true, {6, 4, 2, 0}, {{0, 4}, {0, 5}, {0, 6}, {1, 4}, {1, 5}, {1, 6}}},
+        // Two on the wall of A, none on B; the frame brings one to each post.
+        {"no wall at B", false, {6, 4, 0, 0}, {{0, 4}, {0, 5}, {0, 0}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int side = 0; side < 2; ++side)
+            for (const IsoTile& w : along(side, 12))
+                *view.CellAt(kLayerObjects, w.col, w.row) = side == 0 || c.wallB ? test::kWallWalk : 0;
+        town.guards = c.guards;
+        Siege().TeardownView(true);
+        Siege().UpdateView();
+        std::set<std::pair<int32_t, int32_t>> expected;
+        for (const auto& [side, step] : c.placed) {
+            const IsoTile t = step ? along(side, step).back() : posts[size_t(side)];
+            expected.insert({t.col, t.row});
+        }
+        EXPECT_EQ(shooters(), expected);
+        EXPECT_EQ(view.GetGuardCount(1), c.guards[1]);
+        EXPECT_EQ(view.GetGuardCount(2), c.guards[2]);
+        Siege().UpdateView();
+        EXPECT_EQ(shooters().size(), expected.size()) << "none more once the town's count shows";
+    }
+}
+
+// A taken town, past the half of the army's stay: its soldiers come out at
+// the gathering tile beyond the town's wall, one a second, swordsmen first,
+// while the picture shows fewer than the army has; none while the tile is
+// taken.
+TEST_F(SiegeViewTest, SoldiersComeOutAtTheGatheringTileOneASecond) {
+    // The gathering route leads down to the right out of the town through
+    // two tiles of wall.
+    IsoTile t{24, 20};
+    for (int i = 0; i < 4; ++i) view.StepTile(t, kDirDownRight);
+    for (int i = 0; i < 2; ++i, view.StepTile(t, kDirDownRight)) *view.CellAt(kLayerObjects, t.col, t.row) = test::kWallWalk;
+    Army().holdingCountdown = 1000;
+    Siege().UpdateView();
+    ASSERT_EQ(Siege().GatheringTile(), (CSiegeView::MapTile{t.col, t.row}));
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    CFuerst::SetSoldiers(Army().attackers[0], 22);
+    CFuerst::SetSoldiers(Army().attackers[1], 6);
+    auto at = [&](uint32_t ms) {
+        g_FrameClock.gameClock = ms;
+        Siege().OnArmyTicked();
+        return std::make_pair(Siege().ShownCount(0), Siege().ShownCount(1));
+    };
+    using Shown = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(at(5000), (Shown{21, 5}));
+    EXPECT_EQ(at(5500), (Shown{21, 5})) << "one a second";
+    EXPECT_EQ(at(6000), (Shown{22, 5}));
+    EXPECT_EQ(at(7000), (Shown{22, 6})) << "then the shooters";
+    EXPECT_EQ(at(8000), (Shown{22, 6})) << "all shown";
+    const SiegeFigure* last = dynamic_cast<const SiegeFigure*>(Siege().ArmyFigure(1, 5));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ((CSiegeView::MapTile{TileOf(last).col, TileOf(last).row}), Siege().GatheringTile());
+    EXPECT_EQ(last->param, kSiegeTown);
+    EXPECT_EQ(dynamic_cast<const SiegeFigure*>(Siege().ArmyFigure(0, 21))->param, kSiegeTown + 0x20000u);
+    CFuerst::SetSoldiers(Army().attackers[0], 23);
+    Siege().MarkTile(t.col, t.row, 2);
+    EXPECT_EQ(at(9000), (Shown{22, 6})) << "the tile is taken";
+    // Before the half nobody leaves.
+    Siege().UnmarkTile(t.col, t.row, 0xFF);
+    Army().holdingCountdown = 2000;
+    EXPECT_EQ(at(10000), (Shown{22, 6}));
 }
 
 TEST(SiegeGunsTest, TheGunsAimInTwelveDirectionsAndReachEightHundredFortyPixels) {

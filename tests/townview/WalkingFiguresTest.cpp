@@ -5,6 +5,7 @@
 #include "creatures/Buerger.h"
 #include "creatures/Citizens.h"
 #include "creatures/StreetFigures.h"
+#include "creatures/TownGate.h"
 
 #include "2DLib/FrameClock.h"
 #include "battles/TownGuard.h"
@@ -340,6 +341,55 @@ TEST_F(WalkingFiguresTest, ASiegeTurnsBackAFigureOnItsWayOutAtTheMirroredPoint) 
     in_town->OnPathPointReached(*in_town->GetClassData());
     EXPECT_TRUE(in_town->IsHurrying());
     EXPECT_EQ(in_town->GetPathState(), CBuerger::kWandering);
+}
+
+// A gate swinging shut waits while a citizen walks in or out by its road;
+// with nobody on its road it shuts at once.
+TEST_F(WalkingFiguresTest, AClosingGateWaitsForACitizenOnItsRoad) {
+    const std::vector<TownPoint> roads[3] = {Path({3, 6}, {96, 96}), Path({3, 26}, {96, 96}), Path({3, 46}, {96, 96})};
+    SetPaths({roads[0], roads[1], roads[2]}, {roads[0], roads[1], roads[2]});
+    SpawnLists spawns;
+    spawns[1] = {{20, 40}};
+    view.SetSpawnPoints(spawns);
+    // The town's first population step brings a citizen in by a road.
+    auto onRoad = [&](int road) {
+        for (int slot = 0; slot < CLightningView::kCitizenClasses; ++slot)
+            for (uint32_t i = 0; CCreature* c = view.GetCitizen(slot, i); ++i)
+                if (auto* b = dynamic_cast<CBuerger*>(c); b && b->GetPathState() != CBuerger::kWandering &&
+                                                          (road < 0 || b->GetPathNumber() == road))
+                    return b;
+        return static_cast<CBuerger*>(nullptr);
+    };
+    CBuerger* comer = nullptr;
+    for (uint32_t ms = 10000; !comer && ms < 60000; ms += 1600) {
+        g_FrameClock.gameClock = ms;
+        view.Update();
+        comer = onRoad(-1);
+    }
+    ASSERT_NE(comer, nullptr);
+    const uint8_t road = comer->GetPathNumber();
+    ASSERT_LT(road, 3);
+    EXPECT_TRUE(view.IsGatewayQueued(road));
+
+    textures.available.push_back("gate.tga");
+    {
+        CStadttorCr reader;
+        EXPECT_TRUE(reader.GetVariantList()->Add().Load(datagen::WriteLcr(test::GateFile()), "gate.lcr", 0, reader,
+                                                        textures.Source()));
+    }
+    // A gate leaf in the gateway of that road, starting to close.
+    const TownPoint at = roads[road][1];
+    auto gate = [&] { return Make<CStadttorCr>(CStadttorCr::kTypeCode, {at.col, at.row}, 32, 0); };
+    CStadttorCr* held = gate();
+    EXPECT_TRUE(held && held->GetSequence() == CStadttorCr::kClosing) << "held open for the citizen";
+    // Everyone on the roads walks in or out.
+    EXPECT_LT(StepUntil([&] { return onRoad(-1) == nullptr; }), 400);
+    for (uint8_t r = 0; r < 3; ++r) EXPECT_FALSE(view.IsGatewayQueued(r)) << int(r);
+    CStadttorCr* shut = gate();
+    EXPECT_TRUE(shut && shut->GetSequence() == CStadttorCr::kClosed) << "nobody passing";
+    for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+        if (dynamic_cast<CStadttorCr*>(view.GetCreatures().GetAt(uint16_t(i)))) view.GetCreatures().RemoveAt(uint16_t(i));
+    CStadttorCr().ReleaseClassData();
 }
 
 TEST_F(WalkingFiguresTest, AfterRegistrationTheViewsReplanMakesEveryWalkerHurry) {
