@@ -570,7 +570,7 @@ void CSiegeView::SetupView() {
     // stands (16.16).
     MapTile from = m_Entry, to = at;
     uint32_t f = 0;
-    bool place = true;
+    bool place = true, soldiers = true;
     const uint32_t msPerTick = m_View.GetMillisecondsPerTick();
     if (a->approachCountdown > 0) {
         const uint32_t A = a->approachCountdown, L = std::max<uint32_t>(a->approachLength, 1), D = a->departureMark;
@@ -623,8 +623,12 @@ void CSiegeView::SetupView() {
             BuildTowardTarget(SiegeTarget::kGathering, 0);
             f = uint32_t(std::min<int64_t>(kSixteen, std::max<int64_t>(0, int64_t(Hl) - H - 256) * kSixteen / h));
         } else if (H >= h) {
+            // The town is being plundered: only the ladder soldiers, the
+            // prince's figure and the road guards stand, at the gathering
+            // tile.
             BuildTowardTarget(SiegeTarget::kGathering, 0);
-            place = false;
+            soldiers = false;
+            f = kSixteen;
         } else {
             BuildTowardTarget(SiegeTarget::kEntry, 0);
             f = uint32_t(int64_t(H) * kSixteen / h);
@@ -634,7 +638,7 @@ void CSiegeView::SetupView() {
     if (from.x < 0) from = to;
     if (place && to.x >= 0) {
         const MapTile p{from.x + int32_t(int64_t(to.x - from.x) * f >> 16), from.y + int32_t(int64_t(to.y - from.y) * f >> 16)};
-        PlaceAttackers(p, true);
+        PlaceAttackers(p, soldiers);
     }
     if (a->IsActive()) {
         CreateGateSprites();

@@ -370,6 +370,12 @@ TEST_F(SiegeViewTest, SoldiersComeOutAtTheGatheringTileOneASecond) {
     Siege().UnmarkTile(t.col, t.row, 0xFF);
     Army().holdingCountdown = 2000;
     EXPECT_EQ(at(10000), (Shown{22, 6}));
+    // While the town is plundered only the road guards stand, no soldier.
+    Army().holdingCountdown = 1280 + 100;
+    Siege().TeardownView(true);
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().ShownCount(0) + Siege().ShownCount(1), 0);
+    EXPECT_NE(Siege().RoadGuard(0), nullptr);
 }
 
 TEST(SiegeGunsTest, TheGunsAimInTwelveDirectionsAndReachEightHundredFortyPixels) {
