@@ -73,7 +73,7 @@ constexpr int32_t kGunSmokeRise = 0x67878;
 CSiegeView::DriftCall g_SmokeDrift = nullptr;
 CSiegeView::WallCalls g_WallCalls;
 
-// The wall a shooter walks on: its walk, its top and its pieces.
+// The wall a shooter walks on: its top, its walk and its pieces.
 constexpr int32_t kWallTop = 41, kWallWalkObject = 46;
 // A town shooter placed on the wall: the town's side, standing on it.
 constexpr uint32_t kWallShooterBits = 0x10080;

@@ -193,8 +193,8 @@ public:
     // The two wall posts beside the breach, where the town's shooters come
     // up (none: x = -1).
     MapTile WallPost(int side) const;
-    // Whether the wall goes on from a tile in a direction: its walk (41),
-    // top (46) or a piece (47) one step away, two for 32 and 224.
+    // Whether the wall goes on from a tile in a direction: its top (41),
+    // walk (46) or a piece (47) one step away, two for 32 and 224.
     static bool IsWallAhead(CLightningView& view, int32_t col, int32_t row, uint8_t dir);
     // What the view asks of a shooter on the wall, through calls its class
     // installs: whether the first of a post's queue has left the post, and
