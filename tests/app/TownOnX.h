@@ -100,6 +100,19 @@ inline std::pair<int, int> TileOnScreen(int col, int row, int left, int top) {
     return {kViewLeft + at.x - corner.x, kViewTop + at.y - corner.y};
 }
 
+// The view's top-left tile (col, row) when it opens on the town: centred on
+// the map's start tile by half the whole columns and rows it shows, kept on
+// the map, on an even row.
+inline std::pair<int, int> StartView(const TownMapData& map) {
+    const auto& s = kStandardTileShape;
+    const int columns = (kViewRight - kViewLeft + s.downX + s.tileW - 1) / s.tileW;
+    const int rows = (2 * (kViewBottom - kViewTop + s.downY) + s.tileH) / (s.tileH + 1);
+    int col = std::min(map.startCol - columns / 2, int(map.width) - columns);
+    int row = map.startRow - rows / 2;
+    if (row >= int(map.height) - rows - 1) row = int(map.height) - rows;
+    return {std::max(col, 0), std::max(row, 0) & ~1};
+}
+
 inline bool InView(int x, int y, int margin) {
     return x >= kViewLeft + margin && x < kViewRight - margin && y >= kViewTop + margin && y < kViewBottom - margin &&
            !(x < kNewsRight && y < kNewsBottom);

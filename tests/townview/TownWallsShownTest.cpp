@@ -11,6 +11,7 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "kit/GraphicsLibrary.h"
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
@@ -41,6 +42,9 @@ public:
     bool ShowsTown(uint8_t town) const override { return m_view.ShowsTown(town); }
     void PlaceTownObject(uint8_t town, uint8_t row, uint8_t col, uint8_t type, int32_t first, int32_t second) override {
         if (ShowsTown(town)) m_view.PlaceObject(row, col, type, uint32_t(first), uint8_t(second));
+    }
+    void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
+        if (ShowsTown(town)) m_view.RemoveObjectAt(row, col);
     }
 
 private:
@@ -183,6 +187,55 @@ TEST_F(TownWallsShown, TheHomeTownsShipyardStandsInViewAndItsClickAsksForTheShip
         }
     ASSERT_GT(tiles, 0) << "no shipyard in the home town's view";
     EXPECT_EQ(asked.size(), size_t(tiles));
+}
+
+// A ring the town has only laid out stands nowhere yet: the wall the view
+// shows is the inner ring, which stands until the last piece of the new
+// ring is ordered and is then pulled down.
+TEST_F(TownWallsShown, ALaidOutRingShowsNoWallAndTheInnerOneStandsUntilTheLastPieceIsOrdered) {
+    const CTown* shown = NewGamesHomeTown();
+    ASSERT_NE(shown, nullptr);
+    CGameState& state = session->MutableState();
+    CTown& town = *state.world.GetTown(shown->index);
+    ExecuteCommand(state, ToCommand(cmd::LayOutWallRing{town.GetWallStage() + 1, int32_t(town.index)}));
+    ASSERT_LT(town.wallPlanHead, town.Capacity()) << "no ring laid out";
+    ShowTown(town, 0);
+    auto standingOnInnerCells = [&](const std::vector<std::pair<uint8_t, uint8_t>>& cells) {
+        int n = 0;
+        for (const auto& [row, col] : cells) n += TypeAt(row, col) == kWallTowerType;
+        return n;
+    };
+    std::vector<std::pair<uint8_t, uint8_t>> inner;
+    for (uint16_t i = town.defenceHead; i < town.Capacity(); i = town.buildings[i].next)
+        if (town.buildings[i].kind == kWallTowerKind) inner.emplace_back(town.buildings[i].row, town.buildings[i].col);
+    ASSERT_GT(inner.size(), 8u) << "the home town has no inner ring";
+    EXPECT_EQ(standingOnInnerCells(inner), int(inner.size()));
+
+    int planned = 0;
+    std::ostringstream standing;
+    for (uint16_t i = town.wallPlanHead; i < town.Capacity(); i = town.buildings[i].next, ++planned) {
+        const CTownBuilding& b = town.buildings[i];
+        const int32_t type = TypeAt(b.row, b.col);
+        if (type == kWallTowerType || type == kWallSegmentType)
+            standing << " " << int(b.kind) << " at " << int(b.row) << "," << int(b.col) << " shows " << type;
+    }
+    ASSERT_GT(planned, 8);
+    EXPECT_TRUE(standing.str().empty()) << planned << " planned;" << standing.str();
+
+    // The town orders the pieces one by one, paying from its stock.
+    for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
+    ViewOfTheGame game(view);
+    m_was = SetGameView(&game);
+    for (int n = 0; n <= planned && town.wallPlanHead < town.Capacity(); ++n) {
+        const bool gate = town.buildings[town.wallPlanHead].kind != kWallTowerKind;
+        ExecuteCommand(state, ToCommand(cmd::ExtendWalls{kTownOwner, int32_t(town.index), gate ? 1 : 0}));
+        if (town.wallPlanHead < town.Capacity()) {
+            EXPECT_EQ(standingOnInnerCells(inner), int(inner.size())) << "the inner ring fell with " << n + 1 << " ordered";
+        }
+    }
+    SetGameView(m_was);
+    ASSERT_GE(town.wallPlanHead, town.Capacity()) << "the ring's pieces were not all ordered";
+    EXPECT_EQ(standingOnInnerCells(inner), 0) << "the inner ring still stands";
 }
 
 } // namespace
