@@ -531,8 +531,7 @@ void CIsoShip::Draw(int slot) {
         rdx_SetRenderSource(previous);
         rdx_SetConstantColor(previousColour);
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CIsoShip::DrawHull() {

@@ -490,8 +490,7 @@ void CPathCreature::DrawPart(int slot) {
             if (fading) rdx_SetConstantColor(0xFFFFFFFFu);
         }
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CPathCreature::DrawShadowOffset(int slot) {
@@ -500,8 +499,7 @@ void CPathCreature::DrawShadowOffset(int slot) {
         Displaced d(*this, *vars, m_drawOffsetX, m_drawOffsetY, 0);
         CCreature::DrawShadow(-1);
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
+    DrawShadowNextInChain(slot);
 }
 
 // ---- The shot effect ----

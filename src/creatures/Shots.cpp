@@ -106,8 +106,7 @@ void DrawRaised(const CCreature& c, int texture, const CreatureSpriteRecord* r, 
 void DrawFlying(CCreature& c, int32_t lift, int slot) {
     const CCreatureVars* vars = c.GetClassData();
     if (vars) DrawRaised(c, vars->texture, vars->Frame(c.direction, c.frame), 0, -lift);
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = c.NextInTileChain(cursor)) next->Draw(cursor);
+    c.DrawNextInChain(slot);
 }
 
 // Its shadow on the ground, moved `dx` aside, once a frame; then the chain's.
@@ -117,8 +116,7 @@ void DrawFlyingShadow(CCreature& c, int32_t dx, int slot) {
         DrawRaised(c, vars->shadowTexture, vars->ShadowFrame(c.direction, c.frame), dx, 0);
         c.shadowDue = 0;
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = c.NextInTileChain(cursor)) next->DrawShadow(cursor);
+    c.DrawShadowNextInChain(slot);
 }
 
 } // namespace
@@ -392,8 +390,7 @@ void CCannonBall::MoveTo(int32_t px, int32_t py, uint8_t dir, uint16_t height) {
 void CCannonBall::Draw(int slot) {
     const CCreatureVars& vars = ClassData();
     DrawRaised(*this, vars.texture, vars.Frame(direction, frame), 0, -int32_t(m_height));
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CCannonBall::OnRemove() {

@@ -152,8 +152,7 @@ void CSiegeEngine::Draw(int slot) {
         rdx_DrawBitmapRect(p.left, p.top, sx + p.dx, sy + p.dy, p.width, p.height);
         rdx_SetRenderSource(previous);
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CSiegeEngine::DrawShadow(int slot) {
@@ -161,8 +160,7 @@ void CSiegeEngine::DrawShadow(int slot) {
         CCreature::DrawShadow(slot);
         return;
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
+    DrawShadowNextInChain(slot);
 }
 
 // ---- The army and the siege picture ----

@@ -315,8 +315,7 @@ void CSingleAnim::Draw(int slot) {
         rdx_SetConstantColor(late ? previousColour : 0xFFFFFFFF);
     }
     if (late) return;
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CSingleAnim::DrawShadow(int slot) {
@@ -343,8 +342,7 @@ void CSingleAnim::DrawShadow(int slot) {
         shadowDue = 0;
         rdx_SetConstantColor(kShadowColourAfter);
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
+    DrawShadowNextInChain(slot);
 }
 
 void CSingleAnim::Reposition(int32_t px, int32_t py, uint8_t dir) {

@@ -190,8 +190,7 @@ void CCreature::Draw(int slot) {
         rdx_DrawBitmapRect(r->left, r->top, at.x + r->dx, at.y + r->dy, r->width, r->height);
         rdx_SetRenderSource(previous);
     }
-    uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->Draw(cursor);
+    DrawNextInChain(slot);
 }
 
 void CCreature::DrawShadow(int slot) {
@@ -205,8 +204,41 @@ void CCreature::DrawShadow(int slot) {
         rdx_SetRenderSource(previous);
         shadowDue = 0;
     }
+    DrawShadowNextInChain(slot);
+}
+
+namespace {
+
+// Figures of one tile a draw passes through at most: a tile holds a few,
+// so only a damaged chain comes near it.
+constexpr int kMostChainDrawn = 256;
+int g_chainDrawDepth = 0;
+
+// Counts one step down the chain's draw for as long as it lives.
+class ChainDrawStep {
+public:
+    ChainDrawStep() { ++g_chainDrawDepth; }
+    ~ChainDrawStep() { --g_chainDrawDepth; }
+    ChainDrawStep(const ChainDrawStep&) = delete;
+    ChainDrawStep& operator=(const ChainDrawStep&) = delete;
+};
+
+} // namespace
+
+void CCreature::DrawNextInChain(int slot) {
     uint8_t cursor = uint8_t(slot);
-    if (CCreature* next = NextInTileChain(cursor)) next->DrawShadow(cursor);
+    CCreature* next = g_chainDrawDepth < kMostChainDrawn ? NextInTileChain(cursor) : nullptr;
+    if (!next) return;
+    const ChainDrawStep step;
+    next->Draw(cursor);
+}
+
+void CCreature::DrawShadowNextInChain(int slot) {
+    uint8_t cursor = uint8_t(slot);
+    CCreature* next = g_chainDrawDepth < kMostChainDrawn ? NextInTileChain(cursor) : nullptr;
+    if (!next) return;
+    const ChainDrawStep step;
+    next->DrawShadow(cursor);
 }
 
 // --- Tiles ----------------------------------------------------------------------------------
@@ -287,6 +319,12 @@ void LinkIntoTileChain(uint32_t& cell, CCreature* creature, uint8_t part) {
     CCreatureArray* table = creature ? creature->GetTable() : nullptr;
     if (!own || !table) return;
     const uint16_t self = creature->GetSlot();
+    // A part already in this chain stays where it is: linked twice, its own
+    // link would point back at itself and the chain would never end.
+    uint8_t cursor = CellPart(cell);
+    CCreature* c = table->GetAt(CellIndex(cell));
+    for (int n = 0; c && n < CLightningView::kMaxChainWalk; ++n, c = c->NextInTileChain(cursor))
+        if (c == creature && cursor == part) return;
     CCreature* head = table->GetAt(CellIndex(cell));
     const uint32_t key = creature->GetSortKey();
     if (!head || key < head->GetSortKey()) {

@@ -106,6 +106,11 @@ public:
     virtual uint16_t GetId() const;
     // The next figure of the tile's chain; `cursor` carries the part slot.
     virtual CCreature* NextInTileChain(uint8_t& cursor) const;
+    // Passes Draw (DrawShadow) on to the figure after part `slot` in its
+    // tile chain. A chain that loops back on itself draws a bounded number
+    // of figures instead of recursing until the stack runs out.
+    void DrawNextInChain(int slot);
+    void DrawShadowNextInChain(int slot);
 
     // Before a change of position, direction or frame: the old picture's
     // rectangle goes to `merged` (or to the view's dirty rectangles at once

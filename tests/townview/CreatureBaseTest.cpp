@@ -118,6 +118,24 @@ TEST_F(CreatureBaseTest, ChainsRunByDepthKeyAndEqualKeysKeepTheirLinkOrder) {
     EXPECT_EQ(CellCover(cell), 0x5A);
 }
 
+TEST_F(CreatureBaseTest, APartLinkedTwiceStandsOnceAndALoopedChainStillDraws) {
+    Load(WalkerFile(8, 1));
+    CCreatureArray table;
+    uint32_t cell = MakeCell(0, 0, 0);
+    const int32_t ys[] = {30, 50, 70};
+    for (uint16_t i = 1; i <= 3; ++i) LinkIntoTileChain(cell, At(table, i, ys[i - 1]), 0);
+    // Linked again at the head, in the middle and at the end: a second link
+    // of a part made it point at itself.
+    for (uint16_t i = 1; i <= 3; ++i) LinkIntoTileChain(cell, table.GetAt(i), 0);
+    EXPECT_EQ(Chain(table, cell), (std::vector<uint16_t>{1, 2, 3}));
+
+    // A chain damaged into a loop draws and ends instead of recursing
+    // until the stack runs out.
+    *table.GetAt(3)->GetLink(0) = CreatureLink{1, 0};
+    table.GetAt(1)->Draw(0);
+    table.GetAt(1)->DrawShadow(0);
+}
+
 // A player whose family picks the next sequence given by the test.
 struct ChoosingPlayer : CCreatureAnim {
     void ChooseNext(const CCreatureVars&) override {
