@@ -2,6 +2,10 @@
 // keep the host busy with commands, and every machine executes them all. The
 // host merges at most 52 commands in a pass of 10 ms, so the stream carries
 // about 5,200 commands a second; the counter shows what arrives everywhere.
+// Argument: the rounds (52 commands from every client) queued ahead of the
+// one waited for. With none the stream runs dry after every round, and the
+// round also pays the passes that carry its first commands to the host and
+// its last ones back; with one the stream never runs dry, as in a busy game.
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "session/NetTransport.h"
@@ -42,24 +46,37 @@ void BM_CommandsFromSevenClientsToAll(benchmark::State& state) {
             return;
         }
     }
-    uint64_t sent = 0;
-    for (auto _ : state) {
-        const uint64_t before = g_arrived.load();
+    // A round arrives once on every machine: the host and each client.
+    constexpr uint64_t kRoundArrivals = static_cast<uint64_t>(kClients) * 52 * (kClients + 1);
+    const auto queueRound = [&] {
         for (auto& c : clients)
             for (int i = 0; i < 52; ++i) c->QueueCommand(CGameCommand(kTakeBath, i));
-        const uint64_t expected = before + static_cast<uint64_t>(kClients) * 52 * (kClients + 1);
-        while (g_arrived.load() < expected) {
+    };
+    const auto runUntil = [&](uint64_t arrivals) {
+        while (g_arrived.load() < arrivals) {
             host->ProcessCommands(0);
             for (auto& c : clients) c->ProcessCommands(0);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+    };
+    const int ahead = static_cast<int>(state.range(0));
+    const uint64_t start = g_arrived.load();
+    uint64_t rounds = 0;
+    for (int r = 0; r < ahead; ++r) queueRound();
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        queueRound();
+        ++rounds;
+        runUntil(start + rounds * kRoundArrivals);
         sent += static_cast<uint64_t>(kClients) * 52;
     }
     state.counters["commands_per_second"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+    // The rounds still under way arrive before the clients go.
+    runUntil(start + (rounds + static_cast<uint64_t>(ahead)) * kRoundArrivals);
     clients.clear();
     host.reset();
     GameCommandTable().Replace(previous);
 }
-BENCHMARK(BM_CommandsFromSevenClientsToAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CommandsFromSevenClientsToAll)->ArgName("ahead")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
