@@ -98,6 +98,14 @@ int FillRowFor(uint32_t* d, int n, uint32_t argb) {
     return i;
 }
 
+// Every channel of each pixel scaled by the tint's (TintPixel), in place.
+inline int TintRow(uint32_t* d, int n, uint32_t tint) {
+    const V t = Splat(tint);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, MulPixels(Load(d + i), t));
+    return i;
+}
+
 inline int CopyOpaque(uint32_t* d, const uint32_t* s, int n) {
     const V opaque = Splat(kOpaque);
     int i = 0;

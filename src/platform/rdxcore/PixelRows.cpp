@@ -16,12 +16,6 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 inline bool IsKey(uint32_t s, uint32_t key) { return ((s ^ key) & 0xFFFFFF) == 0; }
 
-inline uint32_t SourcePixel(uint32_t s, const SourceRules& r) {
-    if (r.keyed && IsKey(s, r.key)) return 0;
-    s |= r.force;
-    return r.tinted ? TintPixel(s, r.tint) : s;
-}
-
 } // namespace
 
 #if defined(__SSE2__)
@@ -94,6 +88,12 @@ inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
 inline V Gather8(const uint8_t* s, const uint32_t* pal) {
     const V index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), index, 4);
+}
+
+int Palette(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, Gather8(s + i, pal));
+    return i;
 }
 
 int CopyIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
@@ -182,6 +182,27 @@ void CopyIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
     if (HasAvx2()) i = avx2::CopyIndexed(d, s, n, pal);
 #endif
     for (; i < n; ++i) d[i] = pal[s[i]] | kOpaque;
+}
+
+void PaletteRow(uint32_t* out, const uint8_t* s, int n, const uint32_t* pal) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::Palette(out, s, n, pal);
+#endif
+    for (; i < n; ++i) out[i] = pal[s[i]];
+}
+
+void SourceRow(uint32_t* out, const uint32_t* s, int n, const SourceRules& rules) {
+    KeyAndAlphaRow(out, s, n, rules.keyed, rules.key, rules.force);
+    if (!rules.tinted) return;
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::TintRow(out, n, rules.tint);
+#endif
+#if defined(__SSE2__)
+    i += sse2::TintRow(out + i, n - i, rules.tint);
+#endif
+    for (; i < n; ++i) out[i] = TintPixel(out[i], rules.tint);
 }
 
 void CopyIndexedRowKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {
