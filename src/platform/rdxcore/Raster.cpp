@@ -336,14 +336,19 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     // town's houses) take the key and alpha rules, and without a mask the
     // tint too, from a palette worked out once; their rows then skip the
     // see-through runs, which leave the destination as it is.
+    // A small figure is not worth the palette.
     RowRules indexedRules = rules;
     std::array<uint32_t, 256> palette{};
+    const uint32_t* colours = src.palette.data();
     const IndexedRuns* spans = nullptr;
     if (src.bitsPerPixel == 8 && !runs && !opaqueIndexed) {
-        SourceRules applied = rules.rules;
-        if (mask) applied.tinted = false;
-        SourceRow(palette.data(), src.palette.data(), int(palette.size()), applied);
-        indexedRules.rules = SourceRules{};
+        if (w * h >= int(palette.size()) * 2) {
+            SourceRules applied = rules.rules;
+            if (mask) applied.tinted = false;
+            SourceRow(palette.data(), src.palette.data(), int(palette.size()), applied);
+            indexedRules.rules = SourceRules{};
+            colours = palette.data();
+        }
         if (op.keyed && RunsFit(src, op)) spans = src.runs.get();
     }
     for (const RdxRect& c : clips) {
@@ -375,7 +380,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                 }
                 auto drawRun = [&](int at, int count) {
                     DrawSourceRow(d + at, count, indexedRules, [&](int a, int c, uint32_t* buf) {
-                        PaletteRow(buf, s + at + a, c, palette.data());
+                        PaletteRow(buf, s + at + a, c, colours);
                         return static_cast<const uint32_t*>(buf);
                     }, mask, srcX + at, srcY);
                 };
