@@ -52,6 +52,19 @@ void SourceRow(uint32_t* out, const uint32_t* s, int n, const SourceRules& rules
 // out[i] = pal[s[i]].
 void PaletteRow(uint32_t* out, const uint8_t* s, int n, const uint32_t* pal);
 
+// A row of a mask's values: 8-bit, or a 32-bit picture's alpha (byAlpha)
+// or green.
+struct MaskRow {
+    const uint8_t* values8 = nullptr;
+    const uint32_t* values32 = nullptr;
+    bool byAlpha = false;
+};
+// Where the processor allows it, in one pass: d[i] = BlendPixel(d[i], p), p
+// being pal[s[i]] (key and alpha rules done) with its alpha scaled by the
+// mask's value (Mul8), then tinted. False when it cannot (nothing drawn).
+bool DrawMaskedIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const MaskRow& mask, int blend,
+                          uint32_t tint);
+
 // d[i] = s[i], made opaque.
 void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n);
 // As CopyRowOpaque, but the pixels whose colour (not alpha) is the key's

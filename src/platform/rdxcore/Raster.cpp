@@ -157,6 +157,28 @@ void ScaleAlphaByMask(uint32_t* p, int n, const Surface& m, int x, int y) {
     }
 }
 
+// n pixels of an 8-bit picture through a mask in one pass, where the
+// processor allows it: `pal` holds the colours with the key and alpha rules
+// done, the mask is read from (maskX, maskY) on. False when nothing could be
+// drawn so.
+bool DrawMaskedRun(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const Surface& mask, int maskX,
+                   int maskY, const RowRules& r) {
+    // Outside the mask its value is 0: those pixels leave d alone.
+    if (maskY < 0 || maskY >= mask.height) return true;
+    const int begin = std::clamp(-maskX, 0, n), end = std::clamp(mask.width - maskX, begin, n);
+    if (begin == end) return true;
+    const size_t at = size_t(maskY) * size_t(mask.width) + size_t(maskX + begin);
+    MaskRow values;
+    if (mask.bitsPerPixel == 8) {
+        values.values8 = &mask.indexed[at];
+    } else {
+        values.values32 = &mask.argb[at];
+        values.byAlpha = (mask.flags & kRdxFlagAlpha) != 0;
+    }
+    return DrawMaskedIndexedRow(d + begin, s + begin, end - begin, pal, values, r.blend,
+                                r.afterMask.tinted ? r.afterMask.tint : 0xFFFFFFFFu);
+}
+
 // Composes n source pixels onto d. `fetch(at, count, buf)` gives the source
 // pixels at..at+count as stored, in `buf` or in place; then come the key and
 // alpha rules, the mask (read at maskX + i, maskY) and the tint, in that order.
@@ -379,6 +401,9 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                     continue;
                 }
                 auto drawRun = [&](int at, int count) {
+                    if (mask && colours == palette.data() &&
+                        DrawMaskedRun(d + at, s + at, count, colours, *mask, srcX + at, srcY, rules))
+                        return;
                     DrawSourceRow(d + at, count, indexedRules, [&](int a, int c, uint32_t* buf) {
                         PaletteRow(buf, s + at + a, c, colours);
                         return static_cast<const uint32_t*>(buf);
