@@ -360,7 +360,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     // see-through runs, which leave the destination as it is.
     // A small figure is not worth the palette.
     RowRules indexedRules = rules;
-    std::array<uint32_t, 256> palette{};
+    std::array<uint32_t, 256> palette;  // written before it is read
     const uint32_t* colours = src.palette.data();
     const IndexedRuns* spans = nullptr;
     if (src.bitsPerPixel == 8 && !runs && !opaqueIndexed) {
@@ -450,7 +450,7 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     // source row compose the one widened row again. The rules are then done:
     // the rows are composed with plain ones.
     const SourceRules plain;
-    std::array<uint32_t, 256> palette{};
+    std::array<uint32_t, 256> palette;  // written before it is read
     if (src.bitsPerPixel == 8) SourceRow(palette.data(), src.palette.data(), int(palette.size()), rules.rules);
     std::vector<int> columns;
     std::vector<uint32_t> line, wide;
