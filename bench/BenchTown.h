@@ -87,8 +87,7 @@ public:
         return true;
     }
     CLightningView view;
-
-private:
+    // The map's size by default; its shore row then.
     static constexpr uint32_t kCols = 70, kRows = 140, kShoreRow = 100;
 };
 

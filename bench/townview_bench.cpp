@@ -182,6 +182,40 @@ void TownViewFullFrame(benchmark::State& state) {
 }
 BENCHMARK(TownViewFullFrame)->Unit(benchmark::kMillisecond);
 
+// The shore across the middle of the view, houses above and the harbour
+// below, where a ship's wake crosses: each frame the ship moves on and stirs
+// the water along its last stretch, the water steps with the view, and the
+// whole view is rendered and drawn anew, the rings refracting the harbour.
+void TownViewFullFrameWithWake(benchmark::State& state) {
+    static std::unique_ptr<BenchTown> harbour = [] {
+        auto t = std::make_unique<BenchTown>();
+        // The water field is as large as the screen the view sizes it for.
+        g_ScreenWidth = kW;
+        g_ScreenHeight = kH;
+        if (!OpenScreen() || !t->Build(kW, kH)) t.reset();
+        return t;
+    }();
+    if (!harbour) return state.SkipWithError("no graphics library or data set");
+    CLightningView& view = harbour->view;
+    const int32_t downY = std::max<int32_t>(view.GetTileShape().downY, 1);
+    const int32_t shoreRow = int32_t(BenchTown::kShoreRow);
+    view.ScrollTo(4, std::max(shoreRow - kH / 2 / downY, 0));
+    const int32_t wakeY = shoreRow * downY + 160;
+    g_MouseOutsidePicture = true;
+    int32_t ship = 0;
+    for (auto _ : state) {
+        g_FrameClock.gameClock += 20;
+        ship = (ship + 6) % (kW - 200);
+        for (int32_t k = 0; k < 6; ++k)
+            view.DisturbWaterAt(uint16_t(view.GetScrollX() + 100 + ship - 4 * k), uint16_t(wakeY + k % 2));
+        view.Update();
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+    }
+    state.counters["active_blocks"] = double(view.GetWater().ActiveCount());
+}
+BENCHMARK(TownViewFullFrameWithWake)->Unit(benchmark::kMillisecond);
+
 // Nothing moved: the ground is copied, the objects drawn over it.
 void TownViewUnchangedFrame(benchmark::State& state) {
     BenchTown* town = Town();

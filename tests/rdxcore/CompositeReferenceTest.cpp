@@ -458,7 +458,8 @@ TEST_F(CompositeReference, FillsMatchPixelForPixel) {
 TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
     // The town's pictures: long runs of a key-coloured index around and
     // inside solid parts, rows of every length, cut by the clip anywhere;
-    // copied, and multiplied as the houses' shadows are, keyed or not.
+    // copied, and multiplied as the houses' shadows are, keyed or not; then
+    // drawn again tinted or masked.
     for (int round = 0; round < 240 && !HasFailure(); ++round) {
         const int mode = round % 2 ? kRdxBlendMultiply : kRdxBlendTexture;
         const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
@@ -475,6 +476,27 @@ TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
         rdx_DrawBitmapRect(0, 0, dx, dy, w, h);
         RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, mode, 0xFFFFFFFF), clip, nullptr);
         ExpectScreen(Describe("keyed runs", pic, mode, 0xFFFFFFFF, w));
+        // Drawn once, the picture keeps its runs: drawn again tinted, and on
+        // every other round through a mask as the fog over the houses is,
+        // from somewhere inside it, the see-through runs must still leave
+        // the screen as it is and the rest match.
+        const uint32_t tint = TintOfKind(round % kTintKinds);
+        const int sx = Between(0, w - 1), sy = Between(0, h - 1);
+        const int bw = Between(1, w - sx + 3), bh = Between(1, h - sy + 2);
+        const int fx = Between(-bw / 2, kW - 1), fy = Between(-bh / 2, kH - 1);
+        rdx_SetConstantColor(tint);
+        Picture mask;
+        if (round % 4 < 2) {
+            rdx_DrawBitmapRect(sx, sy, fx, fy, bw, bh);
+            RefBlit(m_screen, pic, sx, sy, fx, fy, bw, bh, OpFor(pic, mode, tint), clip, nullptr);
+        } else {
+            const int mt = MakePicture(mask, std::max(1, w - Between(0, 9)), std::max(1, h - Between(0, 2)),
+                                       round % 8 < 4 ? 8 : 32, round % 3 ? kRdxFlagAlpha : 0);
+            rdx_DrawBitmapRectWithAlphaMask(mt, sx, sy, fx, fy, bw, bh);
+            RefBlit(m_screen, pic, sx, sy, fx, fy, bw, bh, OpFor(pic, mode, tint), clip, &mask);
+            rdx_FreeMemoryTexture(mt);
+        }
+        ExpectScreen(Describe(round % 4 < 2 ? "tinted runs" : "masked runs", pic, mode, tint, bw));
         rdx_FreeMemoryTexture(tex);
     }
 }

@@ -513,8 +513,9 @@ TEST_F(ViewDrawTest, HarbourShipsAreDrawnPassByPassWithTheirFlagsInTheirColours)
 
 // A stir in the harbour refracts the drawn water in the frame's back buffer
 // through the real graphics layer: the sea changes inside the stirred
-// blocks, nowhere else, and not at all at a level without water. (The land
-// is left out: the frame's update may send figures walking there.)
+// blocks, nowhere else, and not at all at a level without water; calmed, the
+// sea is the still picture again. (The land is left out: the frame's update
+// may send figures walking there.)
 TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
     const int pokeX = 200, pokeY = 80, seaLeft = 5 * 34;
     ASSERT_EQ(*view.CellAt(kLayerGround, 6, 14), kSea);
@@ -552,6 +553,21 @@ TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
             EXPECT_GT(changed, 40) << "the rings show on the water";
         else
             EXPECT_EQ(changed, 0);
+        if (!water) continue;
+        // Once the rings have died out, and their blocks were drawn once
+        // more at rest, the sea is the still picture again.
+        for (int step = 0; step < 2000; ++step) {
+            if (view.GetWater().ActiveCount() == 0 && view.GetWater().RetiredCount() == 0) break;
+            g_FrameClock.gameClock = view.GetWaterTime() + 100;
+            view.Update();
+        }
+        ASSERT_EQ(view.GetWater().ActiveCount(), 0) << "the water never calms";
+        DrawFrame();
+        int differ = 0;
+        for (int y = kViewTop; y < kViewTop + kViewH; ++y)
+            for (int x = seaLeft; x < kViewW; ++x)
+                differ += test::PixelAt(x, y) != still[size_t(y - kViewTop) * kViewW + size_t(x)];
+        EXPECT_EQ(differ, 0) << "the calmed sea differs from the still picture";
     }
 }
 

@@ -1,7 +1,7 @@
 // The row kernels of PixelRows.cpp, written once over a register of kWidth
 // pixels. PixelRows.cpp includes this file once per instruction set, inside a
 // namespace that first defines the register type V and its operations (Load,
-// Store, Splat, Or, And, AndNot, Xor, CmpEq32, MoveMask, Srl32, Add32, the
+// Store, Splat, Or, And, AndNot, Xor, CmpEq32, MoveMask, Srl32, Sll32, Add32, the
 // 8/16-bit widening and narrowing Lo8, Hi8, Pack16, Add16, Mul16, Srl16,
 // Splat16, AlphaLanes and AddSat8), kWidth and kAllLanes.
 //
@@ -66,6 +66,23 @@ inline int SolidLanes(V s) { return MoveMask(CmpEq32(And(s, Splat(kOpaque)), Spl
 
 inline V KeyLanes(V s, V key) { return CmpEq32(And(Xor(s, key), Splat(0xFFFFFF)), Splat(0)); }
 
+// One register of source pixels, rules done, composed onto d.
+template <int Blend>
+inline void ComposeRegister(uint32_t* d, V sv) {
+    if (ClearLanes(sv) == kAllLanes) return;
+    if (Blend == kRdxBlendNormal && SolidLanes(sv) == kAllLanes) {
+        Store(d, sv);
+        return;
+    }
+    // Solid shadows (all of them but soft edges) are the product alone:
+    // the step toward it at alpha 255 lands on it exactly.
+    if (Blend == kRdxBlendMultiply && SolidLanes(sv) == kAllLanes) {
+        Store(d, MulPixels(Load(d), sv));
+        return;
+    }
+    Store(d, BlendPixels<Blend>(Load(d), sv));
+}
+
 template <int Blend, bool Keyed, bool Tinted>
 int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rules) {
     const V force = Splat(rules.force), key = Splat(rules.key), tint = Splat(rules.tint);
@@ -74,20 +91,17 @@ int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rule
         V sv = Or(Load(s + i), force);
         if constexpr (Keyed) sv = AndNot(KeyLanes(sv, key), sv);
         if constexpr (Tinted) sv = MulPixels(sv, tint);
-        if (ClearLanes(sv) == kAllLanes) continue;
-        if (Blend == kRdxBlendNormal && SolidLanes(sv) == kAllLanes) {
-            Store(d + i, sv);
-            continue;
-        }
-        // Solid shadows (all of them but soft edges) are the product alone:
-        // the step toward it at alpha 255 lands on it exactly.
-        if (Blend == kRdxBlendMultiply && SolidLanes(sv) == kAllLanes) {
-            Store(d + i, MulPixels(Load(d + i), sv));
-            continue;
-        }
-        Store(d + i, BlendPixels<Blend>(Load(d + i), sv));
+        ComposeRegister<Blend>(d + i, sv);
     }
     return i;
+}
+
+// Each pixel's alpha scaled (Mul8) by 32-bit lanes of values below 256.
+inline V ScaleAlpha(V px, V value) {
+    // Alpha and value both fit 16 bits: the low halves' product is the whole one.
+    const V t = Add32(Mul16(Srl32(px, 24), value), Splat(128));
+    const V a = Srl32(Add32(t, Srl32(t, 8)), 8);
+    return Or(And(px, Splat(0xFFFFFF)), Sll32(a, 24));
 }
 
 template <int Blend>
@@ -95,6 +109,14 @@ int FillRowFor(uint32_t* d, int n, uint32_t argb) {
     const V sv = Splat(argb);
     int i = 0;
     for (; i + kWidth <= n; i += kWidth) Store(d + i, BlendPixels<Blend>(Load(d + i), sv));
+    return i;
+}
+
+// Every channel of each pixel scaled by the tint's (TintPixel), in place.
+inline int TintRow(uint32_t* d, int n, uint32_t tint) {
+    const V t = Splat(tint);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, MulPixels(Load(d + i), t));
     return i;
 }
 

@@ -16,12 +16,6 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 inline bool IsKey(uint32_t s, uint32_t key) { return ((s ^ key) & 0xFFFFFF) == 0; }
 
-inline uint32_t SourcePixel(uint32_t s, const SourceRules& r) {
-    if (r.keyed && IsKey(s, r.key)) return 0;
-    s |= r.force;
-    return r.tinted ? TintPixel(s, r.tint) : s;
-}
-
 } // namespace
 
 #if defined(__SSE2__)
@@ -42,6 +36,7 @@ inline V Xor(V a, V b) { return _mm_xor_si128(a, b); }
 inline V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
 inline int MoveMask(V a) { return _mm_movemask_epi8(a); }
 inline V Srl32(V a, int n) { return _mm_srli_epi32(a, n); }
+inline V Sll32(V a, int n) { return _mm_slli_epi32(a, n); }
 inline V Add32(V a, V b) { return _mm_add_epi32(a, b); }
 inline V Lo8(V a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
 inline V Hi8(V a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
@@ -77,6 +72,7 @@ inline V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 inline int MoveMask(V a) { return _mm256_movemask_epi8(a); }
 inline V Srl32(V a, int n) { return _mm256_srli_epi32(a, n); }
+inline V Sll32(V a, int n) { return _mm256_slli_epi32(a, n); }
 inline V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
 // Widening and narrowing stay inside each 128-bit half, which is all the
 // per-pixel arithmetic needs.
@@ -94,6 +90,46 @@ inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
 inline V Gather8(const uint8_t* s, const uint32_t* pal) {
     const V index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), index, 4);
+}
+
+int Palette(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, Gather8(s + i, pal));
+    return i;
+}
+
+// The mask's values of eight pixels as 32-bit lanes.
+inline V MaskLanes(const MaskRow& m, int i) {
+    if (m.values8) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m.values8 + i)));
+    const V v = Load(m.values32 + i);
+    return m.byAlpha ? Srl32(v, 24) : And(Srl32(v, 8), Splat(0xFF));
+}
+
+template <int Blend, bool Tinted>
+void MaskedIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const MaskRow& mask, uint32_t tint) {
+    const V t = Splat(tint);
+    auto eight = [&](uint32_t* to, const uint8_t* from, V values) {
+        V sv = ScaleAlpha(Gather8(from, pal), values);
+        if constexpr (Tinted) sv = MulPixels(sv, t);
+        ComposeRegister<Blend>(to, sv);
+    };
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) eight(d + i, s + i, MaskLanes(mask, i));
+    if (i == n) return;
+    // The last few through one register: the lanes past the row have a
+    // mask value of 0, clear pixels, and are not written back.
+    const int rest = n - i;
+    uint8_t from[kWidth] = {};
+    uint32_t to[kWidth] = {}, values[kWidth] = {};
+    for (int k = 0; k < rest; ++k) {
+        from[k] = s[i + k];
+        to[k] = d[i + k];
+        values[k] = mask.values8 ? mask.values8[i + k]
+                    : mask.byAlpha ? mask.values32[i + k] >> 24
+                                   : (mask.values32[i + k] >> 8) & 0xFF;
+    }
+    eight(to, from, Load(values));
+    std::memcpy(d + i, to, size_t(rest) * sizeof(uint32_t));
 }
 
 int CopyIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
@@ -182,6 +218,50 @@ void CopyIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
     if (HasAvx2()) i = avx2::CopyIndexed(d, s, n, pal);
 #endif
     for (; i < n; ++i) d[i] = pal[s[i]] | kOpaque;
+}
+
+void PaletteRow(uint32_t* out, const uint8_t* s, int n, const uint32_t* pal) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::Palette(out, s, n, pal);
+#endif
+    for (; i < n; ++i) out[i] = pal[s[i]];
+}
+
+void SourceRow(uint32_t* out, const uint32_t* s, int n, const SourceRules& rules) {
+    KeyAndAlphaRow(out, s, n, rules.keyed, rules.key, rules.force);
+    if (!rules.tinted) return;
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::TintRow(out, n, rules.tint);
+#endif
+#if defined(__SSE2__)
+    i += sse2::TintRow(out + i, n - i, rules.tint);
+#endif
+    for (; i < n; ++i) out[i] = TintPixel(out[i], rules.tint);
+}
+
+bool DrawMaskedIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const MaskRow& mask, int blend,
+                          uint32_t tint) {
+#if defined(VELMORA_RDX_AVX2)
+    if (!HasAvx2()) return false;
+    const bool tinted = tint != 0xFFFFFFFF;
+    auto with = [&](auto draw, auto drawTinted) { (tinted ? drawTinted : draw)(d, s, n, pal, mask, tint); };
+    switch (blend) {
+    case kRdxBlendMultiply:
+        with(avx2::MaskedIndexed<kRdxBlendMultiply, false>, avx2::MaskedIndexed<kRdxBlendMultiply, true>);
+        break;
+    case kRdxBlendAdd: with(avx2::MaskedIndexed<kRdxBlendAdd, false>, avx2::MaskedIndexed<kRdxBlendAdd, true>); break;
+    case kRdxBlendAverage:
+        with(avx2::MaskedIndexed<kRdxBlendAverage, false>, avx2::MaskedIndexed<kRdxBlendAverage, true>);
+        break;
+    default: with(avx2::MaskedIndexed<kRdxBlendNormal, false>, avx2::MaskedIndexed<kRdxBlendNormal, true>); break;
+    }
+    return true;
+#else
+    (void)d, (void)s, (void)n, (void)pal, (void)mask, (void)blend, (void)tint;
+    return false;
+#endif
 }
 
 void CopyIndexedRowKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {

@@ -39,6 +39,32 @@ struct SourceRules {
     uint32_t tint = 0xFFFFFFFF;
 };
 
+// One stored source pixel through the rules.
+inline uint32_t SourcePixel(uint32_t s, const SourceRules& r) {
+    if (r.keyed && ((s ^ r.key) & 0xFFFFFF) == 0) return 0;
+    s |= r.force;
+    return r.tinted ? TintPixel(s, r.tint) : s;
+}
+
+// out[i] = SourcePixel(s[i], rules); `out` may be `s`. A row worked out so
+// is composed with plain rules (SourceRules{}) to the same pixels.
+void SourceRow(uint32_t* out, const uint32_t* s, int n, const SourceRules& rules);
+// out[i] = pal[s[i]].
+void PaletteRow(uint32_t* out, const uint8_t* s, int n, const uint32_t* pal);
+
+// A row of a mask's values: 8-bit, or a 32-bit picture's alpha (byAlpha)
+// or green.
+struct MaskRow {
+    const uint8_t* values8 = nullptr;
+    const uint32_t* values32 = nullptr;
+    bool byAlpha = false;
+};
+// Where the processor allows it, in one pass: d[i] = BlendPixel(d[i], p), p
+// being pal[s[i]] (key and alpha rules done) with its alpha scaled by the
+// mask's value (Mul8), then tinted. False when it cannot (nothing drawn).
+bool DrawMaskedIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const MaskRow& mask, int blend,
+                          uint32_t tint);
+
 // d[i] = s[i], made opaque.
 void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n);
 // As CopyRowOpaque, but the pixels whose colour (not alpha) is the key's

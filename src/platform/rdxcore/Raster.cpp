@@ -120,14 +120,6 @@ namespace {
 // Rows are drawn through a buffer of this many pixels on the stack.
 constexpr int kRowChunk = 256;
 
-inline uint8_t MaskValue(const Surface* m, int x, int y) {
-    if (x < 0 || y < 0 || x >= m->width || y >= m->height) return 0;
-    size_t at = size_t(y) * size_t(m->width) + size_t(x);
-    if (m->bitsPerPixel == 8) return m->indexed[at];
-    uint32_t p = m->argb[at];
-    return (m->flags & kRdxFlagAlpha) ? uint8_t(p >> 24) : uint8_t(p >> 8);
-}
-
 // A draw's source rules, worked out once for all its rows.
 struct RowRules {
     int blend = kRdxBlendNormal;
@@ -148,6 +140,45 @@ RowRules RowRulesFor(const PixelOp& op) {
     return r;
 }
 
+// Each pixel's alpha scaled by the mask's value under it: n pixels of the
+// mask's row y from x on, all inside the mask.
+void ScaleAlphaByMask(uint32_t* p, int n, const Surface& m, int x, int y) {
+    const size_t at = size_t(y) * size_t(m.width) + size_t(x);
+    auto scale = [p](int i, uint32_t v) { p[i] = (p[i] & 0xFFFFFF) | (Mul8(p[i] >> 24, v) << 24); };
+    if (m.bitsPerPixel == 8) {
+        const uint8_t* v = &m.indexed[at];
+        for (int i = 0; i < n; ++i) scale(i, v[i]);
+    } else if (m.flags & kRdxFlagAlpha) {
+        const uint32_t* v = &m.argb[at];
+        for (int i = 0; i < n; ++i) scale(i, v[i] >> 24);
+    } else {
+        const uint32_t* v = &m.argb[at];
+        for (int i = 0; i < n; ++i) scale(i, (v[i] >> 8) & 0xFF);
+    }
+}
+
+// n pixels of an 8-bit picture through a mask in one pass, where the
+// processor allows it: `pal` holds the colours with the key and alpha rules
+// done, the mask is read from (maskX, maskY) on. False when nothing could be
+// drawn so.
+bool DrawMaskedRun(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, const Surface& mask, int maskX,
+                   int maskY, const RowRules& r) {
+    // Outside the mask its value is 0: those pixels leave d alone.
+    if (maskY < 0 || maskY >= mask.height) return true;
+    const int begin = std::clamp(-maskX, 0, n), end = std::clamp(mask.width - maskX, begin, n);
+    if (begin == end) return true;
+    const size_t at = size_t(maskY) * size_t(mask.width) + size_t(maskX + begin);
+    MaskRow values;
+    if (mask.bitsPerPixel == 8) {
+        values.values8 = &mask.indexed[at];
+    } else {
+        values.values32 = &mask.argb[at];
+        values.byAlpha = (mask.flags & kRdxFlagAlpha) != 0;
+    }
+    return DrawMaskedIndexedRow(d + begin, s + begin, end - begin, pal, values, r.blend,
+                                r.afterMask.tinted ? r.afterMask.tint : 0xFFFFFFFFu);
+}
+
 // Composes n source pixels onto d. `fetch(at, count, buf)` gives the source
 // pixels at..at+count as stored, in `buf` or in place; then come the key and
 // alpha rules, the mask (read at maskX + i, maskY) and the tint, in that order.
@@ -155,16 +186,22 @@ template <typename Fetch>
 void DrawSourceRow(uint32_t* d, int n, const RowRules& r, Fetch fetch, const Surface* mask = nullptr, int maskX = 0,
                    int maskY = 0) {
     uint32_t buf[kRowChunk];
-    for (int at = 0; at < n; at += kRowChunk) {
-        const int count = std::min(kRowChunk, n - at);
+    int begin = 0, end = n;
+    if (mask) {
+        // Outside the mask its value is 0: those pixels leave d alone.
+        if (maskY < 0 || maskY >= mask->height) return;
+        begin = std::clamp(-maskX, 0, n);
+        end = std::clamp(mask->width - maskX, begin, n);
+    }
+    for (int at = begin; at < end; at += kRowChunk) {
+        const int count = std::min(kRowChunk, end - at);
         const uint32_t* s = fetch(at, count, buf);
         if (!mask) {
             ComposeRow(d + at, s, count, r.blend, r.rules);
             continue;
         }
-        KeyAndAlphaRow(buf, s, count, r.rules.keyed, r.rules.key, r.rules.force);
-        for (int i = 0; i < count; ++i)
-            buf[i] = (buf[i] & 0xFFFFFF) | (Mul8(buf[i] >> 24, MaskValue(mask, maskX + at + i, maskY)) << 24);
+        if (s != buf || r.rules.keyed || r.rules.force) KeyAndAlphaRow(buf, s, count, r.rules.keyed, r.rules.key, r.rules.force);
+        ScaleAlphaByMask(buf, count, *mask, maskX + at, maskY);
         ComposeRow(d + at, buf, count, r.blend, r.afterMask);
     }
 }
@@ -317,6 +354,25 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const RowRules rules = RowRulesFor(op);
     const bool multiplied = !mask && src.bitsPerPixel == 8 && RunsServe(op) && op.blend == kRdxBlendMultiply;
     const IndexedRuns* runs = (opaqueIndexed || multiplied) && RunsFit(src, op) ? src.runs.get() : nullptr;
+    // The other draws of an 8-bit picture (tinted, masked: the fog over the
+    // town's houses) take the key and alpha rules, and without a mask the
+    // tint too, from a palette worked out once; their rows then skip the
+    // see-through runs, which leave the destination as it is.
+    // A small figure is not worth the palette.
+    RowRules indexedRules = rules;
+    std::array<uint32_t, 256> palette;  // written before it is read
+    const uint32_t* colours = src.palette.data();
+    const IndexedRuns* spans = nullptr;
+    if (src.bitsPerPixel == 8 && !runs && !opaqueIndexed) {
+        if (w * h >= int(palette.size()) * 2) {
+            SourceRules applied = rules.rules;
+            if (mask) applied.tinted = false;
+            SourceRow(palette.data(), src.palette.data(), int(palette.size()), applied);
+            indexedRules.rules = SourceRules{};
+            colours = palette.data();
+        }
+        if (op.keyed && RunsFit(src, op)) spans = src.runs.get();
+    }
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -344,10 +400,20 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                         CopyIndexedRow(d, s, n, pal.data());
                     continue;
                 }
-                DrawSourceRow(d, n, rules, [&](int at, int count, uint32_t* buf) {
-                    for (int i = 0; i < count; ++i) buf[i] = pal[s[at + i]];
-                    return static_cast<const uint32_t*>(buf);
-                }, mask, srcX, srcY);
+                auto drawRun = [&](int at, int count) {
+                    if (mask && colours == palette.data() &&
+                        DrawMaskedRun(d + at, s + at, count, colours, *mask, srcX + at, srcY, rules))
+                        return;
+                    DrawSourceRow(d + at, count, indexedRules, [&](int a, int c, uint32_t* buf) {
+                        PaletteRow(buf, s + at + a, c, colours);
+                        return static_cast<const uint32_t*>(buf);
+                    }, mask, srcX + at, srcY);
+                };
+                if (spans)
+                    ForEachRunOfRow(*spans, src.width, srcX, srcY, n, true,
+                                    [&](int at, const uint32_t*, int count) { drawRun(at, count); });
+                else
+                    drawRun(0, n);
                 continue;
             }
             const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
@@ -379,28 +445,41 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     const int64_t stepY = (int64_t(sh) << 16) / dh;
     const RdxRect target{dx, dy, dx + dw, dy + dh};
     const RowRules rules = RowRulesFor(op);
+    // Each source pixel goes through the key, alpha and tint rules once, not
+    // once for every screen pixel it covers; screen rows showing the same
+    // source row compose the one widened row again. The rules are then done:
+    // the rows are composed with plain ones.
+    const SourceRules plain;
+    std::array<uint32_t, 256> palette;  // written before it is read
+    if (src.bitsPerPixel == 8) SourceRow(palette.data(), src.palette.data(), int(palette.size()), rules.rules);
+    std::vector<int> columns;
+    std::vector<uint32_t> line, wide;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
+        const int n = r.right - r.left;
+        const int64_t x0 = int64_t(r.left - dx) * stepX + (stepX >> 1);
+        columns.resize(size_t(n));
+        for (int i = 0; i < n; ++i) columns[size_t(i)] = std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1);
+        // The columns never go left: the first and the last bound the row.
+        const int first = columns.front(), count = columns.back() - first + 1;
+        line.resize(size_t(count));
+        wide.resize(size_t(n));
+        int widened = -1;
         for (int y = r.top; y < r.bottom; ++y) {
             int srcY = sy + int(((int64_t(y - dy) * stepY) + (stepY >> 1)) >> 16);
             srcY = std::min(srcY, sy + sh - 1);
-            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
-            const int64_t x0 = int64_t(r.left - dx) * stepX + (stepX >> 1);
-            auto srcX = [&](int i) { return std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1); };
-            if (src.bitsPerPixel == 8) {
-                const uint8_t* row = &src.indexed[size_t(srcY) * src.width];
-                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
-                    for (int i = 0; i < count; ++i) buf[i] = src.palette[row[srcX(at + i)]];
-                    return static_cast<const uint32_t*>(buf);
-                });
-            } else {
-                const uint32_t* row = &src.argb[size_t(srcY) * src.width];
-                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
-                    for (int i = 0; i < count; ++i) buf[i] = row[srcX(at + i)];
-                    return static_cast<const uint32_t*>(buf);
-                });
+            if (srcY != widened) {
+                const size_t at = size_t(srcY) * size_t(src.width) + size_t(first);
+                if (src.bitsPerPixel == 8) {
+                    PaletteRow(line.data(), &src.indexed[at], count, palette.data());
+                } else {
+                    SourceRow(line.data(), &src.argb[at], count, rules.rules);
+                }
+                for (int i = 0; i < n; ++i) wide[size_t(i)] = line[size_t(columns[size_t(i)] - first)];
+                widened = srcY;
             }
+            ComposeRow(&dst.argb[size_t(y) * dst.width + size_t(r.left)], wide.data(), n, rules.blend, plain);
         }
     }
 }
