@@ -298,9 +298,10 @@ JoinedPlayer SecondHomeTown() {
 
 } // namespace
 
-// Off: the two machines of a new network game run apart from its start (the
-// joined machine's game differs from the host's already in its ships and
-// its generator), so the saves differ; and with two days of play it takes
+// Off: the two machines of a new network game run apart. Right after the
+// start their generators differ (the host seeded its own from the clock to
+// draw the new game's values); two days later their worlds, ships, letters
+// and events differ, so the saves do. With two days of play it also takes
 // two to three minutes on a loaded machine.
 TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     const JoinedPlayer town = SecondHomeTown();
