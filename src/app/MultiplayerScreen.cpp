@@ -46,7 +46,9 @@ namespace {
 CMultiplayerScreen* s_lobby = nullptr;
 
 // Script sections of the lobby's file.
-constexpr int kChoiceBackdrop = 3, kListBackdrop = 44, kLobbyBackdrop = 45;
+constexpr int kChoiceBackdrop = 3, kListBackdrop = 44, kLobbyBackdrop = 45, kWaitPicture = 49;
+// The waiting board's centre, and its two lines above and below it.
+constexpr int kWaitCentreX = 400, kWaitCentreY = 300, kWaitLineGap = 20;
 constexpr int kActionButton = 1, kKindButton = 3, kBackButton = 4;
 constexpr int kNameBox = 0, kChatBoxSection = 1;
 constexpr int kMaleSection = 9, kFemaleSection = 10;
@@ -65,6 +67,7 @@ constexpr uint8_t kHostAloneMask = 0x01;
 constexpr int32_t kHostEndsGame = 1;
 constexpr int kLeaveQuestion = 29;
 constexpr int kConnectionLost = 28;
+constexpr int kHostSilent = 24;
 constexpr int kDeleteX = 500, kDeleteY = 370;
 // The time values of a game of several players at one computer.
 constexpr int32_t kHotseatTimeParams[4] = {125, 25, 0, -1};
@@ -304,6 +307,7 @@ void CMultiplayerScreen::BuildControls(const std::string& file) {
     m_choiceBackdrop.Load(file, kChoiceBackdrop);
     m_listBackdrop.Load(file, kListBackdrop);
     m_lobbyBackdrop.Load(file, kLobbyBackdrop);
+    m_waitPicture.Load(file, kWaitPicture);
     const auto caption = CaptionButton;
     int y = kActionY;
     m_actions[0].Load(file, kActionButton);
@@ -396,6 +400,75 @@ void CMultiplayerScreen::PlaceChild(CDrawable& d, int x, int y) {
     d.SetOffset3({x, y, 0});
     RemoveChild(&d);
     AddChildAt(&d, {x, y, 0});
+}
+
+void CMultiplayerScreen::ReattachSlotControls(bool add) {
+    std::vector<CDrawable*> controls;
+    for (size_t n = 0; n < m_openSlot.size(); ++n) {
+        controls.push_back(&m_openSlot[n]);
+        controls.push_back(&m_closeSlot[n]);
+    }
+    for (CDrawable* d : std::initializer_list<CDrawable*>{&m_male, &m_female, &m_town, &m_back, &m_ok, &m_accept,
+                                                         &m_merchantsButton, &m_firstNameBox, &m_familyNameBox,
+                                                         &m_chatBox, &m_search})
+        controls.push_back(d);
+    for (CDrawable* d : controls) {
+        Point3 at;
+        d->GetOffset3(at);
+        RemoveChild(d);
+        if (add) AddChildAt(d, at);
+    }
+}
+
+void CMultiplayerScreen::StartWaitingForHost() {
+    ReattachSlotControls(false);
+    PlaceChild(m_waitPicture, kWaitCentreX - m_waitPicture.GetWidth() / 2,
+               kWaitCentreY - m_waitPicture.GetHeight() / 2);
+    m_waitingForHost = true;
+    m_waitStart = timeGetTime();
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::StopWaitingForHost() {
+    if (!m_waitingForHost) return;
+    m_waitingForHost = false;
+    RemoveChild(&m_waitPicture);
+    // The controls come back whatever ended the wait: a lobby that goes on
+    // needs them, and so does the choice after a lost link.
+    ReattachSlotControls(true);
+    InvalidateAll();
+}
+
+void CMultiplayerScreen::WaitForHost() {
+    CGameSession& session = TheSession();
+    const CLobbyTable& lobby = session.State().lobby;
+    // Refused, cut off or the game ended by the host: the lobby's own
+    // message says which.
+    if (lobby.sessionEnded) {
+        StopWaitingForHost();
+        FollowLobby();
+        return;
+    }
+    if (lobby.mapReceived || (lobby.loadedGame && lobby.setupReceived)) {
+        StopWaitingForHost();
+        if (lobby.loadedGame) ArriveSavedGame();
+        return;
+    }
+    if (session.modeFlags == 0) {
+        StopWaitingForHost();
+        ResetToChoice();
+        SendToMatcher("EXIT");
+        session.modeFlags = 0;
+        ShowStatus(kConnectionLost);
+        return;
+    }
+    // A host that keeps the link but never sends its game would hold this
+    // machine here for ever, with nothing to press: it gives the host up.
+    if (timeGetTime() - m_waitStart < m_hostWaitMs) return;
+    StopWaitingForHost();
+    if (session.ownSlot > kHostSlot) m_ownSlot = session.ownSlot;
+    LeaveJoinedGame();
+    ShowStatus(kHostSilent);
 }
 
 void CMultiplayerScreen::PlaceBottomButtons(int layout) {
@@ -497,6 +570,7 @@ void CMultiplayerScreen::Prepare(int mode, int maxPlayers, uint32_t address) {
 }
 
 void CMultiplayerScreen::ResetToChoice() {
+    StopWaitingForHost();
     ShowPlayerFields(false);
     m_back.SetState(kStateNeutral);
     for (size_t i = 0; i < m_kinds.size(); ++i) {
@@ -528,6 +602,10 @@ void CMultiplayerScreen::ResetToChoice() {
 
 int CMultiplayerScreen::OnFrame() {
     TheSession().ProcessCommands(GetGameClock());
+    if (m_waitingForHost) {
+        WaitForHost();
+        return m_started ? kScreenLeave : kScreenContinue;
+    }
     int result = kGoOn;
     switch (m_state) {
     case kChoosing: result = FrameChoose(); break;
@@ -1190,6 +1268,7 @@ bool CMultiplayerScreen::JoinAt(uint32_t address, uint16_t port) {
     }
     m_savedGame = false;
     EnterClientView();
+    StartWaitingForHost();
     return true;
 }
 
@@ -1302,12 +1381,6 @@ bool CMultiplayerScreen::FrameLobby() {
         m_ownSlot = session.ownSlot;
         StoreSlot(m_ownSlot);
     }
-    // The host's saved game has arrived whole, its statistics too (the
-    // stream waits behind them, the seats already taken among it): the
-    // player takes one of its merchants before anything else goes on.
-    const CLobbyTable& table = session.State().lobby;
-    if (m_state == kJoined && !m_savedGame && table.loadedGame && table.setupReceived && !ArriveSavedGame())
-        return false;
     if (++m_keepAlive >= kKeepAliveFrames) {
         m_keepAlive = 0;
         session.QueueCommand(CGameCommand(kLobbyKeepAlive, 0, 0, 0));
@@ -1658,6 +1731,8 @@ void CMultiplayerScreen::BrowseHistory(bool older) {
 
 int CMultiplayerScreen::OnKeyDown(int key, int repeat, int flags) {
     const int result = CScreen::OnKeyDown(key, repeat, flags);
+    // The fields are off the screen while it waits for the host.
+    if (m_waitingForHost) return result;
     if (GetFocusChild() == &m_chatBox) {
         if (key == kVkReturn) SendChatLine();
         else if (key == kVkUp) BrowseHistory(true);
@@ -1700,7 +1775,7 @@ void CMultiplayerScreen::HandleMouseEvent(Point3 point, int event) {
 
 void CMultiplayerScreen::Update() {
     CScreen::Update();
-    if (m_state == kChoosing) return;
+    if (m_state == kChoosing || m_waitingForHost) return;
     const std::string name = TownName(static_cast<uint8_t>(m_ownTown));
     if (!name.empty() && name != m_town.GetText()) m_town.SetText(name);
 }
@@ -1714,6 +1789,20 @@ void CMultiplayerScreen::Draw(RenderTarget frame, Point3 origin) {
     const int previousDest = rdx_SetRenderDest(frame);
     const uint32_t previousColour = rdx_GetConstantColor();
     rdx_SetConstantColor(kWhite);
+    if (m_waitingForHost) {
+        // The board and, on it, the two lines that ask for patience.
+        m_lobbyBackdrop.Draw(frame, at);
+        CScreen::Draw(frame, origin);
+        rdx_SetRenderDest(frame);
+        rdx_SetConstantColor(kWhite);
+        const int y = at.y + (600 - GetGlobalFontHeight(kSlotFont)) / 2;
+        CRDXFont& font = GetFont(kSlotFont);
+        font.DrawText(frame, at.x + kWaitCentreX, y - kWaitLineGap, kLobbyTexts[23], kTextCentre);
+        font.DrawText(frame, at.x + kWaitCentreX, y + kWaitLineGap, kLobbyTexts[24], kTextCentre);
+        rdx_SetConstantColor(previousColour);
+        rdx_SetRenderDest(previousDest);
+        return;
+    }
     switch (m_state) {
     case kChoosing:
         m_choiceBackdrop.Draw(frame, at);

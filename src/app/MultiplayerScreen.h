@@ -98,8 +98,18 @@ public:
     // Searches the local network and shows the games found.
     void StartLanSearch();
     // Joins a game at an address (first number in the lowest byte); true
-    // when the host took this machine.
+    // when the host took this machine, which then waits for the host's data.
     bool JoinAt(uint32_t address, uint16_t port);
+    // A joined machine does nothing but serve the session until the host's
+    // data are whole: a new game's map, or a saved game with its statistics
+    // (then its player picks his merchant), or word that this machine's part
+    // ended. A lost link, or a host that sends nothing for `kHostWaitMs`,
+    // brings the choice back with its message.
+    void WaitForHost();
+    bool IsWaitingForHost() const { return m_waitingForHost; }
+    static constexpr uint32_t kHostWaitMs = 60000;
+    // Tests shorten the wait for a host that never sends its data.
+    void SetHostWaitLimit(uint32_t ms) { m_hostWaitMs = ms; }
     // The found game of a list row joined (when it has room).
     bool JoinFoundGame(int row);
 
@@ -276,6 +286,13 @@ private:
     void ShowPlayerFields(bool show);
     void PlaceBottomButtons(int layout);
     void PlaceChild(CDrawable& d, int x, int y);
+    // The slot, gender, town, bottom and merchant buttons and the edit
+    // fields taken off the screen (nothing of the lobby can be pressed or
+    // typed into while it waits for the host), or put back above the other
+    // children.
+    void ReattachSlotControls(bool add);
+    void StartWaitingForHost();
+    void StopWaitingForHost();
     // The settings of a found game, clamped before anything reads them.
     static bool FoundSettings(const std::array<uint8_t, 120>& record, CGameSettings& out);
     // Follows the lobby table: chat lines come, the session ends.
@@ -321,6 +338,10 @@ private:
     int m_ownSlot = -1;
     bool m_started = false;
     bool m_savedGame = false;
+    bool m_waitingForHost = false;
+    // When the wait began (the steady clock's ms), and how long it may last.
+    uint32_t m_waitStart = 0;
+    uint32_t m_hostWaitMs = kHostWaitMs;
     int m_startMode = kNoStart;
     // What the last hosting of a new game gave (0 none tried).
     int m_hostResult = 0;
@@ -357,6 +378,8 @@ private:
     bool m_texturesLoaded = false;
     bool m_boardsLoaded = false;
     C2DAnimation m_choiceBackdrop, m_listBackdrop, m_lobbyBackdrop;
+    // The board under the two waiting lines, a child only while waiting.
+    C2DAnimation m_waitPicture;
     std::array<CTextButton, 3> m_actions;
     std::array<CTextButton, 3> m_kinds;
     std::array<CListValue, 3> m_kindValues;

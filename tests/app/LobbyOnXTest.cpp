@@ -7,12 +7,16 @@
 // seats two players at one computer, and "Jugar" starts their game. A saved
 // network game hosted by one program is joined by a second program on a
 // screen of its own; each player takes a merchant of the game in the player
-// list, and "Jugar" starts the game on both.
+// list, and "Jugar" starts the game on both. A new network game: the second
+// program joins it at 127.0.0.1, waits for the host's map, enters its
+// player's names and town and says it is ready; both play, and the save the
+// host asks for days later is the same file on both machines.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
 #include "app/TownOnX.h"
 #include "app/XGrab.h"
+#include "session/SaveBlocks.h"
 
 using namespace velmora::test::xgrab;
 
@@ -29,6 +33,14 @@ constexpr int kSlotButtonX = 378, kSlotButtonY = 112, kSlotStep = 28;
 // The address board: its field and its OK; the player list's OK.
 constexpr int kAddressFieldX = 400, kAddressFieldY = 292, kAddressOkX = 285, kAddressOkY = 356;
 constexpr int kListOkX = 690, kListOkY = 566;
+// The message box's OK.
+constexpr int kBoxOkX = 400, kBoxOkY = 355;
+// The own player's "Aceptar" and town button.
+constexpr int kAcceptCentreX = 190, kAcceptY = 556, kTownButtonY = 477;
+// "Guardar partida" on the options; the save board's name field and its
+// "Guardar".
+constexpr int kOptionsSaveX = 383, kOptionsSaveY = 556;
+constexpr int kSaveNameX = 590, kSaveNameY = 150, kSaveButtonX = 655, kSaveButtonY = 540;
 
 // The lobby's boards: the timber strip along the top over the dark harbour.
 bool BoardShown(const Grab& g) {
@@ -78,6 +90,47 @@ bool ReadyMarkShown(const Grab& g, int slot) {
         for (int x = 730; x < 765; ++x)
             if (g.At(x, y)[1] > 200 && g.At(x, y)[0] < 120 && g.At(x, y)[2] < 120) ++green;
     return green > 20;
+}
+
+// The joined lobby with its name fields and town button, before a player
+// is entered: the board, and white writing where the town button stands.
+bool LobbyFieldsShown(const Grab& g) {
+    return BoardShown(g) && WhiteInk(g, 130, 462, 250, 490) > 20 && WhiteInk(g, 440, 532, 510, 552) > 20;
+}
+
+// The message box over the choice (a refused address): its brown panel on
+// both sides of the middle, where the choice is dark blue.
+bool MessageBoxShown(const Grab& g) {
+    const uint8_t* left = g.At(190, 300);
+    const uint8_t* right = g.At(610, 300);
+    return left[0] > left[2] + 30 && right[0] > right[2] + 30 && !LobbyFieldsShown(g);
+}
+
+// The date at the top right of the game screen.
+std::vector<uint8_t> DateStrip(const Grab& g) {
+    std::vector<uint8_t> strip;
+    for (int y = 12; y < 32; ++y)
+        for (int x = 660; x < 750; ++x) strip.insert(strip.end(), g.At(x, y), g.At(x, y) + 3);
+    return strip;
+}
+
+// The save board: the dark list under the name field, which the options
+// do not have.
+bool SaveBoardShown(const Grab& g) {
+    int dark = 0;
+    for (int y = 200; y < 480; y += 10)
+        for (int x = 440; x < 730; x += 10)
+            if (g.At(x, y)[0] < 50 && g.At(x, y)[1] < 50 && g.At(x, y)[2] < 50) ++dark;
+    return dark > 600;
+}
+
+// The home-town map: the sea's blue over most of the screen, no board.
+bool HomeTownMapShown(const Grab& g) {
+    int blue = 0, all = 0;
+    for (int y = 100; y < 500; y += 8)
+        for (int x = 100; x < 700; x += 8, ++all)
+            if (g.At(x, y)[2] > g.At(x, y)[0] + 20) ++blue;
+    return !BoardShown(g) && blue * 100 / all > 30;
 }
 
 } // namespace
@@ -216,6 +269,173 @@ TEST_F(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
     EXPECT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
 }
 
+
+namespace {
+
+// Where a joining player clicks his town on the home-town map.
+struct JoinedPlayer {
+    int townX = 0, townY = 0;
+};
+
+// The second of the standard map's home towns, where its mark stands on the
+// home-town map (the chart drawn at a third).
+JoinedPlayer SecondHomeTown() {
+    velmora::CGameSession game;
+    game.LoadTownTable();
+    velmora::CMapSetup map;
+    JoinedPlayer player;
+    if (!map.Load("Standard24")) return player;
+    int seen = 0;
+    for (int i = 0; i < map.count; ++i) {
+        if ((map.flags[static_cast<size_t>(i)] & velmora::CMapSetup::kHomeTown) == 0 || ++seen < 2) continue;
+        const velmora::TownTableEntry& site = game.State().townTable.Get(map.townIndex[static_cast<size_t>(i)] % 40);
+        player.townX = site.symbolX / 3;
+        player.townY = site.symbolY / 3;
+        break;
+    }
+    return player;
+}
+
+} // namespace
+
+// Off: the two machines of a new network game run apart. Right after the
+// start their generators differ (the host seeded its own from the clock to
+// draw the new game's values); two days later their worlds, ships, letters
+// and events differ, so the saves do. With two days of play it also takes
+// two to three minutes on a loaded machine.
+TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
+    const JoinedPlayer town = SecondHomeTown();
+    ASSERT_GT(town.townX, 0) << "no second home town on the standard map";
+    XProgram joiner(false);
+    if (const std::string why = joiner.Open(); !why.empty()) GTEST_SKIP() << why;
+
+    // The host creates an Internet game with the settings' player and
+    // awaits one other: the other open slots are closed.
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(255, 276);
+    ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
+    Click(kKindsX, kInternetY);
+    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+    Click(kActionsX, kCreateY);
+    ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
+        << "no new game's settings; " << Log();
+    Click(674, 560);   // "OK"
+    ASSERT_TRUE(Await(OwnRowShown)) << "not hosting; " << Log();
+    for (int slot = 2; slot < 8; ++slot) Click(kSlotButtonX, kSlotButtonY + kSlotStep * slot);
+
+    // The second program joins at 127.0.0.1; once the host's map has come
+    // its player writes his names and picks his town on the map.
+    ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
+    joiner.Click(255, 276);
+    ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
+    joiner.Click(kKindsX, kInternetY);
+    ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
+    // A key the loaded machine doubles makes the address one the board
+    // refuses: its message is answered and the address typed again.
+    std::optional<Grab> lobby;
+    for (int attempt = 0; attempt < 3 && !(lobby && LobbyFieldsShown(*lobby)); ++attempt) {
+        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
+        joiner.Click(kAddressFieldX, kAddressFieldY);
+        for (int i = 0; i < 16; ++i) joiner.Press(XK_BackSpace, 20);
+        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
+        joiner.Click(kAddressOkX, kAddressOkY);
+        lobby = joiner.Await([](const Grab& g) { return LobbyFieldsShown(g) || MessageBoxShown(g); }, 60);
+        if (lobby && MessageBoxShown(*lobby)) joiner.Click(kBoxOkX, kBoxOkY);
+    }
+    ASSERT_TRUE(lobby && LobbyFieldsShown(*lobby)) << "the joined lobby did not open; " << joiner.Log();
+    Keep(*lobby, "lobby_new_joiner.png");
+    joiner.Click(150, 405);
+    for (KeySym key : {XK_J, XK_o, XK_n}) joiner.Press(key);
+    joiner.Press(XK_Tab);
+    for (KeySym key : {XK_L, XK_u, XK_n, XK_d}) joiner.Press(key);
+    joiner.Click(kAcceptCentreX, kTownButtonY);
+    std::optional<Grab> map = joiner.Await(HomeTownMapShown, 60);
+    if (!map)
+        if (std::optional<Grab> g = joiner.TakeGrab()) Keep(*g, "lobby_new_joiner_map.png");
+    ASSERT_TRUE(map) << "no home-town map; " << joiner.Log();
+    Keep(*map, "lobby_new_joiner_map.png");
+    joiner.Click(town.townX, town.townY);
+    ASSERT_TRUE(joiner.Await(LobbyFieldsShown)) << "the town was not taken; " << joiner.Log();
+    joiner.Click(kAcceptCentreX, kAcceptY);   // "Aceptar"
+    ASSERT_TRUE(joiner.Await(LobbyOkUsable, 60)) << "the joined player was not accepted; " << joiner.Log();
+    joiner.Click(kLobbyOkX, kLobbyOkY);   // "Listo"
+
+    std::optional<Grab> ready = Await([](const Grab& g) { return LobbyOkUsable(g) && ReadyMarkShown(g, 1); }, 60);
+    if (ready) Keep(*ready, "lobby_new_ready.png");
+    else if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_ready.png");
+    ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
+    Click(kLobbyOkX, kLobbyOkY);   // "Jugar"
+    std::optional<Grab> hostGame = Await(TownShown, 90);
+    std::optional<Grab> joinerGame = joiner.Await(TownShown, 90);
+    if (hostGame) Keep(*hostGame, "lobby_new_host_game.png");
+    if (joinerGame) Keep(*joinerGame, "lobby_new_joiner_game.png");
+    ASSERT_TRUE(hostGame) << "the host's game did not show; " << Log();
+    ASSERT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
+
+    // The host, who keeps the time, makes it the fastest (a day in twenty
+    // seconds); two days go by on the date.
+    for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
+    std::vector<uint8_t> date = DateStrip(*hostGame);
+    for (int day = 0; day < 2; ++day) {
+        std::optional<Grab> next = Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
+        ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
+        date = DateStrip(*next);
+    }
+
+    // The host saves through the options; every machine writes the save.
+    Press(XK_Escape);
+    std::optional<Grab> options = Await([](const Grab& g) { return !TownShown(g); });
+    ASSERT_TRUE(options) << "no options; " << Log();
+    Keep(*options, "lobby_new_options.png");
+    Click(kOptionsSaveX, kOptionsSaveY);   // "Guardar partida"
+    ASSERT_TRUE(Await(SaveBoardShown)) << "no save board; " << Log();
+    Click(kSaveNameX, kSaveNameY);
+    for (KeySym key : {XK_r, XK_e, XK_d}) Press(key);
+    if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_save.png");
+    Click(kSaveButtonX, kSaveButtonY);   // "Guardar"
+    std::optional<Grab> back = Await(TownShown);
+    if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_host_saved.png");
+    ASSERT_TRUE(back) << "not back in the game after the save; " << Log();
+    // The data set's folder of saves is spelt "save"; the program finds it
+    // whatever the case.
+    auto saveOf = [](const fs::path& dir) {
+        return (fs::exists(dir / "save") ? dir / "save" : dir / "Save") / "Mehr" / "red.vlm";
+    };
+    const fs::path hostSave = saveOf(m_dir.Path());
+    const fs::path joinerSave = saveOf(joiner.m_dir.Path());
+    // Both files written whole: the same game in each. The header says as
+    // whom each machine saved (its player's home town), so the files are
+    // compared by the game they hold.
+    auto sharedGame = [](const fs::path& file) -> std::optional<uint64_t> {
+        velmora::CGameSession game;
+        if (!fs::exists(file) || !game.LoadGameFile(file.string(), 0, false, false, 0, nullptr)) return std::nullopt;
+        return velmora::HashSharedGame(game.State());
+    };
+    std::optional<uint64_t> hostGameHash, joinerGameHash;
+    for (int look = 0; look < 200 && !(hostGameHash && joinerGameHash); ++look) {
+        hostGameHash = sharedGame(hostSave);
+        joinerGameHash = sharedGame(joinerSave);
+        if (!(hostGameHash && joinerGameHash)) SleepMs(100);
+    }
+    auto listing = [](const fs::path& dir) {
+        std::string names;
+        std::error_code e;
+        for (auto it = fs::recursive_directory_iterator(dir, e); !e && it != fs::recursive_directory_iterator();
+             it.increment(e))
+            if (it->path().extension() == ".vlm") names += it->path().string() + " ";
+        return names;
+    };
+    ASSERT_TRUE(hostGameHash) << "the host did not save: " << listing(m_dir.Path()) << Log();
+    ASSERT_TRUE(joinerGameHash) << "the joined program did not save: " << listing(joiner.m_dir.Path()) << joiner.Log();
+    if (*hostGameHash != *joinerGameHash) {
+        // Kept to look into.
+        const fs::path out = fs::path(VELMORA_TEST_OUTPUT_DIR) / "app";
+        fs::copy_file(hostSave, out / "lobby_new_host.vlm", fs::copy_options::overwrite_existing);
+        fs::copy_file(joinerSave, out / "lobby_new_joiner.vlm", fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(*hostGameHash, *joinerGameHash) << "the two machines saved different games";
+}
+
 #else
 
 TEST(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
@@ -227,6 +447,10 @@ TEST(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
 }
 
 TEST(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

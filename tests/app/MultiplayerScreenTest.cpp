@@ -9,11 +9,13 @@
 #include "app/RecordingHost.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
+#include "kit/DrawnTexts.h"
 #include "kit/HostedGame.h"
 #include "kit/RunnerProcess.h"
 #include "kit/StandardGame.h"
 #include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
+#include "session/MapSetup.h"
 #include "session/NetTransport.h"
 #include "session/SaveBlocks.h"
 #include "sim/GameState.h"
@@ -529,7 +531,7 @@ TEST_F(LobbyScreen, AJoinedPlayersEntryAndChatReachTheHostingLobbyButNotHisForge
 }
 
 TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
-    auto host = test::Host(2);
+    auto host = test::HostNewGame(2);
     TheSession().Network().searchPort = host->Network().SearchPort();
     Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
     Click(m_lobby.GetActionButton(1), m_lobby);
@@ -585,7 +587,7 @@ TEST_F(LobbyScreen, AFullFoundGameCannotBeJoinedAndStaysChosenOverASearch) {
 // A joined player's "Listo" marks him ready and, pressed again, not ready,
 // on the host's lobby too; a lobby keeps its link alive every 201 frames.
 TEST_F(LobbyScreen, ListoTogglesTheJoinedPlayersMarkAndTheLobbyKeepsItsLinkAlive) {
-    auto host = test::Host(8);
+    auto host = test::HostNewGame(8);
     JoinHost(*host);
     ASSERT_FALSE(HasFatalFailure());
     const CLobbyTable& table = host->State().lobby;
@@ -865,7 +867,7 @@ TEST_F(LobbyScreen, TheHostsBackEndsTheGameForItsJoinedPlayer) {
 }
 
 TEST_F(LobbyScreen, AJoinedPlayerWhoLeavesKeepsHisSlotOpenForAnother) {
-    auto host = test::Host(4);
+    auto host = test::HostNewGame(4);
     JoinHost(*host);
     ASSERT_FALSE(HasFatalFailure());
     const CLobbyTable& lobby = host->State().lobby;
@@ -879,13 +881,106 @@ TEST_F(LobbyScreen, AJoinedPlayerWhoLeavesKeepsHisSlotOpenForAnother) {
 }
 
 TEST_F(LobbyScreen, AJoinedPlayerWhoseHostIsGoneIsBackAtTheChoice) {
-    auto host = test::Host(4);
+    auto host = test::HostNewGame(4);
     JoinHost(*host);
     ASSERT_FALSE(HasFatalFailure());
     host->Transport().EndNetworkSession();
     host->ProcessCommands(0);
     EXPECT_TRUE(FramesUntil([&] { return m_lobby.GetLobbyState() == CMultiplayerScreen::kChoosing; }));
     EXPECT_EQ(TheSession().modeFlags, 0u);
+}
+
+// A joined machine waits for the host's data with nothing of its lobby to
+// press or type into: a new game's map opens the lobby; a host that sends
+// nothing is given up after the wait's limit ("El servidor no responde"),
+// and one that goes while it waits brings "La conexión al servidor". Either
+// way the controls are back on the screen.
+TEST_F(LobbyScreen, AJoinedMachineWaitsForTheHostsDataButNotForEver) {
+    test::AnsweringBox& box = UseAnsweringBox();
+    CGameSession& session = TheSession();
+    auto onScreen = [&](const CDrawable& d) { return m_lobby.IndexOfChild(&d) >= 0; };
+    auto controlsOnScreen = [&] {
+        return onScreen(m_lobby.GetBackButton()) && onScreen(m_lobby.GetOkButton()) &&
+               onScreen(m_lobby.GetFirstNameBox()) && onScreen(m_lobby.GetChatBox()) &&
+               onScreen(m_lobby.GetCloseSlotButton(1));
+    };
+    auto joined = [&](CGameSession& host) {
+        Click(m_lobby.GetKindButton(CMultiplayerScreen::kInternet), m_lobby);
+        EXPECT_TRUE(m_lobby.JoinAt(CIPAddressScreen::ParseAddress("127.0.0.1"), host.Network().GamePort()));
+        EXPECT_TRUE(m_lobby.IsWaitingForHost());
+        EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+        EXPECT_FALSE(onScreen(m_lobby.GetBackButton()) || onScreen(m_lobby.GetOkButton()) ||
+                     onScreen(m_lobby.GetFirstNameBox()) || onScreen(m_lobby.GetChatBox()) ||
+                     onScreen(m_lobby.GetCloseSlotButton(1)))
+            << "nothing of the lobby can be pressed while it waits";
+    };
+    auto both = [](CGameSession& host, CMultiplayerScreen& lobby) {
+        return [&host, &lobby] {
+            host.ProcessCommands(0);
+            lobby.OnFrame();
+        };
+    };
+
+    {
+        SCOPED_TRACE("a new game's map arrives");
+        auto host = test::HostNewGame(4);
+        joined(*host);
+        ASSERT_TRUE(test::PollUntil([&] { return !m_lobby.IsWaitingForHost(); }, both(*host, m_lobby)));
+        EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kJoined);
+        EXPECT_TRUE(controlsOnScreen());
+        ASSERT_TRUE(session.mapSetup);
+        EXPECT_EQ(session.mapSetup->count, 3);
+        EXPECT_TRUE(test::PollUntil([&] { return m_lobby.GetOwnSlot() == 1; }, both(*host, m_lobby)));
+        EXPECT_TRUE(box.asked.empty());
+        Click(m_lobby.GetBackButton(), m_lobby);
+        EXPECT_EQ(m_lobby.GetLobbyState(), CMultiplayerScreen::kChoosing);
+        host->Transport().EndNetworkSession();
+    }
+    {
+        SCOPED_TRACE("the host sends nothing");
+        auto host = test::Host(4);
+        constexpr uint32_t kLimitMs = 400;
+        m_lobby.SetHostWaitLimit(kLimitMs);
+        const auto start = std::chrono::steady_clock::now();
+        joined(*host);
+        // What the waiting machine shows: the two lines, no lobby.
+        {
+            g_ScreenList.AddScreen(&m_lobby);
+            m_lobby.Invalidate();
+            test::DrawnTextRecorder recorder;
+            g_ScreenList.RunFrame();
+            g_ScreenList.RemoveScreen(&m_lobby);
+            std::vector<std::string> texts;
+            for (const DrawnText& t : recorder.texts) texts.push_back(t.text);
+            for (std::string line : {"Espera, se va a transmitir", "una partida guardada."})
+                EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), "Listo"), texts.end());
+        }
+        ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetLobbyState() == CMultiplayerScreen::kChoosing; },
+                                    both(*host, m_lobby)));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs));
+        const auto [first, second] = CMultiplayerScreen::StatusLines(24);
+        ASSERT_EQ(box.asked.size(), 1u);
+        EXPECT_EQ(box.asked.back(), first + " " + second);
+        EXPECT_EQ(session.modeFlags, 0u);
+        EXPECT_FALSE(m_lobby.IsWaitingForHost());
+        EXPECT_TRUE(controlsOnScreen());
+        host->Transport().EndNetworkSession();
+        m_lobby.SetHostWaitLimit(CMultiplayerScreen::kHostWaitMs);
+    }
+    {
+        SCOPED_TRACE("the host goes while the machine waits");
+        auto host = test::Host(4);
+        joined(*host);
+        host->Transport().EndNetworkSession();
+        host->ProcessCommands(0);
+        ASSERT_TRUE(FramesUntil([&] { return m_lobby.GetLobbyState() == CMultiplayerScreen::kChoosing; }));
+        const auto [first, second] = CMultiplayerScreen::StatusLines(28);
+        ASSERT_EQ(box.asked.size(), 2u);
+        EXPECT_EQ(box.asked.back(), first + " " + second);
+        EXPECT_EQ(session.modeFlags, 0u);
+        EXPECT_TRUE(controlsOnScreen());
+    }
 }
 
 TEST_F(LobbyScreen, ThePlayerListOffersSeatlessMerchantsAndGreysTakenOnes) {

@@ -4,6 +4,7 @@
 // other, and a bounded wait for what the network threads bring.
 
 #include "session/GameSession.h"
+#include "session/MapSetup.h"
 #include "session/NetTransport.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,27 @@ inline void HostOnFreePorts(CGameSession& host, int players = 8, std::string_vie
 inline std::unique_ptr<CGameSession> Host(int players = 8, std::string_view password = {}) {
     auto host = std::make_unique<CGameSession>();
     HostOnFreePorts(*host, players, password);
+    return host;
+}
+
+// A new game's host, as the new-game settings leave it: a small map of home
+// towns chosen, which every joining machine receives before its lobby opens.
+inline std::unique_ptr<CGameSession> HostNewGame(int players = 8) {
+    auto host = std::make_unique<CGameSession>();
+    host->mapSetup = std::make_unique<CMapSetup>();
+    CMapSetup& map = *host->mapSetup;
+    map.count = 3;
+    for (uint8_t i = 0; i < 3; ++i) {
+        map.flags[i] = CMapSetup::kHomeTown;
+        map.townIndex[i] = i;
+        map.fullTrades[i] = 1u << i;
+    }
+    map.names[0] = "Kampen";
+    map.names[1] = "Aberdeen";
+    map.names[2] = "Bergen";
+    HostOnFreePorts(*host, players);
+    // The lobby's frame hands the map to the network before anyone joins.
+    host->ProcessCommands(0);
     return host;
 }
 
