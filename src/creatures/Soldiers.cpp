@@ -51,15 +51,6 @@ int64_t CampHold(const SoldierArmy& a) {
 
 int64_t Half(const SoldierArmy& a) { return a.stormLength / 2; }
 
-// The direction toward an offset, eight ways: along an axis when the other
-// delta is below its share (per thousand) of this one.
-uint8_t Toward(int64_t dx, int64_t dy, int64_t across, int64_t along) {
-    const int64_t ax = std::abs(dx), ay = std::abs(dy);
-    if (ay * 1000 < ax * across) return dx > 0 ? 64 : 192;
-    if (ax * 1000 < ay * along) return dy <= 0 ? 0 : 128;
-    if (dy <= 0) return dx > 0 ? 32 : 224;
-    return dx > 0 ? 96 : 160;
-}
 
 // The fighters' distance: screen y stretched to the tile ratio.
 int64_t Stretched(int64_t dx, int64_t dy) {
@@ -78,6 +69,14 @@ bool KeepVariantWithClassWords(CCreatureVarsList& list, size_t before, const std
 }
 
 } // namespace
+
+uint8_t DirectionToward(int64_t dx, int64_t dy, int64_t across, int64_t along) {
+    const int64_t ax = std::abs(dx), ay = std::abs(dy);
+    if (ay * 1000 < ax * across) return dx > 0 ? 64 : 192;
+    if (ax * 1000 < ay * along) return dy <= 0 ? 0 : 128;
+    if (dy <= 0) return dx > 0 ? 32 : 224;
+    return dx > 0 ? 96 : 160;
+}
 
 // ---- The army as the soldiers read it ----
 
@@ -435,7 +434,7 @@ void CSchwertkaempfer::LeaveLadder(uint8_t dir) {
     if (const CCreatureVars* vars = GetClassData()) Play(*vars, kSeqWalk);
 }
 
-int CSchwertkaempfer::EscortStep(const CCreatureVars& vars, const FrameParams&) {
+int CSchwertkaempfer::EscortStep(const CCreatureVars&, const FrameParams&) {
     CLeiterSoldat* ladder = Escorted();
     if (!ladder) {
         m_escorted = 0;
@@ -462,51 +461,39 @@ int CSchwertkaempfer::EscortStep(const CCreatureVars& vars, const FrameParams&) 
         return kEscortMoves;
     }
     if (d > kFarReach) return kNoTarget;
-    const CSiegeView::MapTile at = siege->LadderTile(side);
-    if (at.x >= 0 && !(siege->FieldTargetTile() == at)) {
-        siege->Field().BuildDistanceField(at.x, at.y, false);
-        const CSiegeView::MapTile rally = siege->RallyTile();
-        if (rally.x >= 0) siege->Field().ComputeDistanceFieldFrom(rally.x, rally.y, false);
-        siege->SetCampVisible(true);
-    }
-    const uint8_t dir = Toward(dx, dy, 268, 640);
-    const IsoTile own = Tile();
-    for (const int turn : {0, 32, -32}) {
-        const auto step = uint8_t(dir + turn);
-        IsoTile next = own;
-        view->StepTile(next, step);
-        if (TileFree(next.col, next.row, 1) && TileKindAhead(own.col, own.row, step) &&
-            siege->GetDistance(next.col, next.row) < kUnreachable) {
-            siege->MarkTile(next.col, next.row, 2);
-            MoveToTile(next.col, next.row, vars);
-            siege->UnmarkTile(own.col, own.row, 2);
-            return kEscortMoves;
-        }
-        // Close by, it waits rather than walking round.
-        if (turn == 0 && d <= kStrikeReach) return kTooFar;
-    }
-    return kNoTarget;
+    CLeiterSoldat::LeadFieldToLadder(*siege, side);
+    const uint8_t dir = DirectionToward(dx, dy, 268, 640);
+    if (StepMarked(*siege, dir, {0}, 1, false)) return kEscortMoves;
+    // Close by, it waits rather than walking round.
+    if (d <= kStrikeReach) return kTooFar;
+    return StepMarked(*siege, dir, {32, -32}, 1, false) ? kEscortMoves : kNoTarget;
 }
 
-int CSchwertkaempfer::WalkToward(CSiegeView& siege, uint8_t dir) {
+bool CSchwertkaempfer::StepMarked(CSiegeView& siege, uint8_t dir, std::initializer_list<int> turns, uint8_t freeMask,
+                                  bool insideOnly) {
     CLightningView* view = GetView();
     const CCreatureVars* vars = GetClassData();
-    if (!view || !vars) return kNoTarget;
+    if (!view || !vars) return false;
     const IsoTile own = Tile();
-    if (siege.IsInsideWalls(own.col, own.row)) return kNoTarget;
-    for (const int turn : {0, 32, -32}) {
+    for (const int turn : turns) {
         const auto d = uint8_t(dir + turn);
         IsoTile next = own;
         view->StepTile(next, d);
-        if (!TileFree(next.col, next.row, 2) || !TileKindAhead(own.col, own.row, d) ||
-            siege.GetDistance(next.col, next.row) >= kUnreachable)
+        if ((insideOnly && !siege.IsInsideWalls(next.col, next.row)) || !TileFree(next.col, next.row, freeMask) ||
+            !TileKindAhead(own.col, own.row, d) || siege.GetDistance(next.col, next.row) >= kUnreachable)
             continue;
         siege.MarkTile(next.col, next.row, 2);
         MoveToTile(next.col, next.row, *vars);
         siege.UnmarkTile(own.col, own.row, 2);
-        return kEscortMoves;
+        return true;
     }
-    return kNoTarget;
+    return false;
+}
+
+int CSchwertkaempfer::WalkToward(CSiegeView& siege, uint8_t dir) {
+    const IsoTile own = Tile();
+    if (siege.IsInsideWalls(own.col, own.row)) return kNoTarget;
+    return StepMarked(siege, dir, {0, 32, -32}, 2, false) ? kEscortMoves : kNoTarget;
 }
 
 int CSchwertkaempfer::FindTarget(bool) {
@@ -569,25 +556,12 @@ int CSchwertkaempfer::FindTarget(bool) {
         }
     }
     if (bestDist == INT64_MAX || bestDist > kFarReach || (objective && bestDist > kObjectiveReach)) return kNoTarget;
-    const auto dir = Toward(tdx, tdy * 17 / 22, 414, 414);
+    const auto dir = DirectionToward(tdx, tdy * 17 / 22, 414, 414);
     if (IsDefender() && a.staying) {
         // The town's men fall back into the town while the army holds it.
         const IsoTile own = Tile();
         if (!siege->IsInsideWalls(own.col, own.row)) return kNoTarget;
-        const CCreatureVars* vars = GetClassData();
-        for (const int turn : {-128, -96, 96}) {
-            const auto d = uint8_t(dir + turn);
-            IsoTile next = own;
-            view->StepTile(next, d);
-            if (!vars || !siege->IsInsideWalls(next.col, next.row) || !TileFree(next.col, next.row, 2) ||
-                !TileKindAhead(own.col, own.row, d) || siege->GetDistance(next.col, next.row) >= kUnreachable)
-                continue;
-            siege->MarkTile(next.col, next.row, 2);
-            MoveToTile(next.col, next.row, *vars);
-            siege->UnmarkTile(own.col, own.row, 2);
-            return kEscortMoves;
-        }
-        return kNoTarget;
+        return StepMarked(*siege, dir, {-128, -96, 96}, 2, true) ? kEscortMoves : kNoTarget;
     }
     if (bestDist <= kStrikeReach) {
         SetTarget(best, kind);
@@ -662,7 +636,7 @@ int CKnappe::FindTarget(bool force) {
     if (!prince || siege->ArmyOrders().withdrawal != 0) return kNoTarget;
     const int64_t dx = prince->WholeX() - WholeX(), dy = prince->WholeY() - WholeY(), d = dx * dx + dy * dy;
     if (d < kSquireNear || d > kSquireFar) return kNoTarget;
-    return StepDownField(*siege, *view, Toward(dx, dy, 268, 640), d >= kSquireNoTurn, *vars) ? kEscortMoves
+    return StepDownField(*siege, *view, DirectionToward(dx, dy, 268, 640), d >= kSquireNoTurn, *vars) ? kEscortMoves
                                                                                              : kNoTarget;
 }
 

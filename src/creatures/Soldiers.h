@@ -12,6 +12,7 @@
 #include "townview/CreatureVarsList.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ CPathCreature::FrameParams RangedParams(const SoldierArmy& a);
 CPathCreature::FrameParams PrinceParams(const SoldierArmy& a, bool squire);
 CPathCreature::FrameParams SwordsmanParams(const SoldierArmy& a, bool defender, bool escorting);
 CPathCreature::FrameParams LadderParams(const SoldierArmy& a);
+
+// The direction toward an offset, eight ways: along an axis when the other
+// delta is below its share (per thousand) of this one.
+uint8_t DirectionToward(int64_t dx, int64_t dy, int64_t across, int64_t along);
 
 // A class's variants and, per variant, what its class chunk says.
 struct SoldierClassData {
@@ -201,6 +206,12 @@ public:
     void LeaveLadder(uint8_t dir);
 
 private:
+    // The first tile one step toward `dir` turned by each of `turns` that is
+    // free of `freeMask`, ground it may step on, reachable on the army's
+    // field and (with `insideOnly`) inside the walls takes the swordsman's
+    // mark and a leg to it: true when it stepped.
+    bool StepMarked(CSiegeView& siege, uint8_t dir, std::initializer_list<int> turns, uint8_t freeMask,
+                    bool insideOnly);
     // One step toward `dir` (then ±32) on tiles free of mask 2 and reachable
     // on the field: kEscortMoves, or kNoTarget when none qualifies.
     int WalkToward(CSiegeView& siege, uint8_t dir);
