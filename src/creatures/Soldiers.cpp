@@ -5,6 +5,7 @@
 #include "creatures/CreatureClasses.h"
 #include "creatures/LadderSoldier.h"
 #include "creatures/Shots.h"
+#include "creatures/SiegeEngines.h"
 #include "creatures/SingleAnim.h"
 #include "platform/base/System.h"
 #include "townview/CreatureArray.h"
@@ -526,12 +527,27 @@ int CSchwertkaempfer::FindTarget(bool) {
     if (IsDefender()) {
         for (int k = 0; k < 4; ++k)
             for (size_t i = 0; i < siege->ShownCount(k); ++i) consider(siege->ArmyFigure(k, i), uint8_t(k));
-        if (!best)
-            if (CCreature* engine = siege->CurrentEngine()) {
-                consider(engine, kTargetPoint);
+        // With no soldier of the army left: its trebuchet, then its ram.
+        auto standing = [&](CCreature* c) {
+            const auto* engine = dynamic_cast<const CSiegeEngine*>(c);
+            return c && !(engine && engine->IsDestroyed()) && !siege->IsFallen(c->GetSlot());
+        };
+        auto take = [&](CCreature* c, uint8_t k) {
+            best = c;
+            kind = k;
+            tdx = c->WholeX() - ox;
+            tdy = c->WholeY() - oy;
+        };
+        if (!best) {
+            if (CCreature* engine = siege->CurrentEngine(); standing(engine)) {
+                take(engine, kTargetPoint);
                 nearEdge(tdx, tdy);
                 bestDist = Stretched(tdx, tdy);
+            } else if (CCreature* ram = siege->RamFigure(); standing(ram)) {
+                take(ram, kRamTarget);
+                bestDist = Stretched(tdx, tdy);
             }
+        }
     } else {
         if (a.withdrawal != 0 || a.storm != 0) return kNoTarget;
         int32_t px = 0, py = 0;
@@ -549,9 +565,14 @@ int CSchwertkaempfer::FindTarget(bool) {
             }
         } else {
             if (!siege->ObjectivePoint(px, py)) return kNoTarget;
-            tdx = px - ox;
-            tdy = py - oy;
-            bestDist = Stretched(tdx, tdy);
+            // The nearest point of the building's footprint, its tiles
+            // stepping up the screen from its own.
+            const auto [rows, cols] = siege->ObjectiveFootprint();
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const int64_t dx = px + 17 * (c - r) - ox, dy = py - 11 * (c + r) - oy, d = Stretched(dx, dy);
+                    if (d < bestDist) bestDist = d, tdx = dx, tdy = dy;
+                }
             kind = kAttackerBit | kTargetPoint;
         }
     }
@@ -592,7 +613,10 @@ void CSchwertkaempfer::ChooseNext(const CCreatureVars& vars) {
                 struck = siege->StrikeTownFigure(target->GetSlot(), kind - kAttackerBit);
             else if (kind <= kTargetPoint)
                 struck = siege->StrikeFigure(target->GetSlot(), kind);
+            else if (kind == kRamTarget)
+                struck = siege->StrikeRam(target->GetSlot());
             if (struck && fighter) fighter->SetHit();
+            if (auto* engine = dynamic_cast<CSiegeEngine*>(target); struck && engine) engine->SetDestroyed();
         }
     }
     CPathCreature::ChooseNext(vars);

@@ -176,6 +176,8 @@ public:
     // Squared stretched distances: a strike within 34 pixels; no target
     // beyond 680, or beyond 68 while an objective is fought for.
     static constexpr int64_t kStrikeReach = 1156, kFarReach = 462400, kObjectiveReach = 4624;
+    // A defender's target kind for the army's ram.
+    static constexpr uint8_t kRamTarget = 5;
     static SoldierClassData& ClassData();
     uint8_t GetUnitKind() const override { return kSwordsman; }
     int FindTarget(bool force) override;

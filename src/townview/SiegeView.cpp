@@ -938,6 +938,24 @@ bool CSiegeView::ObjectivePoint(int32_t& px, int32_t& py) const {
     return PixelOf(BuildingTile(a->burns[a->burnCursor].building), px, py);
 }
 
+std::pair<int, int> CSiegeView::ObjectiveFootprint() const {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    if (!a || !town || a->burnCursor == army::kNoBurnLeft || a->burnCursor >= a->burnCount) return {0, 0};
+    const uint32_t item = a->burns[a->burnCursor].building;
+    const CTownBuilding* b = item < town->Capacity() ? town->GetBuilding(uint16_t(item)) : nullptr;
+    if (!b || b->kind == kKindFree) return {0, 0};
+    const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(b->kind));
+    return {fp.lines, fp.cells};
+}
+
+bool CSiegeView::StrikeRam(uint16_t slot) {
+    const CFuerst* a = Army();
+    if (!a || slot == 0 || slot != m_Ram.slot || m_Ram.fallen || !Live(m_Ram) || a->ramStrength != 1) return false;
+    m_Ram.fallen = true;
+    return true;
+}
+
 bool CSiegeView::WallTargetPoint(int32_t& px, int32_t& py) const {
     const CFuerst* a = Army();
     if (!a || a->breachOpen || a->breachIndex >= a->wallCursors.size()) return false;

@@ -179,9 +179,16 @@ public:
     // The middle of the camp and the prince's figure (none: x = -1, null).
     MapTile CampTile() const { return m_CampCentre; }
     CCreature* PrinceFigure() const { return Live(m_Prince); }
+    // The army's ram while it stands, and a blow on it: it breaks only once
+    // the army's battle has worn its strength down to 1; true when it broke.
+    CCreature* RamFigure() const { return m_Ram.fallen ? nullptr : Live(m_Ram); }
+    bool StrikeRam(uint16_t slot);
     // The building the army burns next and the wall piece it attacks, as
     // world pixels of their tiles; false when there is none.
     bool ObjectivePoint(int32_t& px, int32_t& py) const;
+    // The objective building's footprint size (rows, columns) by its kind;
+    // 0 by 0 when there is none.
+    std::pair<int, int> ObjectiveFootprint() const;
     bool WallTargetPoint(int32_t& px, int32_t& py) const;
     // The heads of the two wall chains of the town's soldiers (slots) and
     // how many soldiers joined them: a walk along a chain goes no further.

@@ -321,6 +321,79 @@ TEST_F(SoldiersTest, ASwordsmanStrikesWithinThirtyFourPixels) {
     EXPECT_EQ(attacker->GetTargetKind(), CPathCreature::kAttackerBit | 0);
 }
 
+// A defender with no soldier of the army left goes for the army's
+// trebuchet, then for its ram, which breaks only once the army's battle has
+// worn it down to 1.
+TEST_F(SoldiersTest, ADefenderWithNoSoldierLeftGoesForTheTrebuchetThenTheRam) {
+    CFuerst& a = Army();
+    a.breachOpen = 1;
+    a.ramStrength = 3;
+    CFuerst::SetSoldiers(a.attackers[CSiegeView::kEngines], 1);
+    Siege().UpdateView();
+    for (int i = 0; i < 5 && !Siege().CurrentEngine(); ++i) Siege().UpdateView();
+    CCreature* engine = Siege().CurrentEngine();
+    CCreature* ram = Siege().RamFigure();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(ram, nullptr);
+    for (int kind = 0; kind < 4; ++kind)
+        for (size_t i = 0; i < Siege().ShownCount(kind); ++i)
+            if (auto* s = dynamic_cast<CPathCreature*>(Siege().ArmyFigure(kind, i))) s->SetHit();
+    auto* guard = Put<CSchwertkaempfer>({20, 40}, 1);
+    ASSERT_NE(guard, nullptr);
+    engine->x = guard->x + (20 << 16);
+    engine->y = guard->y;
+    ram->x = guard->x - (20 << 16);
+    ram->y = guard->y;
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(guard->GetTarget(), engine);
+    EXPECT_EQ(guard->GetTargetKind(), CPathCreature::kTargetPoint);
+
+    CFuerst::SetSoldiers(a.attackers[CSiegeView::kEngines], 0); // the battle has lost it
+    ASSERT_TRUE(Siege().StrikeFigure(engine->GetSlot(), CSiegeView::kEngines));
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(guard->GetTarget(), ram);
+    EXPECT_EQ(guard->GetTargetKind(), CSchwertkaempfer::kRamTarget);
+    EXPECT_EQ(guard->GetTargetDirection(), 192);
+    EXPECT_FALSE(Siege().StrikeRam(ram->GetSlot())) << "strength 3 stands";
+    a.ramStrength = 1;
+    EXPECT_FALSE(Siege().StrikeRam(engine->GetSlot())) << "not the ram";
+    EXPECT_TRUE(Siege().StrikeRam(ram->GetSlot()));
+    EXPECT_FALSE(Siege().StrikeRam(ram->GetSlot())) << "broken once";
+    EXPECT_TRUE(Siege().IsFallen(ram->GetSlot()));
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kNoTarget) << "nothing of the army left";
+}
+
+// Fighting for an objective, an attacker makes for the nearest point of the
+// building's whole footprint, not only for its own tile; beyond 68 pixels of
+// every point it seeks nothing.
+TEST_F(SoldiersTest, AnAttackerGoesForTheNearestPointOfTheObjectivesFootprint) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    ASSERT_GT(town.Capacity(), 0);
+    CTownBuilding& b = town.buildings[0];
+    b.kind = 2; // two rows by three columns
+    b.row = 20;
+    b.col = 50;
+    CFuerst& a = Army();
+    a.burnCount = 1;
+    a.burnCursor = 0;
+    a.burns[0].building = 0;
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().ObjectiveFootprint(), (std::pair{2, 3}));
+    int32_t px = 0, py = 0;
+    ASSERT_TRUE(Siege().ObjectivePoint(px, py));
+    auto* s = Put<CSchwertkaempfer>({20, 40}, 0);
+    ASSERT_NE(s, nullptr);
+    // 10 pixels right of the first row's third tile: 44 right of and 22 above
+    // the building's own tile, too far for a blow at that alone.
+    s->x = (px + 34 + 10) << 16;
+    s->y = (py - 22) << 16;
+    EXPECT_EQ(s->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(s->GetTargetKind(), CPathCreature::kAttackerBit | CPathCreature::kTargetPoint);
+    EXPECT_EQ(s->GetTargetDirection(), 192);
+    s->x = (px + 34 + 70) << 16;
+    EXPECT_EQ(s->FindTarget(false), CPathCreature::kNoTarget);
+}
+
 // A town soldier falls only while the town has lost more of his kind than
 // the picture shows fallen; a second blow on him counts nothing.
 TEST_F(SoldiersTest, AStrikeOnTheTownsMenCountsOnceAndStopsAtTheReckoning) {
