@@ -89,7 +89,7 @@ bool CLeiterSoldat::Update() {
     const CCreatureVars* vars = GetClassData();
     CSiegeView* siege = Siege();
     // Without its army the carrier has nothing left to do.
-    if (!vars || !siege || !siege->Army()) return false;
+    if (!vars || !siege || !siege->Army()) return true;
     if (CSchwertkaempfer* escort = Escort(); escort && escort->IsHit()) {
         escort->SetEscorted(0);
         m_escort = 0;
@@ -97,7 +97,7 @@ bool CLeiterSoldat::Update() {
     }
     FrameParams p = Params(siege);
     p.markMask = MarkMask();
-    return Behave(*vars, p);
+    return !Behave(*vars, p);
 }
 
 void CLeiterSoldat::CallEscort() {

@@ -244,12 +244,14 @@ bool CSoldier::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32
 }
 
 bool CSoldier::Update() {
+    // The table removes a figure whose update answers true; Behave answers
+    // whether the soldier stays.
     const CCreatureVars* vars = GetClassData();
-    if (!vars) return false;
+    if (!vars) return true;
     CSiegeView* siege = Siege();
     FrameParams p = Params(siege);
     p.markMask = MarkMask();
-    return Behave(*vars, p);
+    return !Behave(*vars, p);
 }
 
 // ---- Shooters ----
@@ -260,8 +262,8 @@ CPathCreature::FrameParams CRangedSoldier::Params(CSiegeView* siege) {
 
 bool CRangedSoldier::Update() {
     const uint8_t before = frame;
-    if (!CSoldier::Update()) return false;
-    if (frame == before) return true;
+    if (CSoldier::Update()) return true;
+    if (frame == before) return false;
     const uint8_t shown = Fire(frame);
     if (shown != frame) {
         if (const CCreatureVars* vars = GetClassData()) {
@@ -271,7 +273,7 @@ bool CRangedSoldier::Update() {
             AnchorOffset(*vars, &merged);
         }
     }
-    return true;
+    return false;
 }
 
 uint16_t CRangedSoldier::HeightPair(CSiegeView& siege) const {
@@ -394,6 +396,81 @@ bool CSchwertkaempfer::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot
     if (!vars) return CCreature::Spawn(px, py, dir, slot, packed);
     Init(px, py, uint8_t(dir), *vars, slot, uint8_t(packed & 0x7F), MarkMask(), (packed & 0x80) != 0,
          Record()->group, 0);
+    // A road guard heads along its road: into the town, out while the army
+    // withdraws.
+    if (CSiegeView* siege = Siege(); m_laneMode && siege) {
+        const auto way = uint8_t(siege->Lane(m_lane).direction + (siege->ArmyOrders().withdrawal ? 128 : 0));
+        Rect merged;
+        UnanchorOffset(*vars, &merged);
+        direction = m_target = way;
+        AnchorOffset(*vars, &merged);
+    }
+    return true;
+}
+
+bool CSchwertkaempfer::LaneWalk(const CCreatureVars& vars) {
+    CSiegeView* siege = Siege();
+    CLightningView* view = GetView();
+    CCreatureArray* table = GetTable();
+    if (!siege || !view || !table || !SiegeActive()) return false;
+    const CSiegeView::RoadLane lane = siege->Lane(m_lane);
+    const bool withdrawing = siege->ArmyOrders().withdrawal != 0;
+    const auto way = uint8_t(lane.direction + (withdrawing ? 128 : 0));
+    int32_t nx = x, ny = y;
+    uint8_t ndir = direction;
+    if (withdrawing && direction == lane.direction) {
+        // Called back: it turns round and walks out.
+        ndir = m_target = way;
+        Play(vars, kSeqWalk);
+        m_walked = m_leg = 0;
+    } else if (GetSequence() == kSeqWalk) {
+        m_target = way;
+        if (direction != way) {
+            ndir = TurnToward(direction, way, 8);
+        } else {
+            const uint32_t go = std::min(std::min<uint32_t>(table->GetElapsed(), 500), m_leg - m_walked);
+            m_walked += go;
+            nx = x + int32_t(go) * m_vx;
+            ny = y + int32_t(go) * m_vy;
+            if (m_walked >= m_leg) {
+                if (m_leg) {
+                    nx = m_aimX << 16;
+                    ny = m_aimY << 16;
+                }
+                IsoTile here;
+                view->PixelToTile(nx >> 16, ny >> 16, &here);
+                const CSiegeView::MapTile at{here.col, here.row};
+                if (!withdrawing && at == lane.inner) {
+                    Play(vars, kSeqStand);
+                } else if (withdrawing && at == lane.outer) {
+                    siege->UnmarkTile(at.x, at.y, 2);
+                    return false;
+                } else {
+                    // MoveToTile reckons from the figure's point: it stands
+                    // where the leg ended first.
+                    Rect merged;
+                    UnanchorOffset(vars, &merged);
+                    x = nx;
+                    y = ny;
+                    AnchorOffset(vars, &merged);
+                    IsoTile next = here;
+                    view->StepTile(next, way);
+                    MoveToTile(next.col, next.row, vars);
+                    m_target = way;
+                }
+            }
+        }
+    }
+    const uint8_t nframe = m_anim.Update(vars, *this, nullptr);
+    if (nx != x || ny != y || ndir != direction || nframe != frame) {
+        Rect merged;
+        UnanchorOffset(vars, &merged);
+        x = nx;
+        y = ny;
+        direction = ndir;
+        frame = nframe;
+        AnchorOffset(vars, &merged);
+    }
     return true;
 }
 
@@ -418,7 +495,11 @@ bool CSchwertkaempfer::HasFooting(bool onScreen) const {
 
 bool CSchwertkaempfer::Update() {
     // Up its ladder the ladder soldier moves it.
-    if (Climbing()) return true;
+    if (Climbing()) return false;
+    if (m_laneMode) {
+        const CCreatureVars* vars = GetClassData();
+        return !vars || !LaneWalk(*vars);
+    }
     return CSoldier::Update();
 }
 

@@ -214,6 +214,9 @@ private:
     // mark and a leg to it: true when it stepped.
     bool StepMarked(CSiegeView& siege, uint8_t dir, std::initializer_list<int> turns, uint8_t freeMask,
                     bool insideOnly);
+    // The road guard's walk along its lane: in to the inner post and back
+    // out while the army withdraws; false when it is finished.
+    bool LaneWalk(const CCreatureVars& vars);
     // One step toward `dir` (then ±32) on tiles free of mask 2 and reachable
     // on the field: kEscortMoves, or kNoTarget when none qualifies.
     int WalkToward(CSiegeView& siege, uint8_t dir);

@@ -949,6 +949,11 @@ std::pair<int, int> CSiegeView::ObjectiveFootprint() const {
     return {fp.lines, fp.cells};
 }
 
+CSiegeView::RoadLane CSiegeView::Lane(int lane) const {
+    if (lane < 0 || lane > 3) return {};
+    return {m_RoadPosts[0][size_t(lane)], m_RoadPosts[1][size_t(lane)], m_RoadDirections[size_t(lane / 2)]};
+}
+
 bool CSiegeView::StrikeRam(uint16_t slot) {
     const CFuerst* a = Army();
     if (!a || slot == 0 || slot != m_Ram.slot || m_Ram.fallen || !Live(m_Ram) || a->ramStrength != 1) return false;

@@ -179,6 +179,20 @@ public:
     // The middle of the camp and the prince's figure (none: x = -1, null).
     MapTile CampTile() const { return m_CampCentre; }
     CCreature* PrinceFigure() const { return Live(m_Prince); }
+    // The road guards' lanes along the two other roads into the town: the
+    // outer post by the map's edge, the inner one further along the road,
+    // and the way into the town along each road (lanes 0 and 1 keep the
+    // first road, 2 and 3 the second). Without posts x = -1.
+    struct RoadLane {
+        MapTile outer, inner;
+        uint8_t direction = 0;
+    };
+    RoadLane Lane(int lane) const;
+    void SetRoadPosts(const std::array<MapTile, 4>& outer, const std::array<MapTile, 4>& inner,
+                      const std::array<uint8_t, 2>& directions) {
+        m_RoadPosts = {outer, inner};
+        m_RoadDirections = directions;
+    }
     // The army's ram while it stands, and a blow on it: it breaks only once
     // the army's battle has worn its strength down to 1; true when it broke.
     CCreature* RamFigure() const { return m_Ram.fallen ? nullptr : Live(m_Ram); }
@@ -294,6 +308,9 @@ private:
     std::array<uint16_t, kKinds> m_Departed{};
     // Figures felled by a soldier outside the kind lists (ladder soldiers).
     std::vector<std::pair<uint16_t, int>> m_Struck;
+    // Road posts, the outer set then the inner, and each road's way in.
+    std::array<std::array<MapTile, 4>, 2> m_RoadPosts{};
+    std::array<uint8_t, 2> m_RoadDirections{};
     std::array<uint16_t, 2> m_WallHeads{};
     uint32_t m_WallQueue = 0;
     uint32_t m_EngineClock = 0;

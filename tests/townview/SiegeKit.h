@@ -119,6 +119,10 @@ protected:
         }
         view.GetObjects().Finalize();
         for (size_t i = 0; i < std::size(kSiegeTypes); ++i) SetCreatureMaker(kSiegeTypes[i], kMakers[i]);
+        // Figures find the tile under their point through the tile shape's
+        // picture.
+        detect = MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
 
         MakeSiegeTown(state);
         view.SetGameState(&state);
@@ -134,6 +138,8 @@ protected:
         view.Reset();
         for (int t : kSiegeTypes) SetCreatureMaker(t, nullptr);
         g_ScriptCache.Clear();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        detect = 0;
     }
 
     // The town's map of open ground, its three roads (the first comes in
@@ -179,6 +185,7 @@ protected:
     TempDir dir{true};
     CLightningView view;
     CGameState state;
+    int detect = 0;
 };
 
 // Real shots over the siege: arrows and stones from their class files.
@@ -194,19 +201,14 @@ protected:
             prototype.Load(dir.File(name));
         }
         ASSERT_EQ(CSchuss::Variants().Count(), 2u);
-        // A shot finds the tile it lands on through the tile shape's picture.
-        detect = MakeDetectTexture();
-        ASSERT_TRUE(view.SetDetectBitmap(detect));
         g_FrameClock.gameClock = 1000;
         view.GetCreatures().UpdateAll();
     }
     void TearDown() override {
         view.Reset();
         CSchuss().ReleaseClassData();
-        if (detect) rdx_FreeMemoryTexture(detect);
         SiegeViewTest::TearDown();
     }
-    int detect = 0;
     // Flies every shot home.
     void FlyAll() {
         for (int i = 0; i < 400 && !Shots().empty(); ++i) {

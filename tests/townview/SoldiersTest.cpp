@@ -431,7 +431,53 @@ TEST_F(SoldiersTest, TheVariantFollowsTheGroupWanted) {
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->GetVariant(), CSoldier::kNoVariant);
     EXPECT_EQ(lost->GetClassData(), nullptr);
-    EXPECT_FALSE(lost->Update()) << "removed at its first update";
+    EXPECT_TRUE(lost->Update()) << "finished at its first update";
+}
+
+// A road guard of lane 2 walks in along its road from the outer post to the
+// inner one and stands there; when the army withdraws it turns round, walks
+// out and is gone at the outer post, its mark taken off.
+TEST_F(SoldiersTest, ARoadGuardWalksItsLaneInAndOutAgain) {
+    Siege().UpdateView();
+    const IsoTile outer{36, 70};
+    IsoTile inner = outer;
+    for (int i = 0; i < 3; ++i) view.StepTile(inner, 224);
+    const CSiegeView::MapTile none{};
+    Siege().SetRoadPosts({none, none, {outer.col, outer.row}, none}, {none, none, {inner.col, inner.row}, none},
+                         {96, 224});
+    auto* walker = Put<CSchwertkaempfer>(outer, 5, 32);
+    ASSERT_NE(walker, nullptr);
+    ASSERT_TRUE(walker->IsLaneWalker());
+    EXPECT_EQ(walker->direction, 224) << "it heads along its road";
+    Siege().MarkTile(outer.col, outer.row, 2);
+    const uint16_t slot = walker->GetSlot();
+    auto tileOf = [&] {
+        IsoTile t;
+        view.PixelToTile(walker->WholeX(), walker->WholeY(), &t);
+        return t;
+    };
+    int frames = 0;
+    for (; frames < 400 && walker->GetSequence() != CPathCreature::kSeqStand; ++frames) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+        ASSERT_EQ(view.GetCreatures().GetAt(slot), walker) << frames;
+    }
+    ASSERT_EQ(walker->GetSequence(), CPathCreature::kSeqStand);
+    EXPECT_EQ(tileOf().col, inner.col);
+    EXPECT_EQ(tileOf().row, inner.row);
+
+    Army().withdrawalCountdown = Army().withdrawalLength + 100;
+    ASSERT_TRUE(Army().IsActive());
+    g_FrameClock.gameClock += 40;
+    view.GetCreatures().UpdateAll();
+    EXPECT_EQ(walker->GetSequence(), CPathCreature::kSeqWalk);
+    EXPECT_EQ(walker->GetTargetDirection(), 96) << "turned round";
+    for (int frame = 0; frame < 400 && view.GetCreatures().GetAt(slot); ++frame) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+    }
+    EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr) << "gone at the outer post";
+    EXPECT_FALSE(Siege().IsTileMarked(outer.col, outer.row, 2));
 }
 
 // A file whose class chunk lacks what the class reads is refused by name.
@@ -525,7 +571,7 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaise);
     EXPECT_EQ(ladder->Escort(), far) << "the next escort is called";
     EXPECT_FALSE(near->HasFooting(false)) << "on the ladder";
-    EXPECT_TRUE(near->Update()) << "kept while on the ladder";
+    EXPECT_FALSE(near->Update()) << "kept while on the ladder";
 
     near->GoUpLadder();
     EXPECT_TRUE(near->IsHit());
