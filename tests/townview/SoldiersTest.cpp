@@ -8,12 +8,17 @@
 
 #include "battles/Direction.h"
 #include "creatures/Shots.h"
+#include "kit/DataFolder.h"
+#include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
 #include "kit/StateHash.h"
 #include "townview/CreatureKit.h"
 #include "townview/SiegeKit.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -594,6 +599,66 @@ TEST_F(SoldiersTest, SoldiersAtWorkLeaveTheGameAsItWas) {
         Siege().UpdateView();
     }
     EXPECT_EQ(test::HashState(state), before);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The data set's soldiers at a town wall on the null screen, as the view
+// draws them: the army's swordsmen and archers before the wall, a ladder
+// raised against it with its carrier, the town's archers up on the wall and
+// a town swordsman behind it, kept as a picture.
+TEST(SoldiersAtAWall, TheArmyBeforeTheWallAndTheTownOnItLookAsKept) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(640, 480));
+    RegisterCreatureClasses();
+    InterfaceRand().Seed(5);
+    CGameState state;
+    {
+        CLightningView view;
+        view.SetPos(0, 0);
+        view.SetSize(400, 240, 0);
+        ASSERT_TRUE(view.LoadIsoData());
+        ASSERT_TRUE(view.AllocateLayers(20, 40));
+        const uint16_t ground = view.FindObjectOfType(40, 0, 1), wall = view.FindObjectOfType(46, 0, 1);
+        ASSERT_NE(ground, 0);
+        for (int32_t r = 0; r < 40; ++r)
+            for (int32_t c = 0; c < 20; ++c) view.PutObject(uint32_t(c), uint32_t(r), ground);
+        if (wall)
+            for (uint32_t c = 0; c < 13; ++c) view.PutObject(c, 10, wall);
+        state.world.AppendTown(0, 0, state.names);
+        view.SetGameState(&state);
+        view.SetTown(0);
+        g_FrameClock.gameClock = 1000;
+        view.GetCreatures().UpdateAll();
+        auto at = [&](int type, int32_t col, int32_t row, uint8_t dir, uint32_t packed) {
+            int32_t x = 0, y = 0;
+            const IsoTile tile{col, row};
+            view.TileToPixel(&tile, &x, &y);
+            return view.AddCreature(x << 16, y << 16, type, packed, dir, 0, nullptr);
+        };
+        for (const auto& [col, row] : {std::pair{2, 16}, std::pair{4, 18}, std::pair{6, 15}})
+            ASSERT_NE(at(CSchwertkaempfer::kTypeCode, col, row, 224, CSoldier::Packed(0, false, 0)), nullptr);
+        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 10, 17, 224, CSoldier::Packed(0, false, 2)), nullptr);
+        for (const auto& [col, row] : {std::pair{3, 21}, std::pair{7, 21}})
+            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 0, CSoldier::Packed(0, false, 0)), nullptr);
+        ASSERT_NE(at(CLeiterSoldat::kTypeCode, 8, 13, 224, CLeiterSoldat::kRaisedBit), nullptr);
+        ASSERT_NE(at(18, 8, 12, 224, CLeiterSoldat::kLadderUpAnim), nullptr);
+        for (const auto& [col, row] : {std::pair{2, 10}, std::pair{5, 10}, std::pair{10, 10}})
+            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 128, CSoldier::Packed(0, true, 1)), nullptr);
+        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 4, 4, 128, CSoldier::Packed(0, false, 1)), nullptr);
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+        test::ExpectLikeGoldenIn("townview", test::BackBufferPicture(0, 0, 400, 240), "soldiers_at_a_wall.png");
+        view.Reset();
+    }
+    for (int type : {CSchwertkaempfer::kTypeCode, CBogenschuetze::kTypeCode, CLeiterSoldat::kTypeCode, 18}) {
+        if (std::unique_ptr<CCreature> c{CreateCreature(type)}) c->ReleaseClassData();
+    }
+    ReleaseTextureCache();
 }
 
 } // namespace
