@@ -414,6 +414,8 @@ bool CSchwertkaempfer::LaneWalk(const CCreatureVars& vars) {
     CCreatureArray* table = GetTable();
     if (!siege || !view || !table || !SiegeActive()) return false;
     const CSiegeView::RoadLane lane = siege->Lane(m_lane);
+    // A lane the siege found no posts for has nowhere to lead him.
+    if (lane.outer.x < 0 || lane.inner.x < 0) return false;
     const bool withdrawing = siege->ArmyOrders().withdrawal != 0;
     const auto way = uint8_t(lane.direction + (withdrawing ? 128 : 0));
     int32_t nx = x, ny = y;
