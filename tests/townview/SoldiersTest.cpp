@@ -628,7 +628,7 @@ TEST(SoldiersAtAWall, TheArmyBeforeTheWallAndTheTownOnItLookAsKept) {
         for (int32_t r = 0; r < 40; ++r)
             for (int32_t c = 0; c < 20; ++c) view.PutObject(uint32_t(c), uint32_t(r), ground);
         if (wall)
-            for (uint32_t c = 0; c < 13; ++c) view.PutObject(c, 10, wall);
+            for (uint32_t c = 0; c < 13; c += 2) view.PutObject(c, 10, wall);
         state.world.AppendTown(0, 0, state.names);
         view.SetGameState(&state);
         view.SetTown(0);
