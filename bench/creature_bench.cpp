@@ -6,8 +6,11 @@
 #include "BenchTown.h"
 
 #include "2DLib/FrameClock.h"
+#include "battles/Fuerst.h"
+#include "battles/TownGuard.h"
 #include "creatures/CreatureClasses.h"
 #include "townview/CreatureKit.h"
+#include "townview/SiegeView.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -142,5 +145,100 @@ void TownPeopleStep(benchmark::State& state) {
     }
 }
 BENCHMARK(TownPeopleStep)->Unit(benchmark::kMillisecond);
+
+// A storm frame: a besieging army of 60 soldiers (30 swordsmen, 15 archers,
+// 10 crossbowmen, 5 musketeers) laid before the walls of a shown town, its
+// 40 swordsmen placed round the breach, and 300 citizens walking the streets
+// inside the walls while the army storms, so that every step of a citizen
+// looks through the cone ahead for the army's soldiers. The budget of the
+// frame's figures is 5 ms.
+struct StormTown {
+    static constexpr int32_t kWallRow = 40, kBreachCol = 35;
+    bench::BenchTown town;
+    CGameState state;
+    size_t soldiers = 0, defenders = 0, citizens = 0;
+    bool Build() {
+        RegisterCreatureClasses();
+        if (!bench::OpenBenchScreen(kW, kH) || !town.Build(kW, kH)) return false;
+        CLightningView& view = town.view;
+        state.world.AppendTown(0, 0, state.names);
+        CTown& t = *state.world.GetTown(0);
+        CTownGuard* guard = state.world.GetTownGuard(0);
+        if (!guard) return false;
+        t.grid.Resize(view.GetMapWidth(), view.GetMapHeight());
+        const uint16_t street = view.FindObjectOfType(23, 0, 1);
+        if (!street) return false;
+        // Streets inside the walls (the upper rows); the open land before
+        // them is the army's.
+        for (int32_t r = 0; r < kWallRow; ++r)
+            for (int32_t c = 0; c < view.GetMapWidth(); ++c) {
+                t.grid.SetCell(c, r, 0x80);
+                const uint32_t* objects = view.CellAt(kLayerObjects, c, r);
+                if (objects && !CellIndex(*objects)) view.PutObject(uint32_t(c), uint32_t(r), street);
+            }
+        t.guards = {40, 0, 0, 0};
+        // The army came in by a road from the left edge to the breach.
+        PathLists paths;
+        paths[1].push_back({{0, 80}, {20, 60}, {kBreachCol, kWallRow + 2}});
+        view.SetPaths(paths);
+        view.SetGameState(&state);
+        view.SetTown(0);
+        guard->army.emplace();
+        CFuerst& a = *guard->army;
+        a.town = 0;
+        const uint32_t army[4] = {30, 15, 10, 5};
+        for (size_t k = 0; k < 4; ++k) CFuerst::SetSoldiers(a.attackers[k], army[k]);
+        a.assemblyX = kBreachCol;
+        a.assemblyY = kWallRow + 1;
+        a.innerX = kBreachCol;
+        a.innerY = kWallRow - 2;
+        a.passageX = {kBreachCol - 1, kBreachCol + 1};
+        a.passageY = {kWallRow + 2, kWallRow - 2};
+        a.wallCursors.fill(t.Capacity());
+        a.approachLength = a.withdrawalLength = 2304;
+        a.holdingLength = 2560;
+        a.breachOpen = 1;
+        view.Update(); // the view makes its picture of the siege
+        CSiegeView* siege = view.GetSiegeView();
+        if (!siege) return false;
+        siege->UpdateView();
+        for (int k = 0; k < 4; ++k) soldiers += siege->ShownCount(k);
+        defenders = view.GetGuardCount(0);
+        // The army storms from here on.
+        a.holdingCountdown = 600;
+        const uint8_t facings[4] = {32, 96, 160, 224};
+        for (int i = 0; citizens < 300 && i < 20000; ++i) {
+            const IsoTile tile{int32_t(5 + (i * 7) % (view.GetMapWidth() - 10)), int32_t(6 + (i * 13) % (kWallRow - 8))};
+            if (!view.IsTilePassable(tile, 0, 0)) continue;
+            int32_t x = 0, y = 0;
+            view.TileToPixel(&tile, &x, &y);
+            const int type = int(citizens % 5);
+            if (view.AddCreature(x << 16, y << 16, type, 0, facings[citizens % 4], 0, nullptr)) ++citizens;
+        }
+        return citizens == 300;
+    }
+};
+
+StormTown* Storm() {
+    static std::unique_ptr<StormTown> town = [] {
+        auto t = std::make_unique<StormTown>();
+        if (!t->Build()) t.reset();
+        return t;
+    }();
+    return town.get();
+}
+
+void StormFrame(benchmark::State& state) {
+    StormTown* t = Storm();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    for (auto _ : state) {
+        g_FrameClock.gameClock += kFrameMs;
+        t->town.view.GetCreatures().UpdateAll();
+    }
+    state.counters["army"] = double(t->soldiers);
+    state.counters["defenders"] = double(t->defenders);
+    state.counters["citizens"] = double(t->citizens);
+}
+BENCHMARK(StormFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

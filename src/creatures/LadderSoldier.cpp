@@ -18,13 +18,7 @@ constexpr uint16_t kUnreachable = 32767;
 // Squared pixel distances: the escort has arrived, is too far to come.
 constexpr int64_t kArrived = 100, kNearLadder = 101, kFarOff = 462400, kNoTurn = 1156;
 
-uint8_t Toward(int64_t dx, int64_t dy) {
-    const int64_t ax = std::abs(dx), ay = std::abs(dy);
-    if (ay * 1000 < ax * 268) return dx > 0 ? 64 : 192;
-    if (ax * 1000 < ay * 640) return dy <= 0 ? 0 : 128;
-    if (dy <= 0) return dx > 0 ? 32 : 224;
-    return dx > 0 ? 96 : 160;
-}
+uint8_t Toward(int64_t dx, int64_t dy) { return DirectionToward(dx, dy, 268, 640); }
 
 // The ladder's distance measure: screen y squeezed to the tile ratio.
 int64_t LadderDistance(int64_t dx, int64_t dy) {
@@ -61,7 +55,7 @@ CPathCreature* CLeiterSoldat::DefenderAtLadder() const {
     return head && !head->IsHit() && head->GetPlaceNumber() == 0 ? head : nullptr;
 }
 
-void CLeiterSoldat::LeadFieldToLadder(CSiegeView& siege, int side) const {
+void CLeiterSoldat::LeadFieldToLadder(CSiegeView& siege, int side) {
     const CSiegeView::MapTile ladder = siege.LadderTile(side);
     if (ladder.x < 0 || siege.FieldTargetTile() == ladder) return;
     siege.Field().BuildDistanceField(ladder.x, ladder.y, false);
@@ -95,7 +89,7 @@ bool CLeiterSoldat::Update() {
     const CCreatureVars* vars = GetClassData();
     CSiegeView* siege = Siege();
     // Without its army the carrier has nothing left to do.
-    if (!vars || !siege || !siege->Army()) return false;
+    if (!vars || !siege || !siege->Army()) return true;
     if (CSchwertkaempfer* escort = Escort(); escort && escort->IsHit()) {
         escort->SetEscorted(0);
         m_escort = 0;
@@ -103,7 +97,7 @@ bool CLeiterSoldat::Update() {
     }
     FrameParams p = Params(siege);
     p.markMask = MarkMask();
-    return Behave(*vars, p);
+    return !Behave(*vars, p);
 }
 
 void CLeiterSoldat::CallEscort() {

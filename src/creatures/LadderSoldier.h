@@ -40,6 +40,9 @@ public:
     void CallEscort();
     // The escort reached it: it goes up the ladder next.
     void TakePartner(CSchwertkaempfer& swordsman);
+    // Makes a side's ladder tile the army's field target (also reckoned
+    // from the rally tile) and shows the camp.
+    static void LeadFieldToLadder(CSiegeView& siege, int side);
 
 protected:
     SoldierClassData& Data() const override { return ClassData(); }
@@ -52,8 +55,6 @@ private:
     // The first defender of its wall side at the wall's first place, not hit.
     CPathCreature* DefenderAtLadder() const;
     CPathCreature* WallHead() const;
-    // Makes its side's ladder tile the army's field target.
-    void LeadFieldToLadder(CSiegeView& siege, int side) const;
 
     uint8_t m_side = 0;
     uint16_t m_escort = 0, m_partner = 0;

@@ -5,6 +5,7 @@
 #include "creatures/CreatureClasses.h"
 #include "creatures/LadderSoldier.h"
 #include "creatures/Shots.h"
+#include "creatures/SiegeEngines.h"
 #include "creatures/SingleAnim.h"
 #include "platform/base/System.h"
 #include "townview/CreatureArray.h"
@@ -51,15 +52,6 @@ int64_t CampHold(const SoldierArmy& a) {
 
 int64_t Half(const SoldierArmy& a) { return a.stormLength / 2; }
 
-// The direction toward an offset, eight ways: along an axis when the other
-// delta is below its share (per thousand) of this one.
-uint8_t Toward(int64_t dx, int64_t dy, int64_t across, int64_t along) {
-    const int64_t ax = std::abs(dx), ay = std::abs(dy);
-    if (ay * 1000 < ax * across) return dx > 0 ? 64 : 192;
-    if (ax * 1000 < ay * along) return dy <= 0 ? 0 : 128;
-    if (dy <= 0) return dx > 0 ? 32 : 224;
-    return dx > 0 ? 96 : 160;
-}
 
 // The fighters' distance: screen y stretched to the tile ratio.
 int64_t Stretched(int64_t dx, int64_t dy) {
@@ -78,6 +70,14 @@ bool KeepVariantWithClassWords(CCreatureVarsList& list, size_t before, const std
 }
 
 } // namespace
+
+uint8_t DirectionToward(int64_t dx, int64_t dy, int64_t across, int64_t along) {
+    const int64_t ax = std::abs(dx), ay = std::abs(dy);
+    if (ay * 1000 < ax * across) return dx > 0 ? 64 : 192;
+    if (ax * 1000 < ay * along) return dy <= 0 ? 0 : 128;
+    if (dy <= 0) return dx > 0 ? 32 : 224;
+    return dx > 0 ? 96 : 160;
+}
 
 // ---- The army as the soldiers read it ----
 
@@ -244,12 +244,14 @@ bool CSoldier::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot, uint32
 }
 
 bool CSoldier::Update() {
+    // The table removes a figure whose update answers true; Behave answers
+    // whether the soldier stays.
     const CCreatureVars* vars = GetClassData();
-    if (!vars) return false;
+    if (!vars) return true;
     CSiegeView* siege = Siege();
     FrameParams p = Params(siege);
     p.markMask = MarkMask();
-    return Behave(*vars, p);
+    return !Behave(*vars, p);
 }
 
 // ---- Shooters ----
@@ -260,8 +262,8 @@ CPathCreature::FrameParams CRangedSoldier::Params(CSiegeView* siege) {
 
 bool CRangedSoldier::Update() {
     const uint8_t before = frame;
-    if (!CSoldier::Update()) return false;
-    if (frame == before) return true;
+    if (CSoldier::Update()) return true;
+    if (frame == before) return false;
     const uint8_t shown = Fire(frame);
     if (shown != frame) {
         if (const CCreatureVars* vars = GetClassData()) {
@@ -271,7 +273,7 @@ bool CRangedSoldier::Update() {
             AnchorOffset(*vars, &merged);
         }
     }
-    return true;
+    return false;
 }
 
 uint16_t CRangedSoldier::HeightPair(CSiegeView& siege) const {
@@ -394,6 +396,83 @@ bool CSchwertkaempfer::Spawn(int32_t px, int32_t py, uint32_t dir, uint16_t slot
     if (!vars) return CCreature::Spawn(px, py, dir, slot, packed);
     Init(px, py, uint8_t(dir), *vars, slot, uint8_t(packed & 0x7F), MarkMask(), (packed & 0x80) != 0,
          Record()->group, 0);
+    // A road guard heads along its road: into the town, out while the army
+    // withdraws.
+    if (CSiegeView* siege = Siege(); m_laneMode && siege) {
+        const auto way = uint8_t(siege->Lane(m_lane).direction + (siege->ArmyOrders().withdrawal ? 128 : 0));
+        Rect merged;
+        UnanchorOffset(*vars, &merged);
+        direction = m_target = way;
+        AnchorOffset(*vars, &merged);
+    }
+    return true;
+}
+
+bool CSchwertkaempfer::LaneWalk(const CCreatureVars& vars) {
+    CSiegeView* siege = Siege();
+    CLightningView* view = GetView();
+    CCreatureArray* table = GetTable();
+    if (!siege || !view || !table || !SiegeActive()) return false;
+    const CSiegeView::RoadLane lane = siege->Lane(m_lane);
+    // A lane the siege found no posts for has nowhere to lead him.
+    if (lane.outer.x < 0 || lane.inner.x < 0) return false;
+    const bool withdrawing = siege->ArmyOrders().withdrawal != 0;
+    const auto way = uint8_t(lane.direction + (withdrawing ? 128 : 0));
+    int32_t nx = x, ny = y;
+    uint8_t ndir = direction;
+    if (withdrawing && direction == lane.direction) {
+        // Called back: it turns round and walks out.
+        ndir = m_target = way;
+        Play(vars, kSeqWalk);
+        m_walked = m_leg = 0;
+    } else if (GetSequence() == kSeqWalk) {
+        m_target = way;
+        if (direction != way) {
+            ndir = TurnToward(direction, way, 8);
+        } else {
+            const uint32_t go = std::min(std::min<uint32_t>(table->GetElapsed(), 500), m_leg - m_walked);
+            m_walked += go;
+            nx = x + int32_t(go) * m_vx;
+            ny = y + int32_t(go) * m_vy;
+            if (m_walked >= m_leg) {
+                if (m_leg) {
+                    nx = m_aimX << 16;
+                    ny = m_aimY << 16;
+                }
+                IsoTile here;
+                view->PixelToTile(nx >> 16, ny >> 16, &here);
+                const CSiegeView::MapTile at{here.col, here.row};
+                if (!withdrawing && at == lane.inner) {
+                    Play(vars, kSeqStand);
+                } else if (withdrawing && at == lane.outer) {
+                    siege->UnmarkTile(at.x, at.y, 2);
+                    return false;
+                } else {
+                    // MoveToTile reckons from the figure's point: it stands
+                    // where the leg ended first.
+                    Rect merged;
+                    UnanchorOffset(vars, &merged);
+                    x = nx;
+                    y = ny;
+                    AnchorOffset(vars, &merged);
+                    IsoTile next = here;
+                    view->StepTile(next, way);
+                    MoveToTile(next.col, next.row, vars);
+                    m_target = way;
+                }
+            }
+        }
+    }
+    const uint8_t nframe = m_anim.Update(vars, *this, nullptr);
+    if (nx != x || ny != y || ndir != direction || nframe != frame) {
+        Rect merged;
+        UnanchorOffset(vars, &merged);
+        x = nx;
+        y = ny;
+        direction = ndir;
+        frame = nframe;
+        AnchorOffset(vars, &merged);
+    }
     return true;
 }
 
@@ -418,7 +497,11 @@ bool CSchwertkaempfer::HasFooting(bool onScreen) const {
 
 bool CSchwertkaempfer::Update() {
     // Up its ladder the ladder soldier moves it.
-    if (Climbing()) return true;
+    if (Climbing()) return false;
+    if (m_laneMode) {
+        const CCreatureVars* vars = GetClassData();
+        return !vars || !LaneWalk(*vars);
+    }
     return CSoldier::Update();
 }
 
@@ -435,7 +518,7 @@ void CSchwertkaempfer::LeaveLadder(uint8_t dir) {
     if (const CCreatureVars* vars = GetClassData()) Play(*vars, kSeqWalk);
 }
 
-int CSchwertkaempfer::EscortStep(const CCreatureVars& vars, const FrameParams&) {
+int CSchwertkaempfer::EscortStep(const CCreatureVars&, const FrameParams&) {
     CLeiterSoldat* ladder = Escorted();
     if (!ladder) {
         m_escorted = 0;
@@ -462,51 +545,39 @@ int CSchwertkaempfer::EscortStep(const CCreatureVars& vars, const FrameParams&) 
         return kEscortMoves;
     }
     if (d > kFarReach) return kNoTarget;
-    const CSiegeView::MapTile at = siege->LadderTile(side);
-    if (at.x >= 0 && !(siege->FieldTargetTile() == at)) {
-        siege->Field().BuildDistanceField(at.x, at.y, false);
-        const CSiegeView::MapTile rally = siege->RallyTile();
-        if (rally.x >= 0) siege->Field().ComputeDistanceFieldFrom(rally.x, rally.y, false);
-        siege->SetCampVisible(true);
-    }
-    const uint8_t dir = Toward(dx, dy, 268, 640);
-    const IsoTile own = Tile();
-    for (const int turn : {0, 32, -32}) {
-        const auto step = uint8_t(dir + turn);
-        IsoTile next = own;
-        view->StepTile(next, step);
-        if (TileFree(next.col, next.row, 1) && TileKindAhead(own.col, own.row, step) &&
-            siege->GetDistance(next.col, next.row) < kUnreachable) {
-            siege->MarkTile(next.col, next.row, 2);
-            MoveToTile(next.col, next.row, vars);
-            siege->UnmarkTile(own.col, own.row, 2);
-            return kEscortMoves;
-        }
-        // Close by, it waits rather than walking round.
-        if (turn == 0 && d <= kStrikeReach) return kTooFar;
-    }
-    return kNoTarget;
+    CLeiterSoldat::LeadFieldToLadder(*siege, side);
+    const uint8_t dir = DirectionToward(dx, dy, 268, 640);
+    if (StepMarked(*siege, dir, {0}, 1, false)) return kEscortMoves;
+    // Close by, it waits rather than walking round.
+    if (d <= kStrikeReach) return kTooFar;
+    return StepMarked(*siege, dir, {32, -32}, 1, false) ? kEscortMoves : kNoTarget;
 }
 
-int CSchwertkaempfer::WalkToward(CSiegeView& siege, uint8_t dir) {
+bool CSchwertkaempfer::StepMarked(CSiegeView& siege, uint8_t dir, std::initializer_list<int> turns, uint8_t freeMask,
+                                  bool insideOnly) {
     CLightningView* view = GetView();
     const CCreatureVars* vars = GetClassData();
-    if (!view || !vars) return kNoTarget;
+    if (!view || !vars) return false;
     const IsoTile own = Tile();
-    if (siege.IsInsideWalls(own.col, own.row)) return kNoTarget;
-    for (const int turn : {0, 32, -32}) {
+    for (const int turn : turns) {
         const auto d = uint8_t(dir + turn);
         IsoTile next = own;
         view->StepTile(next, d);
-        if (!TileFree(next.col, next.row, 2) || !TileKindAhead(own.col, own.row, d) ||
-            siege.GetDistance(next.col, next.row) >= kUnreachable)
+        if ((insideOnly && !siege.IsInsideWalls(next.col, next.row)) || !TileFree(next.col, next.row, freeMask) ||
+            !TileKindAhead(own.col, own.row, d) || siege.GetDistance(next.col, next.row) >= kUnreachable)
             continue;
         siege.MarkTile(next.col, next.row, 2);
         MoveToTile(next.col, next.row, *vars);
         siege.UnmarkTile(own.col, own.row, 2);
-        return kEscortMoves;
+        return true;
     }
-    return kNoTarget;
+    return false;
+}
+
+int CSchwertkaempfer::WalkToward(CSiegeView& siege, uint8_t dir) {
+    const IsoTile own = Tile();
+    if (siege.IsInsideWalls(own.col, own.row)) return kNoTarget;
+    return StepMarked(siege, dir, {0, 32, -32}, 2, false) ? kEscortMoves : kNoTarget;
 }
 
 int CSchwertkaempfer::FindTarget(bool) {
@@ -539,12 +610,27 @@ int CSchwertkaempfer::FindTarget(bool) {
     if (IsDefender()) {
         for (int k = 0; k < 4; ++k)
             for (size_t i = 0; i < siege->ShownCount(k); ++i) consider(siege->ArmyFigure(k, i), uint8_t(k));
-        if (!best)
-            if (CCreature* engine = siege->CurrentEngine()) {
-                consider(engine, kTargetPoint);
+        // With no soldier of the army left: its trebuchet, then its ram.
+        auto standing = [&](CCreature* c) {
+            const auto* engine = dynamic_cast<const CSiegeEngine*>(c);
+            return c && !(engine && engine->IsDestroyed()) && !siege->IsFallen(c->GetSlot());
+        };
+        auto take = [&](CCreature* c, uint8_t k) {
+            best = c;
+            kind = k;
+            tdx = c->WholeX() - ox;
+            tdy = c->WholeY() - oy;
+        };
+        if (!best) {
+            if (CCreature* engine = siege->CurrentEngine(); standing(engine)) {
+                take(engine, kTargetPoint);
                 nearEdge(tdx, tdy);
                 bestDist = Stretched(tdx, tdy);
+            } else if (CCreature* ram = siege->RamFigure(); standing(ram)) {
+                take(ram, kRamTarget);
+                bestDist = Stretched(tdx, tdy);
             }
+        }
     } else {
         if (a.withdrawal != 0 || a.storm != 0) return kNoTarget;
         int32_t px = 0, py = 0;
@@ -562,32 +648,24 @@ int CSchwertkaempfer::FindTarget(bool) {
             }
         } else {
             if (!siege->ObjectivePoint(px, py)) return kNoTarget;
-            tdx = px - ox;
-            tdy = py - oy;
-            bestDist = Stretched(tdx, tdy);
+            // The nearest point of the building's footprint, its tiles
+            // stepping up the screen from its own.
+            const auto [rows, cols] = siege->ObjectiveFootprint();
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const int64_t dx = px + 17 * (c - r) - ox, dy = py - 11 * (c + r) - oy, d = Stretched(dx, dy);
+                    if (d < bestDist) bestDist = d, tdx = dx, tdy = dy;
+                }
             kind = kAttackerBit | kTargetPoint;
         }
     }
     if (bestDist == INT64_MAX || bestDist > kFarReach || (objective && bestDist > kObjectiveReach)) return kNoTarget;
-    const auto dir = Toward(tdx, tdy * 17 / 22, 414, 414);
+    const auto dir = DirectionToward(tdx, tdy * 17 / 22, 414, 414);
     if (IsDefender() && a.staying) {
         // The town's men fall back into the town while the army holds it.
         const IsoTile own = Tile();
         if (!siege->IsInsideWalls(own.col, own.row)) return kNoTarget;
-        const CCreatureVars* vars = GetClassData();
-        for (const int turn : {-128, -96, 96}) {
-            const auto d = uint8_t(dir + turn);
-            IsoTile next = own;
-            view->StepTile(next, d);
-            if (!vars || !siege->IsInsideWalls(next.col, next.row) || !TileFree(next.col, next.row, 2) ||
-                !TileKindAhead(own.col, own.row, d) || siege->GetDistance(next.col, next.row) >= kUnreachable)
-                continue;
-            siege->MarkTile(next.col, next.row, 2);
-            MoveToTile(next.col, next.row, *vars);
-            siege->UnmarkTile(own.col, own.row, 2);
-            return kEscortMoves;
-        }
-        return kNoTarget;
+        return StepMarked(*siege, dir, {-128, -96, 96}, 2, true) ? kEscortMoves : kNoTarget;
     }
     if (bestDist <= kStrikeReach) {
         SetTarget(best, kind);
@@ -618,7 +696,10 @@ void CSchwertkaempfer::ChooseNext(const CCreatureVars& vars) {
                 struck = siege->StrikeTownFigure(target->GetSlot(), kind - kAttackerBit);
             else if (kind <= kTargetPoint)
                 struck = siege->StrikeFigure(target->GetSlot(), kind);
+            else if (kind == kRamTarget)
+                struck = siege->StrikeRam(target->GetSlot());
             if (struck && fighter) fighter->SetHit();
+            if (auto* engine = dynamic_cast<CSiegeEngine*>(target); struck && engine) engine->SetDestroyed();
         }
     }
     CPathCreature::ChooseNext(vars);
@@ -662,7 +743,7 @@ int CKnappe::FindTarget(bool force) {
     if (!prince || siege->ArmyOrders().withdrawal != 0) return kNoTarget;
     const int64_t dx = prince->WholeX() - WholeX(), dy = prince->WholeY() - WholeY(), d = dx * dx + dy * dy;
     if (d < kSquireNear || d > kSquireFar) return kNoTarget;
-    return StepDownField(*siege, *view, Toward(dx, dy, 268, 640), d >= kSquireNoTurn, *vars) ? kEscortMoves
+    return StepDownField(*siege, *view, DirectionToward(dx, dy, 268, 640), d >= kSquireNoTurn, *vars) ? kEscortMoves
                                                                                              : kNoTarget;
 }
 

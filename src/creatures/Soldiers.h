@@ -12,6 +12,7 @@
 #include "townview/CreatureVarsList.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ CPathCreature::FrameParams RangedParams(const SoldierArmy& a);
 CPathCreature::FrameParams PrinceParams(const SoldierArmy& a, bool squire);
 CPathCreature::FrameParams SwordsmanParams(const SoldierArmy& a, bool defender, bool escorting);
 CPathCreature::FrameParams LadderParams(const SoldierArmy& a);
+
+// The direction toward an offset, eight ways: along an axis when the other
+// delta is below its share (per thousand) of this one.
+uint8_t DirectionToward(int64_t dx, int64_t dy, int64_t across, int64_t along);
 
 // A class's variants and, per variant, what its class chunk says.
 struct SoldierClassData {
@@ -171,6 +176,8 @@ public:
     // Squared stretched distances: a strike within 34 pixels; no target
     // beyond 680, or beyond 68 while an objective is fought for.
     static constexpr int64_t kStrikeReach = 1156, kFarReach = 462400, kObjectiveReach = 4624;
+    // A defender's target kind for the army's ram.
+    static constexpr uint8_t kRamTarget = 5;
     static SoldierClassData& ClassData();
     uint8_t GetUnitKind() const override { return kSwordsman; }
     int FindTarget(bool force) override;
@@ -201,6 +208,15 @@ public:
     void LeaveLadder(uint8_t dir);
 
 private:
+    // The first tile one step toward `dir` turned by each of `turns` that is
+    // free of `freeMask`, ground it may step on, reachable on the army's
+    // field and (with `insideOnly`) inside the walls takes the swordsman's
+    // mark and a leg to it: true when it stepped.
+    bool StepMarked(CSiegeView& siege, uint8_t dir, std::initializer_list<int> turns, uint8_t freeMask,
+                    bool insideOnly);
+    // The road guard's walk along its lane: in to the inner post and back
+    // out while the army withdraws; false when it is finished.
+    bool LaneWalk(const CCreatureVars& vars);
     // One step toward `dir` (then ±32) on tiles free of mask 2 and reachable
     // on the field: kEscortMoves, or kNoTarget when none qualifies.
     int WalkToward(CSiegeView& siege, uint8_t dir);

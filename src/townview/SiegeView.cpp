@@ -361,6 +361,7 @@ void CSiegeView::PlaceAttackers(MapTile at, bool soldiers) {
 
 void CSiegeView::FindRoadPosts() {
     m_RoadPosts = {};
+    m_RoadDirections = {};
     const auto& roads = m_View.GetPaths()[kRoadPaths];
     for (int r = 0; r < 2; ++r) {
         const size_t road = (m_EntryRoad + 1 + size_t(r)) % kRoads;
@@ -370,6 +371,7 @@ void CSiegeView::FindRoadPosts() {
         if (end.x < 0 || next.x < 0) continue;
         const bool lower = p1.row > p0.row;
         const uint8_t dir = p1.col > p0.col ? (lower ? kDirDownRight : kDirUpRight) : (lower ? kDirDownLeft : kDirUpLeft);
+        m_RoadDirections[size_t(r)] = dir;
         // From the map's end the walk goes in along the road over the
         // ground before the walls, never past the road's next point.
         uint32_t c = uint32_t(end.x), w = uint32_t(end.y);
@@ -1151,6 +1153,22 @@ bool CSiegeView::ObjectivePoint(int32_t& px, int32_t& py) const {
     const CFuerst* a = Army();
     if (!a || a->burnCursor == army::kNoBurnLeft || a->burnCursor >= a->burnCount) return false;
     return PixelOf(BuildingTile(a->burns[a->burnCursor].building), px, py);
+}
+
+std::pair<int, int> CSiegeView::ObjectiveFootprint() const {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    if (!a || !town || a->burnCursor == army::kNoBurnLeft || a->burnCursor >= a->burnCount) return {0, 0};
+    const uint32_t item = a->burns[a->burnCursor].building;
+    const CTownBuilding* b = item < town->Capacity() ? town->GetBuilding(uint16_t(item)) : nullptr;
+    if (!b || b->kind == kKindFree) return {0, 0};
+    const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(b->kind));
+    return {fp.lines, fp.cells};
+}
+
+CSiegeView::RoadLane CSiegeView::Lane(int lane) const {
+    if (lane < 0 || lane > 3) return {};
+    return {m_RoadPosts[0][size_t(lane)], m_RoadPosts[1][size_t(lane)], m_RoadDirections[size_t(lane / 2)]};
 }
 
 bool CSiegeView::WallTargetPoint(int32_t& px, int32_t& py) const {

@@ -179,9 +179,30 @@ public:
     // The middle of the camp and the prince's figure (none: x = -1, null).
     MapTile CampTile() const { return m_CampCentre; }
     CCreature* PrinceFigure() const { return Live(m_Prince); }
+    // The road guards' lanes along the two other roads into the town: the
+    // outer post by the map's edge, the inner one further along the road,
+    // and the way into the town along each road (lanes 0 and 1 keep the
+    // first road, 2 and 3 the second). Without posts x = -1.
+    struct RoadLane {
+        MapTile outer, inner;
+        uint8_t direction = 0;
+    };
+    RoadLane Lane(int lane) const;
+    void SetRoadPosts(const std::array<MapTile, 4>& outer, const std::array<MapTile, 4>& inner,
+                      const std::array<uint8_t, 2>& directions) {
+        m_RoadPosts = {outer, inner};
+        m_RoadDirections = directions;
+    }
+    // The army's ram while it stands, and a blow on it: it breaks only once
+    // the army's battle has worn its strength down to 1; true when it broke.
+    CCreature* RamFigure() const { return m_Ram.fallen ? nullptr : Live(m_Ram); }
+    bool StrikeRam(uint16_t slot);
     // The building the army burns next and the wall piece it attacks, as
     // world pixels of their tiles; false when there is none.
     bool ObjectivePoint(int32_t& px, int32_t& py) const;
+    // The objective building's footprint size (rows, columns) by its kind;
+    // 0 by 0 when there is none.
+    std::pair<int, int> ObjectiveFootprint() const;
     bool WallTargetPoint(int32_t& px, int32_t& py) const;
     // The heads of the two wall chains of the town's soldiers (slots) and
     // how many soldiers joined them: a walk along a chain goes no further.
@@ -213,11 +234,6 @@ public:
     MapTile RoadPost(int set, int k) const;
     CCreature* RoadGuard(int k) const { return k >= 0 && k < kRoadGuards ? Live(m_RoadGuards[size_t(k)]) : nullptr; }
     static constexpr int kRoadGuards = 4;
-    // ---- The ram ----
-    CCreature* RamFigure() const { return Live(m_Ram); }
-    // A defender's blow at the ram breaks it once the army's reckoning has
-    // worn its strength down to the last point; true when it broke.
-    bool StrikeRam(uint16_t slot);
     void JoinWallQueue() { ++m_WallQueue; }
     void LeaveWallQueue() {
         if (m_WallQueue) --m_WallQueue;
@@ -324,13 +340,15 @@ private:
     std::array<uint16_t, kKinds> m_Departed{};
     // Figures felled by a soldier outside the kind lists (ladder soldiers).
     std::vector<std::pair<uint16_t, int>> m_Struck;
+    // Each of the two guarded roads' way in.
+    std::array<uint8_t, 2> m_RoadDirections{};
     std::array<uint16_t, 2> m_WallHeads{};
     uint32_t m_WallQueue = 0;
     uint32_t m_EngineClock = 0;
     uint16_t m_NearestEngine = 0;
     uint32_t m_GunSmokeTimer = 0xFFFFFFFF;
     uint32_t m_FlamesLevel = 0;
-    // Road posts by set, then k; road guards by k.
+    // Road posts by set (outer, inner), then k; road guards by k.
     std::array<std::array<MapTile, kRoadGuards>, 2> m_RoadPosts{};
     std::array<Figure, kRoadGuards> m_RoadGuards{};
     uint32_t m_SpawnTimer = 0;

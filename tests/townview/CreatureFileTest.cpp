@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "creatures/Animals.h"
 #include "creatures/HarbourShip.h"
+#include "creatures/LadderSoldier.h"
 #include "creatures/ShipFlag.h"
 #include "creatures/Shots.h"
 #include "creatures/Soldiers.h"
@@ -358,12 +359,16 @@ TEST(GeneratedCreatures, TheSoldierFilesGiveEachSideItsLooks) {
     CKnappe squire;
     const std::pair<uint32_t, CCreature*> classes[] = {{8, &sword},  {9, &bow},     {10, &crossbow},
                                                        {11, &musket}, {35, &prince}, {36, &squire}};
+    // The ladder's one-shots: lying before the walls, raised against them.
+    std::set<uint32_t> oneShots;
     for (size_t at = 0; at < list.size();) {
         const size_t end = list.find('\0', at);
         const std::string path = "iso/creatures/" + list.substr(at, end - at);
         at = end == std::string::npos ? list.size() : end + 1;
         uint32_t type = 0;
         if (!ReadLcrIndex(path, type)) continue;
+        if (std::vector<uint32_t> words; type == CSingleAnim::kTypeCode && ReadLcrClassChunk(path, words) && !words.empty())
+            oneShots.insert(words[0] & 0xFF);
         for (const auto& [code, c] : classes)
             if (type == code) {
                 EXPECT_TRUE(c->Load(path)) << path;
@@ -389,6 +394,8 @@ TEST(GeneratedCreatures, TheSoldierFilesGiveEachSideItsLooks) {
     }
     EXPECT_EQ(CFuerstCreature::ClassData().variants.Count(), 1u);
     EXPECT_EQ(CKnappe::ClassData().variants.Count(), 1u);
+    EXPECT_TRUE(oneShots.count(CLeiterSoldat::kLadderLeftAnim));
+    EXPECT_TRUE(oneShots.count(CLeiterSoldat::kLadderUpAnim));
     for (const auto& [code, c] : classes) c->ReleaseClassData();
     ReleaseTextureCache();
 }

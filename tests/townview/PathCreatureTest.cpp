@@ -596,6 +596,34 @@ TEST_F(PathSoldierTest, AttackersLeaveAtTheEntryTileAndTheBorderWhileTheArmyWith
     }
 }
 
+// While the army holds a taken town its field leads to the exit tile at the
+// end of the gathering route; an attacker reaching it leaves, and the
+// army's reckoned strength of his kind drops by one; a step short of it he
+// stays.
+TEST_F(PathSoldierTest, AttackersLeaveAtTheExitTileWhileTheArmyHoldsTheTown) {
+    Army().holdingCountdown = uint16_t(Army().holdingLength); // early in the hold: off to the exit
+    CSiegeView& s = Placed();
+    ASSERT_EQ(s.ExitTile(), (CSiegeView::MapTile{test::kExitTile.col, test::kExitTile.row}));
+    ASSERT_EQ(s.FieldTargetTile(), s.ExitTile());
+    SendAllAway();
+    Step(10);
+    const TownPoint beyond = test::GatheringStep(test::kFenceSteps + 2);
+    struct Case {
+        int32_t col, row;
+        bool leaves;
+    } cases[] = {{test::kExitTile.col, test::kExitTile.row, true}, {beyond.col, beyond.row, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        PathSoldier* p = Soldier(CPathCreature::kSwordsman, c.col, c.row, 0, false);
+        const uint16_t slot = p->GetSlot();
+        const uint32_t before = s.ReckonedStrength(0);
+        Step(10);
+        EXPECT_EQ(view.GetCreatures().GetAt(slot) == nullptr, c.leaves);
+        EXPECT_EQ(s.ReckonedStrength(0), before - (c.leaves ? 1 : 0));
+        if (!c.leaves) view.OnCreatureRemoved(slot);
+    }
+}
+
 // The blow of a town shooter's shot effect lands: the soldier the shooter
 // aims at is hit when he escorts a ladder and the army has lost a swordsman
 // the picture does not yet show fallen; when the effect ends the shooter

@@ -18,6 +18,7 @@
 #include "townview/LightningView.h"
 #include "townview/ObjectKit.h"
 #include "townview/SiegeView.h"
+#include "world/TileGeometry.h"
 #include "world/TownMapFile.h"
 #include "world/Town.h"
 #include "world/TownDayKit.h"
@@ -40,6 +41,19 @@ constexpr uint16_t kOpenGround = 1, kWater = 2, kShallows = 3;
 // A walk on the town wall, laid on the object layer where a test needs it,
 // and the ground before the walls.
 constexpr uint16_t kWallWalk = 4, kBeforeWalls = 5;
+
+// The gathering route, where a taken town's army leaves: from an open place
+// inside the walls down to the right, through a fence of wall pieces, to
+// the first open tile beyond (the army's exit tile).
+constexpr TownPoint kGatheringFrom{6, 8}, kGatheringToward{7, 10};
+constexpr int kFenceSteps = 3;
+// The tile `steps` steps down to the right of the route's start.
+constexpr TownPoint GatheringStep(int steps) {
+    uint32_t c = uint32_t(kGatheringFrom.col), r = uint32_t(kGatheringFrom.row);
+    for (int i = 0; i < steps; ++i) StepTileCoords(c, r, kDirDownRight);
+    return {int32_t(c), int32_t(r)};
+}
+constexpr TownPoint kExitTile = GatheringStep(kFenceSteps + 1);
 
 inline constexpr const char* kSiegeIsoIni = "[LIGHTNINGVIEW0]\n"
                            "TilePath = ./iso/objects/\nTileFormat = obj\nShaderFormat = tga\n"
@@ -139,6 +153,7 @@ protected:
         for (int t : kSiegeTypes) SetCreatureMaker(t, nullptr);
         g_ScriptCache.Clear();
         if (detect) rdx_FreeMemoryTexture(detect);
+        detect = 0;
     }
 
     // The town's map of open ground, its three roads (the first comes in
@@ -150,6 +165,8 @@ protected:
         map.height = kMapH;
         map.ground.assign(size_t(kMapW) * kMapH, kOpenGround);
         map.objects.assign(size_t(kMapW) * kMapH, 0);
+        const TownPoint fence = GatheringStep(kFenceSteps);
+        map.objects[size_t(fence.row) * kMapW + size_t(fence.col)] = kWallWalk;
         SpawnLists spawn;
         spawn[4] = {{18, 100}, {22, 100}, {20, 96}, {20, 104}, {2, 70}, {37, 70}};
         PathLists paths;
@@ -159,7 +176,7 @@ protected:
             return tiles;
         };
         paths[1] = {pixels({{20, 110}, {20, 60}, {20, 33}}), pixels({{0, 70}, {10, 40}}), pixels({{39, 70}, {30, 40}})};
-        paths[5] = {pixels({{24, 20}, {26, 24}})};
+        paths[5] = {pixels({kGatheringFrom, kGatheringToward})};
         const std::string base = "maps/" + std::to_string(view.GetTownMapNumber(kSiegeTown));
         for (const auto& [file, bytes] : {std::pair{base + ".map", WriteTownFile(map)},
                                           std::pair{base + ".spw", WriteSpawnFile(spawn)},

@@ -336,11 +336,9 @@ TEST_F(SiegeViewTest, TheTownsShootersTakeTheWallFromItsPostsAndMoreComeUpThere)
 // while the picture shows fewer than the army has; none while the tile is
 // taken.
 TEST_F(SiegeViewTest, SoldiersComeOutAtTheGatheringTileOneASecond) {
-    // The gathering route leads down to the right out of the town through
-    // two tiles of wall.
-    IsoTile t{24, 20};
-    for (int i = 0; i < 4; ++i) view.StepTile(t, kDirDownRight);
-    for (int i = 0; i < 2; ++i, view.StepTile(t, kDirDownRight)) *view.CellAt(kLayerObjects, t.col, t.row) = test::kWallWalk;
+    // The kit's gathering route leads down to the right out of the town
+    // through its fence of wall.
+    const TownPoint t = test::kExitTile;
     Army().holdingCountdown = 1000;
     Siege().UpdateView();
     ASSERT_EQ(Siege().GatheringTile(), (CSiegeView::MapTile{t.col, t.row}));

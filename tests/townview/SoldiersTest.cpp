@@ -8,12 +8,17 @@
 
 #include "battles/Direction.h"
 #include "creatures/Shots.h"
+#include "kit/DataFolder.h"
+#include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
 #include "kit/StateHash.h"
 #include "townview/CreatureKit.h"
 #include "townview/SiegeKit.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -321,6 +326,79 @@ TEST_F(SoldiersTest, ASwordsmanStrikesWithinThirtyFourPixels) {
     EXPECT_EQ(attacker->GetTargetKind(), CPathCreature::kAttackerBit | 0);
 }
 
+// A defender with no soldier of the army left goes for the army's
+// trebuchet, then for its ram, which breaks only once the army's battle has
+// worn it down to 1.
+TEST_F(SoldiersTest, ADefenderWithNoSoldierLeftGoesForTheTrebuchetThenTheRam) {
+    CFuerst& a = Army();
+    a.breachOpen = 1;
+    a.ramStrength = 3;
+    CFuerst::SetSoldiers(a.attackers[CSiegeView::kEngines], 1);
+    Siege().UpdateView();
+    for (int i = 0; i < 5 && !Siege().CurrentEngine(); ++i) Siege().UpdateView();
+    CCreature* engine = Siege().CurrentEngine();
+    CCreature* ram = Siege().RamFigure();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(ram, nullptr);
+    for (int kind = 0; kind < 4; ++kind)
+        for (size_t i = 0; i < Siege().ShownCount(kind); ++i)
+            if (auto* s = dynamic_cast<CPathCreature*>(Siege().ArmyFigure(kind, i))) s->SetHit();
+    auto* guard = Put<CSchwertkaempfer>({20, 40}, 1);
+    ASSERT_NE(guard, nullptr);
+    engine->x = guard->x + (20 << 16);
+    engine->y = guard->y;
+    ram->x = guard->x - (20 << 16);
+    ram->y = guard->y;
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(guard->GetTarget(), engine);
+    EXPECT_EQ(guard->GetTargetKind(), CPathCreature::kTargetPoint);
+
+    CFuerst::SetSoldiers(a.attackers[CSiegeView::kEngines], 0); // the battle has lost it
+    ASSERT_TRUE(Siege().StrikeFigure(engine->GetSlot(), CSiegeView::kEngines));
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(guard->GetTarget(), ram);
+    EXPECT_EQ(guard->GetTargetKind(), CSchwertkaempfer::kRamTarget);
+    EXPECT_EQ(guard->GetTargetDirection(), 192);
+    EXPECT_FALSE(Siege().StrikeRam(ram->GetSlot())) << "strength 3 stands";
+    a.ramStrength = 1;
+    EXPECT_FALSE(Siege().StrikeRam(engine->GetSlot())) << "not the ram";
+    EXPECT_TRUE(Siege().StrikeRam(ram->GetSlot()));
+    EXPECT_FALSE(Siege().StrikeRam(ram->GetSlot())) << "broken once";
+    EXPECT_TRUE(Siege().IsFallen(ram->GetSlot()));
+    EXPECT_EQ(guard->FindTarget(false), CPathCreature::kNoTarget) << "nothing of the army left";
+}
+
+// Fighting for an objective, an attacker makes for the nearest point of the
+// building's whole footprint, not only for its own tile; beyond 68 pixels of
+// every point it seeks nothing.
+TEST_F(SoldiersTest, AnAttackerGoesForTheNearestPointOfTheObjectivesFootprint) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    ASSERT_GT(town.Capacity(), 0);
+    CTownBuilding& b = town.buildings[0];
+    b.kind = 2; // two rows by three columns
+    b.row = 20;
+    b.col = 50;
+    CFuerst& a = Army();
+    a.burnCount = 1;
+    a.burnCursor = 0;
+    a.burns[0].building = 0;
+    Siege().UpdateView();
+    EXPECT_EQ(Siege().ObjectiveFootprint(), (std::pair{2, 3}));
+    int32_t px = 0, py = 0;
+    ASSERT_TRUE(Siege().ObjectivePoint(px, py));
+    auto* s = Put<CSchwertkaempfer>({20, 40}, 0);
+    ASSERT_NE(s, nullptr);
+    // 10 pixels right of the first row's third tile: 44 right of and 22 above
+    // the building's own tile, too far for a blow at that alone.
+    s->x = (px + 34 + 10) << 16;
+    s->y = (py - 22) << 16;
+    EXPECT_EQ(s->FindTarget(false), CPathCreature::kApproach);
+    EXPECT_EQ(s->GetTargetKind(), CPathCreature::kAttackerBit | CPathCreature::kTargetPoint);
+    EXPECT_EQ(s->GetTargetDirection(), 192);
+    s->x = (px + 34 + 70) << 16;
+    EXPECT_EQ(s->FindTarget(false), CPathCreature::kNoTarget);
+}
+
 // A town soldier falls only while the town has lost more of his kind than
 // the picture shows fallen; a second blow on him counts nothing.
 TEST_F(SoldiersTest, AStrikeOnTheTownsMenCountsOnceAndStopsAtTheReckoning) {
@@ -358,7 +436,53 @@ TEST_F(SoldiersTest, TheVariantFollowsTheGroupWanted) {
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->GetVariant(), CSoldier::kNoVariant);
     EXPECT_EQ(lost->GetClassData(), nullptr);
-    EXPECT_FALSE(lost->Update()) << "removed at its first update";
+    EXPECT_TRUE(lost->Update()) << "finished at its first update";
+}
+
+// A road guard of lane 2 walks in along its road from the outer post to the
+// inner one and stands there; when the army withdraws it turns round, walks
+// out and is gone at the outer post, its mark taken off.
+TEST_F(SoldiersTest, ARoadGuardWalksItsLaneInAndOutAgain) {
+    Siege().UpdateView();
+    const IsoTile outer{36, 70};
+    IsoTile inner = outer;
+    for (int i = 0; i < 3; ++i) view.StepTile(inner, 224);
+    const CSiegeView::MapTile none{};
+    Siege().SetRoadPosts({none, none, {outer.col, outer.row}, none}, {none, none, {inner.col, inner.row}, none},
+                         {96, 224});
+    auto* walker = Put<CSchwertkaempfer>(outer, 5, 32);
+    ASSERT_NE(walker, nullptr);
+    ASSERT_TRUE(walker->IsLaneWalker());
+    EXPECT_EQ(walker->direction, 224) << "it heads along its road";
+    Siege().MarkTile(outer.col, outer.row, 2);
+    const uint16_t slot = walker->GetSlot();
+    auto tileOf = [&] {
+        IsoTile t;
+        view.PixelToTile(walker->WholeX(), walker->WholeY(), &t);
+        return t;
+    };
+    int frames = 0;
+    for (; frames < 400 && walker->GetSequence() != CPathCreature::kSeqStand; ++frames) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+        ASSERT_EQ(view.GetCreatures().GetAt(slot), walker) << frames;
+    }
+    ASSERT_EQ(walker->GetSequence(), CPathCreature::kSeqStand);
+    EXPECT_EQ(tileOf().col, inner.col);
+    EXPECT_EQ(tileOf().row, inner.row);
+
+    Army().withdrawalCountdown = Army().withdrawalLength + 100;
+    ASSERT_TRUE(Army().IsActive());
+    g_FrameClock.gameClock += 40;
+    view.GetCreatures().UpdateAll();
+    EXPECT_EQ(walker->GetSequence(), CPathCreature::kSeqWalk);
+    EXPECT_EQ(walker->GetTargetDirection(), 96) << "turned round";
+    for (int frame = 0; frame < 400 && view.GetCreatures().GetAt(slot); ++frame) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+    }
+    EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr) << "gone at the outer post";
+    EXPECT_FALSE(Siege().IsTileMarked(outer.col, outer.row, 2));
 }
 
 // A file whose class chunk lacks what the class reads is refused by name.
@@ -452,7 +576,7 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaise);
     EXPECT_EQ(ladder->Escort(), far) << "the next escort is called";
     EXPECT_FALSE(near->HasFooting(false)) << "on the ladder";
-    EXPECT_TRUE(near->Update()) << "kept while on the ladder";
+    EXPECT_FALSE(near->Update()) << "kept while on the ladder";
 
     near->GoUpLadder();
     EXPECT_TRUE(near->IsHit());
@@ -475,6 +599,66 @@ TEST_F(SoldiersTest, SoldiersAtWorkLeaveTheGameAsItWas) {
         Siege().UpdateView();
     }
     EXPECT_EQ(test::HashState(state), before);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The data set's soldiers at a town wall on the null screen, as the view
+// draws them: the army's swordsmen and archers before the wall, a ladder
+// raised against it with its carrier, the town's archers up on the wall and
+// a town swordsman behind it, kept as a picture.
+TEST(SoldiersAtAWall, TheArmyBeforeTheWallAndTheTownOnItLookAsKept) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(640, 480));
+    RegisterCreatureClasses();
+    InterfaceRand().Seed(5);
+    CGameState state;
+    {
+        CLightningView view;
+        view.SetPos(0, 0);
+        view.SetSize(400, 240, 0);
+        ASSERT_TRUE(view.LoadIsoData());
+        ASSERT_TRUE(view.AllocateLayers(20, 40));
+        const uint16_t ground = view.FindObjectOfType(40, 0, 1), wall = view.FindObjectOfType(46, 0, 1);
+        ASSERT_NE(ground, 0);
+        for (int32_t r = 0; r < 40; ++r)
+            for (int32_t c = 0; c < 20; ++c) view.PutObject(uint32_t(c), uint32_t(r), ground);
+        if (wall)
+            for (uint32_t c = 0; c < 13; c += 2) view.PutObject(c, 10, wall);
+        state.world.AppendTown(0, 0, state.names);
+        view.SetGameState(&state);
+        view.SetTown(0);
+        g_FrameClock.gameClock = 1000;
+        view.GetCreatures().UpdateAll();
+        auto at = [&](int type, int32_t col, int32_t row, uint8_t dir, uint32_t packed) {
+            int32_t x = 0, y = 0;
+            const IsoTile tile{col, row};
+            view.TileToPixel(&tile, &x, &y);
+            return view.AddCreature(x << 16, y << 16, type, packed, dir, 0, nullptr);
+        };
+        for (const auto& [col, row] : {std::pair{2, 16}, std::pair{4, 18}, std::pair{6, 15}})
+            ASSERT_NE(at(CSchwertkaempfer::kTypeCode, col, row, 224, CSoldier::Packed(0, false, 0)), nullptr);
+        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 10, 17, 224, CSoldier::Packed(0, false, 2)), nullptr);
+        for (const auto& [col, row] : {std::pair{3, 21}, std::pair{7, 21}})
+            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 0, CSoldier::Packed(0, false, 0)), nullptr);
+        ASSERT_NE(at(CLeiterSoldat::kTypeCode, 8, 13, 224, CLeiterSoldat::kRaisedBit), nullptr);
+        ASSERT_NE(at(18, 8, 12, 224, CLeiterSoldat::kLadderUpAnim), nullptr);
+        for (const auto& [col, row] : {std::pair{2, 10}, std::pair{5, 10}, std::pair{10, 10}})
+            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 128, CSoldier::Packed(0, true, 1)), nullptr);
+        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 4, 4, 128, CSoldier::Packed(0, false, 1)), nullptr);
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+        test::ExpectLikeGoldenIn("townview", test::BackBufferPicture(0, 0, 400, 240), "soldiers_at_a_wall.png");
+        view.Reset();
+    }
+    for (int type : {CSchwertkaempfer::kTypeCode, CBogenschuetze::kTypeCode, CLeiterSoldat::kTypeCode, 18}) {
+        if (std::unique_ptr<CCreature> c{CreateCreature(type)}) c->ReleaseClassData();
+    }
+    ReleaseTextureCache();
 }
 
 } // namespace

@@ -288,7 +288,7 @@ bool WriteKind(DataGenContext& ctx, const Kind& k, std::string& list) {
 // One-shot animations: one direction, a row of frames played once (numbers
 // below 0x80) or looped; the number is the first class word, the
 // sub-number the file's variant number.
-enum class Effect { Splash, Dust, Smoke, Fire, Sparks, Camp, Flash, Debris, Sink, Print, Ice, Wreck };
+enum class Effect { Splash, Dust, Smoke, Fire, Sparks, Camp, Flash, Debris, Sink, Print, Ice, LadderDown, LadderUp };
 
 struct OneShot {
     const char* file;
@@ -321,7 +321,10 @@ const std::vector<OneShot>& OneShots() {
         {"sinkt_2", 0x06, 0, Effect::Sink, 10, 60, 50, {100, 72, 44}},
         {"sinkt_3", 0x07, 0, Effect::Sink, 10, 64, 54, {95, 68, 40}},
         {"wasser", 0x50, 0, Effect::Smoke, 8, 30, 34, {200, 220, 235}},
-        {"wrack", 0x81, 0, Effect::Wreck, 4, 56, 30, {80, 60, 40}},
+        // A siege ladder left lying before the walls, and one raised
+        // against the wall while a man climbs it.
+        {"leiter_liegend", 0x81, 0, Effect::LadderDown, 1, 60, 30, {150, 110, 60}},
+        {"leiter_steht", 0x82, 0, Effect::LadderUp, 1, 30, 76, {150, 110, 60}},
         {"feuer_1", 0xB0, 1, Effect::Fire, 6, 24, 34, {255, 150, 40}},
         {"feuer_2", 0xB0, 2, Effect::Fire, 6, 32, 44, {255, 140, 35}},
         {"feuer_3", 0xB0, 3, Effect::Fire, 6, 40, 54, {255, 130, 30}},
@@ -446,12 +449,23 @@ void PaintEffect(Image& img, int ox, int oy, const OneShot& s, int f) {
                 if (d <= 1.0f) img.Set(ox + x, oy + y, Scale(s.colour, d > 0.8f ? 1.05f : 0.92f + 0.06f * u));
             }
         break;
-    case Effect::Wreck:
-        // A broken hull lying in the water.
-        for (int i = -4; i <= 4; ++i) LitDisc(img, cx + float(i) * w * 0.08f, base - 5 + float(i % 2), 4.0f, s.colour);
-        img.Line(cx - 6, base - 6, cx + 10, base - 20, 1.6f, Scale(s.colour, 0.6f));
-        img.Line(cx - w * 0.45f, base - 1, cx + w * 0.45f, base - 1, 1.0f, {200, 220, 235, uint8_t(160 + 40 * (f % 2))});
+    case Effect::LadderDown:
+    case Effect::LadderUp: {
+        // Two rails and their rungs: along the ground up the tile's slope,
+        // or leaning up against the wall.
+        const bool up = s.effect == Effect::LadderUp;
+        const float x0 = up ? cx - 5 : float(ox) + 4, y0 = base;
+        const float x1 = up ? cx + 2 : float(ox) + w - 4, y1 = up ? float(oy) + 2 : base - h * 0.55f;
+        const float sx = up ? 4.0f : 2.0f, sy = up ? 0.0f : 3.0f;
+        const Rgba rail = Scale(s.colour, 0.85f), rung = Scale(s.colour, 1.1f);
+        img.Line(x0 - sx, y0 - sy, x1 - sx, y1 - sy, 1.6f, rail);
+        img.Line(x0 + sx, y0 + sy, x1 + sx, y1 + sy, 1.6f, rail);
+        for (int i = 1; i < 9; ++i) {
+            const float k = float(i) / 9.0f, rx = x0 + (x1 - x0) * k, ry = y0 + (y1 - y0) * k;
+            img.Line(rx - sx, ry - sy, rx + sx, ry + sy, 1.1f, rung);
+        }
         break;
+    }
     }
 }
 
