@@ -141,11 +141,6 @@ public:
         if (!army) return 0;
         return which == 0 ? army->withdrawalCountdown : army->holdingCountdown;
     }
-    // The street path the army's camp cuts; 255 when it cuts none.
-    uint8_t GetBlockedPath() const {
-        // TODO: the entry path that passes within 4 tiles of the army's attack tile.
-        return 255;
-    }
     // The prince's own army, or plunderers.
     bool IsPrinceArmy() const { return army && army->princeArmy != 0; }
     // The town whose notice the town hall shows; kNoNoticeTown when none.

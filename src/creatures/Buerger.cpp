@@ -1,9 +1,9 @@
 #include "creatures/Buerger.h"
 
-#include "battles/TownGuard.h"
 #include "creatures/Kutsche.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
+#include "townview/SiegeView.h"
 #include "world/TownMapFile.h"
 
 #include <algorithm>
@@ -284,8 +284,9 @@ bool CBuerger::WalkStep(const CCreatureVars& vars) {
         view->PixelToTile(bx >> 16, by >> 16, &after);
         if (!(after == before) && view->IsStreetTile(after)) {
             m_stopped = 1;
-            const CTownGuard* guard = ShownGuard();
-            if (m_hurrying && guard && guard->GetBlockedPath() == m_path) return false;
+            // Hurrying home by the road the army's camp cuts, he never gets in.
+            const CSiegeView* siege = m_hurrying ? view->GetSiegeView() : nullptr;
+            if (siege && siege->GetBlockedPath() == m_path) return false;
         }
     }
 

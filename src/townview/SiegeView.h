@@ -78,6 +78,12 @@ public:
     void UnmarkTile(int32_t x, int32_t y, uint8_t bits);
     // Tile distances from the assembly tile (map tiles), truncated.
     int32_t DistanceTo(int32_t x, int32_t y) const;
+    // The entry road (of the view's first street path set) that passes
+    // within kBlockReach tiles of the army's attack tile, the first such;
+    // kNoBlockedPath when none does or the army has no attack tile.
+    static constexpr uint8_t kNoBlockedPath = 255;
+    static constexpr int32_t kBlockReach = 4;
+    uint8_t GetBlockedPath() const;
     // The assembly tile's distance to the tile under the ram (0xFFFF without
     // a ram).
     uint16_t GetRamDistance() const;

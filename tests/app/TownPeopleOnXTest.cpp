@@ -1,6 +1,7 @@
 // The people of the player's home town in the real program on a virtual X
 // server, one game driven through several steps: citizens walk its streets,
-// a click on a walking citizen shows his speech bubble, and Tab over the
+// a click on a walking citizen shows his speech bubble, so does a click on
+// the crier by a market stall, and Tab over the
 // open office menu shows his other office's town with the menu still open.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "app/ChartOnX.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/TownMapFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +25,8 @@ namespace {
 
 // What the view shows for the player's own office.
 constexpr int kOfficeType = 44;
+// The map's spawn points where criers stand.
+constexpr int kCrierSpots = 3;
 
 // The top bar's name of the shown town.
 constexpr int kNameLeft = 150, kNameRight = 360, kNameBottom = 28;
@@ -148,6 +152,8 @@ TEST_F(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
             citizen = ClickForBubble(*b, m.x, m.y);
         }
     }
+    if (!citizen)
+        if (const std::optional<Grab> missed = TakeGrab()) Keep(*missed, "town_citizen_missed.png");
     ASSERT_TRUE(citizen) << "no walker answered a click; " << Log();
     Keep(*citizen, "town_citizen_bubble.png");
 
@@ -160,6 +166,24 @@ TEST_F(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
     ASSERT_TRUE(DownTo(std::max(0, (row - 20) & ~1))) << "the view did not scroll down; " << Log();
     const auto [ox, oy] = TileOnScreen(col, row, m_left, m_top);
     ASSERT_TRUE(InView(ox, oy - 30, 10)) << "the office at " << col << "," << row << " lies off the view";
+
+    // The market lies in view beside the office: a crier by a stall, a few
+    // pixels aside of his spot's point (the map's crier spots), answers a
+    // click too.
+    SpawnLists spawn;
+    ASSERT_EQ(ParseSpawnFile(Bytes("iso/maps/" + std::to_string(home->layout) + ".spw"), spawn), "");
+    std::optional<Grab> crier;
+    for (const TownPoint& spot : spawn[kCrierSpots]) {
+        const auto [cx, cy] = TileOnScreen(spot.col, spot.row, m_left, m_top);
+        if (crier || !InView(cx, cy - 30, 20)) continue;
+        const std::optional<Grab> still = TakeGrab();
+        ASSERT_TRUE(still) << Log();
+        for (const auto& [dx, dy] : {std::pair{-8, -20}, {8, -20}, {-8, -30}, {8, -30}})
+            if (!crier) crier = ClickForBubble(*still, cx + dx, cy + dy);
+    }
+    ASSERT_TRUE(crier) << "no crier by the market answered a click; " << Log();
+    Keep(*crier, "town_crier_bubble.png");
+
     const std::optional<Grab> town = TakeGrab();
     ASSERT_TRUE(town);
     std::optional<Grab> menu;

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 using namespace velmora;
 
@@ -91,13 +92,13 @@ TEST(GeneratedMaps, TheStandardWorldsTownsDrawTheHandsItsBusinessesHire) {
     EXPECT_GT(beggars, 5 * kFloorPerTown * int32_t(world.GetTownCount()) / 4);
 }
 
-// A festival draws the town's walkers to its gathering points: every town
-// of a new standard game has all eight on its market square, and a loaded
-// game, which does not save them, finds the same ones.
-TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
-    test::InDataFolder folder;
+namespace {
+
+// A new standard game on the test session and the same game saved and
+// loaded into a state of its own.
+std::unique_ptr<CGameState> StartStandardGameAndReload() {
     TestSession().Reset();
-    ASSERT_TRUE(test::StartStandardGame(TestSession(), 1345));
+    if (!test::StartStandardGame(TestSession(), 1345)) return nullptr;
     CGameState& state = TestSession().MutableState();
     auto loaded = std::make_unique<CGameState>();
     loaded->names = state.names;
@@ -105,7 +106,23 @@ TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
     const std::vector<uint8_t> saved = test::SavedGameImage(state);
     ByteReader reader(saved);
     std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, reader, false, &error)) << error;
+    if (!TestSession().LoadGameState(*loaded, reader, false, &error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    return loaded;
+}
+
+} // namespace
+
+// A festival draws the town's walkers to its gathering points: every town
+// of a new standard game has all eight on its market square, and a loaded
+// game, which does not save them, finds the same ones.
+TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
+    test::InDataFolder folder;
+    const std::unique_ptr<CGameState> loaded = StartStandardGameAndReload();
+    ASSERT_TRUE(loaded);
+    CGameState& state = TestSession().MutableState();
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
         SCOPED_TRACE(t);
         const CTown& town = *state.world.GetTown(t);
@@ -126,6 +143,42 @@ TEST(GeneratedMaps, EveryStandardTownGathersOnItsMarketSquareAlsoAfterALoad) {
     CTown bare;
     FindGatheringPoints(bare);
     for (const CTown::GatheringPoint& p : bare.gatheringPoints) EXPECT_EQ(p.row, 255);
+}
+
+// The market stalls stand at the ground's stall points (the town shows
+// them while its market is open): every town of a new standard game has
+// some on its market square, none on a gathering point, each on market
+// ground inside the walls, the cell whose byte the stall's picture is
+// keyed by; the ground is saved with the town, so a loaded game has them
+// where the new one had.
+TEST(GeneratedMaps, EveryStandardTownHasMarketStallsOnItsSquareAlsoAfterALoad) {
+    test::InDataFolder folder;
+    const std::unique_ptr<CGameState> loaded = StartStandardGameAndReload();
+    ASSERT_TRUE(loaded);
+    const CGameState& state = TestSession().State();
+    constexpr int kFirstStall = 16, kStalls = 16;
+    constexpr uint8_t kMarketInsideWalls = grid::kMarketSquare | grid::kOccupied;
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(t);
+        const CTown& town = *state.world.GetTown(t);
+        EXPECT_TRUE(town.buildingFlags & TownBuildings::kMarketOpen);
+        CTownGrid laid;
+        ASSERT_TRUE(laid.LoadTow(town.layoutId));
+        int stalls = 0;
+        for (int p = kFirstStall; p < kFirstStall + kStalls; ++p) {
+            const GridPoint& pt = town.grid.points[size_t(p)];
+            const GridPoint& again = loaded->world.GetTown(t)->grid.points[size_t(p)];
+            EXPECT_EQ(again.row, pt.row);
+            EXPECT_EQ(again.col, pt.col);
+            if (pt.IsNone()) continue;
+            ++stalls;
+            EXPECT_EQ(laid.Cell(pt.row, pt.col), grid::kMarketSquare) << int(pt.row) << ", " << int(pt.col);
+            EXPECT_EQ(town.grid.Cell(pt.row, pt.col), kMarketInsideWalls) << int(pt.row) << ", " << int(pt.col);
+            for (const CTown::GatheringPoint& g : town.gatheringPoints)
+                EXPECT_FALSE(g.row == pt.row && g.col == pt.col) << "a stall on a gathering point";
+        }
+        EXPECT_GE(stalls, 1);
+    }
 }
 
 // The developer window's automatic building on a standard town's ground,

@@ -1,13 +1,17 @@
 // The standard map's home town shown by the game screen on the generated
 // data set, with the real figure classes: its walkers are as many as its
 // classes' people give, each on a street of the town, and a festival draws
-// walkers to the market square.
+// walkers to the market square; every town's market has its stalls and a
+// crier beside them.
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/FrameClock.h"
 #include "creatures/MultiCreature.h"
+#include "creatures/StreetFigures.h"
 #include "sim/GameState.h"
+#include "townview/IsoObjectTable.h"
 #include "townview/LightningView.h"
+#include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -93,6 +97,61 @@ TEST_F(TownPeopleShown, AFestivalDrawsWalkersToTheMarketSquare) {
     ASSERT_GT(all, 0);
     // Each walker picks a new goal as he ends a leg or turns about.
     EXPECT_GE(gathering, 3) << gathering << " of " << all << " walkers make for the square";
+}
+
+// The town puts up a market stall at each of its ground's stall points
+// while its market is open, and the view makes a crier at each crier spot
+// with a stall beside it. A market of every standard town shows its stalls
+// (the picture found by the cell's key) and at least one crier, standing
+// beside a stall and facing it.
+TEST_F(TownPeopleShown, EveryStandardTownsMarketShowsItsStallsAndACrierBesideThem) {
+    ASSERT_TRUE(InitAtScreenSize());
+    CLightningView& view = *FindWindow<CLightningView>();
+    constexpr int kFirstStall = 16, kStalls = 16;
+    constexpr uint8_t kMarketStall = 6;
+    constexpr int kCrierSpots = 3;
+    InterfaceRand().Seed(7);
+    for (uint16_t t = 0; t < State().world.GetTownCount(); ++t) {
+        SCOPED_TRACE(t);
+        const CTown& town = *State().world.GetTown(t);
+        view.ShowTown(t, true, false, true, true);
+        ASSERT_TRUE(view.HasMap());
+        auto stallAt = [&](IsoTile tile) {
+            const uint32_t* cell = view.CellAt(kLayerObjects, tile.col, tile.row);
+            CStdObj* obj = cell ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
+            return obj && obj->GetType() == kMarketStall;
+        };
+        int stalls = 0;
+        for (int p = kFirstStall; p < kFirstStall + kStalls; ++p) {
+            const GridPoint& pt = town.grid.points[size_t(p)];
+            if (!town.grid.InGrid(pt.row, pt.col)) break;
+            ++stalls;
+            EXPECT_TRUE(stallAt({pt.row + view.GetGridOriginX(), pt.col + view.GetGridOriginY()}))
+                << "no stall shown at " << int(pt.row) << ", " << int(pt.col);
+        }
+        EXPECT_GE(stalls, 1);
+        int criers = 0;
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i) {
+            const auto* crier = dynamic_cast<const CMarktschreier*>(view.GetCreatures().GetAt(uint16_t(i)));
+            if (!crier) continue;
+            ++criers;
+            // He stands 8 pixels aside of his spot's point and 5 up.
+            const int32_t back = crier->direction == 96 || crier->direction == 224 ? -8 : 8;
+            const TownPoint* spot = nullptr;
+            for (const TownPoint& p : view.GetSpawnPoints()[kCrierSpots]) {
+                const IsoTile tile{p.col, p.row};
+                int32_t x = 0, y = 0;
+                view.TileToPixel(&tile, &x, &y);
+                if (x == crier->WholeX() + back && y == crier->WholeY() + 5) spot = &p;
+            }
+            ASSERT_NE(spot, nullptr) << "a crier off the crier spots at " << crier->WholeX() << ", " << crier->WholeY();
+            IsoTile faced{spot->col, spot->row};
+            ASSERT_TRUE(view.StepTile(faced, crier->direction));
+            EXPECT_TRUE(stallAt(faced)) << "crier at " << spot->col << ", " << spot->row << " facing "
+                                        << int(crier->direction);
+        }
+        EXPECT_GE(criers, 1);
+    }
 }
 
 } // namespace

@@ -150,6 +150,51 @@ TEST_F(SiegeViewTest, TheTownViewMakesAndReleasesItsSiegeWithTheTown) {
     EXPECT_EQ(LiveFigures(), view.GetGuardCount(0)) << "only the town's own soldiers stay";
 }
 
+// The army's camp cuts the first entry road that passes within four tiles
+// of its attack tile (20, 31), measured as the army measures: a column
+// counts twice a row. A road is followed along its legs, not only at its
+// points; a road of one point is that point. (On the shots' siege, which
+// picks tiles through the tile shape's picture as the game does.)
+TEST_F(SiegeShotTest, TheArmyCutsTheFirstEntryRoadPassingWithinFourTilesOfItsAttackTile) {
+    const auto pixel = [&](int32_t col, int32_t row) {
+        const IsoTile tile{col, row};
+        int32_t x = 0, y = 0;
+        view.TileToPixel(&tile, &x, &y);
+        return TownPoint{x, y};
+    };
+    // Across the map along a row: row 34 lies 3 rows from the attack tile,
+    // row 37 six; a leg's points both lie far off.
+    const std::vector<TownPoint> near = {pixel(2, 34), pixel(38, 34)};
+    const std::vector<TownPoint> far = {pixel(2, 37), pixel(38, 37)};
+    const std::vector<TownPoint> beside = {pixel(22, 31)}; // 2 columns off: 4
+    const std::vector<TownPoint> wide = {pixel(23, 31)};   // 3 columns off: 6
+    struct Case {
+        const char* what;
+        std::vector<std::vector<TownPoint>> roads;
+        uint8_t blocked;
+    };
+    const Case cases[] = {
+        {"a road crossing before the camp", {far, near, near}, 1},
+        {"no road near", {far, wide, far}, CSiegeView::kNoBlockedPath},
+        {"a road of one point beside it", {wide, far, beside}, 2},
+        {"no roads", {}, CSiegeView::kNoBlockedPath},
+    };
+    for (const Case& c : cases) {
+        PathLists paths;
+        paths[1] = c.roads;
+        // The leaving roads never count.
+        paths[2] = {near, near, near};
+        view.SetPaths(paths);
+        EXPECT_EQ(Siege().GetBlockedPath(), c.blocked) << c.what;
+    }
+    // Without an attack tile the camp cuts nothing.
+    PathLists paths;
+    paths[1] = {near};
+    view.SetPaths(paths);
+    Army().assemblyX = -1;
+    EXPECT_EQ(Siege().GetBlockedPath(), CSiegeView::kNoBlockedPath);
+}
+
 // Whatever the picture does, the game stays as it was: a siege shown or
 // not ticks the same on every machine.
 TEST_F(SiegeViewTest, ThePictureLeavesTheGameAsItWas) {

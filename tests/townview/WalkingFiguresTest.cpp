@@ -320,6 +320,39 @@ TEST_F(WalkingFiguresTest, HurryingIsThreeTimesAsFastDuringASiegeAndEndsWithIt) 
     EXPECT_EQ(after.first, plain.first);
 }
 
+// Hurrying home from a siege by the entry road the army's camp cuts, a
+// citizen is gone as he steps onto the town's streets; by another road he
+// comes in and wanders.
+TEST_F(WalkingFiguresTest, HurryingHomeByTheRoadTheArmyCutsACitizenNeverGetsIn) {
+    // Two roads down to the right, their first three tiles outside the town.
+    const auto road = [&](IsoTile from) {
+        const std::vector<TownPoint> path = Path(from, {96, 96});
+        for (int i = 0; i < 3; ++i, view.StepTile(from, 96)) OutsideTown(from.col, from.row);
+        return path;
+    };
+    const std::vector<TownPoint> cut = road({3, 6}), open = road({3, 30});
+    SetPaths({open, cut, open}, {open, cut, open});
+    // The army's attack tile by the cut road's second point.
+    IsoTile attack{3, 6};
+    for (int i = 0; i < 3; ++i) view.StepTile(attack, 96);
+    CFuerst& army = Army();
+    CFuerst::SetSoldiers(army.attackers[army::kSwordsmen], 10);
+    army.assemblyX = int16_t(attack.col - view.GetGridOriginX());
+    army.assemblyY = int16_t(attack.row - view.GetGridOriginY());
+    view.Update();
+    ASSERT_NE(view.GetSiegeView(), nullptr);
+    ASSERT_EQ(view.GetSiegeView()->GetBlockedPath(), 1);
+    for (const uint32_t path : {0u, 1u}) {
+        SCOPED_TRACE(path);
+        auto* w = Make<CBuergerArm>(0, {256, 256}, 32, 0x10000 + path);
+        ASSERT_NE(w, nullptr);
+        w->OnPathPointReached(*w->GetClassData());
+        ASSERT_TRUE(w->IsHurrying());
+        StepUntil([&] { return !Alive(w) || w->GetPathState() == CBuerger::kWandering; });
+        EXPECT_EQ(Alive(w), path == 0);
+    }
+}
+
 TEST_F(WalkingFiguresTest, ASiegeTurnsBackAFigureOnItsWayOutAtTheMirroredPoint) {
     const std::vector<TownPoint> out = LeavingPath();
     const std::vector<TownPoint> in(out.rbegin(), out.rend());

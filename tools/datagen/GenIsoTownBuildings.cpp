@@ -19,6 +19,7 @@
 #include "IsoBuildings.h"
 
 #include "townview/ObjectFile.h"
+#include "world/TownGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,9 @@ constexpr float kCellEdge = 20.25f;
 // Trees sway: scenery that steps through copies of its picture.
 constexpr uint8_t kTypeSway = 20, kTypeFence = 13, kTypeYard = 15, kTypeBoat = 25;
 constexpr uint8_t kTypeReef = 18, kTypeRock = 19;
+// The market stalls are monuments keyed by the grid cell they stand on.
+constexpr uint8_t kTypeMonument = 6;
+constexpr int32_t kMarketStallKey = velmora::grid::kMarketSquare | velmora::grid::kOccupied;
 constexpr uint32_t kSwayFrameMs = 260;
 
 // One picture being painted: footprint left x right as painted (a mirrored
@@ -977,7 +981,12 @@ std::vector<TypeSet> Catalogue() {
     sets.push_back({"yard", kTypeYard, {
         {"barrels", 1, 1, 36, false, {0}, [](Pic& p) { PaintBarrels(p, 0.3f, 0.3f, 4); }},
         {"cart", 1, 1, 40, false, {0}, [](Pic& p) { PaintCart(p, 0.3f, 0.2f); }},
-        {"market_stall", 1, 1, 48, false, {0}, [](Pic& p) {
+    }});
+    // The market stall, the town's festival place: a monument the town puts
+    // up at its stall points with the cell's byte as the key, market ground
+    // inside the walls (the walls stand from a town's founding).
+    sets.push_back({"market", kTypeMonument, {
+        {"market_stall", 1, 1, 48, false, {1, kMarketStallKey}, [](Pic& p) {
              for (const float a : {0.2f, 0.75f})
                  for (const float b : {0.2f, 0.8f}) PaintPost(p, a, b, 0, 16, 0.05f);
              Block awning = Box(0.15f, 0.85f, 0.15f, 0.9f, 1, Wall::Plank, Roof::Tile, Top::GableA, 7, 150);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -158,6 +159,16 @@ CTownGrid MakeTown(uint32_t layout) {
         for (int c = cc - 6; c <= cc - 4; ++c) g.SetCell(r, c, grid::kCovered);
     g.site1 = Point(cr - 4, cc + 8);
     Paint(g, cr + 3, cc + 3, grid::kStatueSite);
+    // The market stalls stand in a line along the square's last column, a
+    // column of market ground added to it: the middles of the square's
+    // sides are gathering points, the columns from the centre down lie
+    // under a ship on the slipway, and the main street runs along the
+    // square's last row. A crier calls out beside a stall from the square.
+    for (size_t i = 0; i < std::size(datagen::kMarketStalls); ++i) {
+        const auto [dr, dc] = datagen::kMarketStalls[i];
+        g.SetCell(cr + dr, cc + dc, grid::kMarketSquare);
+        g.points[datagen::kFirstStallPoint + i] = Point(cr + dr, cc + dc);
+    }
 
     // Streets: the main street from the west edge to the market, and one
     // from the market down to the harbour, with a quay street along it.

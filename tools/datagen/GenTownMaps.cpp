@@ -26,6 +26,8 @@
 
 #include "common/ByteStream.h"
 #include "world/TileGeometry.h"
+#include "world/Town.h"
+#include "world/TownGathering.h"
 #include "world/TownMapFile.h"
 
 #include <algorithm>
@@ -366,13 +368,22 @@ std::vector<std::vector<TownPoint>> HarbourLanes(const std::vector<TownPoint>& b
 // Where the ships turn from the open sea towards their berths.
 int TurnCol(const CTownGrid& g, const Cut& cut) { return cut.gridCol + g.rows + 2; }
 
+// Whether a market stall stands on a grid cell: the town puts its stalls
+// up itself, at the grid's stall points, so the map keeps its roads and its
+// figures' spots off them.
+bool IsStall(const CTownGrid& g, int r, int c) {
+    for (int i = kFirstStallPoint; i < kFirstStallPoint + kStallPointCount; ++i)
+        if (g.points[size_t(i)].row == r && g.points[size_t(i)].col == c) return true;
+    return false;
+}
+
 // Streets of the layout as straight runs along its rows and columns, the
 // longest first: the roads the town's figures walk.
 std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cut, const TownMap& map) {
     // A cell off the map (the inland part of a battle harbour) has no road.
     const auto street = [&](int r, int c) {
         const TownPoint t = Tile(cut, r, c);
-        return map.Inside(uint32_t(t.col), uint32_t(t.row)) && IsStreet(g.Cell(r, c));
+        return map.Inside(uint32_t(t.col), uint32_t(t.row)) && IsStreet(g.Cell(r, c)) && !IsStall(g, r, c);
     };
     struct Run {
         int length;
@@ -437,6 +448,18 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
 
 velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const TownMap& map, uint32_t seed) {
     velmora::SpawnLists spawn;
+    // A crier stands beside a stall, on the square but off the points where
+    // a festival's crowd gathers; the view looks for the stall next to him.
+    velmora::CTown town;
+    town.grid = g;
+    velmora::FindGatheringPoints(town);
+    const auto crierSpot = [&](int r, int c) {
+        for (const velmora::CTown::GatheringPoint& p : town.gatheringPoints)
+            if (p.row == r && p.col == c) return false;
+        for (const auto& [nr, nc] : CTownGrid::Neighbours(r, c))
+            if (IsStall(g, nr, nc)) return true;
+        return false;
+    };
     // Animals roam the open grass, citizens turn up on the streets, the
     // jugglers and criers stand on the market.
     for (int r = 0; r < g.rows; ++r)
@@ -444,8 +467,11 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
             const TownPoint t = Tile(cut, r, c);
             const uint8_t v = g.Cell(r, c);
             const uint32_t n = Noise(seed, uint32_t(r), uint32_t(c));
-            if (!map.Inside(uint32_t(t.col), uint32_t(t.row)) || map.Taken(t.col, t.row)) continue;
-            if (v == grid::kMarketSquare) spawn[2 + n % 2].push_back(t);
+            if (!map.Inside(uint32_t(t.col), uint32_t(t.row)) || map.Taken(t.col, t.row) || IsStall(g, r, c)) continue;
+            if (v == grid::kMarketSquare && crierSpot(r, c)) spawn[3].push_back(t);
+            else if (v == grid::kMarketSquare) {
+                if (n % 2 == 0) spawn[2].push_back(t);
+            }
             else if (IsStreet(v) && n % 5 == 0) spawn[1].push_back(t);
             else if (Edge e; map.KindAt(t.col, t.row) == Kind::Grass && !EdgeMask(map, t.col, t.row, e) && n % 29 == 0)
                 spawn[0].push_back(t);

@@ -5,6 +5,7 @@
 #include "world/TownGrid.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace datagen {
@@ -12,6 +13,15 @@ namespace datagen {
 // The fixed site of the fishermen's house: a cell of the water in front of
 // the shore, which the map shows as water like the sea around it.
 inline constexpr uint8_t kFishermenSite = 14;
+
+// The grid points of the market stalls: the town shows one market stall
+// at each (up to sixteen) while its market is open.
+inline constexpr int kFirstStallPoint = 16;
+inline constexpr int kStallPointCount = 16;
+// Where a town lays its stalls, as (row, column) steps from the market
+// centre: a column beyond the 5 x 5 square, clear of the shipyard's site
+// above it and of the main street below.
+inline constexpr std::pair<int, int> kMarketStalls[] = {{-1, 3}, {0, 3}, {1, 3}};
 
 // 00..39, one for each town of the table, then the pirate settlements 251..254.
 std::vector<uint32_t> TownLayoutNumbers();
