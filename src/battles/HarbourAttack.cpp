@@ -28,6 +28,17 @@ template <class Archive> void CHarbourAttack::ReadWriteOwn(Archive& ar) {
     }
 }
 
+CHarbourAttack::AreaPoint CHarbourAttack::MeetingPoint(int32_t offsetX, int32_t offsetY) {
+    const int64_t ox = offsetX, oy = offsetY;
+    const int64_t dx = -2 * ox, dy = -oy;
+    AreaPoint p{kCentreX, kCentreY};
+    if (std::llabs(dx) > std::llabs(dy))
+        p.x = static_cast<int32_t>(dx < 0 ? (11 * ox + 2176) / 2 : (6528 - (11 * dx) / 2) / 2);
+    else
+        p.y = static_cast<int32_t>(dy < 0 ? ((11 * oy) / 2 + 1921) / 2 : (3842 - (11 * dy) / 2 + 1921) / 2);
+    return p;
+}
+
 size_t CHarbourAttack::GetSaveSize() const { return kOwnSaveSize + CSeaBattle::GetSaveSize(); }
 
 void CHarbourAttack::Save(ByteWriter& w) const {

@@ -86,6 +86,17 @@ public:
     bool Load(ByteReader& r, uint32_t version, uint32_t shipCount) override;
     template <class Archive> void ReadWriteOwn(Archive& ar);
 
+    // A point of the harbour area.
+    struct AreaPoint {
+        int32_t x = 0, y = 0;
+    };
+    // Where the fleets meet on the harbour map of a place whose building
+    // grid lies at (offsetX, offsetY) in it: between the town and the open
+    // sea, on the side the offsets put the sea. The attackers take their
+    // rows seaward of it, the defenders toward the town, and the town view
+    // opens the battle harbour there.
+    static AreaPoint MeetingPoint(int32_t offsetX, int32_t offsetY);
+
     // The passability cell of an area point; points beyond the area fall
     // into the last column or row.
     static void PointToCell(int32_t x, int32_t y, int* column, int* row) {

@@ -379,12 +379,8 @@ void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack) {
     const CShipManager& sm = state.ships;
     const int32_t ox = attack.mapOffsetX, oy = attack.mapOffsetY;
     const int64_t dx = -2 * int64_t{ox}, dy = -int64_t{oy};
-    // The fleets meet between the town and the open sea.
-    int64_t mx = CHarbourAttack::kCentreX, my = CHarbourAttack::kCentreY;
-    if (std::llabs(dx) > std::llabs(dy))
-        mx = dx < 0 ? (11 * int64_t{ox} + 2176) / 2 : (6528 - (11 * dx) / 2) / 2;
-    else
-        my = dy < 0 ? ((11 * int64_t{oy}) / 2 + 1921) / 2 : (3842 - (11 * dy) / 2 + 1921) / 2;
+    const CHarbourAttack::AreaPoint meeting = CHarbourAttack::MeetingPoint(ox, oy);
+    const int64_t mx = meeting.x, my = meeting.y;
     const int64_t length = IntegerSqrt(dx * dx + dy * dy);
     const int64_t ux = length ? dx * 256 / length : 181;
     const int64_t uy = length ? dy * 256 / length : 181;
