@@ -196,9 +196,8 @@ TEST_F(BattleShownTest, AnAttackOnATownIsFoughtInItsHarbourInTheTownView) {
 
 // The player's raid on the standard map's nearest town, through the real
 // game screen: the attack's question stands on the screen's parchment and
-// "Dirigir manualmente" opens the town's harbour where the fleets meet, its
-// middle on the water with his ships in the view, not on the town's land
-// far from the fight.
+// "Dirigir manualmente" opens the town's harbour on his ships, the view's
+// middle on the water, not on the town's land far from the fight.
 class HarbourAttackShownTest : public BattleShownTest {
 protected:
     HarbourAttackShownTest() { standardGame = true; }
@@ -238,9 +237,7 @@ TEST_F(HarbourAttackShownTest, SteeringTheAttackOpensTheHarbourOnHisShips) {
         const int32_t y = a->motion.WorldY() * kBattleViewYNum / kBattleViewYDen - view.GetScrollY();
         seen += x >= 0 && y >= 0 && x < view.GetWidth() && y < view.GetHeight();
     }
-    // The fleets meet in the middle: his first row lies toward the sea,
-    // at the narrowest screen by the view's edge.
-    EXPECT_GE(seen, 1u) << "none of his " << ships << " ships in the view";
+    EXPECT_EQ(seen, ships) << "of his " << ships << " ships, " << seen << " in the view";
 }
 
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {

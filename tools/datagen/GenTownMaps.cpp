@@ -767,15 +767,15 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
     PlaceScenery(map, place.number);
     LayEdges(map);
 
-    // A town opens on its view point; a battle harbour where the fleets
-    // meet, so that the player who takes command sees his ships, not the
-    // town's land away from the fight.
+    // A town opens on its view point; a battle harbour on the attackers'
+    // first row off the town, so that the player who takes command sees
+    // his ships, not the town's land far from the fight.
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
     TownPoint start = Tile(cut, view.row, view.col);
     if (place.number & velmora::kBattleHarbourBit) {
-        const auto meeting = velmora::CHarbourAttack::MeetingPoint(cut.gridCol, cut.gridRow);
+        const auto row = velmora::CHarbourAttack::AttackersFirstRow(cut.gridCol, cut.gridRow);
         const velmora::TileIndex tile = velmora::TileUnder(
-            velmora::kStandardTileShape, meeting.x, meeting.y * velmora::kBattleViewYNum / velmora::kBattleViewYDen);
+            velmora::kStandardTileShape, row.x, row.y * velmora::kBattleViewYNum / velmora::kBattleViewYDen);
         start = {tile.col, tile.row};
     }
     start.col = std::clamp(start.col, 0, width - 1);
