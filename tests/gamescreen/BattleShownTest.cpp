@@ -238,6 +238,24 @@ TEST_F(HarbourAttackShownTest, SteeringTheAttackOpensTheHarbourOnHisShips) {
         seen += x >= 0 && y >= 0 && x < view.GetWidth() && y < view.GetHeight();
     }
     EXPECT_EQ(seen, ships) << "of his " << ships << " ships, " << seen << " in the view";
+
+    // A band dragged over the whole view selects each of his ships once,
+    // however many pictures of it the battle draws.
+    std::vector<uint16_t> his;
+    for (uint16_t slot = 0; slot < attack.actors.size(); ++slot)
+        if (const CShipActor* a = attack.Actor(slot); a && attack.SideOf(a->participant) == 0)
+            his.push_back(static_cast<uint16_t>(a->motion.ship));
+    ASSERT_TRUE(FramesUntil([&] {
+        return std::all_of(his.begin(), his.end(), [](uint16_t i) { return CHarbourShipFigure::FindShip(i) != nullptr; });
+    })) << "his ships' figures";
+    view.OnMouse(Point3{2, 2, 0}, kMouseLeftDown);
+    view.OnMouse(Point3{view.GetWidth() - 2, view.GetHeight() - 2, 0}, kMouseLeftDown);
+    view.OnMouse(Point3{view.GetWidth() - 2, view.GetHeight() - 2, 0}, kMouseLeftUp);
+    const std::span<const uint16_t> listed = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, true);
+    std::vector<uint16_t> picked(listed.begin(), listed.end());
+    std::sort(picked.begin(), picked.end());
+    std::sort(his.begin(), his.end());
+    EXPECT_EQ(picked, his);
 }
 
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {
