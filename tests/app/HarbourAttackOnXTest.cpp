@@ -111,6 +111,11 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
     ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "ataque", [&](CGameState& state, uint16_t me) {
         ConvoyOffATown(state, me, target, ships);
         if (target < 0) return;
+        // A convoy worn by its voyage, its sails still whole: the guns sink
+        // it sooner once it comes within their reach.
+        for (uint16_t i = state.world.GetMerchant(me)->firstShip; i < state.ships.ShipCount();
+             i = state.ships.GetShip(i)->nextOfOwner)
+            state.ships.GetShip(i)->hull = state.ships.GetShip(i)->maxHull * 11 / 20;
         const uint32_t number = TownMapNumber(&state.world, target) | kBattleHarbourBit;
         const std::string file = "iso/maps/" + std::to_string(number) + ".map";
         ASSERT_EQ(ParseTownFile(Bytes(file), 0xFFFF, harbour.map), "") << file;
