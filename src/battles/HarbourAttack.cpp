@@ -9,6 +9,7 @@
 
 #include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "common/IntegerRoot.h"
 #include "world/WorldLimits.h"
 
 #include <algorithm>
@@ -26,6 +27,31 @@ template <class Archive> void CHarbourAttack::ReadWriteOwn(Archive& ar) {
         ar.U8(g.row);
         ar.U8(g.reload);
     }
+}
+
+CHarbourAttack::AreaPoint CHarbourAttack::MeetingPoint(int32_t offsetX, int32_t offsetY) {
+    const int64_t ox = offsetX, oy = offsetY;
+    const int64_t dx = -2 * ox, dy = -oy;
+    AreaPoint p{kCentreX, kCentreY};
+    if (std::llabs(dx) > std::llabs(dy))
+        p.x = static_cast<int32_t>(dx < 0 ? (11 * ox + 2176) / 2 : (6528 - (11 * dx) / 2) / 2);
+    else
+        p.y = static_cast<int32_t>(dy < 0 ? ((11 * oy) / 2 + 1921) / 2 : (3842 - (11 * dy) / 2 + 1921) / 2);
+    return p;
+}
+
+CHarbourAttack::AreaPoint CHarbourAttack::Seaward(int32_t offsetX, int32_t offsetY) {
+    const int64_t dx = -2 * int64_t{offsetX}, dy = -int64_t{offsetY};
+    const int64_t length = IntegerSqrt(dx * dx + dy * dy);
+    // A grid at the map's corner gives no way; the fight runs down the
+    // diagonal.
+    if (length == 0) return {181, 181};
+    return {static_cast<int32_t>(dx * 256 / length), static_cast<int32_t>(dy * 256 / length)};
+}
+
+CHarbourAttack::AreaPoint CHarbourAttack::AttackersFirstRow(int32_t offsetX, int32_t offsetY) {
+    const AreaPoint meeting = MeetingPoint(offsetX, offsetY), out = Seaward(offsetX, offsetY);
+    return {meeting.x + out.x * kFirstRowOut / 256, meeting.y + out.y * kFirstRowOut / 256};
 }
 
 size_t CHarbourAttack::GetSaveSize() const { return kOwnSaveSize + CSeaBattle::GetSaveSize(); }

@@ -86,6 +86,24 @@ public:
     bool Load(ByteReader& r, uint32_t version, uint32_t shipCount) override;
     template <class Archive> void ReadWriteOwn(Archive& ar);
 
+    // A point of the harbour area.
+    struct AreaPoint {
+        int32_t x = 0, y = 0;
+    };
+    // The first rows of the attackers and of the defenders lie this far
+    // seaward and landward of the point where the fleets meet.
+    static constexpr int32_t kFirstRowOut = 300;
+    // Where the fleets meet on the harbour map of a place whose building
+    // grid lies at (offsetX, offsetY) in it: between the town and the open
+    // sea, on the side the offsets put the sea.
+    static AreaPoint MeetingPoint(int32_t offsetX, int32_t offsetY);
+    // The way from the town to the open sea on that map, 256 long.
+    static AreaPoint Seaward(int32_t offsetX, int32_t offsetY);
+    // The middle of the attackers' first row, where the town view opens the
+    // battle harbour: the player who takes command of an attack sees the
+    // ships he steers.
+    static AreaPoint AttackersFirstRow(int32_t offsetX, int32_t offsetY);
+
     // The passability cell of an area point; points beyond the area fall
     // into the last column or row.
     static void PointToCell(int32_t x, int32_t y, int* column, int* row) {

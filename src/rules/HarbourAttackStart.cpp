@@ -378,16 +378,9 @@ void PutActor(const CShipManager& sm, CHarbourAttack& attack, CShipActor& actor,
 void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack) {
     const CShipManager& sm = state.ships;
     const int32_t ox = attack.mapOffsetX, oy = attack.mapOffsetY;
-    const int64_t dx = -2 * int64_t{ox}, dy = -int64_t{oy};
-    // The fleets meet between the town and the open sea.
-    int64_t mx = CHarbourAttack::kCentreX, my = CHarbourAttack::kCentreY;
-    if (std::llabs(dx) > std::llabs(dy))
-        mx = dx < 0 ? (11 * int64_t{ox} + 2176) / 2 : (6528 - (11 * dx) / 2) / 2;
-    else
-        my = dy < 0 ? ((11 * int64_t{oy}) / 2 + 1921) / 2 : (3842 - (11 * dy) / 2 + 1921) / 2;
-    const int64_t length = IntegerSqrt(dx * dx + dy * dy);
-    const int64_t ux = length ? dx * 256 / length : 181;
-    const int64_t uy = length ? dy * 256 / length : 181;
+    const CHarbourAttack::AreaPoint meeting = CHarbourAttack::MeetingPoint(ox, oy);
+    const CHarbourAttack::AreaPoint seaward = CHarbourAttack::Seaward(ox, oy);
+    const int64_t mx = meeting.x, my = meeting.y, ux = seaward.x, uy = seaward.y;
 
     for (uint8_t side = 0; side < 2; ++side) {
         const int64_t count = attack.sideCount[side];
@@ -396,7 +389,7 @@ void PlaceHarbourShips(CGameState& state, CHarbourAttack& attack) {
         // Side 0 comes from the sea, side 1 lies toward the town; offsets
         // in 1/256 units.
         const int64_t out = side == 0 ? 1 : -1;
-        int64_t rowX = out * ux * 300, rowY = out * uy * 300;
+        int64_t rowX = out * ux * CHarbourAttack::kFirstRowOut, rowY = out * uy * CHarbourAttack::kFirstRowOut;
         int64_t inRow = 0;
         auto nextPlace = [&](int64_t& px, int64_t& py) {
             const int64_t along = -(k - 1) * 100 + inRow * 200;

@@ -388,11 +388,17 @@ void CLightningView::SelectShipsInDragRect() {
         if (fr.left < r.right && r.left < fr.right && fr.top < r.bottom && r.top < fr.bottom)
             picked.ships.push_back(ship);
     }
-    // The local player's ships of the shown battle, by their hulls.
+    // The local player's ships of the shown battle, by their hulls; a
+    // battle ship drawn by its figure was picked by it already and is not
+    // listed twice.
+    auto picks = [&](uint16_t ship) {
+        const CShip* s = m_State->ships.GetShip(ship);
+        return s && uint32_t(s->owner) == LocalPlayer() &&
+               std::find(picked.ships.begin(), picked.ships.end(), ship) == picked.ships.end();
+    };
     if (IsBattleShown())
         for (uint16_t ship : m_BattleSprites.ShipsIn(r.left - GetX(), r.top - GetY(), r.right - GetX(), r.bottom - GetY()))
-            if (const CShip* s = m_State->ships.GetShip(ship); s && uint32_t(s->owner) == LocalPlayer())
-                picked.ships.push_back(ship);
+            if (picks(ship)) picked.ships.push_back(ship);
     if (picked.ships.size() == 1) picked.flags = menu->CanSelectShip(picked.ships[0]);
     const bool any = !picked.ships.empty();
     menu->ShowSelection(std::move(picked));

@@ -176,7 +176,8 @@ TEST_F(GeneratedHarbours, GunsStandWhereTheViewDrawsThemFacingTheWater) {
 }
 
 // Both sides take their rows on the harbour's water, where the view shows
-// water, on open cells of the passability grid, inside the harbour area.
+// water, on open cells of the passability grid, inside the harbour area;
+// the view opens the harbour on the water of the attackers' first row.
 TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
     const CGameState& state = session->State();
     for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
@@ -184,6 +185,11 @@ TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
         const TownMapData map = HarbourMap(t);
         CHarbourAttack* attack = Attack(t);
         ASSERT_NE(attack, nullptr);
+        const CHarbourAttack::AreaPoint row = CHarbourAttack::AttackersFirstRow(attack->mapOffsetX, attack->mapOffsetY);
+        const TileIndex middle = TileUnder(kStandardTileShape, row.x, row.y * kBattleViewYNum / kBattleViewYDen);
+        EXPECT_EQ(map.startCol, middle.col);
+        EXPECT_EQ(map.startRow, middle.row);
+        EXPECT_TRUE(ShowsWater(map, map.startCol, map.startRow)) << "opens on land at " << map.startCol << ", " << map.startRow;
         PlaceHarbourShips(session->MutableState(), *attack);
         for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
             const CShipActor* a = attack->Actor(slot);

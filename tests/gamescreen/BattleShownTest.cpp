@@ -7,6 +7,7 @@
 
 #include "2DLib/RDXWnd.h"
 #include "battles/BattleList.h"
+#include "battles/HarbourAttack.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "creatures/HarbourShip.h"
@@ -16,10 +17,13 @@
 #include "kit/DrawnTexts.h"
 #include "kit/GoldenGrab.h"
 #include "kit/SmallGame.h"
+#include "kit/TownRaid.h"
 #include "parchments/DialogParchment.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
+#include "rules/HarbourAttackRules.h"
 #include "rules/SeaBattleRules.h"
+#include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -188,6 +192,70 @@ TEST_F(BattleShownTest, AnAttackOnATownIsFoughtInItsHarbourInTheTownView) {
     GameView().ShowBattleHarbour(town);
     EXPECT_TRUE(FindWindow<CLightningView>()->IsVisible());
     EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), int32_t{town} | kBattleHarbourFlag);
+}
+
+// The player's raid on the standard map's nearest town, through the real
+// game screen: the attack's question stands on the screen's parchment and
+// "Dirigir manualmente" opens the town's harbour on his ships, the view's
+// middle on the water, not on the town's land far from the fight.
+class HarbourAttackShownTest : public BattleShownTest {
+protected:
+    HarbourAttackShownTest() { standardGame = true; }
+};
+
+TEST_F(HarbourAttackShownTest, SteeringTheAttackOpensTheHarbourOnHisShips) {
+    CGameState& state = State();
+    const uint16_t me = static_cast<uint16_t>(state.seat.localMerchant);
+    int target = -1;
+    size_t ships = 0;
+    ASSERT_NO_FATAL_FAILURE(test::ConvoyOffATown(state, me, target, ships));
+    uint8_t index = CSeaBattleList::kNoBattle;
+    for (int step = 0; step < 64 && index == CSeaBattleList::kNoBattle; ++step) {
+        AdvanceTime(state, state.world.tick + 1);
+        index = FindAnyHarbourAttack(state.battles, static_cast<uint8_t>(target));
+    }
+    ASSERT_NE(index, CSeaBattleList::kNoBattle) << "no attack on town " << target;
+    const auto& attack = static_cast<const CHarbourAttack&>(*state.battles.Battle(index));
+    CDialogParchment& question = *FindWindow<CDialogParchment>();
+    ASSERT_TRUE(question.IsShown()) << "he is asked whether he steers";
+    question.CloseWithResult(CDialogParchment::kFirstAnswer);
+    CLightningView& view = *FindWindow<CLightningView>();
+    ASSERT_TRUE(FramesUntil([&] { return attack.questionCountdown[0] == 0; }, 40)) << "the answer reached the attack";
+    EXPECT_EQ(attack.automatic[0], 0);
+    EXPECT_EQ(state.battles.shownBattle, index);
+    ASSERT_TRUE(view.IsVisible());
+    ASSERT_EQ(view.GetTown(), target | kBattleHarbourFlag);
+    IsoTile middle{};
+    ASSERT_TRUE(view.PixelToTile(view.GetScrollX() + view.GetWidth() / 2, view.GetScrollY() + view.GetHeight() / 2, &middle));
+    EXPECT_TRUE(IsHarbourWaterTile(state, attack, middle.col, middle.row))
+        << "the view opens on land at tile " << middle.col << ", " << middle.row;
+    size_t seen = 0;
+    for (uint16_t slot = 0; slot < attack.actors.size(); ++slot) {
+        const CShipActor* a = attack.Actor(slot);
+        if (!a || attack.SideOf(a->participant) != 0) continue;
+        const int32_t x = a->motion.WorldX() - view.GetScrollX();
+        const int32_t y = a->motion.WorldY() * kBattleViewYNum / kBattleViewYDen - view.GetScrollY();
+        seen += x >= 0 && y >= 0 && x < view.GetWidth() && y < view.GetHeight();
+    }
+    EXPECT_EQ(seen, ships) << "of his " << ships << " ships, " << seen << " in the view";
+
+    // A band dragged over the whole view selects each of his ships once,
+    // however many pictures of it the battle draws.
+    std::vector<uint16_t> his;
+    for (uint16_t slot = 0; slot < attack.actors.size(); ++slot)
+        if (const CShipActor* a = attack.Actor(slot); a && attack.SideOf(a->participant) == 0)
+            his.push_back(static_cast<uint16_t>(a->motion.ship));
+    ASSERT_TRUE(FramesUntil([&] {
+        return std::all_of(his.begin(), his.end(), [](uint16_t i) { return CHarbourShipFigure::FindShip(i) != nullptr; });
+    })) << "his ships' figures";
+    view.OnMouse(Point3{2, 2, 0}, kMouseLeftDown);
+    view.OnMouse(Point3{view.GetWidth() - 2, view.GetHeight() - 2, 0}, kMouseLeftDown);
+    view.OnMouse(Point3{view.GetWidth() - 2, view.GetHeight() - 2, 0}, kMouseLeftUp);
+    const std::span<const uint16_t> listed = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, true);
+    std::vector<uint16_t> picked(listed.begin(), listed.end());
+    std::sort(picked.begin(), picked.end());
+    std::sort(his.begin(), his.end());
+    EXPECT_EQ(picked, his);
 }
 
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {

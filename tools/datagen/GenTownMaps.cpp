@@ -24,6 +24,7 @@
 #include "IsoGroundPieces.h"
 #include "TownLayouts.h"
 
+#include "battles/HarbourAttack.h"
 #include "common/ByteStream.h"
 #include "world/TileGeometry.h"
 #include "world/Town.h"
@@ -792,8 +793,17 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
     PlaceScenery(map, place.number);
     LayEdges(map);
 
+    // A town opens on its view point; a battle harbour on the attackers'
+    // first row off the town, so that the player who takes command sees
+    // his ships, not the town's land far from the fight.
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
     TownPoint start = Tile(cut, view.row, view.col);
+    if (place.number & velmora::kBattleHarbourBit) {
+        const auto row = velmora::CHarbourAttack::AttackersFirstRow(cut.gridCol, cut.gridRow);
+        const velmora::TileIndex tile = velmora::TileUnder(
+            velmora::kStandardTileShape, row.x, row.y * velmora::kBattleViewYNum / velmora::kBattleViewYDen);
+        start = {tile.col, tile.row};
+    }
     start.col = std::clamp(start.col, 0, width - 1);
     start.row = std::clamp(start.row, 0, height - 1);
     const std::string base = "iso/maps/" + std::to_string(place.number);
