@@ -85,6 +85,10 @@ TEST_F(TownFiguresShownTest, ACarriageABoatSmokeFireAndASplashAsThePlayerSeesThe
     view->AddWagonCarriage(event);
     const CKutsche* carriage = CKutsche::First();
     ASSERT_NE(carriage, nullptr) << "the data set's town has its roads";
+    // The game's tick hands the carriages their wagons' progress; a frame
+    // drives it there, well into the town from the map's edge.
+    CKutsche::RefreshAll();
+    Frame(*view);
     const int32_t cx = carriage->WholeX(), cy = carriage->WholeY();
 
     const auto& routes = view->GetPaths()[kPathFisherRoutes];

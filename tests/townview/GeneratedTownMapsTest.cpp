@@ -242,6 +242,21 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
                     EXPECT_EQ(Water(map, p.col, p.row), kind == kPathFisherRoutes) << kind;
                 }
 
+        // The second set walks the first set's roads out: the engines roll
+        // between a road's two sets. A town's first road comes in at the
+        // map's top row, where its army gathers.
+        for (size_t r = 0; r < paths[1].size() && r < paths[2].size(); ++r)
+            EXPECT_TRUE(std::equal(paths[1][r].begin(), paths[1][r].end(), paths[2][r].rbegin(), paths[2][r].rend())) << r;
+        if (place.number < 40) {
+            const auto it = tileOfAnchor.find({paths[1][0].front().col, paths[1][0].front().row});
+            ASSERT_NE(it, tileOfAnchor.end());
+            EXPECT_EQ(it->second.row, 0) << "the road into the town starts at the map's edge";
+            const TownPoint in = it->second;
+            EXPECT_TRUE(std::any_of(spawn[4].begin(), spawn[4].end(),
+                                    [&in](const TownPoint& p) { return std::abs(p.col - in.col) <= 2 && p.row <= 1; }))
+                << "by the army's camp";
+        }
+
         // Animals on grass, citizens on the streets, entertainers on the
         // market, the besiegers anywhere on land.
         const char* const groundOfKind[kSpawnKinds] = {"grass_", "street_", "street_", "street_", nullptr};

@@ -419,14 +419,29 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
     const std::vector<TownPoint> berths = Berths(g, cut);
     const int turnCol = TurnCol(g, cut);
     paths[velmora::kPathHarbourLanes] = HarbourLanes(berths, turnCol, map);
-    // Three roads of each set; a place with fewer streets walks its roads
-    // both ways.
+    // Three roads into the place, the first point of each where it comes
+    // in; the second set holds the same roads walked out (the engines roll
+    // between a road's two sets, the citizens leave by the second). The
+    // road through the gates is the main street, which leaves the layout
+    // at its first column: it comes in over the land above from the map's
+    // top row, and it is the first. A place with fewer streets walks its
+    // roads again.
     std::vector<std::vector<TownPoint>> roads = StreetRuns(g, cut, map);
-    for (size_t i = 0, n = roads.size(); n && roads.size() < 6; ++i) {
-        roads.push_back(roads[i % n]);
-        std::reverse(roads.back().begin(), roads.back().end());
+    const auto main = std::find_if(roads.begin(), roads.end(), [&cut](const std::vector<TownPoint>& r) {
+        return r.front().row == cut.gridRow && r.back().col == r.front().col;
+    });
+    if (main != roads.end() && cut.gridRow > 0 && map.Inside(uint32_t(main->front().col), 0) &&
+        IsLand(map.KindAt(main->front().col, 0))) {
+        std::vector<TownPoint> road = *main;
+        road.insert(road.begin(), TownPoint{road.front().col, 0});
+        roads.erase(main);
+        roads.insert(roads.begin(), road);
     }
-    for (size_t i = 0; i < roads.size() && i < 6; ++i) paths[i < 3 ? 1 : 2].push_back(roads[i]);
+    for (size_t i = 0, n = roads.size(); n && roads.size() < 3; ++i) roads.push_back(roads[i % n]);
+    for (size_t i = 0; i < roads.size() && i < 3; ++i) {
+        paths[1].push_back(roads[i]);
+        paths[2].emplace_back(roads[i].rbegin(), roads[i].rend());
+    }
     // The town official walks from the market to the entry and to the
     // town's first site.
     const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
@@ -439,8 +454,12 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
         const int outRow = std::clamp(b.row + (i ? 6 : -6), 0, map.Height() - 1);
         paths[velmora::kPathFisherRoutes].push_back({b, {turnCol, b.row}, {turnCol, outRow}});
     }
-    // The figures walk and sail in map pixels, as the ships do: every
-    // point is the anchor of its tile.
+    return paths;
+}
+
+// The figures walk and sail in map pixels, as the ships do: every point is
+// the anchor of its tile. The harbour lanes are in pixels already.
+velmora::PathLists InPixels(velmora::PathLists paths) {
     for (size_t kind = 1; kind < paths.size(); ++kind)
         for (std::vector<TownPoint>& path : paths[kind])
             for (TownPoint& p : path) p = Pixel(p.col, p.row);
@@ -771,15 +790,18 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
             if (const ObjectInfo* house = map.Info(name)) map.Place(uint32_t(t.col), uint32_t(t.row), *house);
         }
     const velmora::SpawnLists spawn = MakeSpawnPoints(g, cut, map, place.number);
-    const velmora::PathLists paths = MakePaths(g, cut, map);
+    const velmora::PathLists tilePaths = MakePaths(g, cut, map);
+    const velmora::PathLists paths = InPixels(tilePaths);
     // The building ground stays open for the town's buildings, with a
     // cell's margin (two rows, as rows are half steps).
     map.Reserve(cut.gridCol - 1, cut.gridRow - 2, cut.gridCol + g.rows, cut.gridRow + g.cols + 1);
     const std::vector<TownPoint> berths = Berths(g, cut);
     const std::vector<std::vector<TownPoint>> lanes = LaneTiles(berths, TurnCol(g, cut), map);
     for (const std::vector<TownPoint>& lane : lanes) ReserveRoute(map, lane);
-    for (size_t kind = 1; kind < paths.size(); ++kind)
-        for (const std::vector<TownPoint>& route : paths[kind]) ReserveRoute(map, route);
+    // Nothing stands on the figures' roads and routes, in or outside the
+    // building ground.
+    for (size_t kind = 1; kind < tilePaths.size(); ++kind)
+        for (const std::vector<TownPoint>& route : tilePaths[kind]) ReserveRoute(map, route);
     for (const std::vector<TownPoint>& points : spawn)
         for (const TownPoint& p : points) map.Reserve(p.col, p.row, p.col, p.row);
     std::vector<std::vector<TownPoint>> shipRoutes = lanes;
