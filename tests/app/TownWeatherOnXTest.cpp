@@ -99,16 +99,20 @@ TEST_F(TownWeatherOnX, APlaguedTownShowsGreyAndAFoggyOneWhite) {
     }));
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(kTitleLoadX, kTitleLoadY);
-    // The plague greys the town (its meadows a dull olive, a clear town's
-    // spread of colours about 38 and its meadows a third of the view).
+    // The plague greys the town: a clear town's spread of colours is about
+    // 38 (how much meadow the view shows depends on the town's ground).
     std::optional<Grab> plague;
     const bool loaded = LoadFirstSave([](const Grab& g) {
-        return TownMapShown(g) && ViewShare(g, Grass) < 20 && LooksOf(g).spread < 33;
+        return TownMapShown(g) && LooksOf(g).spread < 33;
     });
     if (loaded) plague = TakeGrab();
+    std::string seen;
     if (!plague)
-        if (std::optional<Grab> g = TakeGrab()) Keep(*g, "plague_failed.png");
-    ASSERT_TRUE(plague) << "the plagued town did not turn grey; " << Log();
+        if (std::optional<Grab> g = TakeGrab()) {
+            Keep(*g, "plague_failed.png");
+            seen = "meadows " + std::to_string(ViewShare(*g, Grass)) + " %, spread " + std::to_string(LooksOf(*g).spread) + "; ";
+        }
+    ASSERT_TRUE(plague) << "the plagued town did not turn grey; " << seen << Log();
     Keep(*plague, "town_plague.png");
     const Looks plagueLooks = LooksOf(*plague);
 
