@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ inline bool OpenBenchScreen(int width, int height) {
         return rdx_InitScreen(nullptr, 0, "", &mode) != 0;
     }();
     return open;
+}
+
+// A bench's scene, built on its first use and kept for the runs after;
+// none when it could not be built (no graphics library or data set).
+template <class Scene>
+Scene* BuiltOnce() {
+    static std::unique_ptr<Scene> scene = [] {
+        auto made = std::make_unique<Scene>();
+        if (!made->Build()) made.reset();
+        return made;
+    }();
+    return scene.get();
 }
 
 class BenchTown {

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 using namespace velmora;
 
@@ -49,14 +48,7 @@ struct WeatherTown {
     }
 };
 
-WeatherTown* Town() {
-    static std::unique_ptr<WeatherTown> town = [] {
-        auto t = std::make_unique<WeatherTown>();
-        if (!t->Build()) t.reset();
-        return t;
-    }();
-    return town.get();
-}
+WeatherTown* Town() { return bench::BuiltOnce<WeatherTown>(); }
 
 void TownViewFullFrameInFogAndRain(benchmark::State& state) {
     WeatherTown* t = Town();

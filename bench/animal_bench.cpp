@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <memory>
 
 using namespace velmora;
 
@@ -50,14 +49,7 @@ struct AmbientTown {
     }
 };
 
-AmbientTown* Town() {
-    static std::unique_ptr<AmbientTown> town = [] {
-        auto t = std::make_unique<AmbientTown>();
-        if (!t->Build()) t.reset();
-        return t;
-    }();
-    return town.get();
-}
+AmbientTown* Town() { return bench::BuiltOnce<AmbientTown>(); }
 
 void TownViewFullFrameWithAnimals(benchmark::State& state) {
     AmbientTown* t = Town();

@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
 using namespace velmora;
 
@@ -45,14 +44,7 @@ struct FigureTown {
     }
 };
 
-FigureTown* Town() {
-    static std::unique_ptr<FigureTown> town = [] {
-        auto t = std::make_unique<FigureTown>();
-        if (!t->Build()) t.reset();
-        return t;
-    }();
-    return town.get();
-}
+FigureTown* Town() { return bench::BuiltOnce<FigureTown>(); }
 
 void TownViewFullFrameWithFigures(benchmark::State& state) {
     FigureTown* t = Town();
@@ -127,14 +119,7 @@ struct PeopleTown {
     }
 };
 
-PeopleTown* People() {
-    static std::unique_ptr<PeopleTown> town = [] {
-        auto t = std::make_unique<PeopleTown>();
-        if (!t->Build()) t.reset();
-        return t;
-    }();
-    return town.get();
-}
+PeopleTown* People() { return bench::BuiltOnce<PeopleTown>(); }
 
 void TownPeopleStep(benchmark::State& state) {
     PeopleTown* t = People();
@@ -219,14 +204,7 @@ struct StormTown {
     }
 };
 
-StormTown* Storm() {
-    static std::unique_ptr<StormTown> town = [] {
-        auto t = std::make_unique<StormTown>();
-        if (!t->Build()) t.reset();
-        return t;
-    }();
-    return town.get();
-}
+StormTown* Storm() { return bench::BuiltOnce<StormTown>(); }
 
 void StormFrame(benchmark::State& state) {
     StormTown* t = Storm();
