@@ -975,7 +975,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
 
     // 7. Outside the siege.
     const CSiegeView::MapTile fieldTarget = s ? s->FieldTargetTile() : CSiegeView::MapTile{};
-    const bool leaving = s && o.withdrawal != 0 && fieldTarget.x >= 0 && fieldTarget == s->ExitTile();
+    const bool leaving = s && o.withdrawal != 0 && fieldTarget.x >= 0 && fieldTarget == s->GatheringTile();
     if (!siegeActive || leaving) {
         if (m_group != kDefenderGroup) return false;
         if (GridStreet(Tile()) && !m_onWall) {
@@ -997,7 +997,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
                                 tile.row > h - kBorderBottom;
             const CSiegeView::MapTile here{tile.col, tile.row};
             const bool atEntry = fieldTarget.x >= 0 && fieldTarget == s->EntryTile() && (here == fieldTarget || border);
-            const bool atExit = fieldTarget.x >= 0 && fieldTarget == s->ExitTile() && here == fieldTarget;
+            const bool atExit = fieldTarget.x >= 0 && fieldTarget == s->GatheringTile() && here == fieldTarget;
             if (atEntry || atExit) {
                 s->UnmarkTile(tile.col, tile.row, mask);
                 if (GetUnitKind() <= kMusketeer) s->DropReckonedStrength(GetUnitKind());

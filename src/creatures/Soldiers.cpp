@@ -91,7 +91,7 @@ SoldierArmy SoldierArmy::Read(CSiegeView& siege) {
     a.target = tile(siege.FieldTargetTile());
     a.camp = tile(siege.CampTile());
     a.entry = tile(siege.EntryTile());
-    a.exit = tile(siege.ExitTile());
+    a.exit = tile(siege.GatheringTile());
     a.attack = tile(siege.AttackTile());
     a.distEntry = dist(a.entry);
     a.distAttack = dist(a.attack.x >= 0 ? a.attack : a.entry);

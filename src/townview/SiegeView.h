@@ -143,12 +143,12 @@ public:
     uint32_t NextShotTime(size_t gun) const { return gun < m_NextShot.size() ? m_NextShot[gun] : 0; }
 
     // ---- What the soldiers read and write ----
-    // The tile the army marches on, its field's target, where it came in,
-    // where it leaves a taken town, the second source of its field and the
-    // two tiles through the breach its ladders stand at (none: x = -1).
+    // The tile the army marches on, its field's target, the second source
+    // of its field and the two tiles through the breach its ladders stand
+    // at (none: x = -1). Where it leaves a taken town is the gathering tile
+    // above: the soldiers' way out is where they gathered.
     MapTile AttackTile() const { return AssemblyTile(); }
     MapTile FieldTargetTile() const;
-    MapTile ExitTile() const { return m_Gathering; }
     MapTile RallyTile() const;
     MapTile LadderTile(int side) const;
     // The army's state as its soldiers see it.

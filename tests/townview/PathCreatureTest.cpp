@@ -603,8 +603,8 @@ TEST_F(PathSoldierTest, AttackersLeaveAtTheEntryTileAndTheBorderWhileTheArmyWith
 TEST_F(PathSoldierTest, AttackersLeaveAtTheExitTileWhileTheArmyHoldsTheTown) {
     Army().holdingCountdown = uint16_t(Army().holdingLength); // early in the hold: off to the exit
     CSiegeView& s = Placed();
-    ASSERT_EQ(s.ExitTile(), (CSiegeView::MapTile{test::kExitTile.col, test::kExitTile.row}));
-    ASSERT_EQ(s.FieldTargetTile(), s.ExitTile());
+    ASSERT_EQ(s.GatheringTile(), (CSiegeView::MapTile{test::kExitTile.col, test::kExitTile.row}));
+    ASSERT_EQ(s.FieldTargetTile(), s.GatheringTile());
     SendAllAway();
     Step(10);
     const TownPoint beyond = test::GatheringStep(test::kFenceSteps + 2);

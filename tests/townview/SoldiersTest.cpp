@@ -12,13 +12,20 @@
 #include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
 #include "kit/StateHash.h"
+#include "rules/SyncCheck.h"
+#include "rules/TownGuardDay.h"
+#include "sim/GameView.h"
 #include "townview/CreatureKit.h"
 #include "townview/SiegeKit.h"
+#include "townview/SiegePictureKit.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -601,6 +608,64 @@ TEST_F(SoldiersTest, SoldiersAtWorkLeaveTheGameAsItWas) {
     EXPECT_EQ(test::HashState(state), before);
 }
 
+// The whole siege of the fixture town, from the army before the closed
+// breach until it has gone, ticked twice: once shown, with the army's
+// notices handed to the view as the game screen hands them and the real
+// soldiers marching, shooting and fighting between the ticks, once unseen.
+// Both end alike, by the state's hash and by the sums machines compare.
+TEST_F(SoldiersTest, AWholeSiegeEndsAlikeShownOrUnseen) {
+    class Notices : public IGameView {
+    public:
+        explicit Notices(CLightningView& view) : view(view) {}
+        void SiegeTargetChanged(uint8_t, SiegeTarget target, uint32_t building, bool campShown) override {
+            if (CSiegeView* s = view.GetSiegeView()) s->OnTargetChanged(target, building, campShown);
+        }
+        void SiegeGunLost(uint8_t) override {
+            if (CSiegeView* s = view.GetSiegeView()) s->OnGunLost();
+        }
+        void SiegeArmyTicked(uint8_t) override {
+            if (CSiegeView* s = view.GetSiegeView()) s->OnArmyTicked();
+        }
+        CLightningView& view;
+    } notices(view);
+    // A shorter stay and withdrawal than the fixture's keep the run short.
+    auto shorten = [](CGameState& g) {
+        CFuerst& a = *g.world.GetTownGuard(test::kSiegeTown)->army;
+        a.holdingLength = 600;
+        a.withdrawalLength = 300;
+    };
+    CGameState unseen;
+    test::MakeSiegeTown(unseen);
+    test::LaySiege(unseen);
+    shorten(state);
+    shorten(unseen);
+    ASSERT_EQ(test::HashState(unseen), test::HashState(state));
+    auto armyOf = [](CGameState& g) { return g.world.GetTownGuard(test::kSiegeTown)->army.has_value(); };
+    size_t mostShown = 0;
+    bool held = false;
+    int tick = 0;
+    for (; tick < 20000 && (armyOf(state) || armyOf(unseen)); ++tick) {
+        {
+            IGameView* before = SetGameView(&notices);
+            TickSiegeArmy(state, test::kSiegeTown);
+            SetGameView(before);
+        }
+        TickSiegeArmy(unseen, test::kSiegeTown);
+        ++state.world.tick;
+        ++unseen.world.tick;
+        if (armyOf(state)) held = held || Army().holdingCountdown != 0;
+        view.Update();
+        g_FrameClock.gameClock += 60;
+        view.GetCreatures().UpdateAll();
+        mostShown = std::max(mostShown, LiveFigures());
+    }
+    EXPECT_FALSE(armyOf(state)) << "the siege ended within " << tick << " ticks";
+    EXPECT_TRUE(held) << "the army took the town";
+    EXPECT_GT(mostShown, 20u) << "the siege was shown";
+    EXPECT_EQ(test::HashState(state), test::HashState(unseen));
+    EXPECT_EQ(SyncChecksums(state), SyncChecksums(unseen));
+}
+
 } // namespace
 } // namespace velmora
 
@@ -611,54 +676,68 @@ namespace {
 // draws them: the army's swordsmen and archers before the wall, a ladder
 // raised against it with its carrier, the town's archers up on the wall and
 // a town swordsman behind it, kept as a picture.
-TEST(SoldiersAtAWall, TheArmyBeforeTheWallAndTheTownOnItLookAsKept) {
-    test::InDataFolder here;
-    ASSERT_TRUE(test::OpenTestScreen(640, 480));
-    RegisterCreatureClasses();
-    InterfaceRand().Seed(5);
-    CGameState state;
-    {
-        CLightningView view;
-        view.SetPos(0, 0);
-        view.SetSize(400, 240, 0);
-        ASSERT_TRUE(view.LoadIsoData());
-        ASSERT_TRUE(view.AllocateLayers(20, 40));
-        const uint16_t ground = view.FindObjectOfType(40, 0, 1), wall = view.FindObjectOfType(46, 0, 1);
-        ASSERT_NE(ground, 0);
-        for (int32_t r = 0; r < 40; ++r)
-            for (int32_t c = 0; c < 20; ++c) view.PutObject(uint32_t(c), uint32_t(r), ground);
-        if (wall)
-            for (uint32_t c = 0; c < 13; c += 2) view.PutObject(c, 10, wall);
-        state.world.AppendTown(0, 0, state.names);
-        view.SetGameState(&state);
-        view.SetTown(0);
-        g_FrameClock.gameClock = 1000;
-        view.GetCreatures().UpdateAll();
-        auto at = [&](int type, int32_t col, int32_t row, uint8_t dir, uint32_t packed) {
-            int32_t x = 0, y = 0;
-            const IsoTile tile{col, row};
-            view.TileToPixel(&tile, &x, &y);
-            return view.AddCreature(x << 16, y << 16, type, packed, dir, 0, nullptr);
-        };
-        for (const auto& [col, row] : {std::pair{2, 16}, std::pair{4, 18}, std::pair{6, 15}})
-            ASSERT_NE(at(CSchwertkaempfer::kTypeCode, col, row, 224, CSoldier::Packed(0, false, 0)), nullptr);
-        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 10, 17, 224, CSoldier::Packed(0, false, 2)), nullptr);
-        for (const auto& [col, row] : {std::pair{3, 21}, std::pair{7, 21}})
-            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 0, CSoldier::Packed(0, false, 0)), nullptr);
-        ASSERT_NE(at(CLeiterSoldat::kTypeCode, 8, 13, 224, CLeiterSoldat::kRaisedBit), nullptr);
-        ASSERT_NE(at(18, 8, 12, 224, CLeiterSoldat::kLadderUpAnim), nullptr);
-        for (const auto& [col, row] : {std::pair{2, 10}, std::pair{5, 10}, std::pair{10, 10}})
-            ASSERT_NE(at(CBogenschuetze::kTypeCode, col, row, 128, CSoldier::Packed(0, true, 1)), nullptr);
-        ASSERT_NE(at(CSchwertkaempfer::kTypeCode, 4, 4, 128, CSoldier::Packed(0, false, 1)), nullptr);
-        view.RedrawAll(true);
-        view.Draw(kRdxBackBuffer);
-        test::ExpectLikeGoldenIn("townview", test::BackBufferPicture(0, 0, 400, 240), "soldiers_at_a_wall.png");
-        view.Reset();
+using SoldiersAtAWall = test::SiegePictureTest;
+
+TEST_F(SoldiersAtAWall, TheArmyBeforeTheWallAndTheTownOnItLookAsKept) {
+    if (const uint16_t wall = view->FindObjectOfType(46, 0, 1))
+        for (uint32_t c = 0; c < 13; c += 2) view->PutObject(c, 10, wall);
+    for (const auto& [col, row] : {std::pair{2, 16}, std::pair{4, 18}, std::pair{6, 15}})
+        ASSERT_NE(At(CSchwertkaempfer::kTypeCode, col, row, 224, CSoldier::Packed(0, false, 0)), nullptr);
+    ASSERT_NE(At(CSchwertkaempfer::kTypeCode, 10, 17, 224, CSoldier::Packed(0, false, 2)), nullptr);
+    for (const auto& [col, row] : {std::pair{3, 21}, std::pair{7, 21}})
+        ASSERT_NE(At(CBogenschuetze::kTypeCode, col, row, 0, CSoldier::Packed(0, false, 0)), nullptr);
+    ASSERT_NE(At(CLeiterSoldat::kTypeCode, 8, 13, 224, CLeiterSoldat::kRaisedBit), nullptr);
+    ASSERT_NE(At(18, 8, 12, 224, CLeiterSoldat::kLadderUpAnim), nullptr);
+    for (const auto& [col, row] : {std::pair{2, 10}, std::pair{5, 10}, std::pair{10, 10}})
+        ASSERT_NE(At(CBogenschuetze::kTypeCode, col, row, 128, CSoldier::Packed(0, true, 1)), nullptr);
+    ASSERT_NE(At(CSchwertkaempfer::kTypeCode, 4, 4, 128, CSoldier::Packed(0, false, 1)), nullptr);
+    ExpectLike("soldiers_at_a_wall.png");
+}
+
+// The storm at the wall: the town's archer, crossbowman and musketeer up on
+// it between its towers, two arrows in flight from them, the army's ladder raised
+// against the wall with its carrier, two of the army's swordsmen marching
+// up and before the wall two pairs of swordsmen striking at each other,
+// kept as a picture.
+TEST_F(SoldiersAtAWall, TheStormShowsShootersOnTheWallArrowsInFlightTheLadderAndAMelee) {
+    LayRow(46, 10, 0, 12, 2);
+    // The arrows from the archer's and the crossbowman's places toward the
+    // marching men, a few frames on their way (the shots fly before the
+    // soldiers come, who without a siege would leave at an update).
+    std::vector<uint16_t> shots;
+    for (const auto& [from, key, to] : {std::tuple{3, CSchuss::kArrow, 5}, std::tuple{5, CSchuss::kBolt, 9}}) {
+        const auto [x, y] = Pixel(from, 10);
+        const CCreature* shot = AtPixel(CSchuss::kTypeCode, x, y, key, CSchuss::Target(uint8_t(to), 22, 60, 8));
+        ASSERT_NE(shot, nullptr) << int(key);
+        shots.push_back(shot->GetSlot());
     }
-    for (int type : {CSchwertkaempfer::kTypeCode, CBogenschuetze::kTypeCode, CLeiterSoldat::kTypeCode, 18}) {
-        if (std::unique_ptr<CCreature> c{CreateCreature(type)}) c->ReleaseClassData();
+    for (int i = 0; i < 8; ++i) {
+        g_FrameClock.gameClock += 25;
+        view->GetCreatures().UpdateAll();
     }
-    ReleaseTextureCache();
+    for (uint16_t slot : shots) ASSERT_NE(view->GetCreatures().GetAt(slot), nullptr) << "still in flight";
+    const std::pair<int, int32_t> shooters[] = {
+        {CBogenschuetze::kTypeCode, 3}, {CArmbrustschuetze::kTypeCode, 5}, {CMusketier::kTypeCode, 9}};
+    for (const auto& [type, col] : shooters)
+        ASSERT_NE(At(type, col, 10, 128, CSoldier::Packed(0, true, 1)), nullptr) << type;
+    ASSERT_NE(At(CLeiterSoldat::kTypeCode, 4, 13, 224, CLeiterSoldat::kRaisedBit), nullptr);
+    ASSERT_NE(At(18, 4, 12, 224, CLeiterSoldat::kLadderUpAnim), nullptr);
+    // Each pair 34 px apart, the army's man on the left facing right.
+    for (const auto& [col, row] : {std::pair{2, 17}, std::pair{7, 18}}) {
+        for (const auto& [dx, dir, group] : {std::tuple{-17, 64, 0}, std::tuple{17, 192, 1}}) {
+            auto* s = dynamic_cast<CSchwertkaempfer*>(
+                At(CSchwertkaempfer::kTypeCode, col, row, uint8_t(dir), CSoldier::Packed(0, false, uint8_t(group)), dx));
+            ASSERT_NE(s, nullptr);
+            s->PlaySequence(*s->GetClassData(), CPathCreature::kSeqStrike);
+        }
+    }
+    for (const auto& [col, row] : {std::pair{5, 22}, std::pair{9, 23}}) {
+        auto* s = dynamic_cast<CSchwertkaempfer*>(
+            At(CSchwertkaempfer::kTypeCode, col, row, 0, CSoldier::Packed(0, false, 0)));
+        ASSERT_NE(s, nullptr);
+        s->PlaySequence(*s->GetClassData(), CPathCreature::kSeqWalk);
+    }
+    ExpectLike("siege_storm_at_the_wall.png");
 }
 
 } // namespace
