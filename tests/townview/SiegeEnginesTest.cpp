@@ -4,6 +4,7 @@
 // and wreckage, the trebuchet's throw and the gate's sequences.
 #include "creatures/SiegeEngines.h"
 #include "creatures/TownGate.h"
+#include "creatures/SingleAnim.h"
 
 #include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
@@ -11,6 +12,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "townview/CreatureKit.h"
+#include "townview/SiegePictureKit.h"
 #include "townview/SiegeView.h"
 #include "world/TownMapFile.h"
 
@@ -192,6 +194,63 @@ TEST_F(SiegeEnginesTest, ATrebuchetAtItsRoadsEndDropsTheMarchItStillOwes) {
     EXPECT_EQ(treb->GetWaypoint(), road.size() - 1);
     EXPECT_EQ(treb->GetState(), CBlide::kRollingIn);
     EXPECT_FALSE(treb->HasWorkPlace());
+}
+
+// Rolling in, a trebuchet keeps 15 from the attack tile: with no place to
+// work anywhere (grass, not engine ground) it stops short of the road's end.
+TEST_F(SiegeEnginesTest, ATrebuchetRollsNoNearerThanFifteenToTheAttackTile) {
+    Fill(kGrassGround);
+    Army().assemblyX = int16_t(road.back().col);
+    Army().assemblyY = int16_t(road.back().row);
+    auto* treb = Engine<CBlide>(CBlide::kTypeCode);
+    ASSERT_TRUE(treb);
+    treb->SetCatchUp(600000);
+    Step(10);
+    Run(3000);
+    const int32_t distance = Siege().DistanceTo(treb->GetFootCol(), treb->GetFootRow());
+    EXPECT_GE(distance, CBlide::kNearestToAttack);
+    EXPECT_LT(distance, CBlide::kNearestToAttack + 3) << "it came up to the limit";
+    EXPECT_LT(treb->GetWaypoint(), road.size() - 1);
+    EXPECT_FALSE(treb->HasWorkPlace());
+}
+
+// The working place fits only where its ground is the engines' open ground
+// (type 40), nothing stands but the low objects of types 48 and 49, and no
+// soldier marks a tile.
+TEST_F(SiegeEnginesTest, ATrebuchetsWorkingPlaceFitsOnlyOnOpenEngineGround) {
+    for (const auto& [index, type] : {std::pair{uint16_t(6), 48}, std::pair{uint16_t(7), 49}})
+        ASSERT_TRUE(view.GetObjects().Put(new test::TestObject(nullptr, uint8_t(type)), index));
+    auto* treb = Engine<CBlide>(CBlide::kTypeCode);
+    ASSERT_TRUE(treb);
+    const IsoTile at{8, 20};
+    const IsoTile behind = Toward(at, uint8_t(kDirUpLeft + 128));
+    enum Spoil { kNothing, kSoldier, kObject, kGrass };
+    struct Case {
+        Spoil spoil;
+        uint16_t object;
+        IsoTile where;
+        bool fits;
+    };
+    const Case cases[] = {
+        {kNothing, 0, at, true},           {kSoldier, 0, at, false},       {kObject, 6, at, true},
+        {kObject, 7, at, true},            {kObject, kWallIndex, at, false}, {kGrass, 0, at, false},
+        {kObject, kWallIndex, behind, true}, {kGrass, 0, behind, true},
+    };
+    for (const Case& c : cases) {
+        Fill(kOpenLandGround);
+        for (int32_t row = 0; row < kRows; ++row)
+            for (int32_t col = 0; col < kCols; ++col) *view.CellAt(kLayerObjects, col, row) = 0;
+        Siege().UnmarkTile(c.where.col, c.where.row, CSiegeEngine::kSoldierMark);
+        switch (c.spoil) {
+        case kNothing: break;
+        case kSoldier: Siege().MarkTile(c.where.col, c.where.row, CSiegeEngine::kSoldierMark); break;
+        case kObject: *view.CellAt(kLayerObjects, c.where.col, c.where.row) = c.object; break;
+        case kGrass: Lay(c.where, kGrassGround, false); break;
+        }
+        EXPECT_EQ(treb->WorkPlaceFits(at, kDirUpLeft), c.fits) << int(c.spoil) << " " << c.object << " at "
+                                                                << c.where.col << "," << c.where.row;
+    }
+    EXPECT_FALSE(treb->WorkPlaceFits({kCols - 1, 2}, kDirUpLeft)) << "off the map";
 }
 
 TEST_F(SiegeEnginesTest, AnEngineWithoutSpeedStandsAndOwesNothing) {
@@ -495,6 +554,123 @@ TEST(GeneratedSiegeFigures, TheEnginesAndTheGateLoadWithTheirSequences) {
         gate.ReleaseClassData();
     }
     ReleaseTextureCache();
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The siege at the gate with the data set's figures, as the view draws it:
+// the army's ram come up its road to the gate in the wall and striking,
+// its trebuchet worn down to smoking, and the attacked gate broken under
+// the blows, kept as a picture.
+class SiegeAtTheGate : public test::SiegePictureTest {
+protected:
+    SiegeAtTheGate() {
+        width = 480;
+        height = 300;
+    }
+    template <class T> T* Engine() {
+        for (uint32_t i = 1; i <= view->GetCreatures().GetHighestIndex(); ++i)
+            if (auto* e = dynamic_cast<T*>(view->GetCreatures().GetAt(uint16_t(i)))) return e;
+        return nullptr;
+    }
+    // The smoke puffs in the air.
+    size_t Puffs() {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= view->GetCreatures().GetHighestIndex(); ++i)
+            if (auto* c = dynamic_cast<CSingleAnim*>(view->GetCreatures().GetAt(uint16_t(i))))
+                n += c->GetNumber() == (CSiegeEngine::kSmokeParam & 0xFF);
+        return n;
+    }
+    // A frame, and the army's tick the game screen hands to the view.
+    void Step(uint32_t ms) {
+        g_FrameClock.gameClock += ms;
+        view->GetCreatures().UpdateAll();
+        view->Update();
+        if (CSiegeView* siege = view->GetSiegeView()) siege->OnArmyTicked();
+    }
+};
+
+TEST_F(SiegeAtTheGate, TheRamStrikesTheTrebuchetSmokesAndTheGateBreaks) {
+    Uses({CBlide::kTypeCode, CRammbock::kTypeCode, CStadttorCr::kTypeCode, 18, 19, 23});
+    // The engines' road comes up to the left from row 30 and ends two steps
+    // before the wall across row 8.
+    constexpr int32_t kWallRow = 8;
+    LayRow(47, kWallRow, 0, kCols - 1, 1, 32u << 16);
+    IsoTile end{6, kWallRow + 2};
+    std::vector<IsoTile> road{end};
+    for (IsoTile t = end; t.row + 2 < 30;) {
+        view->StepTile(t, kDirDownRight);
+        view->StepTile(t, kDirDownRight);
+        road.insert(road.begin(), t);
+    }
+    PathLists paths;
+    std::vector<TownPoint> first, second;
+    for (const IsoTile& t : road) {
+        const auto [x, y] = Pixel(t.col, t.row);
+        first.push_back({x - 8, y - 11});
+        second.insert(second.begin(), TownPoint{x + 8, y - 11});
+    }
+    paths[1] = {first};
+    paths[2] = {second};
+    view->SetPaths(paths);
+
+    // The army has come: its trebuchet at two thirds of its strength.
+    CTownGuard* guard = state.world.GetTownGuard(0);
+    ASSERT_NE(guard, nullptr);
+    CFuerst& a = guard->army.emplace();
+    a.town = 0;
+    CFuerst::SetSoldiers(a.attackers[army::kSwordsmen], 2);
+    a.attackers[army::kEngines] = 0x1AAAA;
+    a.ramStrength = army::kFullStrength;
+    a.breachStrength = army::kFullStrength;
+    a.assemblyX = int16_t(end.col);
+    a.assemblyY = int16_t(end.row);
+    a.innerX = uint16_t(end.col);
+    a.innerY = uint16_t(kWallRow - 1);
+    a.wallCursors.fill(state.world.GetTown(0)->Capacity());
+    a.approachLength = 400;
+    ASSERT_TRUE(a.IsActive());
+    view->Update();
+    ASSERT_TRUE(view->GetSiegeView() && view->GetSiegeView()->IsBuilt());
+    // The attacked gate, closed, in the wall before the road's end.
+    IsoTile gateTile = end;
+    view->StepTile(gateTile, kDirUpLeft);
+    view->StepTile(gateTile, kDirUpLeft);
+    const auto [gx, gy] = Pixel(gateTile.col, gateTile.row);
+    const CCreature* leaf = view->AddCreature(gx << 16, gy << 16, CStadttorCr::kTypeCode, 0xFFFF00, 32, 0, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    const uint16_t gateSlot = leaf->GetSlot();
+
+    CSiegeEngine *ram = nullptr, *trebuchet = nullptr;
+    for (int i = 0; i < 3000 && !(ram && ram->GetSequence() == CSiegeEngine::kWorking && trebuchet &&
+                                 trebuchet->GetSequence() == CSiegeEngine::kWorking);
+         ++i) {
+        Step(50);
+        ram = Engine<CRammbock>();
+        trebuchet = Engine<CBlide>();
+    }
+    ASSERT_TRUE(ram && trebuchet);
+    EXPECT_EQ(ram->GetSequence(), CSiegeEngine::kWorking) << "the ram strikes";
+    EXPECT_EQ(trebuchet->GetSequence(), CSiegeEngine::kWorking) << "the trebuchet throws";
+    for (int i = 0; i < 400 && Puffs() == 0; ++i) Step(10);
+    ASSERT_GT(Puffs(), 0u) << "the trebuchet smokes";
+    // The gate gives: it breaks to its last frame while the engines work on.
+    a.breachStrength = 0;
+    const CCreatureVars& leaves = *CStadttorCr::Variants().At(0);
+    const uint8_t breaking = CCreatureAnim::FindSequence(leaves, CStadttorCr::kBreaking);
+    ASSERT_NE(breaking, CCreatureAnim::kNoSequence);
+    const uint8_t last = uint8_t(leaves.sequences[breaking].last);
+    auto gate = [&] { return dynamic_cast<CStadttorCr*>(view->GetCreatures().GetAt(gateSlot)); };
+    for (int i = 0; i < 400 && gate() && gate()->frame != last; ++i) Step(10);
+    ASSERT_TRUE(gate() && gate()->frame == last) << "caught at its last frame";
+    EXPECT_TRUE(gate()->IsBroken());
+    // The view between the gate and the trebuchet.
+    view->CenterOnTile((gateTile.col + trebuchet->GetFootCol()) / 2, (gateTile.row + trebuchet->GetFootRow()) / 2);
+    ExpectLike("siege_at_the_gate.png");
 }
 
 } // namespace

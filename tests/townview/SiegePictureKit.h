@@ -30,14 +30,13 @@ namespace velmora::test {
 class SiegePictureTest : public ::testing::Test {
 protected:
     static constexpr int32_t kCols = 20, kRows = 40;
-    static constexpr int kWidth = 400, kHeight = 240;
     void SetUp() override {
         ASSERT_TRUE(OpenTestScreen(640, 480));
         RegisterCreatureClasses();
         InterfaceRand().Seed(5);
         view = std::make_unique<CLightningView>();
         view->SetPos(0, 0);
-        view->SetSize(kWidth, kHeight, 0);
+        view->SetSize(width, height, 0);
         ASSERT_TRUE(view->LoadIsoData());
         ASSERT_TRUE(view->AllocateLayers(kCols, kRows));
         const uint16_t ground = view->FindObjectOfType(40, 0, 1);
@@ -85,9 +84,11 @@ protected:
     void ExpectLike(const std::string& name) {
         view->RedrawAll(true);
         view->Draw(kRdxBackBuffer);
-        ExpectLikeGoldenIn("townview", BackBufferPicture(0, 0, kWidth, kHeight), name);
+        ExpectLikeGoldenIn("townview", BackBufferPicture(0, 0, width, height), name);
     }
 
+    // The picture's size; a fixture may make it larger in its constructor.
+    int width = 400, height = 240;
     InDataFolder here;
     CGameState state;
     std::unique_ptr<CLightningView> view;
