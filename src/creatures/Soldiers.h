@@ -27,6 +27,7 @@ struct SoldierArmy {
         int32_t x = -1, y = -1;
         bool operator==(const Tile&) const = default;
     };
+    // `exit` is where the army leaves a taken town: the view's gathering tile.
     Tile target, camp, entry, exit, attack;
     // Distances on the army's field from the entry tile and the attack tile
     // (the entry tile when the army has none).

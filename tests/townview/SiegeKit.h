@@ -242,6 +242,19 @@ protected:
         CSchuss().ReleaseClassData();
         SiegeViewTest::TearDown();
     }
+    // A finished gate gun behind the breach, the army's first gun.
+    void AddGateGun() {
+        CTown& town = *state.world.GetTown(kSiegeTown);
+        CTownBuilding gun;
+        gun.row = 20;
+        gun.col = 25;
+        gun.kind = 51;
+        gun.owner = 0xFF;
+        gun.workLeft = 0;
+        town.buildings.push_back(gun);
+        Army().wallCursors.fill(town.Capacity());
+        Army().guns.push_back({0, uint32_t(town.Capacity() - 1)});
+    }
     // Flies every shot home.
     void FlyAll() {
         for (int i = 0; i < 400 && !Shots().empty(); ++i) {

@@ -495,17 +495,7 @@ TEST_F(SiegeShotTest, AShotLandsBySplashOrStrikeAndTellsTheArmyWhereItHit) {
 // The gate guns fire real stones at the army: one lands among the
 // attackers and strikes there.
 TEST_F(SiegeShotTest, AGateGunsStoneFliesToItsTargetAndStrikes) {
-    // A gate gun behind the breach.
-    CTown& town = *state.world.GetTown(kSiegeTown);
-    CTownBuilding gun;
-    gun.row = 20;
-    gun.col = 25;
-    gun.kind = 51;
-    gun.owner = 0xFF;
-    gun.workLeft = 0;
-    town.buildings.push_back(gun);
-    Army().wallCursors.fill(town.Capacity());
-    Army().guns.push_back({0, uint32_t(town.Capacity() - 1)});
+    AddGateGun();
     CSiegeView& s = Siege();
     s.UpdateView();
     std::vector<SiegeFigure*> swordsmen;
@@ -520,6 +510,35 @@ TEST_F(SiegeShotTest, AGateGunsStoneFliesToItsTargetAndStrikes) {
     FlyAll();
     EXPECT_TRUE(Shots().empty());
     EXPECT_GT(Figures(18).size(), oneShotsBefore + 1) << "the muzzle flash and the stone's strike";
+}
+
+// A gate gun that fired waits five seconds of game clock; finding nobody in
+// reach it looks again half a second later.
+TEST_F(SiegeShotTest, AGateGunWaitsFiveSecondsAfterAShotAndHalfASecondWithoutATarget) {
+    AddGateGun();
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    ASSERT_FALSE(Figures(8).empty());
+    g_FrameClock.gameClock += 1000;
+    const uint32_t first = g_FrameClock.gameClock;
+    auto tick = [&](uint32_t at) {
+        g_FrameClock.gameClock = at;
+        const size_t before = Shots().size();
+        s.OnArmyTicked();
+        return Shots().size() - before;
+    };
+    EXPECT_EQ(tick(first), 1u);
+    EXPECT_EQ(s.NextShotTime(0), first + 5000);
+    EXPECT_EQ(tick(first + 4999), 0u);
+    EXPECT_EQ(tick(first + 5000), 1u);
+    EXPECT_EQ(s.NextShotTime(0), first + 10000);
+    // Every attacker far out of reach.
+    for (SiegeFigure* c : Figures(8)) c->x = c->y = 9000 << 16;
+    for (SiegeFigure* c : Figures(9)) c->x = c->y = 9000 << 16;
+    EXPECT_EQ(tick(first + 10000), 0u);
+    EXPECT_EQ(s.NextShotTime(0), first + 10500);
+    EXPECT_EQ(tick(first + 10499), 0u);
+    EXPECT_EQ(s.NextShotTime(0), first + 10500);
 }
 
 } // namespace
