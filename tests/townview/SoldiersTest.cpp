@@ -628,9 +628,12 @@ TEST_F(SoldiersTest, AWholeSiegeEndsAlikeShownOrUnseen) {
         }
         CLightningView& view;
     } notices(view);
-    // A shorter stay and withdrawal than the fixture's keep the run short.
+    // The army has yet to break the breach and wear down the town's men; a
+    // shorter stay and withdrawal than the fixture's keep the run short.
     auto shorten = [](CGameState& g) {
         CFuerst& a = *g.world.GetTownGuard(test::kSiegeTown)->army;
+        a.breachStrength = army::kFullStrength;
+        a.ramStrength = army::kFullStrength;
         a.holdingLength = 600;
         a.withdrawalLength = 300;
     };
