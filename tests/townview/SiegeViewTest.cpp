@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <array>
@@ -36,10 +38,12 @@
 namespace velmora {
 namespace {
 
+using test::kMapH;
 using test::kMapW;
 using test::kOpenGround;
 using test::kShallows;
 using test::kSiegeTown;
+using test::kWallRow;
 using test::kWater;
 using test::SiegeFigure;
 using test::SiegeShotTest;
@@ -539,6 +543,78 @@ TEST_F(SiegeShotTest, AGateGunWaitsFiveSecondsAfterAShotAndHalfASecondWithoutATa
     EXPECT_EQ(s.NextShotTime(0), first + 10500);
     EXPECT_EQ(tick(first + 10499), 0u);
     EXPECT_EQ(s.NextShotTime(0), first + 10500);
+}
+
+// One gate leaf for each of the three wall pieces the army may break, none
+// for an open breach: beside the piece by its kind, turned by the side of
+// the walls it stands on, the breach piece's marked, and all of them closed
+// once the approach is nearly over.
+TEST_F(SiegeViewTest, EachCandidateWallPieceHasAGateLeafWithTheBreachAndApproachBits) {
+    CTown& town = *state.world.GetTown(kSiegeTown);
+    struct Piece {
+        uint8_t kind;
+        int32_t x, y;    // the piece's tile
+        int32_t gx, gy;  // its leaf's tile
+        uint8_t facing;
+    };
+    // Outside the walls (rows from 30 on) and inside.
+    const Piece pieces[3] = {{52, 10, 31, 11, 29, 96}, {56, 20, 31, 19, 29, 160}, {55, 30, 20, 31, 18, 224}};
+    for (size_t i = 0; i < 3; ++i) {
+        CTownBuilding b;
+        b.row = uint8_t(pieces[i].x);
+        b.col = uint8_t(pieces[i].y);
+        b.kind = pieces[i].kind;
+        b.owner = 0xFF;
+        b.workLeft = 0;
+        town.buildings.push_back(b);
+        Army().wallCursors[i] = uint32_t(town.Capacity() - 1);
+    }
+    Army().breachIndex = 1;
+    struct Case {
+        bool breachOpen;
+        uint16_t approach;
+        std::array<bool, 3> shown;
+        uint32_t approachBits;
+    };
+    const Case cases[] = {
+        {false, 0, {true, true, true}, 0xFF0000},
+        {false, 600, {true, true, true}, 0},
+        {true, 0, {true, false, true}, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.breachOpen << " " << c.approach);
+        Army().breachOpen = c.breachOpen;
+        Army().approachCountdown = c.approach;
+        Siege().TeardownView(true);
+        Siege().UpdateView();
+        std::vector<SiegeFigure*> leaves = Figures(25);
+        EXPECT_EQ(Siege().GateSpriteCount(), leaves.size());
+        for (size_t i = 0; i < 3; ++i) {
+            const TownPoint at = Pixel({pieces[i].gx, pieces[i].gy});
+            auto it = std::find_if(leaves.begin(), leaves.end(), [&](SiegeFigure* f) {
+                return (f->x >> 16) == at.col && (f->y >> 16) == at.row;
+            });
+            ASSERT_EQ(it != leaves.end(), c.shown[i]) << "piece " << i;
+            if (it == leaves.end()) continue;
+            EXPECT_EQ((*it)->facing, pieces[i].facing) << "piece " << i;
+            EXPECT_EQ((*it)->param, kSiegeTown + (i == 1 ? 0xFF00u : 0u) + c.approachBits) << "piece " << i;
+            leaves.erase(it);
+        }
+        EXPECT_TRUE(leaves.empty());
+    }
+}
+
+// With room before the walls for only a few, the army shows as many as
+// stand there and its search for room ends (at ring 100 at the latest).
+TEST_F(SiegeViewTest, WithRoomForAFewTheArmyShowsAFewAndItsSearchEnds) {
+    for (int32_t y = kWallRow; y < kMapH; ++y)
+        for (int32_t x = 0; x < kMapW; ++x)
+            if (std::abs(x - 20) > 1 || std::abs(y - 32) > 1) *view.CellAt(kLayerGround, x, y) = kWater;
+    Siege().UpdateView();
+    ASSERT_TRUE(Siege().IsBuilt());
+    const size_t shown = Siege().ShownCount(0) + Siege().ShownCount(1);
+    EXPECT_GT(shown, 0u);
+    EXPECT_LE(shown, 9u);
 }
 
 } // namespace
