@@ -585,7 +585,20 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_FALSE(near->HasFooting(false)) << "on the ladder";
     EXPECT_FALSE(near->Update()) << "kept while on the ladder";
 
-    near->GoUpLadder();
+    // The ladder's climb (145) ends: the partner goes up and a fading
+    // ladder picture (130) stays at the foot.
+    ladder->PlaySequence(*ladder->GetClassData(), CLeiterSoldat::kSeqUp);
+    for (int i = 0; i < 100 && ladder->GetSequence() == CLeiterSoldat::kSeqUp; ++i) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+    }
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqRaised);
+    EXPECT_EQ(ladder->Partner(), nullptr);
+    size_t fading = 0;
+    for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+        if (auto* c = dynamic_cast<SiegeFigure*>(view.GetCreatures().GetAt(uint16_t(i))))
+            fading += c->type == 18 && c->param == CLeiterSoldat::kLadderUpAnim;
+    EXPECT_EQ(fading, 1u);
     EXPECT_TRUE(near->IsHit());
     EXPECT_EQ(near->GetLyingTime(), 1);
     EXPECT_EQ(near->GetSequence(), CPathCreature::kSeqLie);
