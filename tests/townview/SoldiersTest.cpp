@@ -8,6 +8,8 @@
 
 #include "battles/Direction.h"
 #include "creatures/Shots.h"
+#include "creatures/SiegeEngines.h"
+#include "creatures/TownGate.h"
 #include "kit/DataFolder.h"
 #include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
@@ -647,9 +649,34 @@ TEST_F(SoldiersTest, AWholeSiegeEndsAlikeShownOrUnseen) {
         CFuerst& a = *g.world.GetTownGuard(test::kSiegeTown)->army;
         a.breachStrength = army::kFullStrength;
         a.ramStrength = army::kFullStrength;
+        a.attackers[army::kEngines] = 0x1FFFF;
         a.holdingLength = 600;
         a.withdrawalLength = 300;
     };
+    // The real engines and gate leaves too.
+    SetCreatureMaker(CBlide::kTypeCode, [] { return static_cast<CCreature*>(new CBlide); });
+    SetCreatureMaker(CRammbock::kTypeCode, [] { return static_cast<CCreature*>(new CRammbock); });
+    SetCreatureMaker(CStadttorCr::kTypeCode, [] { return static_cast<CCreature*>(new CStadttorCr); });
+    // (Their pictures are not there: the classes run, nothing is drawn.)
+    Load<CBlide>("blide.lcr", test::EngineFile(CBlide::kTypeCode));
+    Load<CRammbock>("ram.lcr", test::EngineFile(CRammbock::kTypeCode));
+    Load<CStadttorCr>("gate.lcr", test::GateFile());
+    ASSERT_EQ(CBlide::Variants().Count() + CRammbock::Variants().Count() + CStadttorCr::Variants().Count(), 3u);
+    struct Release {
+        ~Release() {
+            view.Reset();
+            CBlide().ReleaseClassData();
+            CRammbock().ReleaseClassData();
+            CStadttorCr().ReleaseClassData();
+        }
+        CLightningView& view;
+    } release{view};
+    // The engines roll along the roads: each road's second edge is the
+    // first walked back.
+    PathLists paths = view.GetPaths();
+    paths[2] = paths[1];
+    for (auto& road : paths[2]) std::reverse(road.begin(), road.end());
+    view.SetPaths(paths);
     CGameState unseen;
     test::MakeSiegeTown(unseen);
     test::LaySiege(unseen);
@@ -658,7 +685,7 @@ TEST_F(SoldiersTest, AWholeSiegeEndsAlikeShownOrUnseen) {
     ASSERT_EQ(test::HashState(unseen), test::HashState(state));
     auto armyOf = [](CGameState& g) { return g.world.GetTownGuard(test::kSiegeTown)->army.has_value(); };
     size_t mostShown = 0;
-    bool held = false;
+    bool held = false, sawRam = false, sawTrebuchet = false;
     int tick = 0;
     for (; tick < 20000 && (armyOf(state) || armyOf(unseen)); ++tick) {
         {
@@ -674,10 +701,16 @@ TEST_F(SoldiersTest, AWholeSiegeEndsAlikeShownOrUnseen) {
         g_FrameClock.gameClock += 60;
         view.GetCreatures().UpdateAll();
         mostShown = std::max(mostShown, LiveFigures());
+        for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i) {
+            const CCreature* c = view.GetCreatures().GetAt(uint16_t(i));
+            sawRam = sawRam || dynamic_cast<const CRammbock*>(c);
+            sawTrebuchet = sawTrebuchet || dynamic_cast<const CBlide*>(c);
+        }
     }
     EXPECT_FALSE(armyOf(state)) << "the siege ended within " << tick << " ticks";
     EXPECT_TRUE(held) << "the army took the town";
     EXPECT_GT(mostShown, 20u) << "the siege was shown";
+    EXPECT_TRUE(sawRam && sawTrebuchet) << "with its engines";
     EXPECT_EQ(test::HashState(state), test::HashState(unseen));
     EXPECT_EQ(SyncChecksums(state), SyncChecksums(unseen));
 }
