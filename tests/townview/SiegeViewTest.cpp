@@ -617,5 +617,23 @@ TEST_F(SiegeViewTest, WithRoomForAFewTheArmyShowsAFewAndItsSearchEnds) {
     EXPECT_LE(shown, 9u);
 }
 
+// A map without roads, gathering route or camp spots: the picture is built
+// all the same, without a camp, an entry or a gathering tile, the army at
+// its attack tile.
+TEST_F(SiegeViewTest, AMapWithoutRoadsRouteOrCampSpotsBuildsThePictureWithoutThem) {
+    view.SetPaths(PathLists{});
+    view.SetSpawnPoints(SpawnLists{});
+    CSiegeView& s = Siege();
+    s.UpdateView();
+    ASSERT_TRUE(s.IsBuilt());
+    EXPECT_EQ(s.ShownCount(0), 20);
+    EXPECT_EQ(s.ShownCount(1), 5);
+    EXPECT_EQ(s.TentCount(), 0u);
+    EXPECT_TRUE(s.CampSpots().empty());
+    EXPECT_EQ(s.EntryTile(), CSiegeView::MapTile{});
+    EXPECT_EQ(s.GatheringTile(), CSiegeView::MapTile{});
+    EXPECT_EQ(s.GetBlockedPath(), CSiegeView::kNoBlockedPath);
+}
+
 } // namespace
 } // namespace velmora
