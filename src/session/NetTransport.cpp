@@ -9,9 +9,11 @@
 #include "world/World.h"
 #include "rules/LobbyCommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace velmora {
 
@@ -52,6 +54,8 @@ constexpr auto kExtraPlayerWait = std::chrono::seconds(2);
 // take, and is dropped. The host reads a bounded share of each connection a
 // pass, so one flooding client never starves the others.
 constexpr auto kPacketInterval = std::chrono::milliseconds(10);
+// The beat of the worker thread's passes.
+constexpr auto kPassInterval = std::chrono::milliseconds(10);
 constexpr uint32_t kPacketBurst = 256;
 constexpr int kPacketsPerPass = 16;
 
@@ -320,6 +324,13 @@ void CNetTransport::ServeGameThread(uint32_t clock) {
 // --- The worker thread ---
 
 void CNetTransport::NetworkThreadProc() {
+    // The rest after a pass is counted from where the pass was due, not from
+    // its end: the passes keep a beat of 10 ms, so the time a pass takes and
+    // a late wake-up on a busy machine do not push every later pass back.
+    // Each pass merges at most 52 commands, so the stream keeps its 5,200
+    // commands a second; a pass that falls a whole beat behind starts a new
+    // beat at once rather than catch up with a burst.
+    auto due = std::chrono::steady_clock::now();
     while (m_networkOn.load()) {
         bool work = false;
         const int32_t slot = m_ownSlot.load();
@@ -339,7 +350,12 @@ void CNetTransport::NetworkThreadProc() {
             std::lock_guard<std::mutex> lock(m_mutex);
             SearchPass();
         }
-        if (!work) SleepBriefly(10);
+        if (work) {
+            due = std::chrono::steady_clock::now();
+            continue;
+        }
+        due = std::max(due + kPassInterval, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(due);
     }
     // What the game queued before it ended the session still goes out
     // before the links close: a leaving player's word, the host's end of
@@ -1036,44 +1052,74 @@ bool CNetTransport::SendTransferPacket(Network_Connect& c, uint32_t slot) {
     return true;
 }
 
+// The host merges up to 52 commands a pass, in runs of one sender each, so
+// a pass of his may send two packets that are not full: a player's machine
+// reads what has arrived, a bounded number of packets a pass, rather than
+// one packet and a rest, or the stream would back up in its socket. It
+// rests after a pass that brought less than a packet's worth of commands.
+// A machine still joining reads one message a pass: the host's answer to
+// it is taken in before the link's end is.
 bool CNetTransport::ClientReceive() {
     if (m_connections.empty()) return false;
+    const bool player = m_ownSlot.load() >= 1;
+    bool work = false;
+    uint32_t commands = 0;
+    for (int n = 0; n < kPacketsPerPass && m_networkOn.load(); ++n) {
+        if (n > 0 && (!player || TransferHoldsStream())) break;
+        const int got = ClientReceiveOne();
+        // A transfer packet is work of its own; an empty one (the host's
+        // keep-alive) or none ends the pass's reading.
+        if (got < 0) {
+            work = true;
+            break;
+        }
+        if (got == 0) break;
+        commands += static_cast<uint32_t>(got);
+    }
+    if (commands >= CCommandBlock::kCapacity) work = true;
+    if (!TransferHoldsStream()) DrainReceiveRing();
+    return work;
+}
+
+int CNetTransport::ClientReceiveOne() {
     Network_Connect& c = m_connections[0];
     std::array<uint8_t, kNetMaxMessage> buffer{};
     uint32_t size = 0;
-    bool work = false;
     const int result = Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), c, &size);
     if (result == kNetOk) {
         const uint16_t slot = size >= CCommandBlock::kHeaderSize ? Get16(buffer.data() + 12) : 0;
         const uint16_t kind = size >= CCommandBlock::kHeaderSize ? Get16(buffer.data() + 14) : 0;
         if (slot < 1 || slot >= kSlotMax) {
             Refuse("host: a packet for no client slot was dropped");
-        } else if (kind >= CCommandBlock::kFirstTransferKind) {
+            return 0;
+        }
+        if (kind >= CCommandBlock::kFirstTransferKind) {
             const uint32_t sequence = PacketWord32(buffer.data() + 8);
             const bool follows = sequence == c.sequence + 1;
             c.sequence = sequence;
             m_ownSlot.store(slot);
             if (!ReceiveTransferPacket(buffer.data(), size, follows)) m_networkOn.store(false);
-            work = true;
-        } else {
-            CCommandBlock packet;
-            std::string why;
-            if (!packet.ReadHostPacket({buffer.data(), size}, &why)) {
-                Refuse("host: packet dropped: " + why);
-            } else {
-                c.sequence = packet.m_word2;
-                m_ownSlot.store(slot);
-                work = packet.Count() == CCommandBlock::kCapacity;
-                // While a game arrives, the stream waits behind it.
-                if (!packet.Empty()) {
-                    if (TransferHoldsStream())
-                        HoldInReceiveRing(packet);
-                    else
-                        Deliver(packet);
-                }
-            }
+            return -1;
         }
-    } else if (result == kNetLost) {
+        CCommandBlock packet;
+        std::string why;
+        if (!packet.ReadHostPacket({buffer.data(), size}, &why)) {
+            Refuse("host: packet dropped: " + why);
+            return 0;
+        }
+        c.sequence = packet.m_word2;
+        m_ownSlot.store(slot);
+        const int count = packet.Count();
+        // While a game arrives, the stream waits behind it.
+        if (!packet.Empty()) {
+            if (TransferHoldsStream())
+                HoldInReceiveRing(packet);
+            else
+                Deliver(packet);
+        }
+        return count;
+    }
+    if (result == kNetLost) {
         m_networkOn.store(false);
     } else if (result == kNetOversized) {
         // Nothing after such a frame can be read: the host is lost.
@@ -1082,8 +1128,7 @@ bool CNetTransport::ClientReceive() {
         Refuse(line);
         m_networkOn.store(false);
     }
-    if (!TransferHoldsStream()) DrainReceiveRing();
-    return work;
+    return 0;
 }
 
 void CNetTransport::ClientSend() {

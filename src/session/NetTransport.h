@@ -184,6 +184,9 @@ private:
     // Client steps.
     void ConnectToHost();
     bool ClientReceive();
+    // One message from the host: the commands of a command packet, 0 for
+    // none (or one dropped), -1 for a transfer packet.
+    int ClientReceiveOne();
     void ClientSend();
     void SearchPass();
     bool ReceiveTransferPacket(const uint8_t* bytes, size_t size, bool follows);
