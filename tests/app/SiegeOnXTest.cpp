@@ -10,11 +10,8 @@
 // First: the tile geometry comes before the X headers.
 #include "app/TownOnX.h"
 
-#include "battles/Fuerst.h"
-#include "battles/TownGuard.h"
-#include "rules/Tick.h"
-#include "rules/TownGuardDay.h"
-#include "world/Town.h"
+#include "kit/PrinceArmy.h"
+#include "world/Merchant.h"
 
 #include <algorithm>
 
@@ -32,38 +29,13 @@ constexpr uint32_t kMsPerTick = 117;
 // The army's march is this many ticks short of the walls in the save.
 constexpr uint16_t kMarchLeft = 40;
 
-// The game runs as a lone player's, its tick and then what the tick
-// posted, until `done`.
-template <class Done> void RunUntil(CGameState& state, int most, Done done) {
-    for (int t = 0; t < most && !done(); ++t) {
-        AdvanceTick(state);
-        std::vector<CGameCommand> batch;
-        batch.swap(state.outbox);
-        for (CGameCommand c : batch) {
-            c.sender = 0;
-            ExecuteCommand(state, c);
-        }
-    }
-}
-
-// The prince's army, as command 142 {home town, 0, 127, 0} raises it, before
-// a home town that keeps soldiers, near the end of its march. The standard
-// map's towns have one gate in their ring, and the command wants three gates
-// or loopholes, so the army is started as the command's step does it; a
-// town of 2,500 people gives it a camp of two tents, engines and shooters.
+// The prince's army near the end of its march before the home town.
 void BesiegedHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
     const uint8_t town = state.world.GetMerchant(me)->homeTown;
-    CTown& t = *state.world.GetTown(town);
-    const int32_t people = t.population;
-    t.population = 2500;
-    t.guards = {8, 4, 3, 0};
-    StartSiegeArmy(state, town, 0, 127, false);
-    t.population = people;
-    const CTownGuard& guard = *state.world.GetTownGuard(town);
-    RunUntil(state, 20000, [&] { return !guard.army || guard.army->approachCountdown <= kMarchLeft; });
-    if (!guard.army || guard.army->assemblyX < 0) return;
-    g_assemblyCol = guard.army->assemblyX + home.map.gridCol;
-    g_assemblyRow = guard.army->assemblyY + home.map.gridRow;
+    if (const CFuerst* a = PrincesArmyNearTheWalls(state, town, kMarchLeft)) {
+        g_assemblyCol = a->assemblyX + home.map.gridCol;
+        g_assemblyRow = a->assemblyY + home.map.gridRow;
+    }
 }
 
 // The camp's fires between its tents.
