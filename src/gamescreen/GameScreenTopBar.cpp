@@ -3,6 +3,7 @@
 #include "gamescreen/GameScreen.h"
 
 #include "2DLib/FrameClock.h"
+#include "common/Cp1252.h"
 #include "2DLib/RDXFont.h"
 #include "ui/FrontEnd.h"
 #include "ui/Session.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace velmora {
@@ -19,7 +21,8 @@ namespace {
 
 constexpr const char* kMonthNames[12] = {"ene.", "feb.", "mar.", "abr.", "may.", "jun.",
                                          "jul.", "ago.", "sep.", "oct.", "nov.", "dic."};
-constexpr const char* kSpeedNames[6] = {"Lenta", "Moderada", "Normal", "Rápida", "Muy rápida", "Muy lenta"};
+// In the game's own letters: the news line draws CP1252.
+constexpr std::string_view kSpeedNames[6] = {"Lenta", "Moderada", "Normal", "Rápida"_cp, "Muy rápida"_cp, "Muy lenta"};
 
 // The roll's step for a distance: the smallest power of ten that is at
 // least a tenth of it, and never below one; seven more so that a roll of
@@ -139,7 +142,7 @@ void CGameScreen::AnnounceGameSpeed() {
     for (int i = 0; i < 6; ++i) {
         if (kSpeedMsPerTick[i] != session.msPerTick) continue;
         char line[96];
-        std::snprintf(line, sizeof line, "%s: %s", "Velocidad del juego", kSpeedNames[i]);
+        std::snprintf(line, sizeof line, "%s: %s", "Velocidad del juego", kSpeedNames[i].data());
         AddNews(line);
         SyncOptionsGameSpeed(i);
         return;

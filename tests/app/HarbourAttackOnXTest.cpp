@@ -41,32 +41,11 @@ std::optional<std::pair<int, int>> ButtonAtFoot(const Grab& g, const ScreenBox& 
     return std::pair<int, int>{middle, (first + last) / 2};
 }
 
-// The town map's panel beside the view at 800 x 600; a harbour map fits
-// it unshrunk, two pixels a column and one a row, in its middle.
-constexpr int kPanelLeft = 521, kPanelTop = 74, kPanelWidth = 279, kPanelHeight = 250;
-// The view shows this many columns and rows from its top-left tile.
-constexpr int kViewColumns = 16, kViewRows = 52;
-
 // The attacked town's harbour as the view reads it, and one of its guns.
 struct Harbour {
     TownMapData map;
     int gunCol = -1, gunRow = -1;
 };
-
-// Where a press on the town map centres the view on tile (col, row), and
-// the view's top-left tile then, as the map and the view reckon them.
-struct MapPress {
-    int x = 0, y = 0, left = 0, top = 0;
-};
-MapPress PressFor(const TownMapData& map, int col, int row) {
-    const int cols = int(map.width), rows = int(map.height);
-    const int mapLeft = kPanelLeft + (kPanelWidth - (2 * cols + 1)) / 2, mapTop = kPanelTop + (kPanelHeight - rows) / 2;
-    MapPress p{mapLeft + 2 * col + 1, mapTop + row + 1, col - kViewColumns / 2, row - kViewRows / 2};
-    p.left = std::clamp(p.left, 0, cols - kViewColumns);
-    p.top = p.top >= rows - kViewRows - 1 ? rows - kViewRows : std::max(p.top, 0);
-    p.top &= ~1;
-    return p;
-}
 
 // His ships' dots on the town map, the selected ones blinking grey: blue
 // with as much red as green. Their mean x and their number of pixels.

@@ -23,6 +23,7 @@
 #include "world/TownMapFile.h"
 #include "world/Town.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,6 +112,35 @@ inline std::pair<int, int> StartView(const TownMapData& map) {
     int row = map.startRow - rows / 2;
     if (row >= int(map.height) - rows - 1) row = int(map.height) - rows;
     return {std::max(col, 0), std::max(row, 0) & ~1};
+}
+
+// The town map's panel beside the view at 800 x 600; a map that fits it
+// shows unshrunk in its middle, two pixels a column and one a row, else it
+// is stretched over the whole panel.
+constexpr int kPanelLeft = 521, kPanelTop = 74, kPanelWidth = 279, kPanelHeight = 250;
+// The view shows this many columns and rows from its top-left tile.
+constexpr int kViewColumns = 16, kViewRows = 52;
+
+// Where a press on the town map centres the view on tile (col, row), and
+// the view's top-left tile then, as the map and the view reckon them.
+struct MapPress {
+    int x = 0, y = 0, left = 0, top = 0;
+};
+inline MapPress PressFor(const TownMapData& map, int col, int row) {
+    const int cols = int(map.width), rows = int(map.height);
+    const int wide = 2 * cols + 1;
+    const int mapW = std::min(wide, kPanelWidth), mapH = std::min(rows, kPanelHeight);
+    const int mapLeft = kPanelLeft + (kPanelWidth - mapW) / 2, mapTop = kPanelTop + (kPanelHeight - mapH) / 2;
+    // The map takes the pixel pair's column and the row scaled back to the
+    // map's: the first pixel pair and row that reach the tile.
+    const int pair = (col * mapW + wide - 1) / wide;
+    const int y = rows > 1 ? (row * mapH + rows - 2) / (rows - 1) : 0;
+    const int atCol = pair * wide / mapW, atRow = rows > 1 ? y * (rows - 1) / mapH : 0;
+    MapPress p{mapLeft + 2 * pair + 1, mapTop + y, atCol - kViewColumns / 2, atRow - kViewRows / 2};
+    p.left = std::clamp(p.left, 0, cols - kViewColumns);
+    p.top = p.top >= rows - kViewRows - 1 ? rows - kViewRows : std::max(p.top, 0);
+    p.top &= ~1;
+    return p;
 }
 
 inline bool InView(int x, int y, int margin) {

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -442,10 +444,16 @@ TEST_F(FrameTest, TheDateLineAndTheDialFollowTheTick) {
 
 TEST_F(FrameTest, SpeedsAreAnnouncedByName) {
     Start();
-    Session().msPerTick = 3515;
-    screen.OnFrame();
-    ASSERT_GE(screen.GetNewsCount(), 1);
-    EXPECT_EQ(screen.GetNewsLine(0).GetText(), "Velocidad del juego: Muy lenta");
+    // The names in the news line's letters (CP1252).
+    for (const auto& [ms, said] : {std::pair<uint32_t, std::string>{3515, "Velocidad del juego: Muy lenta"},
+                                   {117, "Velocidad del juego: R\xE1pida"},
+                                   {78, "Velocidad del juego: Muy r\xE1pida"}}) {
+        screen.ClearNews();
+        Session().msPerTick = ms;
+        screen.OnFrame();
+        ASSERT_GE(screen.GetNewsCount(), 1) << ms;
+        EXPECT_EQ(screen.GetNewsLine(0).GetText(), said);
+    }
     // A speed of no name is not announced.
     screen.ClearNews();
     Session().msPerTick = 1000;

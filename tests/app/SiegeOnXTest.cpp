@@ -1,0 +1,119 @@
+// The prince's army before the player's home town in the real program on a
+// virtual X server: the game is saved as the army's march nears its end,
+// and the loaded game, its view taken to the gate by the town map beside
+// it, shows the camp's tents by the road at the map's edge, the army
+// standing before the gate and its engines and archers shooting at the
+// town, whose shooters stand on the wall.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+// First: the tile geometry comes before the X headers.
+#include "app/TownOnX.h"
+
+#include "kit/PrinceArmy.h"
+#include "world/Merchant.h"
+
+#include <algorithm>
+
+using namespace velmora;
+using namespace velmora::test;
+using namespace velmora::test::xgrab;
+
+namespace {
+
+// The army's tile before the breach, on the view's map; none: -1.
+int g_assemblyCol = -1, g_assemblyRow = -1;
+
+// Game speed "Rápida": the siege's ticks pass eight or nine a second.
+constexpr uint32_t kMsPerTick = 117;
+// The army's march is this many ticks short of the walls in the save.
+constexpr uint16_t kMarchLeft = 40;
+
+// The prince's army near the end of its march before the home town.
+void BesiegedHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
+    const uint8_t town = state.world.GetMerchant(me)->homeTown;
+    if (const CFuerst* a = PrincesArmyNearTheWalls(state, town, kMarchLeft)) {
+        g_assemblyCol = a->assemblyX + home.map.gridCol;
+        g_assemblyRow = a->assemblyY + home.map.gridRow;
+    }
+}
+
+// The camp's fires between its tents.
+bool CampFire(const uint8_t* p) { return p[0] > 220 && p[1] > 110 && p[1] < 190 && p[2] < 100; }
+// The army's red coats.
+bool ArmyCoat(const uint8_t* p) { return p[0] > 90 && p[0] < 200 && p[1] * 20 < p[0] * 9 && p[2] * 20 < p[0] * 9; }
+
+// The pixels within a box of the screen that `is` accepts.
+template <class Is> int CountIn(const Grab& g, const ScreenBox& b, Is is) {
+    int n = 0;
+    for (int y = std::max(b.top, 0); y < std::min(b.bottom, g.height); ++y)
+        for (int x = std::max(b.left, 0); x < std::min(b.right, g.width); ++x) n += is(g.At(x, y));
+    return n;
+}
+
+// The pixels of a box that differ between two grabs.
+int ChangedPixels(const Grab& a, const Grab& b, const ScreenBox& box) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+        }
+    return n;
+}
+
+using SiegeOnX = TownOnX;
+
+} // namespace
+
+TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
+    m_serverSeconds = 300;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+        *home, "asedio", [&](CGameState& state, uint16_t me) { BesiegedHomeTown(*home, state, me); }, kMsPerTick));
+    ASSERT_GE(g_assemblyCol, 0) << "no army before the home town's gate";
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+
+    // The town map takes the view up the road from the gate to the map's
+    // edge, where the army came in and camps.
+    const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow - 12);
+    Click(press.x, press.y);
+    const auto [ax, ay] = TileOnScreen(g_assemblyCol, g_assemblyRow, press.left, press.top);
+    ASSERT_TRUE(InView(ax, ay, 40)) << "the gate at " << ax << ", " << ay << " lies off the view";
+    const ScreenBox edge{kViewLeft, kViewTop, kViewRight, kViewTop + 60};
+    // Before the gate, where the army stands; above it the road up to the
+    // trebuchet, over which stones and arrows fly.
+    const ScreenBox gate{ax - 60, ay - 70, ax + 100, ay + 5}, road{ax - 60, ay - 185, ax + 130, ay - 70};
+    const std::optional<Grab> camp = Await([&](const Grab& g) { return CountIn(g, edge, CampFire) >= 8; });
+    if (std::optional<Grab> seen = camp ? camp : TakeGrab()) Keep(*seen, "siege_camp.png");
+    ASSERT_TRUE(camp) << "no camp's fire at the map's edge; " << Log();
+    const std::optional<Grab> army = Await([&](const Grab& g) { return CountIn(g, gate, ArmyCoat) >= 200; });
+    if (std::optional<Grab> seen = army ? army : TakeGrab()) Keep(*seen, "siege_army.png");
+    ASSERT_TRUE(army) << "no army before the gate at " << ax << ", " << ay << "; " << Log();
+
+    // Stones and arrows cross the road between the trebuchet and the wall:
+    // grab after grab the road's picture changes in a few pixels.
+    std::optional<Grab> last = army;
+    int shots = 0;
+    for (int i = 0; i < 12 && shots < 3; ++i) {
+        std::optional<Grab> now = TakeGrab();
+        ASSERT_TRUE(now) << Log();
+        if (ChangedPixels(*last, *now, road) >= 12) {
+            ++shots;
+            Keep(*now, "siege_shots_" + std::to_string(shots) + ".png");
+        }
+        last = now;
+    }
+    EXPECT_GE(shots, 3) << "nothing flies over the road before the gate; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
+#else
+TEST(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+#endif
