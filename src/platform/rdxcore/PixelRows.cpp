@@ -135,10 +135,12 @@ int ComposeRowTail(uint32_t* d, const uint32_t* s, int n, int i, const SourceRul
     return n;
 }
 
-// Eight palette colours fetched at once; returns the pixels done.
+// Eight palette colours in one register. Eight plain loads put together
+// beat the processor's gather, which on some processors (those of the
+// machines measured) takes about twice as long.
 inline V Gather8(const uint8_t* s, const uint32_t* pal) {
-    const V index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), index, 4);
+    return _mm256_setr_epi32(int(pal[s[0]]), int(pal[s[1]]), int(pal[s[2]]), int(pal[s[3]]), int(pal[s[4]]),
+                             int(pal[s[5]]), int(pal[s[6]]), int(pal[s[7]]));
 }
 
 int Palette(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
