@@ -6,11 +6,14 @@
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "creatures/Animals.h"
 #include "platform/base/FilePath.h"
+#include "sim/GameState.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectFactory.h"
 #include "townview/StdObj.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -102,6 +105,55 @@ public:
     CLightningView view;
     // The map's size by default; its shore row then.
     static constexpr uint32_t kCols = 70, kRows = 140, kShoreRow = 100;
+};
+
+// The town's weather at the options' highest: fog over the view's town (its
+// 100 fog banks of the data set drifting, the fog picture and the strips
+// over the houses drawn) and 50 of the data set's particles falling as rain,
+// settling and fading. True when all of it is there.
+struct TownWeather {
+    static constexpr uint8_t kFog = 0x1, kRain = 0x10;
+    static constexpr uint32_t kParticles = 50;
+    static constexpr size_t kFogBanks = 100;
+    CGameState state;
+    bool Bring(CLightningView& view, int width, int height) {
+        state.world.AppendTown(0, 0, state.names);
+        state.world.GetTown(0)->viewByte3 = kFog | kRain;
+        view.SetGameState(&state);
+        view.SetWeatherOption(3);
+        view.SetViewParams(CLightningView::kDetailRows[3]);
+        view.SetWeatherCount(kParticles, true);
+        const Rect all{view.GetScrollX(), view.GetScrollY(), view.GetScrollX() + width, view.GetScrollY() + height};
+        view.SpawnWeatherParticles(&all, int32_t(kParticles));
+        return view.GetFogCloudCount() == kFogBanks && view.GetWeatherActive() == kParticles;
+    }
+};
+
+// The data set's gulls (20, as the view keeps them) flying over the view and
+// 30 deer and boar roaming its open land. A figure that left the map or was
+// walled in between the houses is made again at once, at its own point of a
+// fixed pattern, as the view's population does.
+struct TownAnimals {
+    static constexpr size_t kBirds = 20, kAnimals = 30;
+    std::array<uint16_t, kBirds + kAnimals> slots{};
+    // False without the data set's birds or forest animals.
+    bool Bring(CLightningView& view, int width, int height) {
+        if (CBird::Variants().Count() == 0 || CWaldtier::Variants().Count() == 0) return false;
+        TopUp(view, width, height);
+        return true;
+    }
+    void TopUp(CLightningView& view, int width, int height) {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            CCreature* c = slots[i] ? view.GetCreatures().GetAt(slots[i]) : nullptr;
+            const bool bird = i < kBirds;
+            if (c && c->GetClassFlags() == (bird ? CBird::kTypeCode : CWaldtier::kTypeCode)) continue;
+            const int32_t x = view.GetScrollX() + 40 + int32_t(i * 397) % (width - 80);
+            const int32_t y = view.GetScrollY() + 60 + int32_t(i * 211) % (height - 120);
+            c = view.AddCreature(x << 16, y << 16, bird ? CBird::kTypeCode : CWaldtier::kTypeCode, 0,
+                                 uint8_t((i % 8) * 32), 0, nullptr);
+            slots[i] = c ? c->GetSlot() : 0;
+        }
+    }
 };
 
 } // namespace velmora::bench

@@ -9,10 +9,6 @@
 
 #include "2DLib/FrameClock.h"
 #include "creatures/CreatureClasses.h"
-#include "sim/GameState.h"
-#include "world/NameLists.h"
-#include "world/Town.h"
-#include "world/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,28 +19,13 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 constexpr uint32_t kFrameMs = 20;
-// The town's weather byte: fog, and the particles fall as rain.
-constexpr uint8_t kFog = 0x1, kRain = 0x10;
-constexpr uint32_t kParticles = 50;
-constexpr size_t kFogBanks = 100;
 
 struct WeatherTown {
     bench::BenchTown town;
-    CGameState state;
-    CNameLists names;
+    bench::TownWeather weather;
     bool Build() {
         RegisterCreatureClasses();
-        if (!bench::OpenBenchScreen(kW, kH) || !town.Build(kW, kH)) return false;
-        CLightningView& view = town.view;
-        state.world.AppendTown(0, 0, names);
-        state.world.GetTown(0)->viewByte3 = kFog | kRain;
-        view.SetGameState(&state);
-        view.SetWeatherOption(3);
-        view.SetViewParams(CLightningView::kDetailRows[3]);
-        view.SetWeatherCount(kParticles, true);
-        const Rect all{view.GetScrollX(), view.GetScrollY(), view.GetScrollX() + kW, view.GetScrollY() + kH};
-        view.SpawnWeatherParticles(&all, int32_t(kParticles));
-        return view.GetFogCloudCount() == kFogBanks && view.GetWeatherActive() == kParticles;
+        return bench::OpenBenchScreen(kW, kH) && town.Build(kW, kH) && weather.Bring(town.view, kW, kH);
     }
 };
 

@@ -2,7 +2,8 @@
 // town of the view's benchmarks at 1920x1080, the data set's poor citizens
 // stepped (animation, move, re-anchoring into the tile chains) and the whole
 // view drawn, as every frame of a busy town does. The view's frame without
-// figures is TownViewFullFrame in townview_bench.
+// figures is TownViewFullFrame in townview_bench. And the full town's frame
+// with its birds, animals and weather.
 #include "BenchTown.h"
 
 #include "2DLib/FrameClock.h"
@@ -58,6 +59,38 @@ void TownViewFullFrameWithFigures(benchmark::State& state) {
     }
 }
 BENCHMARK(TownViewFullFrameWithFigures)->Unit(benchmark::kMillisecond);
+
+// The full town's frame with its animal life and its weather at once: the
+// gulls, deer and boar of the animals' bench and the fog banks, fog and
+// falling particles of the weather's bench over the bench town; each frame
+// the view's step, the animals kept up, and the whole view rendered and
+// drawn anew. Target: at most 5 ms a frame.
+struct LivelyTown {
+    bench::BenchTown town;
+    bench::TownWeather weather;
+    bench::TownAnimals animals;
+    bool Build() {
+        RegisterCreatureClasses();
+        return bench::OpenBenchScreen(kW, kH) && town.Build(kW, kH) && weather.Bring(town.view, kW, kH) &&
+               animals.Bring(town.view, kW, kH);
+    }
+};
+
+void TownViewFullFrameWithAnimalsAndWeather(benchmark::State& state) {
+    LivelyTown* t = bench::BuiltOnce<LivelyTown>();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    CLightningView& view = t->town.view;
+    for (auto _ : state) {
+        g_FrameClock.gameClock += kFrameMs;
+        view.Update();
+        t->animals.TopUp(view, kW, kH);
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+    }
+    state.counters["particles"] = double(view.GetWeatherActive());
+    state.counters["fog_banks"] = double(view.GetFogCloudCount());
+}
+BENCHMARK(TownViewFullFrameWithAnimalsAndWeather)->Unit(benchmark::kMillisecond);
 
 // Only the figures' step: update and re-anchoring, no drawing.
 void FigureStep(benchmark::State& state) {

@@ -2,19 +2,18 @@
 // pixels. PixelRows.cpp includes this file once per instruction set, inside a
 // namespace that first defines the register type V and its operations (Load,
 // Store, Splat, Or, And, AndNot, Xor, CmpEq32, MoveMask, Srl32, Sll32, Add32, the
-// 8/16-bit widening and narrowing Lo8, Hi8, Pack16, Add16, Mul16, Srl16,
-// Splat16, AlphaLanes and AddSat8), kWidth and kAllLanes.
+// 8/16-bit widening and narrowing Lo8, Hi8, Pack16, Add16, Mul16, MulHi16,
+// Srl16, Splat16, AlphaLo8 and AlphaHi8 (the alpha of the pixels Lo8 and Hi8
+// widen, in all four lanes of each) and AddSat8), kWidth and kAllLanes.
 //
 // The blends work on 16-bit lanes: a product of two channels plus a rounding
 // term stays below 65536, so the one-pixel formulas hold lane by lane. Every
 // kernel handles whole registers only and returns how many pixels it did;
 // the caller finishes the row.
 
-// (v + 128) / 255 rounded as Mul8 does: (t + (t >> 8)) >> 8.
-inline V Div255(V v) {
-    const V t = Add16(v, Splat16(128));
-    return Srl16(Add16(t, Srl16(t, 8)), 8);
-}
+// (v + 128) / 255 rounded as Mul8 does: (t + (t >> 8)) >> 8, which for every
+// t below 65536 is (t * 257) >> 16, the high half of one product.
+inline V Div255(V v) { return MulHi16(Add16(v, Splat16(128)), Splat16(257)); }
 
 // Per lane (s * a + d * (255 - a)) / 255, rounded.
 inline V Lerp16(V d, V s, V a) {
@@ -26,8 +25,7 @@ inline V Lerp16(V d, V s, V a) {
 // pixel of `alphaOf`. With the target's alpha at 255 the alpha lane gives
 // a + da * (255 - a) / 255, the alpha of a pixel laid over another.
 inline V LerpPixels(V d, V target, V alphaOf) {
-    return Pack16(Lerp16(Lo8(d), Lo8(target), AlphaLanes(Lo8(alphaOf))),
-                  Lerp16(Hi8(d), Hi8(target), AlphaLanes(Hi8(alphaOf))));
+    return Pack16(Lerp16(Lo8(d), Lo8(target), AlphaLo8(alphaOf)), Lerp16(Hi8(d), Hi8(target), AlphaHi8(alphaOf)));
 }
 
 // Mul8 on every channel.
@@ -38,7 +36,7 @@ inline V MulPixels(V x, V y) {
 // Each pixel's colour scaled by its own alpha; the alpha channel becomes 0.
 inline V Premultiplied(V s) {
     const V rgb = And(s, Splat(0xFFFFFF));
-    return Pack16(Div255(Mul16(Lo8(rgb), AlphaLanes(Lo8(s)))), Div255(Mul16(Hi8(rgb), AlphaLanes(Hi8(s)))));
+    return Pack16(Div255(Mul16(Lo8(rgb), AlphaLo8(s))), Div255(Mul16(Hi8(rgb), AlphaHi8(s))));
 }
 
 // BlendPixel on a register. Its shortcuts (nothing for a clear pixel, the

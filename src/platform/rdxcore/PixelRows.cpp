@@ -43,8 +43,11 @@ inline V Hi8(V a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
 inline V Pack16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
 inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
 inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+inline V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
 inline V Srl16(V a, int n) { return _mm_srli_epi16(a, n); }
 inline V AlphaLanes(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+inline V AlphaLo8(V a) { return AlphaLanes(Lo8(a)); }
+inline V AlphaHi8(V a) { return AlphaLanes(Hi8(a)); }
 inline V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
 #include "platform/rdxcore/PixelKernels.h"
 } // namespace
@@ -81,15 +84,63 @@ inline V Hi8(V a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
 inline V Pack16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
 inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
 inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+inline V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
 inline V Srl16(V a, int n) { return _mm256_srli_epi16(a, n); }
-inline V AlphaLanes(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
+// The alpha byte of each pixel straight into the four 16-bit lanes Lo8 (or
+// Hi8) gives that pixel, in one byte shuffle.
+inline V AlphaLo8(V a) {
+    const char z = char(0x80);
+    return _mm256_shuffle_epi8(a, _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3, z, 3, z,
+                                                   7, z, 7, z, 7, z, 7, z));
+}
+inline V AlphaHi8(V a) {
+    const char z = char(0x80);
+    return _mm256_shuffle_epi8(a, _mm256_setr_epi8(11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z, 11, z,
+                                                   11, z, 11, z, 15, z, 15, z, 15, z, 15, z));
+}
 inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
 #include "platform/rdxcore/PixelKernels.h"
 
-// Eight palette colours fetched at once; returns the pixels done.
+// The last `rest` lanes of a register (0 < rest < kWidth), as all-ones lanes.
+inline V LastLanes(int rest) {
+    return _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat(uint32_t(kWidth - 1 - rest)));
+}
+// The first `count` lanes (0 < count < kWidth).
+inline V FirstLanes(int count) {
+    return _mm256_cmpgt_epi32(Splat(uint32_t(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The pixels from i to the row's end (fewer than a register) composed by
+// one register: a row of a register or more takes its last register, whose
+// lanes before i are done and keep what they hold; a shorter row reads and
+// writes only its own lanes. BlendPixels gives what ComposeRegister's
+// shortcuts give. Returns n.
+template <int Blend, bool Keyed, bool Tinted>
+int ComposeRowTail(uint32_t* d, const uint32_t* s, int n, int i, const SourceRules& rules) {
+    if (i >= n) return n;
+    const bool back = n >= kWidth;
+    const int at = back ? n - kWidth : i;
+    const V lanes = back ? LastLanes(n - i) : FirstLanes(n - i);
+    const int* from = reinterpret_cast<const int*>(s + at);
+    int* to = reinterpret_cast<int*>(d + at);
+    V sv = Or(back ? Load(s + at) : _mm256_maskload_epi32(from, lanes), Splat(rules.force));
+    if constexpr (Keyed) sv = AndNot(KeyLanes(sv, Splat(rules.key)), sv);
+    if constexpr (Tinted) sv = MulPixels(sv, Splat(rules.tint));
+    const V dv = back ? Load(d + at) : _mm256_maskload_epi32(to, lanes);
+    const V out = BlendPixels<Blend>(dv, sv);
+    if (back)
+        Store(d + at, _mm256_blendv_epi8(dv, out, lanes));
+    else
+        _mm256_maskstore_epi32(to, lanes, out);
+    return n;
+}
+
+// Eight palette colours in one register. Eight plain loads put together
+// beat the processor's gather, which on some processors (those of the
+// machines measured) takes about twice as long.
 inline V Gather8(const uint8_t* s, const uint32_t* pal) {
-    const V index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), index, 4);
+    return _mm256_setr_epi32(int(pal[s[0]]), int(pal[s[1]]), int(pal[s[2]]), int(pal[s[3]]), int(pal[s[4]]),
+                             int(pal[s[5]]), int(pal[s[6]]), int(pal[s[7]]));
 }
 
 int Palette(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
@@ -116,7 +167,17 @@ void MaskedIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, co
     int i = 0;
     for (; i + kWidth <= n; i += kWidth) eight(d + i, s + i, MaskLanes(mask, i));
     if (i == n) return;
-    // The last few through one register: the lanes past the row have a
+    if (n >= kWidth) {
+        // The last few as the row's last register, whose first lanes are
+        // done already: they keep what they hold.
+        const int at = n - kWidth;
+        V sv = ScaleAlpha(Gather8(s + at, pal), MaskLanes(mask, at));
+        if constexpr (Tinted) sv = MulPixels(sv, t);
+        const V dv = Load(d + at);
+        Store(d + at, _mm256_blendv_epi8(dv, BlendPixels<Blend>(dv, sv), LastLanes(n - i)));
+        return;
+    }
+    // A short run through one register: the lanes past the row have a
     // mask value of 0, clear pixels, and are not written back.
     const int rest = n - i;
     uint8_t from[kWidth] = {};
@@ -304,7 +365,11 @@ template <int Blend, bool Keyed, bool Tinted>
 void ComposeRowWith(uint32_t* d, const uint32_t* s, int n, const SourceRules& rules) {
     int i = 0;
 #if defined(VELMORA_RDX_AVX2)
-    if (HasAvx2()) i = avx2::ComposeRowFor<Blend, Keyed, Tinted>(d, s, n, rules);
+    if (HasAvx2()) {
+        i = avx2::ComposeRowFor<Blend, Keyed, Tinted>(d, s, n, rules);
+        avx2::ComposeRowTail<Blend, Keyed, Tinted>(d, s, n, i, rules);
+        return;
+    }
 #endif
 #if defined(__SSE2__)
     i += sse2::ComposeRowFor<Blend, Keyed, Tinted>(d + i, s + i, n - i, rules);
