@@ -10,6 +10,8 @@
 #include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/IntegerRoot.h"
+#include "world/TileGeometry.h"
+#include "world/TownGrid.h"
 #include "world/WorldLimits.h"
 
 #include <algorithm>
@@ -52,6 +54,35 @@ CHarbourAttack::AreaPoint CHarbourAttack::Seaward(int32_t offsetX, int32_t offse
 CHarbourAttack::AreaPoint CHarbourAttack::AttackersFirstRow(int32_t offsetX, int32_t offsetY) {
     const AreaPoint meeting = MeetingPoint(offsetX, offsetY), out = Seaward(offsetX, offsetY);
     return {meeting.x + out.x * kFirstRowOut / 256, meeting.y + out.y * kFirstRowOut / 256};
+}
+
+bool CHarbourAttack::IsWaterCode(uint8_t cell) {
+    // The two high bits are marks, not ground.
+    const uint8_t code = cell & 0x3F;
+    return code == 6 || code == grid::kWater || code == 14 || code == grid::kSideCell;
+}
+
+CHarbourAttack::Land CHarbourAttack::LandOf(const CTownGrid* grid, int32_t offsetX, int32_t offsetY) {
+    Land land;
+    for (auto& column : land.passable) column.fill(1);
+    for (int r = 0; grid && r < grid->rows; ++r)
+        for (int c = 0; c < grid->cols; ++c) {
+            if (IsWaterCode(grid->Cell(r, c))) continue;
+            // The grid's rows run along the view's columns.
+            const TilePixel p = TileAnchor(kStandardTileShape, r + offsetX, c + offsetY);
+            const int32_t x = p.x, y = p.y * kBattleViewYDen / kBattleViewYNum;
+            // Land the harbour does not reach is no coast of it: folded
+            // into the edge cells it would wall in the open sea.
+            if (x < 0 || y < 0 || x >= kAreaWidth || y >= kAreaHeight) continue;
+            int cell[2];
+            PointToCell(x, y, &cell[0], &cell[1]);
+            land.passable[static_cast<size_t>(cell[0])][static_cast<size_t>(cell[1])] = 0;
+            for (int i = 0; i < 2; ++i) {
+                land.least[i] = std::min(land.least[i], cell[i]);
+                land.most[i] = std::max(land.most[i], cell[i]);
+            }
+        }
+    return land;
 }
 
 size_t CHarbourAttack::GetSaveSize() const { return kOwnSaveSize + CSeaBattle::GetSaveSize(); }

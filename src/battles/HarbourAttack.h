@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class CTownGrid;
+
 // One gun emplacement of the attacked place.
 struct HarbourGun {
     // 10 while the gun stands in the place's buildings, 0 for an empty one.
@@ -104,6 +106,27 @@ public:
     // ships he steers.
     static AreaPoint AttackersFirstRow(int32_t offsetX, int32_t offsetY);
 
+    // Per cell of the harbour area, [column][row]: 1 open water, 0 land.
+    using Passability = std::array<std::array<uint8_t, kGridSide>, kGridSide>;
+    // The ground codes of a place's building grid that are water: open
+    // water, and the cells a quay or a harbour gun covers beside the shore.
+    static bool IsWaterCode(uint8_t cell);
+    // The cells the land of a building grid closes when the grid lies at
+    // (offsetX, offsetY) of the harbour map, and the least and most column
+    // and row among them (63/0 each while none is closed).
+    struct Land {
+        Passability passable{};
+        int least[2] = {kGridSide - 1, kGridSide - 1};
+        int most[2] = {0, 0};
+    };
+    static Land LandOf(const CTownGrid* grid, int32_t offsetX, int32_t offsetY);
+    // A settlement's map lays its grid at the corner and stores no offsets:
+    // the fight takes offsets from its land's cells instead, which put the
+    // fleets' meeting on the side away from the land.
+    static AreaPoint NestOffsets(const Land& land) {
+        return {land.least[0] + land.most[0] - (kGridSide - 1), 2 * (land.least[1] + land.most[1]) - 2 * (kGridSide - 1)};
+    }
+
     // The passability cell of an area point; points beyond the area fall
     // into the last column or row.
     static void PointToCell(int32_t x, int32_t y, int* column, int* row) {
@@ -143,7 +166,7 @@ public:
     int32_t mapOffsetY = 0;
     // Per cell, [column][row]: 1 open water, 0 land; all water until the
     // place's land is laid in.
-    std::array<std::array<uint8_t, kGridSide>, kGridSide> passable{};
+    Passability passable{};
     uint32_t layoutWidth = 0;
     uint32_t layoutHeight = 0;
     // Steps that keep a watching defender's view open once his ships are

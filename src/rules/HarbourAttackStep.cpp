@@ -94,14 +94,6 @@ bool HasGunBuilding(const std::vector<CTownBuilding>& items, uint16_t head, uint
     return false;
 }
 
-// The ground codes of the place's building grid that are water: open
-// water, and the cells a quay or a harbour gun covers beside the shore;
-// every other code is land. The two high bits are marks, not ground.
-bool IsWaterCode(uint8_t cell) {
-    const uint8_t code = cell & 0x3F;
-    return code == 6 || code == grid::kWater || code == 14 || code == grid::kSideCell;
-}
-
 // The building grid of the attacked place, or none.
 const CTownGrid* PlaceGrid(const CGameState& state, const CHarbourAttack& attack) {
     if (attack.IsNest()) {
@@ -415,37 +407,19 @@ void RebuildHarbourAttack(CGameState& state, CHarbourAttack& attack) {
 }
 
 void BuildPassabilityGrid(CGameState& state, CHarbourAttack& attack) {
-    for (auto& column : attack.passable) column.fill(1);
     const CTownGrid* grid = PlaceGrid(state, attack);
     attack.layoutWidth = grid ? static_cast<uint32_t>(grid->rows) : 0;
     attack.layoutHeight = grid ? static_cast<uint32_t>(grid->cols) : 0;
     const bool nest = attack.IsNest();
-    const int32_t ox = nest ? 0 : attack.mapOffsetX, oy = nest ? 0 : attack.mapOffsetY;
-    int least[2] = {CHarbourAttack::kGridSide - 1, CHarbourAttack::kGridSide - 1}, most[2] = {0, 0};
-    for (int r = 0; grid && r < grid->rows; ++r)
-        for (int c = 0; c < grid->cols; ++c) {
-            if (IsWaterCode(grid->Cell(r, c))) continue;
-            // The grid's rows run along the view's columns.
-            const TilePixel p = TileAnchor(kStandardTileShape, r + ox, c + oy);
-            const int32_t x = p.x, y = p.y * kBattleViewYDen / kBattleViewYNum;
-            // Land the harbour does not reach is no coast of it: folded
-            // into the edge cells it would wall in the open sea.
-            if (x < 0 || y < 0 || x >= CHarbourAttack::kAreaWidth || y >= CHarbourAttack::kAreaHeight) continue;
-            int cell[2];
-            CHarbourAttack::PointToCell(x, y, &cell[0], &cell[1]);
-            attack.passable[static_cast<size_t>(cell[0])][static_cast<size_t>(cell[1])] = 0;
-            for (int i = 0; i < 2; ++i) {
-                least[i] = std::min(least[i], cell[i]);
-                most[i] = std::max(most[i], cell[i]);
-            }
-        }
+    const CHarbourAttack::Land land =
+        CHarbourAttack::LandOf(grid, nest ? 0 : attack.mapOffsetX, nest ? 0 : attack.mapOffsetY);
+    attack.passable = land.passable;
     if (!attack.IsBoxUsed(attack.areaBox))
         attack.areaBox = attack.AddBox(kBoxHarbourArea, 0, 0, 0, CHarbourAttack::kAreaWidth, CHarbourAttack::kAreaHeight);
-    // A settlement's map has no offsets; the fleets meet on the side away
-    // from its land.
     if (nest) {
-        attack.mapOffsetX = least[0] + most[0] - (CHarbourAttack::kGridSide - 1);
-        attack.mapOffsetY = 2 * (least[1] + most[1]) - 2 * (CHarbourAttack::kGridSide - 1);
+        const CHarbourAttack::AreaPoint offsets = CHarbourAttack::NestOffsets(land);
+        attack.mapOffsetX = offsets.x;
+        attack.mapOffsetY = offsets.y;
     }
 }
 
@@ -458,7 +432,7 @@ bool IsHarbourWaterTile(const CGameState& state, const CHarbourAttack& attack, i
     }
     // The view's column is the grid's row.
     if (!grid->InGrid(column, row)) return true;
-    return IsWaterCode(grid->Cell(column, row));
+    return CHarbourAttack::IsWaterCode(grid->Cell(column, row));
 }
 
 bool IsHarbourLand(const CGameState& state, const CHarbourAttack& attack, int32_t x, int32_t y) {

@@ -697,19 +697,30 @@ TEST_F(HarbourAttackTest, ThePlacesLandClosesItsCellsAndAGunBurnsItsOwnBuilding)
         state.battles.DeleteBattle(slot);
     }
 
-    // The gun's building: first byte 10 (the view's column), second 20.
-    const uint16_t item = DefenceBuilding('0', 10, 20);
-    const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
-    CHarbourAttack& a = Attack(pirate);
-    ASSERT_EQ(a.guns[0].value, CHarbourAttack::kBombardValue);
-    DamageHarbourGun(state, a, 0, CHarbourAttack::kBombardValue);
-    const CTownBuilding& b = state.world.GetTown(0)->buildings[item];
-    bool burns = false;
-    state.events.WalkPending([&](uint16_t, const CEvent& ev) {
-        burns = ev.type == EREIGNIS_TURMFEUER && ev.U16At(fire::kRow) == b.row && ev.U16At(fire::kCol) == b.col;
-        return burns;
-    });
-    EXPECT_TRUE(burns);
+    // The gun's building: first byte 10 (the view's column), second 20. Its
+    // fire is due at once; with several players on one tick's queue it
+    // catches before the step goes on, so no machine's turn sees it whole.
+    for (const bool severalPlayers : {true, false}) {
+        SCOPED_TRACE(severalPlayers ? "several players" : "one player");
+        state.seat.severalPlayers = severalPlayers;
+        CTown& town = *state.world.GetTown(0);
+        town.defenceHead = town.fireHead = kNoBuilding;
+        const uint16_t item = DefenceBuilding('0', 10, 20);
+        const uint16_t pirate = ShipAtSea(state, kPirateOwner, 500, 500);
+        CHarbourAttack& a = Attack(pirate);
+        ASSERT_EQ(a.guns[0].value, CHarbourAttack::kBombardValue);
+        DamageHarbourGun(state, a, 0, CHarbourAttack::kBombardValue);
+        const CTownBuilding& b = town.buildings[item];
+        bool due = false;
+        state.events.WalkPending([&](uint16_t, const CEvent& ev) {
+            due = ev.type == EREIGNIS_TURMFEUER && ev.U16At(fire::kRow) == b.row && ev.U16At(fire::kCol) == b.col &&
+                  ev.U8At(fire::kFirstRun) == 1;
+            return due;
+        });
+        EXPECT_EQ(due, !severalPlayers) << "the fire waits for the tick's events";
+        EXPECT_EQ(town.fireHead == item, severalPlayers) << "the gun's building burns at once";
+        state.battles.DeleteBattle(static_cast<uint8_t>(a.battleIndex));
+    }
 }
 
 // A standing gun fires at the nearest attacker within its reach, with the
@@ -946,6 +957,30 @@ TEST_F(HarbourAttackTest, AFailedAttackReportsEachSidesShipsAndTellsTheChronicle
     EXPECT_EQ(repelled.U8At(10), person.firstNameIndex);
     EXPECT_EQ(repelled.U8At(11), person.familyNameIndex);
     EXPECT_EQ(repelled.U8At(13), 0);
+}
+
+// A great convoy's report names every ship whole, however long the lists
+// and the names grow: far beyond a parchment's two thousand characters.
+TEST_F(HarbourAttackTest, AGreatConvoysReportListsEveryShipWhole) {
+    DefenceBuilding('0', 10, 20);
+    std::vector<uint16_t> ships;
+    for (int i = 0; i < 48; ++i) {
+        ships.push_back(Armed(kComputer));
+        std::snprintf(S(ships.back()).name, sizeof S(ships.back()).name, "%02u Estrella del Mar Bravio Nor", unsigned(i) % 100u);
+    }
+    ConvoyOfShips(state.ships, ships, 0);
+    CHarbourAttack& attack = Attack(ships[0]);
+    ASSERT_EQ(attack.sideCount[0], ships.size());
+    attack.automatic[0] = 1;
+    state.world.GetMerchant(kComputer)->computerFlags = 0;
+    attack.questionCountdown[0] = CSeaBattle::kTimedOut;
+    FinishHarbourAttack(state, attack, 1);
+    std::string report;
+    for (const CLetter& l : LettersOf(state, kComputer))
+        if (l.type == BRIEFSINN_SEESCHLACHTTEXT) report = TextOf(l);
+    EXPECT_GT(report.size(), 2100u);
+    for (uint16_t ship : ships)
+        EXPECT_NE(report.find(std::string(S(ship).name) + ": 100%\n"), std::string::npos) << S(ship).name;
 }
 
 // The winner's loot and the watching player's own word: a settlement's

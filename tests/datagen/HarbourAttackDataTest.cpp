@@ -71,16 +71,51 @@ protected:
         }
     }
 
-    // The town's battle harbour as the view reads it.
-    static TownMapData HarbourMap(uint8_t town) {
+    // A place's map as the view reads it: a settlement's map lays its
+    // ground at the corner, whatever its header says.
+    static TownMapData PlaceMap(uint32_t number) {
         test::InDataFolder folder;
         TownMapData map;
         std::vector<uint8_t> bytes;
-        const uint32_t number = TownMapNumber(&session->State().world, town) | kBattleHarbourBit;
         const std::string name = "iso/maps/" + std::to_string(number) + ".map";
         EXPECT_TRUE(ReadDataFile(name, bytes)) << name;
         EXPECT_EQ(ParseTownFile(bytes, 0xFFFF, map), "") << name;
+        if (number > kLastMapWithGridOffset) map.gridCol = map.gridRow = 0;
         return map;
+    }
+    // The town's battle harbour.
+    static TownMapData HarbourMap(uint8_t town) {
+        return PlaceMap(TownMapNumber(&session->State().world, town) | kBattleHarbourBit);
+    }
+
+    // The fight lies on the place's map: the map reaches the area's far
+    // corner, the view opens on the water of the attackers' first row, and
+    // both sides take their rows where the view shows water, on open cells
+    // of the passability grid, inside the area.
+    static void ExpectTheFightOnTheMap(const TownMapData& map, CHarbourAttack& attack) {
+        const TileIndex corner = TileUnder(kStandardTileShape, CHarbourAttack::kAreaWidth - 1,
+                                           (CHarbourAttack::kAreaHeight - 1) * kBattleViewYNum / kBattleViewYDen);
+        EXPECT_TRUE(uint32_t(corner.col) < map.width && uint32_t(corner.row) < map.height)
+            << "the area reaches tile " << corner.col << ", " << corner.row << " of a map " << map.width << " x "
+            << map.height;
+        const CHarbourAttack::AreaPoint row = CHarbourAttack::AttackersFirstRow(attack.mapOffsetX, attack.mapOffsetY);
+        const TileIndex middle = TileUnder(kStandardTileShape, row.x, row.y * kBattleViewYNum / kBattleViewYDen);
+        EXPECT_EQ(map.startCol, middle.col);
+        EXPECT_EQ(map.startRow, middle.row);
+        EXPECT_TRUE(ShowsWater(map, map.startCol, map.startRow)) << "opens on land at " << map.startCol << ", " << map.startRow;
+        PlaceHarbourShips(session->MutableState(), attack);
+        for (uint16_t slot = 0; slot < attack.actors.size(); ++slot) {
+            const CShipActor* a = attack.Actor(slot);
+            if (!a) continue;
+            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
+            SCOPED_TRACE(testing::Message() << "side " << int(attack.SideOf(a->participant)) << " at " << x << ", " << y);
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
+            const TileIndex tile = TileUnder(kStandardTileShape, x, y * kBattleViewYNum / kBattleViewYDen);
+            EXPECT_TRUE(ShowsWater(map, tile.col, tile.row)) << "tile " << tile.col << ", " << tile.row;
+            int column = 0, row = 0;
+            CHarbourAttack::PointToCell(x, y, &column, &row);
+            EXPECT_TRUE(attack.IsWaterCell(column, row));
+        }
     }
     static bool ShowsWater(const TownMapData& map, int32_t col, int32_t row) {
         if (col < 0 || row < 0 || uint32_t(col) >= map.width || uint32_t(row) >= map.height) return false;
@@ -175,9 +210,8 @@ TEST_F(GeneratedHarbours, GunsStandWhereTheViewDrawsThemFacingTheWater) {
     EXPECT_GE(guns, int(state.world.GetTownCount())) << "every town has its harbour gun";
 }
 
-// Both sides take their rows on the harbour's water, where the view shows
-// water, on open cells of the passability grid, inside the harbour area;
-// the view opens the harbour on the water of the attackers' first row.
+// Both sides take their rows on the water of the town's battle harbour,
+// which the view opens on.
 TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
     const CGameState& state = session->State();
     for (uint8_t t = 0; t < state.world.GetTownCount(); ++t) {
@@ -185,24 +219,7 @@ TEST_F(GeneratedHarbours, BothSidesTakeTheirRowsOnTheWater) {
         const TownMapData map = HarbourMap(t);
         CHarbourAttack* attack = Attack(t);
         ASSERT_NE(attack, nullptr);
-        const CHarbourAttack::AreaPoint row = CHarbourAttack::AttackersFirstRow(attack->mapOffsetX, attack->mapOffsetY);
-        const TileIndex middle = TileUnder(kStandardTileShape, row.x, row.y * kBattleViewYNum / kBattleViewYDen);
-        EXPECT_EQ(map.startCol, middle.col);
-        EXPECT_EQ(map.startRow, middle.row);
-        EXPECT_TRUE(ShowsWater(map, map.startCol, map.startRow)) << "opens on land at " << map.startCol << ", " << map.startRow;
-        PlaceHarbourShips(session->MutableState(), *attack);
-        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
-            const CShipActor* a = attack->Actor(slot);
-            if (!a) continue;
-            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
-            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
-            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
-            const TileIndex tile = TileUnder(kStandardTileShape, x, y * kBattleViewYNum / kBattleViewYDen);
-            EXPECT_TRUE(ShowsWater(map, tile.col, tile.row));
-            int column = 0, row = 0;
-            CHarbourAttack::PointToCell(x, y, &column, &row);
-            EXPECT_TRUE(attack->IsWaterCell(column, row));
-        }
+        ExpectTheFightOnTheMap(map, *attack);
         Free(*attack);
     }
 }
@@ -226,32 +243,35 @@ TEST(GeneratedHarbourSounds, TheGunsAndTheCoastHaveTheirSoundLists) {
     }
 }
 
-// A pirate settlement of each size set up in the standard game: its
-// defenders and the player's ship start on the harbour's water, inside the
-// area, as its ground plan's cleared cells place the fight.
+// A pirate settlement of each size set up in the standard game is fought on
+// its own map: its fleet and the player's ship start on the water the view
+// shows, as its ground plan's cleared cells place the fight, and every tile
+// of the map is water to the ships where the view shows water (the sea
+// round the settlement's ground too).
 TEST_F(GeneratedHarbours, ASettlementsFleetAndItsAttackersStartOnTheWater) {
     test::InDataFolder folder;
     CGameState& state = session->MutableState();
-    for (uint32_t level = 0; level < 4; ++level) {
-        SCOPED_TRACE(testing::Message() << "level " << level);
-        SetupNest(state, 0, 1000 + level, level, 0);
+    for (uint8_t size = 0; size < 4; ++size) {
+        SCOPED_TRACE(testing::Message() << "size " << int(size));
+        SetupNest(state, 0, 1000 + size, size, 0);
         ASSERT_TRUE(state.ships.NestExists(0));
+        state.ships.Nest(0)->size = size;
         PrepareDefence(state, 0);
         CHarbourAttack* attack = Attack(CHarbourAttack::kLastNestPlace);
         ASSERT_NE(attack, nullptr);
-        PlaceHarbourShips(state, *attack);
+        const TownMapData map = PlaceMap(state.ships.Nest(0)->GetLayoutNumber());
+        int wrong = 0;
+        for (uint32_t row = 0; row < map.height; ++row)
+            for (uint32_t col = 0; col < map.width; ++col)
+                if (IsHarbourWaterTile(state, *attack, int32_t(col), int32_t(row)) != ShowsWater(map, int32_t(col), int32_t(row)) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << "tile " << col << ", " << row << " shows "
+                                  << (ShowsWater(map, int32_t(col), int32_t(row)) ? "water" : "land");
+        EXPECT_EQ(wrong, 0) << "tiles the view and the ships take otherwise";
+        ExpectTheFightOnTheMap(map, *attack);
         int sides[2] = {0, 0};
-        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot) {
-            const CShipActor* a = attack->Actor(slot);
-            if (!a) continue;
-            ++sides[attack->SideOf(a->participant)];
-            const int32_t x = a->motion.WorldX(), y = a->motion.WorldY();
-            SCOPED_TRACE(testing::Message() << "side " << int(attack->SideOf(a->participant)) << " at " << x << ", " << y);
-            EXPECT_TRUE(x >= 0 && y >= 0 && x < CHarbourAttack::kAreaWidth && y < CHarbourAttack::kAreaHeight);
-            int column = 0, row = 0;
-            CHarbourAttack::PointToCell(x, y, &column, &row);
-            EXPECT_TRUE(attack->IsWaterCell(column, row));
-        }
+        for (uint16_t slot = 0; slot < attack->actors.size(); ++slot)
+            if (const CShipActor* a = attack->Actor(slot)) ++sides[attack->SideOf(a->participant)];
         EXPECT_GT(sides[0], 0);
         EXPECT_GT(sides[1], 0) << "the settlement's fleet defends it";
         Free(*attack);

@@ -30,6 +30,7 @@
 #include "sim/GameView.h"
 #include "townview/BattleControl.h"
 #include "townview/HarbourShipFigure.h"
+#include "world/TileGeometry.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
@@ -256,6 +257,24 @@ TEST_F(HarbourAttackShownTest, SteeringTheAttackOpensTheHarbourOnHisShips) {
     std::sort(picked.begin(), picked.end());
     std::sort(his.begin(), his.end());
     EXPECT_EQ(picked, his);
+
+    // A right click on a gun's building in the view sends them at the gun.
+    const HarbourGun& gun = attack.guns[0];
+    ASSERT_GT(gun.value, 0);
+    const int32_t col = gun.column + attack.mapOffsetX, row = gun.row + attack.mapOffsetY;
+    view.CenterOnTile(col, row);
+    Frame(view);
+    const TilePixel at = TileAnchor(kStandardTileShape, col, row);
+    const Point3 click{at.x - view.GetScrollX(), at.y - view.GetScrollY(), 0};
+    view.OnMouse(click, kMouseRightDown);
+    view.OnMouse(click, kMouseRightUp);
+    EXPECT_TRUE(FramesUntil([&] {
+        for (uint16_t slot = 0; slot < attack.actors.size(); ++slot)
+            if (const CShipActor* a = attack.Actor(slot);
+                a && attack.SideOf(a->participant) == 0 && a->target != CHarbourAttack::TargetOfGun(0))
+                return false;
+        return true;
+    })) << "his ships were not sent at the gun on tile " << col << ", " << row;
 }
 
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {

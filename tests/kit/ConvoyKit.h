@@ -7,6 +7,7 @@
 #include "world/World.h"
 
 #include <initializer_list>
+#include <span>
 
 namespace velmora::test {
 
@@ -35,8 +36,8 @@ inline uint16_t ShipAtSea(CGameState& state, uint8_t owner, int x, int y, uint16
 
 // The convoy of `members` (the first leads) in state `convoyState`; the
 // ships keep their own states.
-inline uint16_t ConvoyOfShips(CShipManager& ships, std::initializer_list<uint16_t> members, uint16_t convoyState) {
-    const uint16_t lead = *members.begin();
+inline uint16_t ConvoyOfShips(CShipManager& ships, std::span<const uint16_t> members, uint16_t convoyState) {
+    const uint16_t lead = members.front();
     for (uint16_t i : members) {
         ships.UnlinkFromChain(ships.seaList, i);
         ships.DetachShipLinks(i);
@@ -52,6 +53,9 @@ inline uint16_t ConvoyOfShips(CShipManager& ships, std::initializer_list<uint16_
     }
     cv.state = convoyState;
     return c;
+}
+inline uint16_t ConvoyOfShips(CShipManager& ships, std::initializer_list<uint16_t> members, uint16_t convoyState) {
+    return ConvoyOfShips(ships, std::span<const uint16_t>(members.begin(), members.size()), convoyState);
 }
 
 } // namespace velmora::test

@@ -51,15 +51,23 @@ namespace grid = velmora::grid;
 struct Cut {
     int gridCol, gridRow, seaBeyond, landBelow;
     bool storesOffset;
+    // A place fought over: the map reaches over the whole area the ships
+    // fight in.
+    bool fightArea;
+    // A settlement's ground lies in the sea: the fight takes every tile
+    // beyond its grid for water, so the map shows water there.
+    bool seaAround;
 };
-constexpr Cut kTownCut{4, 8, 12, 8, true};
+constexpr Cut kTownCut{4, 8, 12, 8, true, false, false};
 // The battle harbour covers the whole area the ships fight in (128 x 226
 // tiles) with the town's shore in it and its inland part off the map's left
 // edge: a negative column offset below half the row offset, which puts the
 // fleets' meeting on the sea side (the attackers seaward, the defenders
 // toward the town) and the town in the middle of the harbour's height.
-constexpr Cut kHarbourCut{-24, 44, 88, 78, true};
-constexpr Cut kNestCut{0, 0, 14, 8, false};
+constexpr Cut kHarbourCut{-24, 44, 88, 78, true, true, false};
+// A pirate settlement's map serves only its fight: its ground at the map's
+// corner (the map stores no offset), the sea all round it.
+constexpr Cut kNestCut{0, 0, 14, 0, false, true, true};
 
 // The open sea's shading pictures, from 201 on (as many as the settings'
 // SeaBattleShaderCnt says).
@@ -281,10 +289,11 @@ Kind KindOfCell(uint8_t v, uint32_t noise) {
 }
 
 // The kind of a map cell: the grid's cell where the grid lies; the sea to
-// the right of it, and beyond its ends the land or water of its nearest cell.
+// the right of it, and beyond its ends the land or water of its nearest cell
+// (or the sea round a settlement).
 Kind KindAt(const CTownGrid& g, const Cut& cut, int col, int row, uint32_t noise) {
     const int r = col - cut.gridCol, c = row - cut.gridRow;
-    if (r >= g.rows) return Kind::Water;
+    if (r >= g.rows || (cut.seaAround && !g.InGrid(r, c))) return Kind::Water;
     const int cr = std::clamp(r, 0, g.rows - 1), cc = std::clamp(c, 0, g.cols - 1);
     const Kind k = KindOfCell(g.Cell(cr, cc), noise);
     if (r == cr && c == cc) return k;
@@ -763,8 +772,17 @@ void LayEdges(TownMap& map) {
 bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects) {
     const CTownGrid g = MakeTownLayout(place.layout);
     const Cut& cut = place.cut;
-    const int width = g.rows + cut.gridCol + cut.seaBeyond;
-    const int height = (g.cols + cut.gridRow + cut.landBelow + 1) & ~1;
+    int width = g.rows + cut.gridCol + cut.seaBeyond;
+    int height = (g.cols + cut.gridRow + cut.landBelow + 1) & ~1;
+    if (cut.fightArea) {
+        // The tile of the area's far corner, and the staggered row's half
+        // tile beyond it.
+        const velmora::TileIndex corner = velmora::TileUnder(
+            velmora::kStandardTileShape, velmora::CHarbourAttack::kAreaWidth - 1,
+            (velmora::CHarbourAttack::kAreaHeight - 1) * velmora::kBattleViewYNum / velmora::kBattleViewYDen);
+        width = std::max(width, corner.col + 2);
+        height = std::max(height, (corner.row + 3) & ~1);
+    }
     TownMap map(objects, width, height);
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
@@ -815,13 +833,15 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
     PlaceScenery(map, place.number);
     LayEdges(map);
 
-    // A town opens on its view point; a battle harbour on the attackers'
-    // first row off the town, so that the player who takes command sees
-    // his ships, not the town's land far from the fight.
+    // A town opens on its view point; a battle harbour or a settlement on
+    // the attackers' first row off the shore, so that the player who takes
+    // command sees his ships, not the land far from the fight.
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
     TownPoint start = Tile(cut, view.row, view.col);
-    if (place.number & velmora::kBattleHarbourBit) {
-        const auto row = velmora::CHarbourAttack::AttackersFirstRow(cut.gridCol, cut.gridRow);
+    if (cut.fightArea) {
+        velmora::CHarbourAttack::AreaPoint offsets{cut.gridCol, cut.gridRow};
+        if (!cut.storesOffset) offsets = velmora::CHarbourAttack::NestOffsets(velmora::CHarbourAttack::LandOf(&g, 0, 0));
+        const auto row = velmora::CHarbourAttack::AttackersFirstRow(offsets.x, offsets.y);
         const velmora::TileIndex tile = velmora::TileUnder(
             velmora::kStandardTileShape, row.x, row.y * velmora::kBattleViewYNum / velmora::kBattleViewYDen);
         start = {tile.col, tile.row};
