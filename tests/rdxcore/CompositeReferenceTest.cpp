@@ -356,6 +356,39 @@ protected:
         rdx_UnlockTexture(tex);
     }
 
+    // A mask over the picture's first w x h pixels as the houses' fog masks
+    // are: full where the picture is not the key, nothing where it is, and
+    // now and then (`specks`) a value between. 8 bits, or 32 by alpha or
+    // by green as `flags` say.
+    int CoverMask(Picture& m, const Picture& pic, int w, int h, int bpp, unsigned flags, bool specks) {
+        m.width = w;
+        m.height = h;
+        m.bpp = bpp;
+        m.flags = flags;
+        int tex = rdx_CreateMemoryTexture(w, h, bpp == 8 ? kRdxFormatIndexed8 : kRdxFormatArgb32);
+        RdxLockInfo info{};
+        auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &info, kRdxLockWrite));
+        m.indexed.assign(size_t(w) * size_t(h), 0);
+        m.argb.assign(size_t(w) * size_t(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t index = pic.indexed[size_t(y) * size_t(pic.width) + size_t(x)];
+                uint8_t v = ((pic.palette[index] ^ pic.key) & 0xFFFFFF) ? 0xFF : 0;
+                if (specks && Next() % 23 == 0) v = uint8_t(Next());
+                const size_t at = size_t(y) * size_t(w) + size_t(x);
+                m.indexed[at] = v;
+                m.argb[at] = (flags & kRdxFlagAlpha) ? uint32_t(v) << 24 | (Next() & 0xFFFFFF)
+                                                     : (Next() & 0xFF0000FF) | uint32_t(v) << 8;
+                if (bpp == 8)
+                    base[size_t(y) * size_t(info.pitch) + size_t(x)] = v;
+                else
+                    std::memcpy(base + size_t(y) * size_t(info.pitch) + size_t(x) * 4, &m.argb[at], 4);
+            }
+        rdx_UnlockTexture(tex);
+        rdx_ChangeTextureFlags(tex, flags);
+        return tex;
+    }
+
     std::mt19937 m_rand{20261213};
     Screen m_screen;
 };
@@ -497,6 +530,47 @@ TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
             rdx_FreeMemoryTexture(mt);
         }
         ExpectScreen(Describe(round % 4 < 2 ? "tinted runs" : "masked runs", pic, mode, tint, bw));
+        rdx_FreeMemoryTexture(tex);
+    }
+}
+
+TEST_F(CompositeReference, PalettisedPicturesThroughTheirCoverMasksMatch) {
+    // The fog over the houses: each house's picture drawn again through a
+    // mask that covers just its solid parts, mostly untinted and in the
+    // normal mode, where the covered runs are the picture itself; with the
+    // mask's edges cut anywhere, specks of partial cover, the picture drawn
+    // plainly before or not, and other tints and modes beside.
+    for (int round = 0; round < 240 && !HasFailure(); ++round) {
+        const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
+        const int h = Between(1, 12);
+        Picture pic;
+        const int tex = MakePicture(pic, w, h, 8, kRdxFlagColorKey | (round % 7 == 6 ? kRdxFlagAlpha : 0));
+        SeeThroughRuns(pic, tex);
+        RandomScreen();
+        const RdxRect clip = RandomClip();
+        rdx_SetRenderSource(tex);
+        rdx_SetBlendMode(kRdxBlendNormal);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        if (round % 3 != 2) {
+            const int dx = Between(-w / 2, kW - 1), dy = Between(-h / 2, kH - 1);
+            rdx_DrawBitmapRect(0, 0, dx, dy, w, h);
+            RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, kRdxBlendNormal, 0xFFFFFFFF), clip, nullptr);
+        }
+        const int mode = round % 4 == 3 ? kModes[size_t(Between(0, 4))] : kRdxBlendNormal;
+        const uint32_t tint = round % 4 == 3 ? TintOfKind(Between(0, kTintKinds - 1)) : 0xFFFFFFFF;
+        const int mw = round % 6 == 1 ? std::max(1, w - Between(0, 9)) : w;
+        const int mh = round % 6 == 1 ? std::max(1, h - Between(0, 2)) : h;
+        Picture mask;
+        const int mt = CoverMask(mask, pic, mw, mh, round % 3 ? 8 : 32, round % 2 ? kRdxFlagAlpha : 0, round % 5 == 4);
+        const int sx = Between(0, w - 1), sy = Between(0, h - 1);
+        const int bw = Between(1, w - sx + 3), bh = Between(1, h - sy + 2);
+        const int fx = Between(-bw / 2, kW - 1), fy = Between(-bh / 2, kH - 1);
+        rdx_SetBlendMode(mode);
+        rdx_SetConstantColor(tint);
+        rdx_DrawBitmapRectWithAlphaMask(mt, sx, sy, fx, fy, bw, bh);
+        RefBlit(m_screen, pic, sx, sy, fx, fy, bw, bh, OpFor(pic, mode, tint), clip, &mask);
+        ExpectScreen(Describe("covered runs", pic, mode, tint, bw));
+        rdx_FreeMemoryTexture(mt);
         rdx_FreeMemoryTexture(tex);
     }
 }

@@ -282,11 +282,21 @@ int rdx_DrawBitmapRectWithAlphaMask(int mask, int sx, int sy, int dx, int dy, in
     const Surface* src = SurfaceOf(Ctx().renderSource);
     const Surface* m = SurfaceOf(mask);
     if (!dst || !src || !m || width <= 0 || height <= 0 || m == dst) return 0;
+    if (src != dst) {
+        // The fog over the houses draws hundreds a frame from the houses'
+        // own pictures: no copy to make, and their runs serve as they do
+        // for the houses.
+        const PixelOp op = OpFor(*src);
+        if (src->bitsPerPixel == 8 && dst->bitsPerPixel == 32) PrepareRuns(*SurfaceOf(Ctx().renderSource), op);
+        Blit(*dst, *src, sx, sy, dx, dy, width, height, op, ClipsFor(*dst), m);
+        MarkScreen(dst, {dx, dy, dx + width, dy + height});
+        return 1;
+    }
     Surface tmp;
     int ox = sx, oy = sy;
     src = Detach(src, dst, sx, sy, width, height, tmp);
     if (!src) return 0;
-    if (src == &tmp) {
+    {
         // The mask is read at the original source position.
         Surface shifted;
         shifted.Allocate(tmp.width, tmp.height, 8);
@@ -302,8 +312,6 @@ int rdx_DrawBitmapRectWithAlphaMask(int mask, int sx, int sy, int dx, int dy, in
                 shifted.indexed[size_t(y) * tmp.width + size_t(x)] = v;
             }
         Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst), &shifted);
-    } else {
-        Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst), m);
     }
     MarkScreen(dst, {dx, dy, dx + width, dy + height});
     return 1;

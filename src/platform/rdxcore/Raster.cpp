@@ -271,6 +271,29 @@ void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, 
     });
 }
 
+// Whether the mask's values over n pixels of its row y from x on are all
+// full (255): there a masked pixel is the unmasked one.
+bool MaskFullOver(const Surface& m, int x, int y, int n) {
+    if (y < 0 || y >= m.height || x < 0 || n > m.width - x) return false;
+    const size_t at = size_t(y) * size_t(m.width) + size_t(x);
+    if (m.bitsPerPixel == 8) {
+        const uint8_t* v = &m.indexed[at];
+        int i = 0;
+        for (uint64_t w = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, v + i, sizeof w);
+            if (w != ~uint64_t{0}) return false;
+        }
+        for (; i < n; ++i)
+            if (v[i] != 0xFF) return false;
+        return true;
+    }
+    const uint32_t* v = &m.argb[at];
+    const int shift = (m.flags & kRdxFlagAlpha) ? 24 : 8;
+    for (int i = 0; i < n; ++i)
+        if (((v[i] >> shift) & 0xFF) != 0xFF) return false;
+    return true;
+}
+
 // Whether a blit of an 8-bit picture by `op` can go by its runs: untinted,
 // alpha ignored, copied or multiplied (the shadows of the town's houses).
 bool RunsServe(const PixelOp& op) {
@@ -360,6 +383,11 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     // see-through runs, which leave the destination as it is.
     // A small figure is not worth the palette.
     RowRules indexedRules = rules;
+    // A picture drawn through a mask, untinted and solid, is the picture
+    // itself wherever the mask is full: the fog over the houses lets the
+    // houses show through where their masks cover them, which is all of
+    // each run. Those runs are copied from the worked-out colours.
+    const bool fullMaskCopies = mask && !tinted && !op.useAlpha && op.blend == kRdxBlendNormal;
     std::array<uint32_t, 256> palette;  // written before it is read
     const uint32_t* colours = src.palette.data();
     const IndexedRuns* spans = nullptr;
@@ -411,7 +439,12 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                 };
                 if (spans)
                     ForEachRunOfRow(*spans, src.width, srcX, srcY, n, true,
-                                    [&](int at, const uint32_t*, int count) { drawRun(at, count); });
+                                    [&](int at, const uint32_t* colour, int count) {
+                                        if (fullMaskCopies && MaskFullOver(*mask, srcX + at, srcY, count))
+                                            CopyPixels(d + at, colour, count);
+                                        else
+                                            drawRun(at, count);
+                                    });
                 else
                     drawRun(0, n);
                 continue;
