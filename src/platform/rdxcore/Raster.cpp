@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -487,6 +488,11 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     if (src.bitsPerPixel == 8) SourceRow(palette.data(), src.palette.data(), int(palette.size()), rules.rules);
     std::vector<int> columns;
     std::vector<uint32_t> line, wide;
+    // Screen columns showing one source column, side by side: (first screen
+    // column, how many). A picture spread wider (the fog, the ground's
+    // shading) widens its rows span by span.
+    std::vector<std::pair<int, int>> spans;
+    constexpr int kSpanStore = 8;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -496,8 +502,18 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
         for (int i = 0; i < n; ++i) columns[size_t(i)] = std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1);
         // The columns never go left: the first and the last bound the row.
         const int first = columns.front(), count = columns.back() - first + 1;
+        spans.clear();
+        for (int i = 0; i < n;) {
+            int j = i + 1;
+            while (j < n && columns[size_t(j)] == columns[size_t(i)]) ++j;
+            spans.emplace_back(i, j - i);
+            i = j;
+        }
+        const bool bySpans = spans.size() * 2 <= size_t(n);
         line.resize(size_t(count));
-        wide.resize(size_t(n));
+        // A short span is stored as a whole register's worth: the spans
+        // after it, or the slack at the end, take the rest.
+        wide.resize(size_t(n) + kSpanStore);
         int widened = -1;
         for (int y = r.top; y < r.bottom; ++y) {
             int srcY = sy + int(((int64_t(y - dy) * stepY) + (stepY >> 1)) >> 16);
@@ -509,7 +525,19 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
                 } else {
                     SourceRow(line.data(), &src.argb[at], count, rules.rules);
                 }
-                for (int i = 0; i < n; ++i) wide[size_t(i)] = line[size_t(columns[size_t(i)] - first)];
+                if (bySpans) {
+                    for (const auto& [at, length] : spans) {
+                        const uint32_t v = line[size_t(columns[size_t(at)] - first)];
+                        uint32_t* to = wide.data() + at;
+                        if (length <= kSpanStore) {
+                            for (int k = 0; k < kSpanStore; ++k) to[k] = v;
+                        } else {
+                            std::fill_n(to, length, v);
+                        }
+                    }
+                } else {
+                    for (int i = 0; i < n; ++i) wide[size_t(i)] = line[size_t(columns[size_t(i)] - first)];
+                }
                 widened = srcY;
             }
             ComposeRow(&dst.argb[size_t(y) * dst.width + size_t(r.left)], wide.data(), n, rules.blend, plain);
