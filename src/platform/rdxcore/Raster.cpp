@@ -502,14 +502,16 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
         for (int i = 0; i < n; ++i) columns[size_t(i)] = std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1);
         // The columns never go left: the first and the last bound the row.
         const int first = columns.front(), count = columns.back() - first + 1;
+        // Spread at least twice, a source column fills two screen columns
+        // or more: only then are the spans worth working out.
+        const bool bySpans = stepX <= (int64_t(1) << 15);
         spans.clear();
-        for (int i = 0; i < n;) {
+        for (int i = 0; bySpans && i < n;) {
             int j = i + 1;
             while (j < n && columns[size_t(j)] == columns[size_t(i)]) ++j;
             spans.emplace_back(i, j - i);
             i = j;
         }
-        const bool bySpans = spans.size() * 2 <= size_t(n);
         line.resize(size_t(count));
         // A short span is stored as a whole register's worth: the spans
         // after it, or the slack at the end, take the rest.
