@@ -378,6 +378,19 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const RowRules rules = RowRulesFor(op);
     const bool multiplied = !mask && src.bitsPerPixel == 8 && RunsServe(op) && op.blend == kRdxBlendMultiply;
     const IndexedRuns* runs = (opaqueIndexed || multiplied) && RunsFit(src, op) ? src.runs.get() : nullptr;
+    if (runs && !multiplied) {
+        // The town's ground and houses, thousands of small draws a frame:
+        // their rows are copied run by run with nothing else to decide.
+        for (const RdxRect& c : clips) {
+            const RdxRect r = Intersect(target, c);
+            if (IsEmpty(r)) continue;
+            const int n = r.right - r.left, srcX = sx + r.left - dx;
+            uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
+            for (int y = r.top; y < r.bottom; ++y, d += dst.width)
+                CopyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
+        }
+        return;
+    }
     // The other draws of an 8-bit picture (tinted, masked: the fog over the
     // town's houses) take the key and alpha rules, and without a mask the
     // tint too, from a palette worked out once; their rows then skip the
