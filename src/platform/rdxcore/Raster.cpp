@@ -238,7 +238,8 @@ inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
 // the destination, source colours, count): the whole stretch when unkeyed,
 // else only its runs, for a key pixel leaves the destination as it is.
 template <typename Put>
-void ForEachRunOfRow(const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed, Put put) {
+[[gnu::always_inline]] inline void ForEachRunOfRowInline(const IndexedRuns& runs, int width, int srcX, int srcY, int n,
+                                                         bool keyed, Put put) {
     const uint32_t* row = runs.colours.data() + size_t(srcY) * size_t(width);
     if (!keyed) {
         put(0, row + srcX, n);
@@ -258,9 +259,17 @@ void ForEachRunOfRow(const IndexedRuns& runs, int width, int srcX, int srcY, int
     }
 }
 
-void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
-    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed,
-                    [d](int at, const uint32_t* src, int count) { CopyPixels(d + at, src, count); });
+template <typename Put>
+void ForEachRunOfRow(const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed, Put put) {
+    ForEachRunOfRowInline(runs, width, srcX, srcY, n, keyed, put);
+}
+
+// The ground's tiles and the houses: a row is a run or two of a few dozen
+// pixels, so the row's look-up goes into the draw's own loop.
+[[gnu::always_inline]] inline void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY,
+                                               int n, bool keyed) {
+    ForEachRunOfRowInline(runs, width, srcX, srcY, n, keyed,
+                          [d](int at, const uint32_t* src, int count) { CopyPixels(d + at, src, count); });
 }
 
 // Shadows are drawn solid: the multiply takes each colour at full alpha.
@@ -274,7 +283,7 @@ void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, 
 
 // Whether the mask's values over n pixels of its row y from x on are all
 // full (255): there a masked pixel is the unmasked one.
-bool MaskFullOver(const Surface& m, int x, int y, int n) {
+[[gnu::always_inline]] inline bool MaskFullOver(const Surface& m, int x, int y, int n) {
     if (y < 0 || y >= m.height || x < 0 || n > m.width - x) return false;
     const size_t at = size_t(y) * size_t(m.width) + size_t(x);
     if (m.bitsPerPixel == 8) {
