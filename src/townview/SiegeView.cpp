@@ -84,6 +84,9 @@ constexpr uint32_t kRoadGuardBits = 0x30000;
 // Soldiers leave a taken town one a second; more than that ahead, the
 // timer is brought back.
 constexpr uint32_t kLeaveEveryMs = 1000;
+// The town's swordsmen come out at the breach's tile or the tiles of the
+// three rings around it.
+constexpr int kBreachTiles = 1 + 4 + 8 + 12;
 // A ram the reckoning has worn down to this breaks at the next blow.
 constexpr uint32_t kRamLastPoint = 1;
 // The town's shooters by kind: archers, crossbowmen, musketeers.
@@ -438,8 +441,23 @@ void CSiegeView::SpawnAtBreach() {
     const MapTile at = AssemblyTile();
     if (!a || at.x < 0 || !a->breachOpen || a->approachCountdown || a->holdingCountdown || a->withdrawalCountdown)
         return;
-    if (IsTileMarked(at.x, at.y, 1) || m_View.GetGuardCount(army::kSwordsmen) >= a->Defenders(army::kSwordsmen)) return;
-    if (CCreature* c = Add(at, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing))
+    if (m_View.GetGuardCount(army::kSwordsmen) >= a->Defenders(army::kSwordsmen)) return;
+    // A man fighting on the breach's tile holds it: the next comes out
+    // beside him, from a free tile just inside the walls, or the town's
+    // men would wait behind one man for as long as he stands.
+    MapTile out{};
+    int tiles = 0;
+    WalkRings(at, [&](MapTile t) {
+        if (++tiles > kBreachTiles) return false;
+        const IsoTile tile{t.x, t.y};
+        if ((tiles > 1 && !InsideWalls(t.x, t.y)) || IsTileMarked(t.x, t.y, 1) || !m_Field.OnMap(t.x, t.y) ||
+            m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked || !m_View.IsTilePassable(tile, 0, 0))
+            return true;
+        out = t;
+        return false;
+    });
+    if (out.x < 0) return;
+    if (CCreature* c = Add(out, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing))
         m_View.AddGuardFigure(c, army::kSwordsmen);
 }
 

@@ -82,6 +82,42 @@ protected:
         return dynamic_cast<C*>(view.AddCreature(px << 16, py << 16, C::kTypeCode,
                                                  CSoldier::Packed(test::kSiegeTown, false, group), dir, 0, nullptr));
     }
+    // The siege shown as the game screen runs it: a frame every 40 ms and
+    // an army tick every eighth, until `done` or `frames` have passed.
+    template <class Done> int RunSiege(int frames, Done done) {
+        int f = 0;
+        for (; f < frames && !done(); ++f) {
+            if (f % 8 == 0) {
+                ++state.world.tick;
+                Siege().OnArmyTicked();
+            }
+            g_FrameClock.gameClock += 40;
+            view.GetCreatures().UpdateAll();
+            Siege().UpdateView();
+        }
+        return f;
+    }
+    // The swordsmen of one side in the middle of a blow at a man of the
+    // other within striking reach.
+    size_t Striking(bool town) {
+        std::vector<CCreature*> men;
+        if (town)
+            for (int i = 0; i < view.GetGuardCount(0); ++i) men.push_back(view.GetGuardFigure(0, i));
+        else
+            for (size_t i = 0; i < Siege().ShownCount(0); ++i) men.push_back(Siege().ArmyFigure(0, i));
+        size_t n = 0;
+        for (CCreature* c : men) {
+            auto* s = dynamic_cast<CSchwertkaempfer*>(c);
+            const CCreature* foe = s ? s->GetTarget() : nullptr;
+            auto* other = dynamic_cast<const CSchwertkaempfer*>(foe);
+            if (!other || other->IsDefender() == s->IsDefender() || s->IsHit() ||
+                s->GetSequence() != CPathCreature::kSeqAim)
+                continue;
+            const int64_t dx = foe->WholeX() - s->WholeX(), dy = (foe->WholeY() - s->WholeY()) * 34 / 22;
+            n += dx * dx + dy * dy <= CSchwertkaempfer::kStrikeReach;
+        }
+        return n;
+    }
     // Every army figure far off, so that only the one a test moves counts.
     void SendArmyAway() {
         for (int kind = 0; kind < 4; ++kind)
@@ -333,6 +369,50 @@ TEST_F(SoldiersTest, ASwordsmanStrikesWithinThirtyFourPixels) {
     Army().holdingCountdown = 0;
     EXPECT_EQ(attacker->FindTarget(false), CPathCreature::kApproach);
     EXPECT_EQ(attacker->GetTargetKind(), CPathCreature::kAttackerBit | 0);
+}
+
+// The breach opens on the army before it: the town's swordsmen come out
+// at the breach one by one, each stepping off to meet the army, and the
+// two sides' swordsmen pair off and strike at each other. Nobody falls
+// while the game has lost nobody; once it has lost five of the army's and
+// two of the town's, blows fell that many, who fall, lie and are gone.
+TEST_F(SoldiersTest, AtTheOpenBreachTheSwordsmenPairOffAndFallAsTheGameLosesThem) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    town.guards[0] = 0;
+    Siege().UpdateView();
+    ASSERT_EQ(view.GetGuardCount(0), 0);
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    town.guards[0] = 6;
+    CFuerst::SetSoldiers(Army().defenders[0], 6);
+    Army().breachOpen = 1;
+    Siege().OnTargetChanged(SiegeTarget::kAssembly, 0, true);
+
+    RunSiege(600, [&] { return view.GetGuardCount(0) == 6 && Striking(true) >= 3 && Striking(false) >= 3; });
+    EXPECT_EQ(view.GetGuardCount(0), 6) << "each man out at the breach makes room for the next";
+    EXPECT_GE(Striking(true), 3u);
+    EXPECT_GE(Striking(false), 3u);
+    RunSiege(100, [] { return false; });
+    EXPECT_EQ(Siege().FallenCount(0), 0) << "the game has lost nobody";
+    EXPECT_EQ(Siege().TownFallenCount(0), 0);
+    EXPECT_EQ(Siege().ShownCount(0), 20);
+    EXPECT_EQ(view.GetGuardCount(0), 6);
+
+    CFuerst::SetSoldiers(Army().attackers[0], 15);
+    town.guards[0] = 4;
+    CFuerst::SetSoldiers(Army().defenders[0], 4);
+    size_t fell = 0;
+    RunSiege(300, [&] {
+        for (size_t i = 0; i < Siege().ShownCount(0); ++i)
+            if (auto* s = dynamic_cast<CPathCreature*>(Siege().ArmyFigure(0, i)))
+                fell += s->GetSequence() == CPathCreature::kSeqFall;
+        return Siege().ShownCount(0) == 15 && view.GetGuardCount(0) == 4;
+    });
+    EXPECT_GT(fell, 0u) << "the fallen played their fall";
+    EXPECT_EQ(Siege().ShownCount(0), 15);
+    EXPECT_EQ(view.GetGuardCount(0), 4);
+    RunSiege(200, [] { return false; });
+    EXPECT_EQ(Siege().ShownCount(0), 15) << "no more than the game lost";
+    EXPECT_EQ(view.GetGuardCount(0), 4);
 }
 
 // A defender with no soldier of the army left goes for the army's
