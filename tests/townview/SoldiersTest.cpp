@@ -415,6 +415,40 @@ TEST_F(SoldiersTest, AtTheOpenBreachTheSwordsmenPairOffAndFallAsTheGameLosesThem
     EXPECT_EQ(view.GetGuardCount(0), 4);
 }
 
+// With no blow or shot to show them, the men the game has lost still fall:
+// seven of the army's twenty and three of the town's six play their fall,
+// lie and are gone, and no more than that.
+TEST_F(SoldiersTest, MenTheGameHasLostFallEvenWithNoBlowToShowIt) {
+    Siege().UpdateView();
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    ASSERT_EQ(view.GetGuardCount(0), 6);
+    RunSiege(100, [] { return false; });
+    CFuerst::SetSoldiers(Army().attackers[0], 13);
+    state.world.GetTown(test::kSiegeTown)->guards[0] = 3;
+    CFuerst::SetSoldiers(Army().defenders[0], 3);
+    std::vector<uint16_t> fell;
+    auto note = [&](CCreature* c) {
+        auto* s = dynamic_cast<CPathCreature*>(c);
+        if (s && s->GetSequence() == CPathCreature::kSeqFall &&
+            std::find(fell.begin(), fell.end(), s->GetSlot()) == fell.end())
+            fell.push_back(s->GetSlot());
+    };
+    const int frames = RunSiege(1000, [&] {
+        for (size_t i = 0; i < Siege().ShownCount(0); ++i) note(Siege().ArmyFigure(0, i));
+        for (int i = 0; i < view.GetGuardCount(0); ++i) note(view.GetGuardFigure(0, i));
+        return Siege().ShownCount(0) == 13 && view.GetGuardCount(0) == 3;
+    });
+    EXPECT_EQ(Siege().ShownCount(0), 13) << frames;
+    EXPECT_EQ(view.GetGuardCount(0), 3);
+    EXPECT_EQ(fell.size(), 10u) << "each played his fall";
+    for (uint16_t slot : fell) EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr) << "and is gone";
+    EXPECT_GE(frames * 40, int(CSiegeView::kUnseenLossMs)) << "a blow or a shot had its time first";
+    RunSiege(200, [] { return false; });
+    EXPECT_EQ(Siege().ShownCount(0), 13);
+    EXPECT_EQ(view.GetGuardCount(0), 3);
+    EXPECT_EQ(Siege().FallenCount(0), 0);
+}
+
 // A defender with no soldier of the army left goes for the army's
 // trebuchet, then for its ram, which breaks only once the army's battle has
 // worn it down to 1.
