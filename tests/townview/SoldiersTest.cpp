@@ -13,6 +13,7 @@
 #include "kit/DataFolder.h"
 #include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "kit/StateHash.h"
 #include "rules/SyncCheck.h"
 #include "rules/TownGuardDay.h"
@@ -52,9 +53,10 @@ protected:
         Load<CKnappe>("squire.lcr", test::ArmedSoldierFile(36, {}));
         // The ladder's cycle by sequence id: carried (2), standing (5),
         // raised (24, 25), a man at its foot (21), going up (17), raising
-        // it (22).
+        // it (22), pushing a man off the wall (15).
         datagen::LcrFile ladder = test::ArmedSoldierFile(32, {});
-        ladder.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 24}, {5, 6, 21}, {7, 8, 17}, {9, 10, 22}, {11, 11, 25}};
+        ladder.sequences = {{0, 1, 2},  {2, 2, 5},   {3, 4, 24}, {5, 6, 21},
+                            {7, 8, 17}, {9, 10, 22}, {11, 11, 25}, {9, 10, 15}};
         Load<CLeiterSoldat>("ladder.lcr", ladder);
         g_FrameClock.gameClock = 1000;
     }
@@ -415,6 +417,35 @@ TEST_F(SoldiersTest, AtTheOpenBreachTheSwordsmenPairOffAndFallAsTheGameLosesThem
     EXPECT_EQ(view.GetGuardCount(0), 4);
 }
 
+// The fight at the breach is heard through the sound manager: the blows'
+// clash (list 61070) and the fall of a man the game has lost (61000).
+TEST_F(SoldiersTest, TheBlowsAndTheFallsAtTheBreachAreHeard) {
+    std::string ini;
+    for (const int list : {CSchwertkaempfer::kSounds, CPathCreature::kFallSounds}) {
+        const std::string id = std::to_string(list);
+        ini += "[SoundList" + id + "]\nCount=1\nFiles=sfx\nIDs=" + id + "\n[SAMPLE" + id + "]\nSampleFile=sfx/s" + id +
+               ".wav\n";
+        dir.Write("sfx/s" + id + ".wav", test::WavOfMs(400));
+    }
+    dir.Write("scripts/sound.ini", ini);
+    test::SoundOnFakeAudio audio;
+    ASSERT_TRUE(audio.Start({CSchwertkaempfer::kSounds, CPathCreature::kFallSounds}));
+    view.CenterOnTile(20, 31);
+    Army().breachOpen = 1;
+    Siege().UpdateView();
+    auto heard = [&](int key) {
+        for (int v = 0; v < CSoundManager::kVoices; ++v)
+            if (audio.sound.GetVoice(v) && audio.sound.GetVoiceKey(v) == key) return true;
+        return false;
+    };
+    RunSiege(600, [&] { return heard(CSchwertkaempfer::kSounds); });
+    EXPECT_TRUE(heard(CSchwertkaempfer::kSounds)) << "the blows";
+    EXPECT_FALSE(heard(CPathCreature::kFallSounds)) << "nobody lost yet";
+    CFuerst::SetSoldiers(Army().attackers[0], 19);
+    RunSiege(300, [&] { return heard(CPathCreature::kFallSounds); });
+    EXPECT_TRUE(heard(CPathCreature::kFallSounds)) << "a fall";
+}
+
 // With no blow or shot to show them, the men the game has lost still fall:
 // seven of the army's twenty and three of the town's six play their fall,
 // lie and are gone, and no more than that.
@@ -719,6 +750,64 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_EQ(near->GetLyingTime(), 1);
     EXPECT_EQ(near->GetSequence(), CPathCreature::kSeqLie);
     EXPECT_EQ(near->direction, 160);
+}
+
+// The carrier at its raised ladder pushes the town's man at the wall's
+// first place: nothing while the town has lost nobody of his kind; once it
+// has, he is pushed off the wall and falls.
+TEST_F(SoldiersTest, TheLadderPushesTheFirstManOffTheWallOnceTheTownHasLostHim) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    // A piece of the town's standing wall ring under the man.
+    CTownBuilding wall;
+    wall.row = 20;
+    wall.col = 29;
+    wall.kind = 47;
+    wall.owner = uint8_t(255 - town.GetWallStage());
+    wall.workLeft = 0;
+    town.buildings.push_back(wall);
+    Army().wallCursors.fill(town.Capacity());
+    town.guards[1] = 1;
+    Siege().UpdateView();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(0));
+    ASSERT_NE(ladder, nullptr);
+    int32_t wx = 0, wy = 0;
+    const IsoTile at{20, 29};
+    view.TileToPixel(&at, &wx, &wy);
+    auto* man = dynamic_cast<CPathCreature*>(view.AddCreature(
+        wx << 16, wy << 16, CBogenschuetze::kTypeCode, CSoldier::Packed(test::kSiegeTown, true, 1), 0, 0, nullptr));
+    ASSERT_NE(man, nullptr);
+    ASSERT_TRUE(view.AddGuardFigure(man, 1));
+    town.guards[1] = view.GetGuardCount(1); // every archer shown stands
+    ASSERT_EQ(Siege().WallHead(0), man->GetSlot());
+    ASSERT_EQ(man->GetPlaceNumber(), 0);
+    // A swordsman of the army comes up to the ladder: it is raised for him.
+    SendArmyAway();
+    auto* climber = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 0));
+    ASSERT_NE(climber, nullptr);
+    climber->x = ladder->x + (8 << 16);
+    climber->y = ladder->y;
+    ladder->CallEscort();
+    ASSERT_EQ(ladder->Escort(), climber);
+    ASSERT_EQ(climber->EscortStep(*climber->GetClassData(), {}), CPathCreature::kEscortMoves);
+    // Only the carrier runs: the man on the wall stands still to be pushed.
+    auto run = [&](int frames, auto done) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            g_FrameClock.gameClock += 40;
+            ladder->Update();
+        }
+    };
+    run(200, [&] { return ladder->GetSequence() == CLeiterSoldat::kSeqPush; });
+    ASSERT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqPush) << "the man at the ladder is pushed";
+    run(100, [] { return false; });
+    EXPECT_FALSE(man->IsHit()) << "the town has lost no archer";
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqPush) << "it pushes on";
+    town.guards[1] = uint16_t(view.GetGuardCount(1) - 1);
+    run(100, [&] { return man->IsHit(); });
+    EXPECT_TRUE(man->IsHit());
+    EXPECT_EQ(Siege().TownFallenCount(1), 1);
+    g_FrameClock.gameClock += 40;
+    EXPECT_FALSE(man->Update()) << "he stays to fall";
+    EXPECT_EQ(man->GetSequence(), CPathCreature::kSeqFall);
 }
 
 // The army's real soldiers marching, shooting and fighting for many frames
