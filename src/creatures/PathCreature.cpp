@@ -986,7 +986,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
 
     // 8. The choice at the end of a leg.
     const IsoTile tile = Tile();
-    bool chose = false;
+    bool chose = false, attacked = false;
     if (m_walked >= m_leg) {
         const uint16_t lead = s ? s->LeadDistance() : 0xFFFF;
         m_attackRange = m_zeroRange ? 0 : std::min<uint16_t>(lead, o.fighting ? 0xFFFF : kOutsideRange);
@@ -1020,6 +1020,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
                     MakeLadderTileTarget(LadderSide());
                 if (result == kApproach || result == kClose) {
                     StartAttack(vars, result == kClose);
+                    attacked = true;
                     moved = true;
                 } else if (result == kEscortMoves) {
                     moved = true;
@@ -1029,13 +1030,22 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
             }
             if (!moved && m_walked >= m_leg) Stand(vars);
         } else {
+            // A soldier that took aim right after choosing its next tile
+            // (the aim cuts the leg short) holds its weapon up, off its
+            // tile: it goes on toward that tile, advancing armed or
+            // walking, or it would hold there for good and keep its mark.
+            const uint8_t held = GetSequence();
+            if (!IsMoving(held) && (IsStanding(held) || IsFiring(held) || held == kSeqAimStart))
+                Play(vars, params.armed && ClassHas(vars, kSeqFire) ? kSeqFire : kSeqWalk);
             MoveToTile(m_targetCol, m_targetRow, vars);
         }
     }
 
     // 9. The sequence after the choice.
     if (chose) {
-        SettleSequence(vars, params.armed);
+        // An attack just begun plays out: its blow or shot is the point
+        // of the choice, and the armed advance would cut it off at once.
+        if (!attacked) SettleSequence(vars, params.armed);
         const uint8_t seq = GetSequence();
         if (m_marked && IsMoving(seq) && s) {
             s->UnmarkTile(tile.col, tile.row, mask);

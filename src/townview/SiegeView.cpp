@@ -84,6 +84,9 @@ constexpr uint32_t kRoadGuardBits = 0x30000;
 // Soldiers leave a taken town one a second; more than that ahead, the
 // timer is brought back.
 constexpr uint32_t kLeaveEveryMs = 1000;
+// The town's swordsmen come out at the breach's tile or the tiles of the
+// three rings around it.
+constexpr int kBreachTiles = 1 + 4 + 8 + 12;
 // A ram the reckoning has worn down to this breaks at the next blow.
 constexpr uint32_t kRamLastPoint = 1;
 // The town's shooters by kind: archers, crossbowmen, musketeers.
@@ -438,8 +441,23 @@ void CSiegeView::SpawnAtBreach() {
     const MapTile at = AssemblyTile();
     if (!a || at.x < 0 || !a->breachOpen || a->approachCountdown || a->holdingCountdown || a->withdrawalCountdown)
         return;
-    if (IsTileMarked(at.x, at.y, 1) || m_View.GetGuardCount(army::kSwordsmen) >= a->Defenders(army::kSwordsmen)) return;
-    if (CCreature* c = Add(at, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing))
+    if (m_View.GetGuardCount(army::kSwordsmen) >= a->Defenders(army::kSwordsmen)) return;
+    // A man fighting on the breach's tile holds it: the next comes out
+    // beside him, from a free tile just inside the walls, or the town's
+    // men would wait behind one man for as long as he stands.
+    MapTile out{};
+    int tiles = 0;
+    WalkRings(at, [&](MapTile t) {
+        if (++tiles > kBreachTiles) return false;
+        const IsoTile tile{t.x, t.y};
+        if ((tiles > 1 && !InsideWalls(t.x, t.y)) || IsTileMarked(t.x, t.y, 1) || !m_Field.OnMap(t.x, t.y) ||
+            m_Field.Cell(t.x, t.y) == CSiegeField::kBlocked || !m_View.IsTilePassable(tile, 0, 0))
+            return true;
+        out = t;
+        return false;
+    });
+    if (out.x < 0) return;
+    if (CCreature* c = Add(out, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing))
         m_View.AddGuardFigure(c, army::kSwordsmen);
 }
 
@@ -727,6 +745,7 @@ void CSiegeView::TeardownView(bool remove) {
     m_Fallen = {};
     m_Departed = {};
     m_Struck.clear();
+    m_LossDue = {};
     std::vector<uint8_t>().swap(m_Marks);
     m_Camp.clear();
     m_NextShot.clear();
@@ -769,6 +788,7 @@ void CSiegeView::UpdateView() {
     UpdateEngines();
     UpdateWallPosts();
     UpdateGunEffects();
+    FollowLosses();
 }
 
 // ---- The wall ----
@@ -1208,6 +1228,66 @@ void CSiegeView::MarkCasualtyNear(int32_t x, int32_t y) {
                 return;
             }
         }
+    }
+}
+
+void CSiegeView::FollowLosses() {
+    const CFuerst* a = Army();
+    const CTown* town = Town();
+    // Once the army has gone its men leave the picture as they are.
+    if (!a || !town || !a->IsActive()) {
+        m_LossDue = {};
+        return;
+    }
+    int32_t bx = 0, by = 0;
+    const bool front = PixelOf(AssemblyTile(), bx, by);
+    // The man of a list nearest the breach that is still standing.
+    auto nearest = [&](auto count, auto figure, auto standing) {
+        const CCreature* best = nullptr;
+        int64_t bestDist = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < count; ++i) {
+            const CCreature* c = figure(i);
+            if (!c || !standing(i, c)) continue;
+            const int64_t dx = (c->x >> 16) - bx, dy = Unflatten((c->y >> 16) - by);
+            const int64_t d = front ? dx * dx + dy * dy : 0;
+            if (d < bestDist) bestDist = d, best = c;
+        }
+        return best;
+    };
+    const uint32_t now = GetGameClock();
+    for (int k = 0; k < 2 * 4; ++k) {
+        const bool army = k < 4;
+        const int kind = k % 4;
+        auto& due = m_LossDue[size_t(k)];
+        const size_t shown = army ? m_Army[size_t(kind)].size() : size_t(m_View.GetGuardCount(kind));
+        const size_t kept = army ? size_t(ReckonedStrength(kind)) + m_Fallen[size_t(kind)]
+                                 : size_t(town->guards[size_t(kind)]) + m_TownFallen[size_t(kind)].size();
+        if (shown <= kept) {
+            due = 0;
+            continue;
+        }
+        if (due == 0) due = std::max<uint32_t>(now + kUnseenLossMs, 1);
+        if (now < due) continue;
+        for (size_t lost = shown - kept; lost > 0; --lost) {
+            if (army) {
+                auto& list = m_Army[size_t(kind)];
+                const CCreature* c = nearest(
+                    list.size(), [&](size_t i) { return Live(list[i]); },
+                    [&](size_t i, const CCreature*) { return !list[i].fallen; });
+                if (!c) break;
+                for (Figure& f : list)
+                    if (f.slot == c->GetSlot()) f.fallen = true;
+                ++m_Fallen[size_t(kind)];
+            } else {
+                auto& fallen = m_TownFallen[size_t(kind)];
+                const CCreature* c = nearest(
+                    size_t(m_View.GetGuardCount(kind)), [&](size_t i) { return m_View.GetGuardFigure(kind, int(i)); },
+                    [&](size_t, const CCreature* c) { return std::find(fallen.begin(), fallen.end(), c->GetSlot()) == fallen.end(); });
+                if (!c) break;
+                fallen.push_back(c->GetSlot());
+            }
+        }
+        due = 0;
     }
 }
 

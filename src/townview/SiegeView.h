@@ -123,6 +123,11 @@ public:
     // the game has already lost him.
     void MarkCasualtyNear(int32_t x, int32_t y);
     void ForgetGateSprite(uint16_t slot);
+    // A loss the game has counted stands unshown this long (game clock ms)
+    // for a blow or a shot to show it; then the man nearest the breach
+    // falls all the same, so that the picture follows the game's count.
+    static constexpr uint32_t kUnseenLossMs = 3000;
+    void FollowLosses();
 
     // What the view shows, per kind (army side), and how many of them are
     // marked as fallen.
@@ -358,6 +363,9 @@ private:
     std::array<std::array<MapTile, kRoadGuards>, 2> m_RoadPosts{};
     std::array<Figure, kRoadGuards> m_RoadGuards{};
     uint32_t m_SpawnTimer = 0;
+    // When each kind's unshown loss is due to fall (army kinds, then the
+    // town's; 0 none pending).
+    std::array<uint32_t, 2 * 4> m_LossDue{};
 };
 
 } // namespace velmora

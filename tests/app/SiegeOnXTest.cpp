@@ -38,10 +38,25 @@ void BesiegedHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
     }
 }
 
+// The same army run on, before the game is saved, until its breach opens.
+void BreachOpenAtHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
+    const uint8_t town = state.world.GetMerchant(me)->homeTown;
+    const CFuerst* a = PrincesArmyNearTheWalls(state, town, kMarchLeft);
+    if (!a) return;
+    const CTownGuard& guard = *state.world.GetTownGuard(town);
+    RunAsLonePlayer(state, 30000, [&] { return !guard.army || guard.army->breachOpen; });
+    if (guard.army && guard.army->breachOpen && guard.army->IsActive()) {
+        g_assemblyCol = guard.army->assemblyX + home.map.gridCol;
+        g_assemblyRow = guard.army->assemblyY + home.map.gridRow;
+    }
+}
+
 // The camp's fires between its tents.
 bool CampFire(const uint8_t* p) { return p[0] > 220 && p[1] > 110 && p[1] < 190 && p[2] < 100; }
 // The army's red coats.
 bool ArmyCoat(const uint8_t* p) { return p[0] > 90 && p[0] < 200 && p[1] * 20 < p[0] * 9 && p[2] * 20 < p[0] * 9; }
+// The town's green coats.
+bool TownCoat(const uint8_t* p) { return p[1] > 80 && p[1] < 150 && p[0] * 10 < p[1] * 6 && p[2] * 10 < p[1] * 7; }
 
 // The pixels within a box of the screen that `is` accepts.
 template <class Is> int CountIn(const Grab& g, const ScreenBox& b, Is is) {
@@ -59,6 +74,16 @@ int ChangedPixels(const Grab& a, const Grab& b, const ScreenBox& box) {
             const uint8_t *p = a.At(x, y), *q = b.At(x, y);
             n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
         }
+    return n;
+}
+
+// The pixels of a box that `is` accepts in one grab and not in the other:
+// figures of that colour moving.
+template <class Is> int MovedIn(const Grab& a, const Grab& b, const ScreenBox& box, Is is) {
+    int n = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, std::min(a.height, b.height)); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, std::min(a.width, b.width)); ++x)
+            n += is(a.At(x, y)) != is(b.At(x, y));
     return n;
 }
 
@@ -112,8 +137,61 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+// The breach open in the save, the loaded game's view taken to it shows
+// the town's green-coated swordsmen and the army's red-coated ones at the
+// breach, and their blows: grab after grab both colours move there.
+// Off: in the loaded game the red coats move about the breach but the
+// green ones hardly do (0 to 18 pixels a grab); the fight seen on the null
+// screen (the data set's siege test) does not show here yet.
+TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
+    m_serverSeconds = 300;
+    g_assemblyCol = g_assemblyRow = -1;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+        *home, "brecha", [&](CGameState& state, uint16_t me) { BreachOpenAtHomeTown(*home, state, me); }, kMsPerTick));
+    ASSERT_GE(g_assemblyCol, 0) << "no open breach at the home town";
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+
+    const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow);
+    Click(press.x, press.y);
+    const auto [ax, ay] = TileOnScreen(g_assemblyCol, g_assemblyRow, press.left, press.top);
+    ASSERT_TRUE(InView(ax, ay, 80)) << "the breach at " << ax << ", " << ay << " lies off the view";
+    // Around the breach, within the view.
+    const ScreenBox breach{std::max(ax - 110, kViewLeft), std::max(ay - 90, kViewTop), std::min(ax + 110, kViewRight),
+                           std::min(ay + 60, kViewBottom)};
+    const std::optional<Grab> sides = Await([&](const Grab& g) {
+        return CountIn(g, breach, ArmyCoat) >= 60 && CountIn(g, breach, TownCoat) >= 30;
+    });
+    if (std::optional<Grab> seen = sides ? sides : TakeGrab()) Keep(*seen, "siege_breach.png");
+    ASSERT_TRUE(sides) << "not both sides at the breach at " << ax << ", " << ay << "; " << Log();
+
+    // The blows: about the breach, red coats and green coats move grab
+    // after grab (the roofs and the grass stand still).
+    const ScreenBox& fight = breach;
+    std::optional<Grab> last = sides;
+    int changes = 0;
+    for (int i = 0; i < 12 && changes < 3; ++i) {
+        std::optional<Grab> now = TakeGrab();
+        ASSERT_TRUE(now) << Log();
+        if (MovedIn(*last, *now, fight, ArmyCoat) >= 15 && MovedIn(*last, *now, fight, TownCoat) >= 15) {
+            ++changes;
+            Keep(*now, "siege_melee_" + std::to_string(changes) + ".png");
+        }
+        last = now;
+    }
+    EXPECT_GE(changes, 3) << "no fight at the breach; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
 TEST(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+TEST(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 #endif

@@ -4,6 +4,7 @@
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/FrameClock.h"
+#include "creatures/Soldiers.h"
 #include "kit/PrinceArmy.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
@@ -66,6 +67,52 @@ TEST_F(SiegeOnData, DISABLED_TheRamRollsUpToTheGateWhileTheBreachHolds) {
         if (const CSiegeView* siege = view->GetSiegeView()) nearest = std::min(nearest, siege->GetRamDistance());
     }
     EXPECT_LE(nearest, 4) << "the ram's nearest to the tile before the gate";
+}
+
+// The breach open, the town's swordsmen come out at it and meet the
+// army's: men of both sides strike at each other within reach, and the
+// army's shown swordsmen fall as the game loses them.
+TEST_F(SiegeOnData, AtTheOpenBreachTheSwordsmenFightAndFallAsTheGameLosesThem) {
+    ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
+    test::RunAsLonePlayer(State(), 30000, [&] { return !Army() || Army()->breachOpen; });
+    ASSERT_TRUE(Army() && Army()->breachOpen && Army()->IsActive()) << "the breach never opened";
+    // A swordsman of a side in the middle of a blow at a man of the other.
+    auto striking = [&](bool town) {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= view->GetCreatures().GetHighestIndex(); ++i) {
+            auto* s = dynamic_cast<CSchwertkaempfer*>(view->GetCreatures().GetAt(uint16_t(i)));
+            const auto* foe = s ? dynamic_cast<const CSchwertkaempfer*>(s->GetTarget()) : nullptr;
+            if (!foe || s->IsDefender() != town || foe->IsDefender() == town || s->IsHit() ||
+                s->GetSequence() != CPathCreature::kSeqAim)
+                continue;
+            const int64_t dx = foe->WholeX() - s->WholeX(), dy = (foe->WholeY() - s->WholeY()) * 34 / 22;
+            n += dx * dx + dy * dy <= CSchwertkaempfer::kStrikeReach;
+        }
+        return n;
+    };
+    bool town = false, army = false;
+    uint32_t armyMost = 0, armyLeast = 0xFFFF;
+    for (int t = 0; t < 600 && Army() && Army()->IsActive() && !HasFatalFailure(); ++t) {
+        Tick();
+        town = town || striking(true) > 0;
+        army = army || striking(false) > 0;
+        if (!Army()) break;
+        armyMost = std::max(armyMost, Army()->Attackers(0));
+        armyLeast = std::min(armyLeast, Army()->Attackers(0));
+    }
+    EXPECT_TRUE(town) << "a town swordsman struck";
+    EXPECT_TRUE(army) << "an army swordsman struck";
+    EXPECT_LT(armyLeast, armyMost) << "the army lost men in the fight";
+    ASSERT_TRUE(Army() && Army()->IsActive());
+    // The game stopped, the picture catches up: every man the game lost
+    // has fallen or is falling; none stands.
+    for (int f = 0; f < 40; ++f) {
+        g_FrameClock.gameClock += kMsPerTick;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    const CSiegeView* siege = view->GetSiegeView();
+    ASSERT_NE(siege, nullptr);
+    EXPECT_LE(siege->ShownCount(0) - siege->FallenCount(0), Army()->Attackers(0));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "kit/DataFolder.h"
 #include "kit/GoldenGrab.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SoundOnFakeAudio.h"
 #include "kit/StateHash.h"
 #include "rules/SyncCheck.h"
 #include "rules/TownGuardDay.h"
@@ -52,9 +53,10 @@ protected:
         Load<CKnappe>("squire.lcr", test::ArmedSoldierFile(36, {}));
         // The ladder's cycle by sequence id: carried (2), standing (5),
         // raised (24, 25), a man at its foot (21), going up (17), raising
-        // it (22).
+        // it (22), pushing a man off the wall (15).
         datagen::LcrFile ladder = test::ArmedSoldierFile(32, {});
-        ladder.sequences = {{0, 1, 2}, {2, 2, 5}, {3, 4, 24}, {5, 6, 21}, {7, 8, 17}, {9, 10, 22}, {11, 11, 25}};
+        ladder.sequences = {{0, 1, 2},  {2, 2, 5},   {3, 4, 24}, {5, 6, 21},
+                            {7, 8, 17}, {9, 10, 22}, {11, 11, 25}, {9, 10, 15}};
         Load<CLeiterSoldat>("ladder.lcr", ladder);
         g_FrameClock.gameClock = 1000;
     }
@@ -81,6 +83,42 @@ protected:
         view.TileToPixel(&at, &px, &py);
         return dynamic_cast<C*>(view.AddCreature(px << 16, py << 16, C::kTypeCode,
                                                  CSoldier::Packed(test::kSiegeTown, false, group), dir, 0, nullptr));
+    }
+    // The siege shown as the game screen runs it: a frame every 40 ms and
+    // an army tick every eighth, until `done` or `frames` have passed.
+    template <class Done> int RunSiege(int frames, Done done) {
+        int f = 0;
+        for (; f < frames && !done(); ++f) {
+            if (f % 8 == 0) {
+                ++state.world.tick;
+                Siege().OnArmyTicked();
+            }
+            g_FrameClock.gameClock += 40;
+            view.GetCreatures().UpdateAll();
+            Siege().UpdateView();
+        }
+        return f;
+    }
+    // The swordsmen of one side in the middle of a blow at a man of the
+    // other within striking reach.
+    size_t Striking(bool town) {
+        std::vector<CCreature*> men;
+        if (town)
+            for (int i = 0; i < view.GetGuardCount(0); ++i) men.push_back(view.GetGuardFigure(0, i));
+        else
+            for (size_t i = 0; i < Siege().ShownCount(0); ++i) men.push_back(Siege().ArmyFigure(0, i));
+        size_t n = 0;
+        for (CCreature* c : men) {
+            auto* s = dynamic_cast<CSchwertkaempfer*>(c);
+            const CCreature* foe = s ? s->GetTarget() : nullptr;
+            auto* other = dynamic_cast<const CSchwertkaempfer*>(foe);
+            if (!other || other->IsDefender() == s->IsDefender() || s->IsHit() ||
+                s->GetSequence() != CPathCreature::kSeqAim)
+                continue;
+            const int64_t dx = foe->WholeX() - s->WholeX(), dy = (foe->WholeY() - s->WholeY()) * 34 / 22;
+            n += dx * dx + dy * dy <= CSchwertkaempfer::kStrikeReach;
+        }
+        return n;
     }
     // Every army figure far off, so that only the one a test moves counts.
     void SendArmyAway() {
@@ -333,6 +371,113 @@ TEST_F(SoldiersTest, ASwordsmanStrikesWithinThirtyFourPixels) {
     Army().holdingCountdown = 0;
     EXPECT_EQ(attacker->FindTarget(false), CPathCreature::kApproach);
     EXPECT_EQ(attacker->GetTargetKind(), CPathCreature::kAttackerBit | 0);
+}
+
+// The breach opens on the army before it: the town's swordsmen come out
+// at the breach one by one, each stepping off to meet the army, and the
+// two sides' swordsmen pair off and strike at each other. Nobody falls
+// while the game has lost nobody; once it has lost five of the army's and
+// two of the town's, blows fell that many, who fall, lie and are gone.
+TEST_F(SoldiersTest, AtTheOpenBreachTheSwordsmenPairOffAndFallAsTheGameLosesThem) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    town.guards[0] = 0;
+    Siege().UpdateView();
+    ASSERT_EQ(view.GetGuardCount(0), 0);
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    town.guards[0] = 6;
+    CFuerst::SetSoldiers(Army().defenders[0], 6);
+    Army().breachOpen = 1;
+    Siege().OnTargetChanged(SiegeTarget::kAssembly, 0, true);
+
+    RunSiege(600, [&] { return view.GetGuardCount(0) == 6 && Striking(true) >= 3 && Striking(false) >= 3; });
+    EXPECT_EQ(view.GetGuardCount(0), 6) << "each man out at the breach makes room for the next";
+    EXPECT_GE(Striking(true), 3u);
+    EXPECT_GE(Striking(false), 3u);
+    RunSiege(100, [] { return false; });
+    EXPECT_EQ(Siege().FallenCount(0), 0) << "the game has lost nobody";
+    EXPECT_EQ(Siege().TownFallenCount(0), 0);
+    EXPECT_EQ(Siege().ShownCount(0), 20);
+    EXPECT_EQ(view.GetGuardCount(0), 6);
+
+    CFuerst::SetSoldiers(Army().attackers[0], 15);
+    town.guards[0] = 4;
+    CFuerst::SetSoldiers(Army().defenders[0], 4);
+    size_t fell = 0;
+    RunSiege(300, [&] {
+        for (size_t i = 0; i < Siege().ShownCount(0); ++i)
+            if (auto* s = dynamic_cast<CPathCreature*>(Siege().ArmyFigure(0, i)))
+                fell += s->GetSequence() == CPathCreature::kSeqFall;
+        return Siege().ShownCount(0) == 15 && view.GetGuardCount(0) == 4;
+    });
+    EXPECT_GT(fell, 0u) << "the fallen played their fall";
+    EXPECT_EQ(Siege().ShownCount(0), 15);
+    EXPECT_EQ(view.GetGuardCount(0), 4);
+    RunSiege(200, [] { return false; });
+    EXPECT_EQ(Siege().ShownCount(0), 15) << "no more than the game lost";
+    EXPECT_EQ(view.GetGuardCount(0), 4);
+}
+
+// The fight at the breach is heard through the sound manager: the blows'
+// clash (list 61070) and the fall of a man the game has lost (61000).
+TEST_F(SoldiersTest, TheBlowsAndTheFallsAtTheBreachAreHeard) {
+    std::string ini;
+    for (const int list : {CSchwertkaempfer::kSounds, CPathCreature::kFallSounds}) {
+        const std::string id = std::to_string(list);
+        ini += "[SoundList" + id + "]\nCount=1\nFiles=sfx\nIDs=" + id + "\n[SAMPLE" + id + "]\nSampleFile=sfx/s" + id +
+               ".wav\n";
+        dir.Write("sfx/s" + id + ".wav", test::WavOfMs(400));
+    }
+    dir.Write("scripts/sound.ini", ini);
+    test::SoundOnFakeAudio audio;
+    ASSERT_TRUE(audio.Start({CSchwertkaempfer::kSounds, CPathCreature::kFallSounds}));
+    view.CenterOnTile(20, 31);
+    Army().breachOpen = 1;
+    Siege().UpdateView();
+    auto heard = [&](int key) {
+        for (int v = 0; v < CSoundManager::kVoices; ++v)
+            if (audio.sound.GetVoice(v) && audio.sound.GetVoiceKey(v) == key) return true;
+        return false;
+    };
+    RunSiege(600, [&] { return heard(CSchwertkaempfer::kSounds); });
+    EXPECT_TRUE(heard(CSchwertkaempfer::kSounds)) << "the blows";
+    EXPECT_FALSE(heard(CPathCreature::kFallSounds)) << "nobody lost yet";
+    CFuerst::SetSoldiers(Army().attackers[0], 19);
+    RunSiege(300, [&] { return heard(CPathCreature::kFallSounds); });
+    EXPECT_TRUE(heard(CPathCreature::kFallSounds)) << "a fall";
+}
+
+// With no blow or shot to show them, the men the game has lost still fall:
+// seven of the army's twenty and three of the town's six play their fall,
+// lie and are gone, and no more than that.
+TEST_F(SoldiersTest, MenTheGameHasLostFallEvenWithNoBlowToShowIt) {
+    Siege().UpdateView();
+    ASSERT_EQ(Siege().ShownCount(0), 20);
+    ASSERT_EQ(view.GetGuardCount(0), 6);
+    RunSiege(100, [] { return false; });
+    CFuerst::SetSoldiers(Army().attackers[0], 13);
+    state.world.GetTown(test::kSiegeTown)->guards[0] = 3;
+    CFuerst::SetSoldiers(Army().defenders[0], 3);
+    std::vector<uint16_t> fell;
+    auto note = [&](CCreature* c) {
+        auto* s = dynamic_cast<CPathCreature*>(c);
+        if (s && s->GetSequence() == CPathCreature::kSeqFall &&
+            std::find(fell.begin(), fell.end(), s->GetSlot()) == fell.end())
+            fell.push_back(s->GetSlot());
+    };
+    const int frames = RunSiege(1000, [&] {
+        for (size_t i = 0; i < Siege().ShownCount(0); ++i) note(Siege().ArmyFigure(0, i));
+        for (int i = 0; i < view.GetGuardCount(0); ++i) note(view.GetGuardFigure(0, i));
+        return Siege().ShownCount(0) == 13 && view.GetGuardCount(0) == 3;
+    });
+    EXPECT_EQ(Siege().ShownCount(0), 13) << frames;
+    EXPECT_EQ(view.GetGuardCount(0), 3);
+    EXPECT_EQ(fell.size(), 10u) << "each played his fall";
+    for (uint16_t slot : fell) EXPECT_EQ(view.GetCreatures().GetAt(slot), nullptr) << "and is gone";
+    EXPECT_GE(frames * 40, int(CSiegeView::kUnseenLossMs)) << "a blow or a shot had its time first";
+    RunSiege(200, [] { return false; });
+    EXPECT_EQ(Siege().ShownCount(0), 13);
+    EXPECT_EQ(view.GetGuardCount(0), 3);
+    EXPECT_EQ(Siege().FallenCount(0), 0);
 }
 
 // A defender with no soldier of the army left goes for the army's
@@ -605,6 +750,64 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_EQ(near->GetLyingTime(), 1);
     EXPECT_EQ(near->GetSequence(), CPathCreature::kSeqLie);
     EXPECT_EQ(near->direction, 160);
+}
+
+// The carrier at its raised ladder pushes the town's man at the wall's
+// first place: nothing while the town has lost nobody of his kind; once it
+// has, he is pushed off the wall and falls.
+TEST_F(SoldiersTest, TheLadderPushesTheFirstManOffTheWallOnceTheTownHasLostHim) {
+    CTown& town = *state.world.GetTown(test::kSiegeTown);
+    // A piece of the town's standing wall ring under the man.
+    CTownBuilding wall;
+    wall.row = 20;
+    wall.col = 29;
+    wall.kind = 47;
+    wall.owner = uint8_t(255 - town.GetWallStage());
+    wall.workLeft = 0;
+    town.buildings.push_back(wall);
+    Army().wallCursors.fill(town.Capacity());
+    town.guards[1] = 1;
+    Siege().UpdateView();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(0));
+    ASSERT_NE(ladder, nullptr);
+    int32_t wx = 0, wy = 0;
+    const IsoTile at{20, 29};
+    view.TileToPixel(&at, &wx, &wy);
+    auto* man = dynamic_cast<CPathCreature*>(view.AddCreature(
+        wx << 16, wy << 16, CBogenschuetze::kTypeCode, CSoldier::Packed(test::kSiegeTown, true, 1), 0, 0, nullptr));
+    ASSERT_NE(man, nullptr);
+    ASSERT_TRUE(view.AddGuardFigure(man, 1));
+    town.guards[1] = view.GetGuardCount(1); // every archer shown stands
+    ASSERT_EQ(Siege().WallHead(0), man->GetSlot());
+    ASSERT_EQ(man->GetPlaceNumber(), 0);
+    // A swordsman of the army comes up to the ladder: it is raised for him.
+    SendArmyAway();
+    auto* climber = dynamic_cast<CSchwertkaempfer*>(Siege().ArmyFigure(0, 0));
+    ASSERT_NE(climber, nullptr);
+    climber->x = ladder->x + (8 << 16);
+    climber->y = ladder->y;
+    ladder->CallEscort();
+    ASSERT_EQ(ladder->Escort(), climber);
+    ASSERT_EQ(climber->EscortStep(*climber->GetClassData(), {}), CPathCreature::kEscortMoves);
+    // Only the carrier runs: the man on the wall stands still to be pushed.
+    auto run = [&](int frames, auto done) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            g_FrameClock.gameClock += 40;
+            ladder->Update();
+        }
+    };
+    run(200, [&] { return ladder->GetSequence() == CLeiterSoldat::kSeqPush; });
+    ASSERT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqPush) << "the man at the ladder is pushed";
+    run(100, [] { return false; });
+    EXPECT_FALSE(man->IsHit()) << "the town has lost no archer";
+    EXPECT_EQ(ladder->GetSequence(), CLeiterSoldat::kSeqPush) << "it pushes on";
+    town.guards[1] = uint16_t(view.GetGuardCount(1) - 1);
+    run(100, [&] { return man->IsHit(); });
+    EXPECT_TRUE(man->IsHit());
+    EXPECT_EQ(Siege().TownFallenCount(1), 1);
+    g_FrameClock.gameClock += 40;
+    EXPECT_FALSE(man->Update()) << "he stays to fall";
+    EXPECT_EQ(man->GetSequence(), CPathCreature::kSeqFall);
 }
 
 // The army's real soldiers marching, shooting and fighting for many frames
