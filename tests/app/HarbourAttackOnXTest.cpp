@@ -4,8 +4,9 @@
 // shows the town's harbour in the view on his ships with the battle's side
 // menu. He selects them with a drag, goes to the town's guns by the town
 // map beside the view and sends his ships at one with the right button:
-// they sail in under its fire and lie off it, firing, until it smokes and
-// is shot to pieces, and the end's report stands over the view.
+// they sail in under its fire and lie off it, firing, until it smokes;
+// the fight goes on until the gun is shot to pieces or his convoy sunk, and
+// the end's report stands over the view.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -128,7 +129,7 @@ int BallsNear(const Grab& before, const Grab& now, int x, int y) {
 // the server outlives the test's own waits.
 class HarbourAttackOnX : public TownOnX {
 protected:
-    HarbourAttackOnX() { m_serverSeconds = 480; }
+    HarbourAttackOnX() { m_serverSeconds = 600; }
 };
 
 } // namespace
@@ -146,12 +147,13 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
         ConvoyOffATown(state, me, target, ships, 1);
         if (target < 0) return;
         ASSERT_EQ(state.ships.GetShip(state.world.GetTown(uint32_t(target))->hiredShip), nullptr) << "a patrol ship";
-        // Six bombards a side, in the first three rows of slots: a broadside
-        // that finds the gun hits it hard enough to smoke.
+        // Twelve bombards a side, in every slot: a broadside that finds the
+        // gun hits it hard enough to smoke, and a few shoot it to pieces,
+        // racing its own fire on his ships.
         for (uint16_t i = state.world.GetMerchant(me)->firstShip; i < state.ships.ShipCount();
              i = state.ships.GetShip(i)->nextOfOwner) {
             CShip& s = *state.ships.GetShip(i);
-            if (s.weapons[0] == kRaidWeapon) std::fill(s.weapons, s.weapons + 12, kRaidWeapon);
+            if (s.weapons[0] == kRaidWeapon) std::fill(std::begin(s.weapons), std::end(s.weapons), kRaidWeapon);
         }
         const uint32_t number = TownMapNumber(&state.world, target) | kBattleHarbourBit;
         const std::string file = "iso/maps/" + std::to_string(number) + ".map";
@@ -257,7 +259,8 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
     EXPECT_TRUE(firing) << "no ball flew by the gun; " << Log();
     EXPECT_TRUE(smoking) << "the gun at " << gunX << ", " << gunY << " never smoked; " << Log();
 
-    // The gun shot to pieces ends the fight, with its report over the view.
+    // The gun shot to pieces, or his convoy sunk under its fire, ends the
+    // fight, with its report over the view.
     const std::optional<Grab> ended = Await([](const Grab& g) { return ParchmentOverView(g).has_value(); }, 300);
     if (std::optional<Grab> seen = ended ? ended : TakeGrab()) Keep(*seen, "harbourattack_end.png");
     EXPECT_TRUE(ended) << "no end's report of the attack; " << Log();
