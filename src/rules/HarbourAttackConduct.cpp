@@ -283,10 +283,14 @@ bool HarbourConduct(CGameState& state, CHarbourAttack& attack, CHarbourAttackAct
         MoveWithSailRule(state.ships, actor, attack, windDirection, automatic || attack.finished);
         return true;
     }
-    // The way to the target goes round the land.
+    // The way to the target goes round the land. The courses are marked for
+    // the goal the last step left: none while the ship lies in firing range,
+    // so that its broadside course is shunned only by land. Marked for the
+    // target itself, every course but the one down the grid to it would be
+    // shunned, and the ship would sail up to the guns it should lie off.
+    MarkGridCourses(attack, actor);
     actor.motion.goalX = static_cast<int16_t>(aim.x);
     actor.motion.goalY = static_cast<int16_t>(aim.y);
-    MarkGridCourses(attack, actor);
     PursueInHarbour(state, attack, actor, aim, windDirection);
     return false;
 }

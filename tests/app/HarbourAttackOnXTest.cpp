@@ -4,8 +4,9 @@
 // shows the town's harbour in the view on his ships with the battle's side
 // menu. He selects them with a drag, goes to the town's guns by the town
 // map beside the view and sends his ships at one with the right button:
-// they sail in under the guns' fire, and the end's report stands over the
-// view.
+// they sail in under its fire and lie off it, firing, until it smokes;
+// the fight goes on until the gun is shot to pieces or his convoy sunk, and
+// the end's report stands over the view.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -17,6 +18,7 @@
 #include "world/HarbourCut.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -75,12 +77,64 @@ int NewWood(const Grab& before, const Grab& after) {
     return n;
 }
 
-using HarbourAttackOnX = TownOnX;
+// The gun's smoke: square puffs of a dark grey laid half over what was
+// drawn there, rising from the gun's point, which lies 32 pixels above its
+// tile's anchor (x, y). The pixels over the gun's tower in `now` that are
+// `before`'s colour under such a puff, within the screen's rounding, and
+// whose eight neighbours are too: the inside of a puff, not the edge of the
+// tower's flag as it waves.
+int SmokeOver(const Grab& before, const Grab& now, int x, int y) {
+    const int left = std::max(kViewLeft, x - 24), right = std::min(kViewRight, x + 25);
+    const int top = std::max(kViewTop, y - 112), bottom = std::min(kViewBottom, y - 36);
+    if (right <= left || bottom <= top) return 0;
+    const int w = right - left;
+    std::vector<char> puff(size_t(w * (bottom - top)), 0);
+    for (int py = top; py < bottom; ++py)
+        for (int px = left; px < right; ++px) {
+            const uint8_t* a = before.At(px, py);
+            const uint8_t* b = now.At(px, py);
+            bool p = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
+            for (int c = 0; c < 3 && p; ++c) p = std::abs(b[c] - (88 * 144 + a[c] * (255 - 144)) / 255) <= 14;
+            puff[size_t((py - top) * w + px - left)] = p;
+        }
+    int n = 0;
+    for (int py = top + 1; py + 1 < bottom; ++py)
+        for (int px = left + 1; px + 1 < right; ++px) {
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1 && inside; ++dx) inside = puff[size_t((py + dy - top) * w + px + dx - left)];
+            n += inside;
+        }
+    return n;
+}
+constexpr int kLeastSmoke = 9;
+
+// Cannon balls in flight near the gun: small squares of near black where
+// `before` had none.
+int BallsNear(const Grab& before, const Grab& now, int x, int y) {
+    int balls = 0;
+    for (int py = std::max(kViewTop + 2, y - 200); py < std::min(kViewBottom - 2, y + 200); ++py)
+        for (int px = std::max(kViewLeft + 2, x - 250); px < std::min(kViewRight - 2, x + 250); ++px) {
+            auto black = [](const uint8_t* p) { return p[0] < 64 && p[1] < 64 && p[2] < 64; };
+            if (black(before.At(px, py)) || !black(now.At(px, py))) continue;
+            // The middle of a five-pixel square.
+            bool square = true;
+            for (int d = -2; d <= 2 && square; ++d) square = black(now.At(px + d, py)) && black(now.At(px, py + d));
+            balls += square;
+        }
+    return balls;
+}
+
+// The fight runs in the battle's own time, which a loaded machine slows:
+// the server outlives the test's own waits.
+class HarbourAttackOnX : public TownOnX {
+protected:
+    HarbourAttackOnX() { m_serverSeconds = 600; }
+};
 
 } // namespace
 
 TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
-    m_serverSeconds = 300;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
     ASSERT_TRUE(home) << why;
@@ -88,13 +142,19 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
     size_t ships = 0;
     Harbour harbour;
     ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "ataque", [&](CGameState& state, uint16_t me) {
-        ConvoyOffATown(state, me, target, ships);
+        // One gun on the shore and no patrol ship: the fight ends once his
+        // ships have shot that gun to pieces.
+        ConvoyOffATown(state, me, target, ships, 1);
         if (target < 0) return;
-        // A convoy worn by its voyage, its sails still whole: the guns sink
-        // it sooner once it comes within their reach.
+        ASSERT_EQ(state.ships.GetShip(state.world.GetTown(uint32_t(target))->hiredShip), nullptr) << "a patrol ship";
+        // Twelve bombards a side, in every slot: a broadside that finds the
+        // gun hits it hard enough to smoke, and a few shoot it to pieces,
+        // racing its own fire on his ships.
         for (uint16_t i = state.world.GetMerchant(me)->firstShip; i < state.ships.ShipCount();
-             i = state.ships.GetShip(i)->nextOfOwner)
-            state.ships.GetShip(i)->hull = state.ships.GetShip(i)->maxHull * 11 / 20;
+             i = state.ships.GetShip(i)->nextOfOwner) {
+            CShip& s = *state.ships.GetShip(i);
+            if (s.weapons[0] == kRaidWeapon) std::fill(std::begin(s.weapons), std::end(s.weapons), kRaidWeapon);
+        }
         const uint32_t number = TownMapNumber(&state.world, target) | kBattleHarbourBit;
         const std::string file = "iso/maps/" + std::to_string(number) + ".map";
         ASSERT_EQ(ParseTownFile(Bytes(file), 0xFFFF, harbour.map), "") << file;
@@ -171,9 +231,8 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
     ASSERT_GT(before.pixels, 0) << "none of his ships on the town map";
 
     // His ships sail at the gun, fifteen columns nearer (thirty pixels of
-    // the town map) into the reach of the guns' fire, and the fight ends
-    // with its report over the view; a loaded machine slows the battle's
-    // steps.
+    // the town map) into the reach of the guns' fire; a loaded machine
+    // slows the battle's steps.
     const int gunOnMap = PressFor(harbour.map, harbour.gunCol, harbour.gunRow).x;
     const std::optional<Grab> underFire = Await(
         [&](const Grab& g) {
@@ -181,9 +240,27 @@ TEST_F(HarbourAttackOnX, ThePlayerSteersHisConvoysAttackOnATownInItsHarbour) {
             return d.pixels > 0 && std::abs(d.x - gunOnMap) + 30 < std::abs(before.x - gunOnMap);
         },
         240);
-    if (std::optional<Grab> seen = underFire ? underFire : TakeGrab()) Keep(*seen, "harbourattack_guns.png");
+    if (std::optional<Grab> seen = underFire ? underFire : TakeGrab()) Keep(*seen, "harbourattack_approach.png");
     EXPECT_TRUE(underFire) << "his ships did not come at the gun at " << harbour.gunCol << ", " << harbour.gunRow
                            << " from " << before.x << " on the town map; " << Log();
+
+    // They lie off the gun and fire at it while it fires at them: balls fly
+    // by its tower, and once his broadsides have hit it hard it smokes.
+    std::optional<Grab> firing, smoking;
+    for (int tries = 0; tries < 150 && !smoking && m_program.Running(); ++tries) {
+        std::optional<Grab> g = TakeGrab();
+        if (!g) continue;
+        if (!firing && BallsNear(*ordered, *g, gunX, gunY) > 0) firing = g;
+        if (SmokeOver(*ordered, *g, gunX, gunY) >= kLeastSmoke) smoking = g;
+        else SleepMs(200);
+    }
+    if (firing) Keep(*firing, "harbourattack_firing.png");
+    if (std::optional<Grab> seen = smoking ? smoking : TakeGrab()) Keep(*seen, "harbourattack_guns.png");
+    EXPECT_TRUE(firing) << "no ball flew by the gun; " << Log();
+    EXPECT_TRUE(smoking) << "the gun at " << gunX << ", " << gunY << " never smoked; " << Log();
+
+    // The gun shot to pieces, or his convoy sunk under its fire, ends the
+    // fight, with its report over the view.
     const std::optional<Grab> ended = Await([](const Grab& g) { return ParchmentOverView(g).has_value(); }, 300);
     if (std::optional<Grab> seen = ended ? ended : TakeGrab()) Keep(*seen, "harbourattack_end.png");
     EXPECT_TRUE(ended) << "no end's report of the attack; " << Log();

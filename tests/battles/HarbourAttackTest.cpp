@@ -671,6 +671,9 @@ TEST_F(HarbourAttackTest, ThePlacesLandClosesItsCellsAndAGunBurnsItsOwnBuilding)
         for (auto& cell : land.cells) cell = grid::kWater;
         land.SetCell(4, 6, grid::kFree);
         land.SetCell(5, 7, grid::kOccupied | 14); // a quay built over the water
+        // The other ground codes of water, under the marks of the high bits.
+        land.SetCell(7, 12, 6);
+        land.SetCell(8, 15, grid::kMark | grid::kSideCell);
         if (c.place < kMaxTowns) {
             state.world.GetTown(0)->grid = land;
         } else {
@@ -737,6 +740,7 @@ TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCove
         int32_t distance;
         int32_t defenderDistance; // on the same bearing; 0 none
         int32_t damage;           // 0 no shot
+        bool personsPatrol = false; // a person defends the town, his ship far south of the gun
     } const cases[] = {
         {"at the end of its reach", kPirateOwner, 1, 720, 0, 1},
         {"beyond its reach", kPirateOwner, 1, 721, 0, 0},
@@ -746,11 +750,14 @@ TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCove
         {"a defender behind the target", kPirateOwner, 1, 360, 500, 0},
         {"a defender 79 nearer", kPirateOwner, 1, 360, 281, 0},
         {"a defender well in front", kPirateOwner, 1, 360, 200, 450 * 28},
+        {"a person's patrol, easiest", kPirateOwner, 0, 360, 0, 427 * 28, true},
+        {"a person's patrol, hardest", kPirateOwner, 2, 360, 0, 495 * 28, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         state.settings.princeActivity = c.difficulty;
         if (c.defenderDistance) Patrol();
+        if (c.personsPatrol) state.world.GetTown(0)->hiredShip = NewShip(kPerson, 1, {{0, 5}});
         const uint16_t ship = ShipAtSea(state, c.attacker, 500, 500);
         CHarbourAttack& a = Attack(ship);
         ASSERT_EQ(a.finished, 0);
@@ -758,6 +765,10 @@ TEST_F(HarbourAttackTest, AGunFiresAtTheNearestAttackerInReachThatNoDefenderCove
         const HarbourGun& gun = a.guns[0];
         Put(a, 0, gun.x + c.distance, gun.y, 0);
         if (c.defenderDistance) Put(a, a.side1Head, gun.x + c.defenderDistance, gun.y, 0);
+        if (c.personsPatrol) {
+            ASSERT_EQ(a.participantMerchant[1], kPerson);
+            Put(a, a.side1Head, gun.x, gun.y + 600, 0);
+        }
         FireHarbourGun(state, a, 0);
         const CBattleShot* shot = nullptr;
         for (const CBattleShot& s : a.shots)

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <span>
@@ -198,7 +199,8 @@ TEST_F(BattleShownTest, AnAttackOnATownIsFoughtInItsHarbourInTheTownView) {
 // The player's raid on the standard map's nearest town, through the real
 // game screen: the attack's question stands on the screen's parchment and
 // "Dirigir manualmente" opens the town's harbour on his ships, the view's
-// middle on the water, not on the town's land far from the fight.
+// middle on the water, not on the town's land far from the fight. Sent at
+// a gun, his ships lie off it at the reach of their broadsides.
 class HarbourAttackShownTest : public BattleShownTest {
 protected:
     HarbourAttackShownTest() { standardGame = true; }
@@ -275,6 +277,32 @@ TEST_F(HarbourAttackShownTest, SteeringTheAttackOpensTheHarbourOnHisShips) {
                 return false;
         return true;
     })) << "his ships were not sent at the gun on tile " << col << ", " << row;
+    // They lie off it at the reach of their broadsides and fire, under the
+    // guns' fire: none sails up to the towers. Each turns across the line
+    // to the gun once in reach, and a wide turn carries it in a little.
+    int64_t nearest2 = INT64_MAX;
+    int firstInReach = -1;
+    bool gunsFired = false;
+    int32_t gunValue = gun.value;
+    for (int f = 0; f < 6000 && state.battles.Battle(index) == &attack; ++f) {
+        if (firstInReach >= 0 && f > firstInReach + 800 && gunValue < CHarbourAttack::kBombardValue) break;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        if (state.battles.Battle(index) != &attack) break;
+        for (uint16_t slot = 0; slot < attack.actors.size(); ++slot) {
+            const CShipActor* a = attack.Actor(slot);
+            if (!a || attack.SideOf(a->participant) != 0 || (a->flags & kActorOutOfFight)) continue;
+            const int64_t dx = a->motion.WorldX() - gun.x, dy = a->motion.WorldY() - gun.y;
+            nearest2 = std::min(nearest2, dx * dx + dy * dy);
+            if (firstInReach < 0 && (a->flags & kActorInRange)) firstInReach = f;
+        }
+        for (const HarbourGun& g : attack.guns) gunsFired |= g.reload > 0;
+        gunValue = gun.value;
+    }
+    ASSERT_GE(firstInReach, 0) << "his ships never came within reach of the gun";
+    EXPECT_TRUE(gunsFired);
+    EXPECT_LT(gunValue, CHarbourAttack::kBombardValue) << "his broadsides never hit the gun";
+    // Half the reach at which a ship opens fire on a gun (451).
+    EXPECT_GT(nearest2, 225 * 225) << "a ship came within " << std::sqrt(double(nearest2)) << " of the gun";
 }
 
 TEST_F(BattleShownTest, TheBattlesShipsAreDrawnByTheirFiguresWithTheirBoxes) {

@@ -42,9 +42,10 @@ inline int NearestTown(const CGameState& state, uint8_t home) {
     return best;
 }
 
-// Two finished harbour bombards of the town on its shore: land cells
-// beside its water, some way apart, where the attack's map lays them.
-inline void TwoGunsOnTheShore(CTown& town) {
+// One or two finished harbour bombards of the town on its shore: land
+// cells beside its water, some way apart, where the attack's map lays
+// them. The last one laid heads the town's defences: the attack's gun 0.
+inline void GunsOnTheShore(CTown& town, int count = 2) {
     const CTownGrid& g = town.grid;
     std::vector<std::pair<int, int>> shore;
     for (int r = 1; r + 1 < g.rows; ++r)
@@ -54,7 +55,8 @@ inline void TwoGunsOnTheShore(CTown& town) {
         }
     ASSERT_GE(shore.size(), 2u) << "no shore in the town's grid";
     const std::pair<int, int> cells[2] = {shore[shore.size() / 3], shore[shore.size() * 2 / 3]};
-    for (const auto& [r, c] : cells) {
+    for (int i = 2 - std::clamp(count, 1, 2); i < 2; ++i) {
+        const auto& [r, c] = cells[i];
         const uint16_t item = town.AllocBuildingItem();
         ASSERT_NE(item, kNoBuilding);
         CTownBuilding& gun = town.buildings[item];
@@ -70,17 +72,17 @@ inline void TwoGunsOnTheShore(CTown& town) {
 
 // The player's ships, armed, leave his home as one convoy of his own
 // and lie at sea a little off the nearest town, whose shore holds two
-// guns; the convoy hoists the pirate flag and sails for the town. The
-// side menu and the chart queue the same two commands; the shape gives
-// them so the arrival comes within seconds of the load.
-inline void ConvoyOffATown(CGameState& state, uint16_t me, int& target, size_t& ships) {
+// guns (or one); the convoy hoists the pirate flag and sails for the
+// town. The side menu and the chart queue the same two commands; the
+// shape gives them so the arrival comes within seconds of the load.
+inline void ConvoyOffATown(CGameState& state, uint16_t me, int& target, size_t& ships, int guns = 2) {
     CWorld& world = state.world;
     CShipManager& sm = state.ships;
     const CMerchant& m = *world.GetMerchant(me);
     target = NearestTown(state, m.homeTown);
     ASSERT_GE(target, 0);
     CTown& town = *world.GetTown(uint32_t(target));
-    ASSERT_NO_FATAL_FAILURE(TwoGunsOnTheShore(town));
+    ASSERT_NO_FATAL_FAILURE(GunsOnTheShore(town, guns));
     const TownTableEntry& e = state.townTable.Get(town.tableId);
     const TownTableEntry& h = state.townTable.Get(world.GetTown(m.homeTown)->tableId);
     // A few points from the town's approach towards home, where ships
