@@ -66,9 +66,10 @@ class HarbourWaterOnX : public TownOnX {};
 } // namespace
 
 // Off: the measure is not yet shown to see ripples. It counts 16 to 31
-// blocks from the first grab on, while the grabs show no rings behind the
-// ship; no run with the water switched off has told how many of them the
-// water's own shimmer and the ship's shadow make.
+// blocks from the first grab on; nearly all lie along the ship's way (the
+// rest of the view stays quiet), but among them are the blocks of the
+// ship's name label and the edges of its sails, so it does not yet tell
+// the ripples behind the ship from the ship's own picture.
 TEST_F(HarbourWaterOnX, DISABLED_AShipSailingInLeavesRipplesBehindIt) {
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
