@@ -99,7 +99,10 @@ void CKutsche::Unchain() {
 }
 
 std::vector<CKutsche::Point> CKutsche::RoadCentres(const CLightningView& view, int road) {
-    const PathLists& paths = view.GetPaths();
+    return RoadCentres(view.GetPaths(), road);
+}
+
+std::vector<CKutsche::Point> CKutsche::RoadCentres(const PathLists& paths, int road) {
     const auto& firsts = paths[kFirstEdgeKind];
     const auto& seconds = paths[kSecondEdgeKind];
     if (road < 0 || size_t(road) >= firsts.size() || size_t(road) >= seconds.size() || road >= kRoadCount) return {};
@@ -116,34 +119,78 @@ std::vector<CKutsche::Point> CKutsche::RoadCentres(const CLightningView& view, i
     return centres;
 }
 
+int CKutsche::ChooseRoad(const PathLists& paths, Point middle, bool arriving, int64_t wx, int64_t wy) {
+    std::vector<Point> centres[kRoadCount];
+    for (int r = 0; r < kRoadCount; ++r) {
+        centres[r] = RoadCentres(paths, r);
+        if (centres[r].size() < 2) return -1;
+    }
+    // The road apart from the other two: the third of the pair whose first
+    // points lie farthest apart.
+    int64_t farthest = -1;
+    int special = 0;
+    for (int a = 0; a < kRoadCount; ++a)
+        for (int b = a + 1; b < kRoadCount; ++b) {
+            const int64_t dx = centres[a][0].x - centres[b][0].x, dy = centres[a][0].y - centres[b][0].y;
+            if (dx * dx + dy * dy > farthest) {
+                farthest = dx * dx + dy * dy;
+                special = kRoadCount - a - b;
+            }
+        }
+    if (arriving) return special;
+    // Of the other two, the road that points best toward the destination.
+    ScaleTo256(wx, wy);
+    int64_t best = -1;
+    int chosen = special;
+    for (int r = 0; r < kRoadCount; ++r) {
+        if (r == special) continue;
+        const TownPoint& edge = paths[kFirstEdgeKind][size_t(r)].front();
+        int64_t vx = edge.col - middle.x, vy = edge.row - middle.y;
+        ScaleTo256(vx, vy);
+        const int64_t sx = vx + wx, sy = vy + wy;
+        if (sx * sx + sy * sy > best) {
+            best = sx * sx + sy * sy;
+            chosen = r;
+        }
+    }
+    return chosen;
+}
+
+uint32_t CKutsche::LegLength(const Point& a, const Point& b) {
+    const auto dx = uint32_t(std::abs(b.x - a.x)), dy = uint32_t(std::abs(b.y - a.y));
+    return std::max(dx, dy * 17 / 11);
+}
+
 uint8_t CKutsche::HeadingAt(uint8_t from, uint8_t to) const {
     const Point& a = m_centres[from];
     const Point& b = m_centres[to];
-    const bool left = b.x <= a.x;
-    if (a.y < b.y) return left ? 160 : 96;
-    return left ? 224 : 32;
+    return DirectionFromDelta(b.x - a.x, b.y - a.y);
+}
+
+uint8_t CKutsche::LegEnd(uint8_t from, uint8_t to) const {
+    const uint8_t heading = HeadingAt(from, to);
+    while (true) {
+        const int after = int(to) + Way();
+        if (after < 0 || after >= int(m_pointCount) || HeadingAt(to, uint8_t(after)) != heading) return to;
+        to = uint8_t(after);
+    }
 }
 
 void CKutsche::AimAt(uint8_t i) {
-    const Point& p = m_centres[i];
-    const bool left = p.x <= WholeX();
-    m_stepX = left ? -65536 : 65536;
-    if (WholeY() < p.y) {
-        m_stepY = kRoadSlope;
-        m_heading = left ? 160 : 96;
-    } else {
-        m_stepY = -kRoadSlope;
-        m_heading = left ? 224 : 32;
-    }
+    const Point& from = m_centres[m_prevPoint];
+    const Point& to = m_centres[i];
+    m_nextPoint = i;
+    m_legLength = LegLength(from, to);
+    m_legDone = 0;
+    m_heading = HeadingAt(m_prevPoint, uint8_t(m_prevPoint + Way()));
 }
 
-void CKutsche::SkipStraightPoints() {
-    while (true) {
-        const int after = int(m_nextPoint) + Way();
-        if (after < 0 || after >= int(m_pointCount)) return;
-        if (HeadingAt(m_nextPoint, uint8_t(after)) != m_heading) return;
-        m_nextPoint = uint8_t(after);
-    }
+void CKutsche::PlaceOnLeg() {
+    const Point& from = m_centres[m_prevPoint];
+    const Point& to = m_centres[m_nextPoint];
+    const int64_t length = std::max<int64_t>(m_legLength, 1);
+    x = int32_t((int64_t(from.x) << 16) + (int64_t(to.x - from.x) << 16) * m_legDone / length);
+    y = int32_t((int64_t(from.y) << 16) + (int64_t(to.y - from.y) << 16) * m_legDone / length);
 }
 
 bool CKutsche::IsTurnPoint(uint8_t i, uint8_t* before, uint8_t* after) const {
@@ -162,74 +209,49 @@ bool CKutsche::Spawn(int32_t, int32_t, uint32_t, uint16_t slot, uint32_t event) 
     if (!view || count == 0) return false;
     m_variant = uint8_t(CreatureRandBelow(uint32_t(std::min<size_t>(count, 255))));
     const CCreatureVars* vars = GetClassData();
-    std::vector<Point> centres[kRoadCount];
-    for (int r = 0; r < kRoadCount; ++r) centres[r] = RoadCentres(*view, r);
-    // A road of fewer than two points goes nowhere: no carriage drives it.
-    for (const auto& c : centres)
-        if (c.size() < 2) return false;
-
-    // The road apart from the other two: the third of the pair whose first
-    // points lie farthest apart.
-    int64_t farthest = -1;
-    int special = 0;
-    for (int a = 0; a < kRoadCount; ++a)
-        for (int b = a + 1; b < kRoadCount; ++b) {
-            const int64_t dx = centres[a][0].x - centres[b][0].x, dy = centres[a][0].y - centres[b][0].y;
-            if (dx * dx + dy * dy > farthest) {
-                farthest = dx * dx + dy * dy;
-                special = kRoadCount - a - b;
-            }
-        }
     const CEvent* e = WagonEvent(view, m_event);
     const uint32_t shown = uint32_t(view->GetTown()) & 0x7F;
     m_arriving = e && e->U8At(wagon::kDestination) == shown ? 1 : 0;
-    m_road = uint8_t(special);
-    if (!m_arriving) {
-        // The road that points best toward the destination on the chart.
-        const CGameState* state = view->GetGameState();
-        int64_t wx = 0, wy = 0;
-        if (state && e) {
-            const CWorld& world = state->world;
-            const uint8_t to = e->U8At(wagon::kDestination);
-            if (to < kMaxTowns && shown < kMaxTowns) {
-                const TownTableEntry& a = state->townTable.Get(world.townTableIndex[shown]);
-                const TownTableEntry& b = state->townTable.Get(world.townTableIndex[to]);
-                wx = b.symbolX - a.symbolX;
-                wy = b.symbolY - a.symbolY;
-            }
-        }
-        ScaleTo256(wx, wy);
-        IsoTile middle{view->GetMapWidth() / 2, view->GetMapHeight() / 2};
-        int32_t cx = 0, cy = 0;
-        view->TileToPixel(&middle, &cx, &cy);
-        int64_t best = -1;
-        for (int r = 0; r < kRoadCount; ++r) {
-            if (r == special) continue;
-            const TownPoint& edge = view->GetPaths()[kFirstEdgeKind][size_t(r)].front();
-            int64_t vx = edge.col - cx, vy = edge.row - cy;
-            ScaleTo256(vx, vy);
-            const int64_t sx = vx + wx, sy = vy + wy;
-            if (sx * sx + sy * sy > best) {
-                best = sx * sx + sy * sy;
-                m_road = uint8_t(r);
-            }
+    // The way to the destination on the chart.
+    int64_t wx = 0, wy = 0;
+    const CGameState* state = view->GetGameState();
+    if (!m_arriving && state && e) {
+        const CWorld& world = state->world;
+        const uint8_t to = e->U8At(wagon::kDestination);
+        if (to < kMaxTowns && shown < kMaxTowns) {
+            const TownTableEntry& a = state->townTable.Get(world.townTableIndex[shown]);
+            const TownTableEntry& b = state->townTable.Get(world.townTableIndex[to]);
+            wx = b.symbolX - a.symbolX;
+            wy = b.symbolY - a.symbolY;
         }
     }
-    m_centres = std::move(centres[m_road]);
+    IsoTile middle{view->GetMapWidth() / 2, view->GetMapHeight() / 2};
+    Point centre;
+    view->TileToPixel(&middle, &centre.x, &centre.y);
+    const int road = ChooseRoad(view->GetPaths(), centre, m_arriving != 0, wx, wy);
+    // A road of fewer than two points goes nowhere: no carriage drives it.
+    if (road < 0) return false;
+    m_road = uint8_t(road);
+    m_centres = RoadCentres(view->GetPaths(), m_road);
     m_pointCount = uint8_t(m_centres.size());
     const uint8_t start = m_arriving ? 0 : uint8_t(m_pointCount - 1);
+    // The length the carriage drives: its legs from bend to bend, each
+    // measured along x or along y, whichever takes longer, so that a
+    // street running down the screen counts as fully as one across it.
     m_length = 0;
-    for (size_t i = 1; i < m_centres.size(); ++i) m_length += uint32_t(std::abs(m_centres[i].x - m_centres[i - 1].x));
+    for (int from = start, end = m_arriving ? m_pointCount - 1 : 0; from != end;) {
+        const uint8_t to = LegEnd(uint8_t(from), uint8_t(from + Way()));
+        m_length += LegLength(m_centres[size_t(from)], m_centres[to]);
+        from = to;
+    }
     m_travelled = 0;
     m_progress = 0;
     m_interpolationStart = GetGameClock();
     x = m_centres[start].x << 16;
     y = m_centres[start].y << 16;
     m_prevPoint = start;
-    m_nextPoint = uint8_t(start + Way());
-    AimAt(m_nextPoint);
+    AimAt(LegEnd(start, uint8_t(start + Way())));
     direction = m_heading;
-    SkipStraightPoints();
     if (vars) {
         m_driveSeq = CCreatureAnim::FindSequence(*vars, kDriveSequence);
         m_turnRightSeq = CCreatureAnim::FindSequence(*vars, kTurnRightSequence);
@@ -279,8 +301,7 @@ void CKutsche::ChooseFrame() {
     uint8_t drawn = m_heading;
     uint32_t chosen = frame;
     uint8_t before = 0, after = 0;
-    const int32_t toNext = std::abs(m_centres[m_nextPoint].x - WholeX());
-    const int32_t fromPrev = std::abs(WholeX() - m_centres[m_prevPoint].x);
+    const auto toNext = int32_t(m_legLength - m_legDone), fromPrev = int32_t(m_legDone);
     const auto turnOf = [&](uint8_t b, uint8_t a) { return sequence(int8_t(uint8_t(a - b)) < 0 ? m_turnLeftSeq : m_turnRightSeq); };
     if (toNext <= kTurnReach && IsTurnPoint(m_nextPoint, &before, &after)) {
         if (const CreatureSequence* s = turnOf(before, after)) {
@@ -321,21 +342,20 @@ bool CKutsche::Update() {
         if (OutsideView(kGoneMargin)) return true;
         // At the end of its road the carriage waits just short of the last
         // point, where it would be taken off the map.
-        target = L - 1;
+        target = L ? L - 1 : 0;
     }
     if (target <= m_travelled) return false;
 
     Rect old;
     Leave(&old);
-    int64_t left = int64_t(target - m_travelled);
+    uint64_t left = target - m_travelled;
     m_travelled = uint32_t(target);
     bool gone = false;
     while (left > 0) {
-        const Point& p = m_centres[m_nextPoint];
-        const int64_t reach = std::abs(int64_t(p.x) - WholeX());
+        const uint64_t reach = m_legLength - m_legDone;
         if (left < reach) {
-            x += int32_t(m_stepX * left);
-            y += int32_t(m_stepY * left);
+            m_legDone += uint32_t(left);
+            PlaceOnLeg();
             break;
         }
         if (m_nextPoint == 0) {
@@ -343,14 +363,16 @@ bool CKutsche::Update() {
             gone = true;
             break;
         }
+        const Point& p = m_centres[m_nextPoint];
         x = p.x << 16;
         y = p.y << 16;
-        if (m_nextPoint + 1 == m_pointCount) break;
+        if (m_nextPoint + 1 == m_pointCount) {
+            m_legDone = m_legLength;
+            break;
+        }
         left -= reach;
         m_prevPoint = m_nextPoint;
-        m_nextPoint = uint8_t(m_nextPoint + Way());
-        AimAt(m_nextPoint);
-        SkipStraightPoints();
+        AimAt(LegEnd(m_prevPoint, uint8_t(m_prevPoint + Way())));
         if (m_arriving && m_nextPoint + 1 == m_pointCount)
             for (CKutsche* c = ChainHead(); c; c = c->m_next)
                 if (c->m_arriving && c->m_event < 0) c->m_leave = 1;

@@ -12,6 +12,7 @@
 // destination.
 
 #include "townview/Creature.h"
+#include "world/TownMapFile.h"
 
 #include <cstdint>
 #include <string>
@@ -34,8 +35,6 @@ public:
     static constexpr int32_t kTurnReach = 17;
     // A carriage at the end of its road goes once this far outside the view.
     static constexpr int32_t kGoneMargin = 100;
-    // The y step per pixel of x on a road, 16.16: the tile ratio 22 / 34.
-    static constexpr int32_t kRoadSlope = 42406;
     // Outside normal time a tick is taken to last this long.
     static constexpr uint32_t kOtherModesTickMs = 3375;
 
@@ -70,8 +69,19 @@ public:
     struct Point {
         int32_t x = 0, y = 0;
     };
+    // How long a leg is to drive: the larger of its |dx| and its |dy| in
+    // the tile's proportion (|dy| x 17 / 11), so a leg along the tiles'
+    // diagonal counts its |dx| and one down the screen its whole height.
+    static uint32_t LegLength(const Point& a, const Point& b);
     // The middle line of road r of a view (empty when it has no such road).
     static std::vector<Point> RoadCentres(const class CLightningView& view, int road);
+    static std::vector<Point> RoadCentres(const PathLists& paths, int road);
+    // The road a carriage takes on these paths: an arriving one the road
+    // apart from the other two, a leaving one, of the other two, the road
+    // that points best from the town map's middle (view pixels) toward its
+    // destination (the way on the chart). -1 when a road has fewer than two
+    // points.
+    static int ChooseRoad(const PathLists& paths, Point middle, bool arriving, int64_t towardX, int64_t towardY);
 
     int32_t GetEvent() const { return m_event; }
     uint8_t GetRoad() const { return m_road; }
@@ -87,11 +97,15 @@ public:
 private:
     // Unlinks the carriage from the chain.
     void Unchain();
-    // Step and heading from the carriage's position toward point i.
+    // The leg from the previous point to point i: its length and heading;
+    // the carriage stands at its start.
     void AimAt(uint8_t i);
-    // While the heading from the next point on stays the same, the next
-    // point moves on.
-    void SkipStraightPoints();
+    // The point where a leg that starts from `from` toward `to` ends: the
+    // points after `to` are passed while the heading stays the same.
+    uint8_t LegEnd(uint8_t from, uint8_t to) const;
+    // The carriage's position `m_legDone` pixels along its leg.
+    void PlaceOnLeg();
+    // The compass heading from point `from` to point `to`.
     uint8_t HeadingAt(uint8_t from, uint8_t to) const;
     // Whether the carriage turns at point i going its way, and the
     // headings before and after it.
@@ -106,10 +120,12 @@ private:
     uint8_t m_variant = 255;
     uint8_t m_nextPoint = 0, m_prevPoint = 0, m_arriving = 0, m_pointCount = 0, m_road = 0;
     uint32_t m_length = 0;
+    // The leg being driven, from the previous point to the next, and how
+    // far along it the carriage is.
+    uint32_t m_legLength = 0, m_legDone = 0;
     uint32_t m_interpolationStart = 0;
     uint32_t m_travelled = 0;
     uint8_t m_progress = 0;
-    int32_t m_stepX = 0, m_stepY = 0;
     uint8_t m_heading = 0;
     uint8_t m_leave = 0;
     uint8_t m_turnLeftSeq = 255, m_turnRightSeq = 255, m_driveSeq = 255;

@@ -150,29 +150,13 @@ protected:
     }
 
     // The councillor holds the league's task of a land route from his home
-    // town, under way with 12 of its 30 stages left. No route of the rules
-    // starts at the standard map's first home town: the home trades its
-    // table entry with the first town of the shortest route, as the town
-    // view's test does, and the route's other town is `other`.
+    // town, under way with 12 of its 30 stages left; the route's other town
+    // is `other`.
     static void BuildsALandRoute(CGameState& state, uint16_t me, int& other) {
         CWorld& world = state.world;
         const uint8_t home = static_cast<uint8_t>(world.GetMerchant(me)->homeTown);
-        const LandRoute* route = nullptr;
-        for (const LandRoute& r : kLandRoutes)
-            if (r.taskDays == 30) route = &r;
-        ASSERT_NE(route, nullptr);
-        other = -1;
-        int first = -1;
-        for (uint8_t t = 0; t < world.GetTownCount(); ++t) {
-            if (world.townTableIndex[t] == route->townA) first = t;
-            if (world.townTableIndex[t] == route->townB) other = t;
-        }
-        ASSERT_GE(first, 0);
+        other = OnALandRoute(state, home, 30);
         ASSERT_GE(other, 0);
-        ASSERT_NE(other, home);
-        // The save keeps the table entry in the town's record.
-        std::swap(world.townTableIndex[home], world.townTableIndex[first]);
-        std::swap(world.GetTown(home)->tableId, world.GetTown(static_cast<uint32_t>(first))->tableId);
         const uint32_t deadline = world.tick + 100 * kTicksPerDay;
         CEvent& ev = *state.events.GetEvent(state.events.ScheduleIndex(deadline));
         ev.type = EREIGNIS_ELDERMANNAUFGABE;

@@ -21,6 +21,7 @@
 #include "townview/StdObj.h"
 #include "world/Merchant.h"
 #include "world/TownMapFile.h"
+#include "world/TownTable.h"
 #include "world/Town.h"
 
 #include <algorithm>
@@ -251,6 +252,34 @@ inline void SaveCouncillorsGame(const HomeTown& home, const std::string& name,
     std::string error;
     ASSERT_FALSE(game.SaveGame(save, &error)) << error;
     ASSERT_TRUE(std::filesystem::exists("Save/Ein/" + name + ".vlm"));
+}
+
+// The home town made one end of a land route of the rules, the route with
+// `taskDays` days of league work: no route starts at the standard map's
+// first home town, so the home trades its table entry with the route's
+// first town (the save keeps the entry in the town's record). The town at
+// the route's other end, or -1 with a failure.
+inline int OnALandRoute(CGameState& state, uint8_t home, uint16_t taskDays) {
+    CWorld& world = state.world;
+    const LandRoute* route = nullptr;
+    for (const LandRoute& r : kLandRoutes)
+        if (r.taskDays == taskDays) route = &r;
+    if (!route) {
+        ADD_FAILURE() << "no land route of " << taskDays << " days";
+        return -1;
+    }
+    int first = -1, other = -1;
+    for (uint8_t t = 0; t < world.GetTownCount(); ++t) {
+        if (world.townTableIndex[t] == route->townA) first = t;
+        if (world.townTableIndex[t] == route->townB) other = t;
+    }
+    if (first < 0 || other < 0 || other == home) {
+        ADD_FAILURE() << "the route's towns are not in play";
+        return -1;
+    }
+    std::swap(world.townTableIndex[home], world.townTableIndex[first]);
+    std::swap(world.GetTown(home)->tableId, world.GetTown(static_cast<uint32_t>(first))->tableId);
+    return other;
 }
 
 class TownOnX : public GameOnX {

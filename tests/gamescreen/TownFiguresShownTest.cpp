@@ -3,6 +3,7 @@
 // boat on its route, smoke, fire and a splash.
 #include "gamescreen/DataSetGame.h"
 
+#include "2DLib/FrameClock.h"
 #include "battles/TownGuard.h"
 #include "creatures/Kutsche.h"
 #include "creatures/SingleAnim.h"
@@ -15,6 +16,7 @@
 #include "rules/TownGuardDay.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "townview/Creature.h"
 #include "townview/CreatureArray.h"
 #include "townview/LightningView.h"
 #include "townview/SiegeView.h"
@@ -25,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +112,83 @@ TEST_F(TownFiguresShownTest, ACarriageABoatSmokeFireAndASplashAsThePlayerSeesThe
     EXPECT_TRUE(CKutsche::First()->IsVisible());
     ExpectSeenAround(boat->WholeX(), boat->WholeY(), "town_fisher_boat.png");
     EXPECT_TRUE(boat->IsVisible());
+}
+
+// The generated town's streets run down the screen as well as across it.
+// A wagon's carriage drives each leg of its road whole: one step of its
+// wagon's countdown moves it by about a 255th of its road, never more; it
+// stays on the road and faces the way it drives between the bends; and
+// with its wagon's last step it has come to the road's end.
+TEST_F(TownFiguresShownTest, ACarriageDrivesEveryLegOfItsRoadWhole) {
+    view->ShowTown(0, true, false, true, false);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    TheSession().timeRuns = 0;
+    CGameState& state = State();
+    using Point = CKutsche::Point;
+    // Whether a point lies within a pixel or two of the leg from a to b.
+    const auto onLeg = [](const Point& p, const Point& a, const Point& b) {
+        const int64_t dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        const int64_t t = len2 ? std::clamp<int64_t>(((p.x - a.x) * dx + (p.y - a.y) * dy) * 1024 / len2, 0, 1024) : 0;
+        const int64_t ex = p.x - (a.x + dx * t / 1024), ey = p.y - (a.y + dy * t / 1024);
+        return ex * ex + ey * ey <= 8;
+    };
+    bool downTheScreen = false;
+    std::set<int> driven;
+    // Arriving from town 1, and leaving for the other towns: the leaving
+    // carriages take the roads toward their destinations.
+    const uint8_t towns = uint8_t(std::min<uint32_t>(state.world.GetTownCount(), 8));
+    for (uint8_t other = 1; other < towns; ++other)
+        for (const bool arriving : {true, false}) {
+            if (arriving && other > 1) continue;
+            SCOPED_TRACE(testing::Message() << (arriving ? "from " : "to ") << int(other));
+            const uint16_t event = state.events.ScheduleIndex(state.world.tick + 1000);
+            CEvent& e = *state.events.GetEvent(event);
+            e.type = EREIGNIS_GEBURTSTAG;
+            e.SetU8At(wagon::kOrigin, arriving ? other : 0);
+            e.SetU8At(wagon::kDestination, arriving ? 0 : other);
+            e.SetU8At(wagon::kNotice, wagon::kTold);
+            e.SetU8At(wagon::kStage, arriving ? wagon::kEntering : wagon::kAtGate);
+            e.SetU8At(wagon::kCountdown, arriving ? 255 : 0);
+            view->AddWagonCarriage(event);
+            const CKutsche* k = CKutsche::First();
+            ASSERT_NE(k, nullptr) << "the data set's town has its roads";
+            const std::vector<Point> road = CKutsche::RoadCentres(*view, k->GetRoad());
+            ASSERT_GE(road.size(), 2u);
+            driven.insert(k->GetRoad());
+            for (size_t i = 1; i < road.size(); ++i)
+                downTheScreen |= std::abs(road[i].y - road[i - 1].y) * 17 / 11 > std::abs(road[i].x - road[i - 1].x);
+            const uint32_t length = k->GetLength();
+            uint32_t whole = 0;
+            for (size_t i = 1; i < road.size(); ++i) whole += CKutsche::LegLength(road[i - 1], road[i]);
+            EXPECT_GE(length, whole - whole / 8) << "the road counts its legs whole";
+            Point was{k->WholeX(), k->WholeY()};
+            for (int step = 0; step <= 255 && !HasFailure(); ++step) {
+                e.SetU8At(wagon::kCountdown, uint8_t(arriving ? 255 - step : step));
+                CKutsche::RefreshAll();
+                g_FrameClock.gameClock += 1000;
+                view->GetCreatures().UpdateAll();
+                ASSERT_EQ(CKutsche::First(), k) << "the carriage drives on at step " << step;
+                const Point at{k->WholeX(), k->WholeY()};
+                SCOPED_TRACE(testing::Message() << "step " << step << " at " << at.x << ", " << at.y);
+                // Between the game's ticks it runs a tick ahead at most.
+                if (step > 0) {
+                    EXPECT_LE(CKutsche::LegLength(was, at), length / 255 + 2) << "from " << was.x << ", " << was.y;
+                }
+                const Point &from = road[k->GetPreviousPoint()], &to = road[k->GetNextPoint()];
+                EXPECT_TRUE(onLeg(at, from, to)) << "off its leg " << from.x << ", " << from.y << " to " << to.x << ", "
+                                                 << to.y;
+                const int32_t gone = int32_t(CKutsche::LegLength(from, at)), left = int32_t(CKutsche::LegLength(at, to));
+                if (gone > CKutsche::kTurnReach && left > CKutsche::kTurnReach) {
+                    EXPECT_EQ(k->direction, DirectionFromDelta(to.x - from.x, to.y - from.y));
+                }
+                was = at;
+            }
+            const Point& end = arriving ? road.back() : road.front();
+            EXPECT_LE(CKutsche::LegLength(was, end), 2u) << "the road ends at " << end.x << ", " << end.y;
+            view->GetCreatures().RemoveAt(k->GetSlot());
+        }
+    EXPECT_TRUE(downTheScreen) << "the town's roads run down the screen too";
+    EXPECT_GE(driven.size(), 2u);
 }
 
 // A siege of the shown town watched for two days leaves the game as the
