@@ -156,16 +156,35 @@ public:
     // --- the x-ordered chain of ships at sea ---
     void InsertByX(uint16_t ship, uint16_t nextTo);
     // A ship's step moves it a little: most often it still lies between its
-    // neighbours, which the three records tell without the walk.
-    void SortByX(uint16_t ship) {
+    // neighbours, which the three records tell without the walk. Next most
+    // often it lies level with its left neighbour, or has just passed it,
+    // and the one that neighbour has on its left is already left of its x:
+    // it then goes just before that neighbour, as the walk would put it,
+    // without the walk. Kept inline in the sea walk, where it runs for every
+    // ship on every tick.
+    [[gnu::always_inline]] void SortByX(uint16_t ship) {
         const uint16_t n = m_ships.Size();
         if (ship >= n) return;
-        const CShip& s = m_ships[ship];
+        CShip& s = m_ships[ship];
         const int x = s.ChartX();
-        const bool leftHolds =
-            s.prevByX >= n || (m_ships[s.prevByX].nextByX == ship && m_ships[s.prevByX].ChartX() < x);
-        const bool rightHolds =
-            s.nextByX >= n || (m_ships[s.nextByX].prevByX == ship && m_ships[s.nextByX].ChartX() >= x);
+        const uint16_t l = s.prevByX, r = s.nextByX;
+        if (l < n && m_ships[l].nextByX == ship && m_ships[l].ChartX() >= x) {
+            CShip& left = m_ships[l];
+            const uint16_t p = left.prevByX;
+            if (p < n && m_ships[p].ChartX() >= x) {
+                ResortByX(ship);
+                return;
+            }
+            left.nextByX = r;
+            if (r < n) m_ships[r].prevByX = l;
+            if (p < n) m_ships[p].nextByX = ship;
+            left.prevByX = ship;
+            s.prevByX = p;
+            s.nextByX = l;
+            return;
+        }
+        const bool leftHolds = l >= n || m_ships[l].nextByX == ship;
+        const bool rightHolds = r >= n || (m_ships[r].prevByX == ship && m_ships[r].ChartX() >= x);
         if (!leftHolds || !rightHolds) ResortByX(ship);
     }
     void DetachShipLinks(uint16_t ship);

@@ -322,7 +322,10 @@ TEST_F(ShipManagerTest, XChainPutsAShipBeforeItsEquals) {
         size_t moved; // index into `before`
         int x;
     };
-    for (const Case c : {Case{4, 300}, Case{5, 300}, Case{0, 300}, Case{1, 50}, Case{0, 600}, Case{5, 250}}) {
+    // The last five: a ship level with its left neighbour goes before it at
+    // the chain's left end, at its right end and in the middle.
+    for (const Case c : {Case{4, 300}, Case{5, 300}, Case{0, 300}, Case{1, 50}, Case{0, 600}, Case{5, 250},
+                         Case{1, 250}, Case{5, 999}, Case{4, 999}, Case{5, 999}, Case{3, 300}}) {
         const std::vector<uint16_t> was = order();
         const uint16_t ship = was[c.moved];
         sm.GetShip(ship)->SetChartPos(c.x, 400);

@@ -108,6 +108,37 @@ TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
     for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x76157882ef0a82acull) << "run " << run;
 }
 
+// The ships at sea in the order of their x chain: each run of linked
+// ships from its left end, the runs by the index of their left ship. The
+// order decides who sights whom, and a save keeps it.
+uint64_t XChainOrder(const CShipManager& sm) {
+    const uint16_t n = sm.ShipCount();
+    std::vector<uint8_t> bytes;
+    for (uint16_t head = 0; head < n; ++head) {
+        const CShip& h = *sm.GetShip(head);
+        const bool linked = h.prevByX < n || h.nextByX < n;
+        if (!linked || (h.prevByX < n && sm.GetShip(h.prevByX)->nextByX == head)) continue;
+        uint16_t guard = n;
+        for (uint16_t i = head; i < n && guard-- > 0; i = sm.GetShip(i)->nextByX) {
+            bytes.push_back(static_cast<uint8_t>(i));
+            bytes.push_back(static_cast<uint8_t>(i >> 8));
+        }
+        bytes.push_back(0xFF);
+    }
+    return HashBytes(bytes);
+}
+
+// A year of a crowded sea, 500 ships: every ship re-sorted in the x chain
+// tick by tick ends the year in the recorded order, and the whole state with
+// it.
+TEST(RecordedRuns, AYearOfFiveHundredShipsKeepsItsXOrder) {
+    auto state = StateWithChart();
+    MakeFullWorld(*state, FullWorldSize{40, 500, 400});
+    RunFullWorldDays(*state, kDaysPerYear);
+    EXPECT_EQ(XChainOrder(state->ships), 0xabe07805c7879d84ull);
+    EXPECT_EQ(HashState(*state), 0xf5ffce996dcdb115ull);
+}
+
 // Save, load, save: the same bytes. The full world has ships whose names
 // are not given yet, which a load must leave unnamed, not name.
 TEST(RecordedRuns, AFullWorldSavesLoadsAndSavesTheSameBytes) {
