@@ -913,6 +913,11 @@ TEST_F(LobbyScreen, ANewNetworkGameStaysAlikeOnTheHostAndItsJoinedPlayerDayByDay
     std::array<int32_t, 2> heard{};
     host.onKeepAlive = [&](const CGameCommand& c) { heard[0] = std::max(heard[0], c.a1); };
     client->onKeepAlive = [&](const CGameCommand& c) { heard[1] = std::max(heard[1], c.a1); };
+    // The program's session outlives this test; its listener must not.
+    struct ForgetKeepAlive {
+        CGameSession& session;
+        ~ForgetKeepAlive() { session.onKeepAlive = nullptr; }
+    } forget{host};
     auto settle = [&] {
         for (int tries = 0; tries < 100; ++tries) {
             const uint64_t queued = host.queuedTotal;
