@@ -218,6 +218,8 @@ protected:
         Click(kOptionsSaveX, kOptionsSaveY);   // "Guardar partida"
         ASSERT_TRUE(Await(SaveBoardShown)) << "no save board; " << Log();
         Click(kSaveNameX, kSaveNameY);
+        // A loaded game offers its own name: it goes first.
+        for (int i = 0; i < 20; ++i) Press(XK_BackSpace, 20);
         for (char c : name) Press(static_cast<KeySym>(XK_a + (c - 'a')));
         if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_save.png");
         Click(kSaveButtonX, kSaveButtonY);   // "Guardar"
