@@ -346,15 +346,7 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
-TEST_F(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
-    XProgram joiner(false);
-    std::optional<Grab> hostGame;
-    StartSavedGameOnBoth(joiner, hostGame);
-}
-
-// Off: not yet seen to pass in time; with the day of play it takes well
-// over two minutes on a loaded machine (see the new game's case below).
-TEST_F(LobbyOnX, DISABLED_ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
+TEST_F(LobbyOnX, ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
     XProgram joiner(false);
     std::optional<Grab> hostGame;
     StartSavedGameOnBoth(joiner, hostGame);
@@ -477,11 +469,7 @@ TEST(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 
-TEST(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
-    GTEST_SKIP() << "built without the X11 and XTest development files";
-}
-
-TEST(LobbyOnX, DISABLED_ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
+TEST(LobbyOnX, ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 
