@@ -386,7 +386,9 @@ JoinedPlayer SecondHomeTown() {
 // Off: both machines now save the same game (the headless guard of the
 // lobby's tests shows it day by day), but the two programs' run, with the
 // world's first seventy days on each and a day of play, took four to five
-// minutes on a machine loaded by other builds, far beyond two.
+// minutes on a machine loaded by other builds, far beyond two; and once,
+// on a quieter machine, the host's date did not move within the wait for
+// the first day, which is not yet understood.
 TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     const JoinedPlayer town = SecondHomeTown();
     ASSERT_GT(town.townX, 0) << "no second home town on the standard map";
