@@ -100,10 +100,14 @@ void RunGrantLoan(CGameState& state, const cmd::GrantLoan& c) {
         GrantLoan(state, c);
         return;
     }
-    // The game's own terms; the chance that a citizen defaults is drawn
-    // here, from the game's generator, alike on every machine.
+    // The game's own terms. The chance that a citizen defaults is drawn
+    // here on every machine, so it comes from a generator seeded with the
+    // tick: the session's generator is the host's, which draws from it
+    // alone and would let the machines' loans part.
     LoanRecord terms;
-    if (BankFormTerms(state, c, terms, state.rand)) GrantLoan(state, cmd::GrantLoan::Of(terms));
+    CRand draw;
+    draw.Seed(state.world.tick);
+    if (BankFormTerms(state, c, terms, draw)) GrantLoan(state, cmd::GrantLoan::Of(terms));
 }
 
 

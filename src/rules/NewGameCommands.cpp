@@ -134,6 +134,10 @@ void OnNewGameStart(CGameState& state, const cmd::NewGameStart& c) {
     state.letters.Clear();
     ClearRouteStops(state);
     state.statistics.Clear();
+    // No battle of a game this machine played before lives on in the new
+    // one: a machine fresh from its start and one that left a game must
+    // hold the same battle list.
+    state.battles.Clear();
     state.ships.Clear(c.shipStart, c.shipSeed);
     uint32_t start = c.startTick;
     if (start < kEarliestStart) start = (start & 0xFF) + kEarliestStart;

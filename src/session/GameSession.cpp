@@ -378,7 +378,13 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
             Network().ReportDropped("host: message " + std::to_string(cmd.id) + " dropped: " + why);
             if (made) mapSetup.reset();
         }
-        if (complete) Transport().MapSetupReceived();
+        if (complete) {
+            // The new world is built here from the program's own tables and
+            // the host's commands alone, whatever this machine read before.
+            LoadChartTables();
+            LoadNameLists();
+            Transport().MapSetupReceived();
+        }
         break;
     }
     case kChatLine:

@@ -178,11 +178,14 @@ int CNetTransport::OpenHost(int playerCount) {
     m_networkOn.store(false);
     WaitForThreadEnd();
     std::lock_guard<std::mutex> lock(m_mutex);
-    WriteInfoBlock();
     m_connections.clear();
     m_connections.resize(kSlotMax);
     for (uint32_t s = 0; s < kSlotMax; ++s)
         m_connections[s].state = static_cast<int>(s) < playerCount ? kSlotOpen : kSlotClosed;
+    // The first answer to a search already counts the slots as they are: a
+    // game with no room must never be offered as one with room.
+    WriteInfoBlock();
+    CountSlots();
     int result = Network_Initialize();
     if (result != kNetOk) return result;
     result = Network_InitializeCom(1, 1, 1, &m_com);
@@ -408,17 +411,21 @@ void CNetTransport::DrainReceiveRing() {
 
 // --- The host ---
 
-void CNetTransport::RecountSlots() {
+bool CNetTransport::CountSlots() {
     uint16_t slots = 1, players = 1;
-    for (uint32_t s = 1; s < kSlotMax; ++s) {
+    for (uint32_t s = 1; s < kSlotMax && s < m_connections.size(); ++s) {
         if (m_connections[s].state != kSlotClosed) ++slots;
         if (m_connections[s].state >= kSlotLoggingIn) ++players;
     }
-    if (Get16(m_infoBlock.data() + kInfoSlots) != slots || Get16(m_infoBlock.data() + kInfoPlayers) != players) {
-        Put16(m_infoBlock.data() + kInfoSlots, slots);
-        Put16(m_infoBlock.data() + kInfoPlayers, players);
-        PublishInfoBlock();
-    }
+    if (Get16(m_infoBlock.data() + kInfoSlots) == slots && Get16(m_infoBlock.data() + kInfoPlayers) == players)
+        return false;
+    Put16(m_infoBlock.data() + kInfoSlots, slots);
+    Put16(m_infoBlock.data() + kInfoPlayers, players);
+    return true;
+}
+
+void CNetTransport::RecountSlots() {
+    if (CountSlots()) PublishInfoBlock();
 }
 
 void CNetTransport::AcceptNewClients() {

@@ -180,6 +180,9 @@ private:
     // Takes a client's whole packet into the merge ring (a first one judged
     // as the login).
     void MergeClientPacket(uint32_t slot, CCommandBlock& packet);
+    // The slots open or taken and the players, written into the block the
+    // host answers searches with; true when they changed.
+    bool CountSlots();
     void RecountSlots();
     // Client steps.
     void ConnectToHost();

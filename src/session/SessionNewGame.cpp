@@ -53,6 +53,14 @@ bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
 
 void CGameSession::StartNewGame(uint32_t seed) {
     if (ownSlot != 0 || !mapSetup) return;
+    // Every machine of a network game builds the new world from the
+    // program's own tables and the host's commands; the lobby reads none of
+    // them, so they are read here, as a joined machine reads them when the
+    // host's map arrives.
+    if (IsNetwork()) {
+        LoadChartTables();
+        LoadNameLists();
+    }
     CGameState& state = MutableState();
     state.rand.Seed(seed);
     mapSetup->Issue(*this, state.settings);

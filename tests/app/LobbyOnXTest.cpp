@@ -7,7 +7,8 @@
 // seats two players at one computer, and "Jugar" starts their game. A saved
 // network game hosted by one program is joined by a second program on a
 // screen of its own; each player takes a merchant of the game in the player
-// list, and "Jugar" starts the game on both. A new network game: the second
+// list, and "Jugar" starts the game on both; the save the host asks for a
+// day later holds the same game on both machines. A new network game: the second
 // program joins it at 127.0.0.1, waits for the host's map, enters its
 // player's names and town and says it is ready; both play, and the save the
 // host asks for days later is the same file on both machines.
@@ -21,8 +22,6 @@
 using namespace velmora::test::xgrab;
 
 namespace {
-
-using LobbyOnX = GameOnX;
 
 // Where the lobby's buttons stand (800 x 600).
 constexpr int kActionsX = 556, kCreateY = 128, kJoinY = 164, kLoadY = 200;
@@ -135,6 +134,140 @@ bool HomeTownMapShown(const Grab& g) {
 
 } // namespace
 
+// Two programs of one network game, each on a screen of its own.
+class LobbyOnX : public GameOnX {
+protected:
+    // A saved game of two players hosted by this program for the local
+    // network and joined by `joiner` at 127.0.0.1; each takes a merchant in
+    // the player list and the host's "Jugar" starts it. `hostGame` is the
+    // host's grab of the game once both show it.
+    void StartSavedGameOnBoth(XProgram& joiner, std::optional<Grab>& hostGame) {
+        velmora::CGameSession game;
+        ASSERT_FALSE(velmora::test::SaveNetworkGame(game, 2, "Red").empty());
+        if (const std::string why = joiner.Open(); !why.empty()) GTEST_SKIP() << why;
+
+        // The host loads the saved game for the local network and takes the
+        // merchant the player list offers first.
+        ASSERT_TRUE(Start()) << "no menu; " << Log();
+        Click(255, 276);
+        ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
+        Click(kKindsX, kLocalNetworkY);
+        ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+        Click(kActionsX, kLoadY);   // "Cargar una partida"
+        ASSERT_TRUE(LoadFirstSave(PlayerListShown)) << "no player list on the host";
+        Click(kListOkX, kListOkY);
+        std::optional<Grab> hosting = Await(OwnRowShown);
+        ASSERT_TRUE(hosting) << "the saved game was not hosted; " << Log();
+        Keep(*hosting, "lobby_saved_host.png");
+        // One player is awaited: the host closes the other open slots, whose
+        // players would otherwise have to be ready too.
+        for (int slot = 2; slot < 8; ++slot) Click(kSlotButtonX, kSlotButtonY + kSlotStep * slot);
+
+        // The second program joins it at 127.0.0.1 and takes the other merchant.
+        ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
+        joiner.Click(255, 276);
+        ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
+        joiner.Click(kKindsX, kInternetY);
+        ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
+        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
+        joiner.Click(kAddressFieldX, kAddressFieldY);
+        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
+        joiner.Click(kAddressOkX, kAddressOkY);
+        std::optional<Grab> list = joiner.Await(PlayerListShown, 60);
+        ASSERT_TRUE(list) << "the joined program offered no merchant; " << joiner.Log();
+        Keep(*list, "lobby_saved_joiner_list.png");
+        joiner.Click(kListOkX, kListOkY);
+        ASSERT_TRUE(joiner.Await(LobbyOkUsable, 60)) << "no merchant given; " << joiner.Log();
+        joiner.Click(kLobbyOkX, kLobbyOkY);   // "Listo"
+
+        // Every seat ready, the joined player's row shows it: the host's
+        // "Jugar" starts the game on both screens.
+        std::optional<Grab> ready = Await([](const Grab& g) { return LobbyOkUsable(g) && ReadyMarkShown(g, 1); }, 60);
+        if (!ready)
+            if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_saved_ready.png");
+        ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
+        Keep(*ready, "lobby_saved_ready.png");
+        Click(kLobbyOkX, kLobbyOkY);
+        hostGame = Await(TownShown, 60);
+        std::optional<Grab> joinerGame = joiner.Await(TownShown, 60);
+        if (hostGame) Keep(*hostGame, "lobby_saved_host_game.png");
+        if (joinerGame) Keep(*joinerGame, "lobby_saved_joiner_game.png");
+        ASSERT_TRUE(hostGame) << "the host's game did not show; " << Log();
+        ASSERT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
+    }
+    // Once both show the game: the host, who keeps the time, makes it the
+    // fastest (a day in twenty seconds), lets `days` go by on the date and
+    // saves through the options as `name`. Every machine writes the save,
+    // and both files hold the same game. `hostGame` is the host's grab of
+    // the game; `shots` begins the names of the grabs kept.
+    void PlayDaysAndSaveAlike(XProgram& joiner, const Grab& hostGame, int days, const std::string& name,
+                              const std::string& shots) {
+        for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
+        std::vector<uint8_t> date = DateStrip(hostGame);
+        for (int day = 0; day < days; ++day) {
+            std::optional<Grab> next =
+                Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
+            ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
+            date = DateStrip(*next);
+        }
+
+        Press(XK_Escape);
+        std::optional<Grab> options = Await([](const Grab& g) { return !TownShown(g); });
+        ASSERT_TRUE(options) << "no options; " << Log();
+        Keep(*options, shots + "_options.png");
+        Click(kOptionsSaveX, kOptionsSaveY);   // "Guardar partida"
+        ASSERT_TRUE(Await(SaveBoardShown)) << "no save board; " << Log();
+        Click(kSaveNameX, kSaveNameY);
+        // A loaded game offers its own name: it goes first.
+        for (int i = 0; i < 20; ++i) Press(XK_BackSpace, 20);
+        for (char c : name) Press(static_cast<KeySym>(XK_a + (c - 'a')));
+        if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_save.png");
+        Click(kSaveButtonX, kSaveButtonY);   // "Guardar"
+        std::optional<Grab> back = Await(TownShown);
+        if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_host_saved.png");
+        ASSERT_TRUE(back) << "not back in the game after the save; " << Log();
+        // The data set's folder of saves is spelt "save"; the program finds
+        // it whatever the case.
+        auto saveOf = [&name](const fs::path& dir) {
+            return (fs::exists(dir / "save") ? dir / "save" : dir / "Save") / "Mehr" / (name + ".vlm");
+        };
+        const fs::path hostSave = saveOf(m_dir.Path());
+        const fs::path joinerSave = saveOf(joiner.m_dir.Path());
+        // Both files written whole: the same game in each. The header says
+        // as whom each machine saved (its player's home town), so the files
+        // are compared by the game they hold.
+        auto sharedGame = [](const fs::path& file) -> std::optional<uint64_t> {
+            velmora::CGameSession game;
+            if (!fs::exists(file) || !game.LoadGameFile(file.string(), 0, false, false, 0, nullptr)) return std::nullopt;
+            return velmora::HashSharedGame(game.State());
+        };
+        std::optional<uint64_t> hostGameHash, joinerGameHash;
+        for (int look = 0; look < 200 && !(hostGameHash && joinerGameHash); ++look) {
+            hostGameHash = sharedGame(hostSave);
+            joinerGameHash = sharedGame(joinerSave);
+            if (!(hostGameHash && joinerGameHash)) SleepMs(100);
+        }
+        auto listing = [](const fs::path& dir) {
+            std::string names;
+            std::error_code e;
+            for (auto it = fs::recursive_directory_iterator(dir, e); !e && it != fs::recursive_directory_iterator();
+                 it.increment(e))
+                if (it->path().extension() == ".vlm") names += it->path().string() + " ";
+            return names;
+        };
+        ASSERT_TRUE(hostGameHash) << "the host did not save: " << listing(m_dir.Path()) << Log();
+        ASSERT_TRUE(joinerGameHash) << "the joined program did not save: " << listing(joiner.m_dir.Path())
+                                    << joiner.Log();
+        if (*hostGameHash != *joinerGameHash) {
+            // Kept to look into.
+            const fs::path out = fs::path(VELMORA_TEST_OUTPUT_DIR) / "app";
+            fs::copy_file(hostSave, out / (shots + "_host.vlm"), fs::copy_options::overwrite_existing);
+            fs::copy_file(joinerSave, out / (shots + "_joiner.vlm"), fs::copy_options::overwrite_existing);
+        }
+        EXPECT_EQ(*hostGameHash, *joinerGameHash) << "the two machines saved different games";
+    }
+};
+
 TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(255, 276);
@@ -213,60 +346,12 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
-TEST_F(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
-    velmora::CGameSession game;
-    ASSERT_FALSE(velmora::test::SaveNetworkGame(game, 2, "Red").empty());
+TEST_F(LobbyOnX, ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
     XProgram joiner(false);
-    if (const std::string why = joiner.Open(); !why.empty()) GTEST_SKIP() << why;
-
-    // The host loads the saved game for the local network and takes the
-    // merchant the player list offers first.
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(255, 276);
-    ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
-    Click(kKindsX, kLocalNetworkY);
-    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
-    Click(kActionsX, kLoadY);   // "Cargar una partida"
-    ASSERT_TRUE(LoadFirstSave(PlayerListShown)) << "no player list on the host";
-    Click(kListOkX, kListOkY);
-    std::optional<Grab> hosting = Await(OwnRowShown);
-    ASSERT_TRUE(hosting) << "the saved game was not hosted; " << Log();
-    Keep(*hosting, "lobby_saved_host.png");
-    // One player is awaited: the host closes the other open slots, whose
-    // players would otherwise have to be ready too.
-    for (int slot = 2; slot < 8; ++slot) Click(kSlotButtonX, kSlotButtonY + kSlotStep * slot);
-
-    // The second program joins it at 127.0.0.1 and takes the other merchant.
-    ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
-    joiner.Click(255, 276);
-    ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
-    joiner.Click(kKindsX, kInternetY);
-    ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
-    joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
-    joiner.Click(kAddressFieldX, kAddressFieldY);
-    for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
-    joiner.Click(kAddressOkX, kAddressOkY);
-    std::optional<Grab> list = joiner.Await(PlayerListShown, 60);
-    ASSERT_TRUE(list) << "the joined program offered no merchant; " << joiner.Log();
-    Keep(*list, "lobby_saved_joiner_list.png");
-    joiner.Click(kListOkX, kListOkY);
-    ASSERT_TRUE(joiner.Await(LobbyOkUsable, 60)) << "no merchant given; " << joiner.Log();
-    joiner.Click(kLobbyOkX, kLobbyOkY);   // "Listo"
-
-    // Every seat ready, the joined player's row shows it: the host's
-    // "Jugar" starts the game on both screens.
-    std::optional<Grab> ready = Await([](const Grab& g) { return LobbyOkUsable(g) && ReadyMarkShown(g, 1); }, 60);
-    if (!ready)
-        if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_saved_ready.png");
-    ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
-    Keep(*ready, "lobby_saved_ready.png");
-    Click(kLobbyOkX, kLobbyOkY);
-    std::optional<Grab> hostGame = Await(TownShown, 60);
-    std::optional<Grab> joinerGame = joiner.Await(TownShown, 60);
-    if (hostGame) Keep(*hostGame, "lobby_saved_host_game.png");
-    if (joinerGame) Keep(*joinerGame, "lobby_saved_joiner_game.png");
-    EXPECT_TRUE(hostGame) << "the host's game did not show; " << Log();
-    EXPECT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
+    std::optional<Grab> hostGame;
+    StartSavedGameOnBoth(joiner, hostGame);
+    if (HasFatalFailure() || IsSkipped()) return;
+    PlayDaysAndSaveAlike(joiner, *hostGame, 1, "dos", "lobby_saved");
 }
 
 
@@ -298,11 +383,12 @@ JoinedPlayer SecondHomeTown() {
 
 } // namespace
 
-// Off: the two machines of a new network game run apart. Right after the
-// start their generators differ (the host seeded its own from the clock to
-// draw the new game's values); two days later their worlds, ships, letters
-// and events differ, so the saves do. With two days of play it also takes
-// two to three minutes on a loaded machine.
+// Off: both machines now save the same game (the headless guard of the
+// lobby's tests shows it day by day), but the two programs' run, with the
+// world's first seventy days on each and a day of play, took four to five
+// minutes on a machine loaded by other builds, far beyond two; and once,
+// on a quieter machine, the host's date did not move within the wait for
+// the first day, which is not yet understood.
 TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     const JoinedPlayer town = SecondHomeTown();
     ASSERT_GT(town.townX, 0) << "no second home town on the standard map";
@@ -372,68 +458,7 @@ TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBot
     ASSERT_TRUE(hostGame) << "the host's game did not show; " << Log();
     ASSERT_TRUE(joinerGame) << "the joined program's game did not show; " << joiner.Log();
 
-    // The host, who keeps the time, makes it the fastest (a day in twenty
-    // seconds); two days go by on the date.
-    for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
-    std::vector<uint8_t> date = DateStrip(*hostGame);
-    for (int day = 0; day < 2; ++day) {
-        std::optional<Grab> next = Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
-        ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
-        date = DateStrip(*next);
-    }
-
-    // The host saves through the options; every machine writes the save.
-    Press(XK_Escape);
-    std::optional<Grab> options = Await([](const Grab& g) { return !TownShown(g); });
-    ASSERT_TRUE(options) << "no options; " << Log();
-    Keep(*options, "lobby_new_options.png");
-    Click(kOptionsSaveX, kOptionsSaveY);   // "Guardar partida"
-    ASSERT_TRUE(Await(SaveBoardShown)) << "no save board; " << Log();
-    Click(kSaveNameX, kSaveNameY);
-    for (KeySym key : {XK_r, XK_e, XK_d}) Press(key);
-    if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_save.png");
-    Click(kSaveButtonX, kSaveButtonY);   // "Guardar"
-    std::optional<Grab> back = Await(TownShown);
-    if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_host_saved.png");
-    ASSERT_TRUE(back) << "not back in the game after the save; " << Log();
-    // The data set's folder of saves is spelt "save"; the program finds it
-    // whatever the case.
-    auto saveOf = [](const fs::path& dir) {
-        return (fs::exists(dir / "save") ? dir / "save" : dir / "Save") / "Mehr" / "red.vlm";
-    };
-    const fs::path hostSave = saveOf(m_dir.Path());
-    const fs::path joinerSave = saveOf(joiner.m_dir.Path());
-    // Both files written whole: the same game in each. The header says as
-    // whom each machine saved (its player's home town), so the files are
-    // compared by the game they hold.
-    auto sharedGame = [](const fs::path& file) -> std::optional<uint64_t> {
-        velmora::CGameSession game;
-        if (!fs::exists(file) || !game.LoadGameFile(file.string(), 0, false, false, 0, nullptr)) return std::nullopt;
-        return velmora::HashSharedGame(game.State());
-    };
-    std::optional<uint64_t> hostGameHash, joinerGameHash;
-    for (int look = 0; look < 200 && !(hostGameHash && joinerGameHash); ++look) {
-        hostGameHash = sharedGame(hostSave);
-        joinerGameHash = sharedGame(joinerSave);
-        if (!(hostGameHash && joinerGameHash)) SleepMs(100);
-    }
-    auto listing = [](const fs::path& dir) {
-        std::string names;
-        std::error_code e;
-        for (auto it = fs::recursive_directory_iterator(dir, e); !e && it != fs::recursive_directory_iterator();
-             it.increment(e))
-            if (it->path().extension() == ".vlm") names += it->path().string() + " ";
-        return names;
-    };
-    ASSERT_TRUE(hostGameHash) << "the host did not save: " << listing(m_dir.Path()) << Log();
-    ASSERT_TRUE(joinerGameHash) << "the joined program did not save: " << listing(joiner.m_dir.Path()) << joiner.Log();
-    if (*hostGameHash != *joinerGameHash) {
-        // Kept to look into.
-        const fs::path out = fs::path(VELMORA_TEST_OUTPUT_DIR) / "app";
-        fs::copy_file(hostSave, out / "lobby_new_host.vlm", fs::copy_options::overwrite_existing);
-        fs::copy_file(joinerSave, out / "lobby_new_joiner.vlm", fs::copy_options::overwrite_existing);
-    }
-    EXPECT_EQ(*hostGameHash, *joinerGameHash) << "the two machines saved different games";
+    PlayDaysAndSaveAlike(joiner, *hostGame, 1, "red", "lobby_new");
 }
 
 #else
@@ -446,7 +471,7 @@ TEST(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 
-TEST(LobbyOnX, ASavedNetworkGameStartsOnTheHostAndOnTheProgramThatJoinedIt) {
+TEST(LobbyOnX, ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

@@ -15,6 +15,7 @@
 #include "kit/StandardGame.h"
 #include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
+#include "session/LobbyOwn.h"
 #include "session/MapSetup.h"
 #include "session/NetTransport.h"
 #include "session/SaveBlocks.h"
@@ -32,6 +33,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -340,6 +342,29 @@ private:
     IGameView* m_previous;
 };
 
+// The shared game's hash at each day's start on two machines that run in
+// this process, whichever of them ran the step: days counted from year 0.
+class TwoMachineDays : public IGameView {
+public:
+    TwoMachineDays(const CGameSession& host, const CGameSession& client)
+        : m_machines{&host, &client}, m_previous(SetGameView(this)) {}
+    ~TwoMachineDays() override { SetGameView(m_previous); }
+    TwoMachineDays(const TwoMachineDays&) = delete;
+    TwoMachineDays& operator=(const TwoMachineDays&) = delete;
+    void AfterTimeStep() override {
+        for (size_t i = 0; i < m_machines.size(); ++i) {
+            const CGameState& state = m_machines[i]->State();
+            if (state.world.tick % kTicksPerDay == 0)
+                days[i].try_emplace(state.world.tick / kTicksPerDay, HashSharedGame(state));
+        }
+    }
+    std::array<std::map<uint32_t, uint64_t>, 2> days;
+
+private:
+    std::array<const CGameSession*, 2> m_machines;
+    IGameView* m_previous;
+};
+
 TEST_F(LobbyScreen, TwoPlayersAtOneComputerTakeTheirSeatsAndStartANewGameInSlotOrder) {
     CGameSession& session = TheSession();
     LoadNewGameTables(session, true);
@@ -563,10 +588,9 @@ TEST_F(LobbyScreen, AGameFoundOnTheLocalNetworkIsJoinedByADoubleClickOnItsRow) {
 
 // A found game without room is shown but cannot be joined, by OK or by a
 // double click; its row stays chosen when "Buscar" lists the games anew.
-// Off: about one run in six the found full game is listed with room, the
-// double click joins and the host turns the player away; the host's answer
-// to the search must be looked into first.
-TEST_F(LobbyScreen, DISABLED_AFullFoundGameCannotBeJoinedAndStaysChosenOverASearch) {
+// The host's very first answer counts its own player: a search that comes
+// before its network thread ever recounted must not find room.
+TEST_F(LobbyScreen, AFullFoundGameCannotBeJoinedAndStaysChosenOverASearch) {
     auto host = test::Host(1);
     TheSession().Network().searchPort = host->Network().SearchPort();
     Click(m_lobby.GetKindButton(CMultiplayerScreen::kLocalNetwork), m_lobby);
@@ -836,6 +860,91 @@ TEST_F(LobbyScreen, JugarStartsANewNetworkGameOnTheHostAndItsJoinedPlayer) {
     EXPECT_EQ(his->homeTown, 5);
     EXPECT_NE(TheSession().localMerchant, client->localMerchant);
     EXPECT_EQ(client->State().world.GetMerchantCount(), world.GetMerchantCount());
+    client->Transport().EndNetworkSession();
+}
+
+// A new network game is built alike on the host and on the machine that
+// joined it, each from its own tables and what the host sends, and stays
+// alike day by day. Both start as the programs start them: the host with
+// the map and the names its settings read, the joined machine with nothing
+// read of its own.
+TEST_F(LobbyScreen, ANewNetworkGameStaysAlikeOnTheHostAndItsJoinedPlayerDayByDay) {
+    HostLobby("Hanna", "Vogt", 3);
+    CGameSession& host = TheSession();
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories("maps");
+        if (!fs::exists("maps/Standard24.gmf"))
+            fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        ASSERT_TRUE(host.LoadMapSetup("Standard24"));
+        host.LoadNameLists();
+    }
+    // The lobby's frame hands the map to the network before anyone joins.
+    m_lobby.OnFrame();
+    struct PutBack {
+        std::unique_ptr<CGameScreenBase> screen;
+        ~PutBack() { g_GameScreen = std::move(screen); }
+    } gameScreen{std::move(g_GameScreen)};
+    auto client = test::Client();
+    TwoMachineDays view(host, *client);
+    ASSERT_EQ(client->JoinGame(test::kLoopback, host.Network().GamePort()), 0);
+    auto both = [&] {
+        client->ProcessCommands(0);
+        m_lobby.OnFrame();
+    };
+    ASSERT_TRUE(test::PollUntil([&] { return client->ownSlot == 1 && client->State().lobby.mapReceived; }, both))
+        << "the host's map did not come";
+    ASSERT_TRUE(test::PollUntil([&] { return host.State().lobby.slots[1].infoReceived; }, both));
+    host.QueueCommand(cmd::SetLobbySlots{0x03, 0});
+    StoreOwnLobbyEntry(*client, 1, CLobbySlot{}, "Per", "Berg");
+    client->QueueCommand(cmd::SetLobbySlotInfo{1, 7 | cmd::SetLobbySlotInfo::kReadyBit, 1, 0, "P. Berg"});
+    ASSERT_TRUE(test::PollUntil([&] { return m_lobby.GetOkButton().IsEnabled(); }, both)) << "every taken slot ready";
+    Click(m_lobby.GetOkButton(), m_lobby);
+    int result = kScreenContinue;
+    ASSERT_TRUE(test::PollUntil([&] { return result == kScreenLeave && client->IsRunning(); }, [&] {
+        client->ProcessCommands(0);
+        if (result == kScreenContinue) result = m_lobby.OnFrame();
+    }));
+    // The host's clock stands from here; the days go by as the headless
+    // runner gives them. A mark the host sends round tells when both
+    // machines have run all the host queued before it.
+    const uint32_t clock = GetGameClock();
+    int32_t probe = 0;
+    std::array<int32_t, 2> heard{};
+    host.onKeepAlive = [&](const CGameCommand& c) { heard[0] = std::max(heard[0], c.a1); };
+    client->onKeepAlive = [&](const CGameCommand& c) { heard[1] = std::max(heard[1], c.a1); };
+    // The program's session outlives this test; its listener must not.
+    struct ForgetKeepAlive {
+        CGameSession& session;
+        ~ForgetKeepAlive() { session.onKeepAlive = nullptr; }
+    } forget{host};
+    auto settle = [&] {
+        for (int tries = 0; tries < 100; ++tries) {
+            const uint64_t queued = host.queuedTotal;
+            host.QueueCommand(CGameCommand(kLobbyKeepAlive, ++probe, 0, 0));
+            const bool round = test::PollUntil([&] { return heard[0] == probe && heard[1] == probe; }, [&] {
+                host.ProcessCommands(clock);
+                client->ProcessCommands(0);
+            });
+            if (!round) return false;
+            if (host.queuedTotal == queued + 1) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(HashSharedGame(client->State()), HashSharedGame(host.State())) << "alike at the start";
+    constexpr uint32_t kDays = 6;
+    const uint32_t firstDay = host.State().world.tick / kTicksPerDay;
+    for (uint32_t d = 1; d <= kDays; ++d) {
+        const auto now = static_cast<int32_t>(host.State().world.tick);
+        host.QueueCommand(
+            CGameCommand(kAdvanceTimeMsg, now, static_cast<int32_t>((firstDay + d) * kTicksPerDay), 0, 0));
+        ASSERT_TRUE(settle()) << "day " << d;
+    }
+    for (uint32_t day = firstDay + 1; day <= firstDay + kDays; ++day) {
+        ASSERT_TRUE(view.days[0].count(day) && view.days[1].count(day)) << "day " << day - firstDay;
+        EXPECT_EQ(view.days[1].at(day), view.days[0].at(day)) << "day " << day - firstDay;
+    }
     client->Transport().EndNetworkSession();
 }
 

@@ -608,12 +608,19 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
     for (CGameState* s : {&state, &client}) {
         s->world.FindKontor(kLender, 0, true)->stock[3] = 100 * 200;
         s->world.GetMerchant(kLender)->guildMask |= 1u << kTown;
+        // A citizen asks for 20000 over 5 weeks: so large a loan is likely
+        // never repaid, and when is drawn as it is granted.
+        s->world.GetTown(kTown)->borrowerRequests[0].bytes = {0, 5, 6, 5, 0x20, 0x4E};
     }
+    // The host has drawn from the session's generator for its own
+    // decisions; the client has not.
+    for (int i = 0; i < 7; ++i) state.rand.Next();
     const uint16_t ship = test::AddFleetShip(state, kLender, kTown, "Santa Ana", kShipIdle);
     ASSERT_EQ(test::AddFleetShip(client, kLender, kTown, "Santa Ana", kShipIdle), ship);
     const int32_t now = static_cast<int32_t>(state.world.tick);
     std::vector<Cmd> sent = {
         Loan(11000, 10000, 1, kLender, kDebtor, 0x12),
+        Loan(0, 0, 0, kLender, loan::kNobody, 0x30),
         ToCommand(cmd::ScheduleAuction{now + 20000, kTown}),
         ToCommand(cmd::AuctionShip{ship}),
         ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 1, 10, 100, 0, 3, 0}),
@@ -632,6 +639,10 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
         test::RunLockstepDay(state, client, ids);
         ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client)) << "day " << day;
     }
+    const std::vector<CEvent> claims = state.events.ListClaimsOf(kLender);
+    EXPECT_TRUE(std::any_of(claims.begin(), claims.end(),
+                            [](const CEvent& e) { return e.U8At(loan::kDebtor) == loan::kNobody; }))
+        << "the citizen's loan was granted";
 }
 
 TEST(BankCommandsGame, LoansWagonsAndAuctionsSavedAndLoadedGoOnAlike) {

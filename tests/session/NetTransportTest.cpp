@@ -403,6 +403,13 @@ TEST(NetTransport, TheStreamKeepsItsOrderInBroadcastsOfAtMost52) {
 TEST(NetTransport, RefusedLoginsAndTheSlotsThatReopen) {
     auto host = Host(3, "abc");
     const uint16_t port = host->Network().GamePort();
+    // From its first answer to a search on, the game counts its slots and
+    // its own player: not the most any game has.
+    {
+        const auto block = host->Network().PublishedBlock();
+        EXPECT_EQ(block[76] | block[77] << 8, 3) << "slots";
+        EXPECT_EQ(block[78] | block[79] << 8, 1) << "players";
+    }
     auto pump = [&] { host->ProcessCommands(0); };
     // A wrong password: the refused client sees why and leaves; the slot
     // opens again.
