@@ -92,9 +92,11 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     Click(press.x, press.y);
     const auto [ax, ay] = TileOnScreen(g_assemblyCol, g_assemblyRow, press.left, press.top);
     ASSERT_TRUE(InView(ax, ay, 40)) << "the gate at " << ax << ", " << ay << " lies off the view";
-    // Before the gate, where the army stands; above it the road up to the
-    // trebuchet, over which stones and arrows fly.
-    const ScreenBox gate{ax - 60, ay - 70, ax + 100, ay + 5}, road{ax - 60, ay - 185, ax + 130, ay - 70};
+    // Before the gate, where the army stands beside the road before the
+    // walls, which it leaves to its engines; above the gate the road up to
+    // the trebuchet, over which stones and arrows fly.
+    const ScreenBox gate{ax - 170, ay - 160, std::min(ax + 220, kViewRight), ay + 5},
+        road{ax - 60, ay - 185, ax + 130, ay - 70};
     const std::optional<Grab> army = Await([&](const Grab& g) { return CountIn(g, gate, ArmyCoat) >= 200; });
     if (std::optional<Grab> seen = army ? army : TakeGrab()) Keep(*seen, "siege_army.png");
     ASSERT_TRUE(army) << "no army before the gate at " << ax << ", " << ay << "; " << Log();
