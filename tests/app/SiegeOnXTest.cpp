@@ -1,9 +1,10 @@
 // The prince's army before the player's home town in the real program on a
 // virtual X server: the game is saved as the army's march nears its end,
-// and the loaded game, its view taken to the gate by the town map beside
-// it, shows the camp's tents by the road at the map's edge, the army
-// standing before the gate and its engines and archers shooting at the
-// town, whose shooters stand on the wall.
+// and the loaded game, its view taken by the town map beside it first to
+// the map's top edge and then to the gate, shows the camp's tents by the
+// roads where they come in, the army standing before the gate and its
+// engines and archers shooting at the town, whose shooters stand on the
+// wall.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -104,18 +105,23 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     ASSERT_TRUE(LoadFirstSave());
 
     // The town map takes the view up the road from the gate to the map's
-    // edge, where the army came in and camps.
+    // edge, where the army came in and camps, and then down to the gate
+    // (which of the three gates the army breaks decides how far down).
+    const MapPress top = PressFor(home->map, g_assemblyCol, 0);
+    Click(top.x, top.y);
+    const ScreenBox edge{kViewLeft, kViewTop, kViewRight, kViewTop + 60};
+    const std::optional<Grab> camp = Await([&](const Grab& g) { return CountIn(g, edge, CampFire) >= 8; });
+    if (std::optional<Grab> seen = camp ? camp : TakeGrab()) Keep(*seen, "siege_camp.png");
+    ASSERT_TRUE(camp) << "no camp's fire at the map's edge; " << Log();
     const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow - 12);
     Click(press.x, press.y);
     const auto [ax, ay] = TileOnScreen(g_assemblyCol, g_assemblyRow, press.left, press.top);
     ASSERT_TRUE(InView(ax, ay, 40)) << "the gate at " << ax << ", " << ay << " lies off the view";
-    const ScreenBox edge{kViewLeft, kViewTop, kViewRight, kViewTop + 60};
-    // Before the gate, where the army stands; above it the road up to the
-    // trebuchet, over which stones and arrows fly.
-    const ScreenBox gate{ax - 60, ay - 70, ax + 100, ay + 5}, road{ax - 60, ay - 185, ax + 130, ay - 70};
-    const std::optional<Grab> camp = Await([&](const Grab& g) { return CountIn(g, edge, CampFire) >= 8; });
-    if (std::optional<Grab> seen = camp ? camp : TakeGrab()) Keep(*seen, "siege_camp.png");
-    ASSERT_TRUE(camp) << "no camp's fire at the map's edge; " << Log();
+    // Before the gate, where the army stands beside the road before the
+    // walls, which it leaves to its engines; above the gate the road up to
+    // the trebuchet, over which stones and arrows fly.
+    const ScreenBox gate{ax - 170, ay - 160, std::min(ax + 220, kViewRight), ay + 5},
+        road{ax - 60, ay - 185, ax + 130, ay - 70};
     const std::optional<Grab> army = Await([&](const Grab& g) { return CountIn(g, gate, ArmyCoat) >= 200; });
     if (std::optional<Grab> seen = army ? army : TakeGrab()) Keep(*seen, "siege_army.png");
     ASSERT_TRUE(army) << "no army before the gate at " << ax << ", " << ay << "; " << Log();

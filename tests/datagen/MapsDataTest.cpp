@@ -3,6 +3,12 @@
 #include "kit/DataFolder.h"
 #include "kit/Reload.h"
 #include "kit/StandardGame.h"
+#include "battles/Fuerst.h"
+#include "battles/TownGuard.h"
+#include "rules/GameCommand.h"
+#include "rules/PrinceCommands.h"
+#include "world/TileGeometry.h"
+#include "world/TownMapFile.h"
 #include "rules/DebugSteps.h"
 #include "sim/GameState.h"
 #include "session/MapSetup.h"
@@ -18,8 +24,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 
 using namespace velmora;
 
@@ -222,4 +230,65 @@ TEST(GeneratedMaps, AutomaticBuildingHousesTheBusyTradesWorkersOnATownsGround) {
         EXPECT_GT(businesses(), businessesBefore);
         EXPECT_LE(businesses() - businessesBefore, c.busyTrades);
     }
+}
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// The developer window's siege (command 142 with army kind 0, strength 127,
+// no prince) besieges every town of a new standard game: each ring has a
+// gate on each of the town's three roads, and the army needs three gates or
+// loopholes. It chooses its breach among the three, gathers before it
+// outside the walls, on a road of the town's map that comes in at the
+// map's top row (the road its engines roll down), and camps by that road.
+TEST(GeneratedMaps, EveryStandardTownIsBesiegedBeforeAGateOnItsRoad) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    CGameState& state = session.MutableState();
+    std::set<int> breaches;
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
+        SCOPED_TRACE(t);
+        const CTown& town = *state.world.GetTown(t);
+        ExecuteCommand(state, ToCommand(cmd::StartSiege{int32_t(t), 0, 127, 0}));
+        const CTownGuard& guard = *state.world.GetTownGuard(t);
+        ASSERT_TRUE(guard.army && guard.army->IsActive()) << "command 142 was refused";
+        const CFuerst& army = *guard.army;
+        for (uint32_t cursor : army.wallCursors) EXPECT_LT(cursor, town.Capacity()) << "a missing gate";
+        breaches.insert(army.breachIndex);
+        ASSERT_GE(army.assemblyX, 0);
+        EXPECT_FALSE(town.grid.Cell(army.assemblyX, army.assemblyY) & grid::kOccupied) << "gathers inside the walls";
+
+        const std::string base = "iso/maps/" + std::to_string(town.layoutId);
+        int32_t gridCol = 0, gridRow = 0;
+        ASSERT_EQ(ParseTownFileHeader(FileBytes(base + ".map"), gridCol, gridRow), "");
+        PathLists paths;
+        SpawnLists spawn;
+        ASSERT_EQ(ParsePathFile(FileBytes(base + ".nod"), paths), "");
+        ASSERT_EQ(ParseSpawnFile(FileBytes(base + ".spw"), spawn), "");
+        const int32_t ax = army.assemblyX + gridCol, ay = army.assemblyY + gridRow;
+        // The road whose point lies by the tile before the breach, as the
+        // view looks for it.
+        const std::vector<TownPoint>* entry = nullptr;
+        for (const std::vector<TownPoint>& road : paths[1])
+            for (const TownPoint& p : road) {
+                const TileIndex tile = TileUnder(kStandardTileShape, p.col, p.row);
+                const int32_t dx = tile.col - ax, dy = tile.row - ay;
+                if (!entry && 4 * dx * dx + dy * dy < 16) entry = &road;
+            }
+        ASSERT_NE(entry, nullptr) << "no road by the tile before the breach at " << ax << ", " << ay;
+        const TileIndex in = TileUnder(kStandardTileShape, entry->front().col, entry->front().row);
+        EXPECT_EQ(in.row, 0) << "the army's road comes in at the map's top row";
+        EXPECT_TRUE(std::any_of(spawn[4].begin(), spawn[4].end(),
+                                [&in](const TownPoint& p) { return std::abs(p.col - in.col) <= 2 && p.row <= 1; }))
+            << "a camp by the army's road";
+    }
+    // The towns' people choose different gates for the breach.
+    EXPECT_EQ(breaches.size(), 3u);
 }

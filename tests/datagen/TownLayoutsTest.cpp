@@ -29,9 +29,9 @@ TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {
         }
         std::vector<WallPiece> pieces;
         g.PlanWallRing(0, pieces);
-        // The ring closes around the town, through its gate.
+        // The ring closes around the town, through its three gates.
         EXPECT_GT(pieces.size(), 40u);
-        EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const WallPiece& p) { return p.type != 0x36; }), 1);
+        EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const WallPiece& p) { return p.type != 0x36; }), 3);
         g.ClearMarks();
         uint8_t r = g.entry.row, c = g.entry.col;
         EXPECT_TRUE(g.FindNearestSite(r, c, 6, 0, false)) << "room for a house or business";
@@ -51,9 +51,11 @@ TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {
 }
 
 // A town lays out one ring after the other as it grows; a layout whose
-// outer anchors lie on the inner ring can never extend its walls. The pirate
-// settlements build no walls.
-TEST(GeneratedTownLayouts, EveryTownLayoutPlansFourWallRingsEachThroughAGate) {
+// outer anchors lie on the inner ring can never extend its walls. Each ring
+// has a gate on each of the town's three roads (a besieging army wants
+// three gates to choose its breach from), the road coming in to it from
+// the ground's first column. The pirate settlements build no walls.
+TEST(GeneratedTownLayouts, EveryTownLayoutPlansFourWallRingsEachWithAGateOnEachRoad) {
     InDataFolder here;
     for (uint32_t layout = 0; layout < 40; ++layout) {
         CTownGrid g;
@@ -67,9 +69,18 @@ TEST(GeneratedTownLayouts, EveryTownLayoutPlansFourWallRingsEachThroughAGate) {
             ASSERT_TRUE(ground.IsAnchorInside(ring));
             std::vector<WallPiece> pieces;
             ground.PlanWallRing(ring, pieces);
-            const auto gates = std::count_if(pieces.begin(), pieces.end(),
-                                             [](const WallPiece& p) { return p.type != 0x36; });
-            EXPECT_GE(gates, 1) << "a closed ring the town can still leave";
+            int gates = 0;
+            for (const WallPiece& p : pieces) {
+                if (p.type == 0x36) continue;
+                ++gates;
+                // Through the outer rings' gates.
+                for (int c = 0; c < p.col; ++c) {
+                    const uint8_t v = g.Cell(p.row, c);
+                    ASSERT_TRUE(v == grid::kStreet || (v >= grid::kGateA && v <= grid::kGateC))
+                        << "the road to the gate at " << int(p.row) << ", " << int(p.col) << " breaks at " << c;
+                }
+            }
+            EXPECT_EQ(gates, 3);
             EXPECT_GT(pieces.size(), inner) << "each ring lies outside the one before";
             inner = pieces.size();
         }

@@ -55,11 +55,10 @@ protected:
 };
 
 // While the breach holds, the ram rolls down the road up to the gate it
-// batters. Off: the army's soldiers stand on the road before the gate, the
-// ram stops before their tiles fourteen tiles short of it and waits there
-// until the breach opens; the standard map lays no ground before its walls
-// (kind 24), which keeps the army off the ram's lane.
-TEST_F(SiegeOnData, DISABLED_TheRamRollsUpToTheGateWhileTheBreachHolds) {
+// batters. The road before the walls is laid with the ground the army's
+// soldiers keep off near the gate, wide enough for the ram: with soldiers
+// standing on it the ram stopped fourteen tiles short of the gate.
+TEST_F(SiegeOnData, TheRamRollsUpToTheGateWhileTheBreachHolds) {
     ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
     uint16_t nearest = 0xFFFF;
     for (int t = 0; t < 1200 && Army() && !Army()->breachOpen && !HasFatalFailure(); ++t) {

@@ -1,14 +1,13 @@
 #pragma once
-// The prince's army before a town of a one-player game, raised as command
-// 142 {town, 0, 127, 0} raises it, and the game run on as a lone player's.
-// The standard map's towns have one gate in their ring and the command
-// wants three gates or loopholes, so the army is started as the command's
-// step starts it; a town of 2,500 people that keeps soldiers gives it a camp
-// of two tents, engines and shooters, and a fight at the wall.
+// The prince's army before a town of a one-player game, raised by command
+// 142 {town, 0, 127, 0} as the developer window raises it, and the game run
+// on as a lone player's. A town of 2,500 people that keeps soldiers gives
+// it a camp of two tents, engines and shooters, and a fight at the wall.
 
 #include "battles/Fuerst.h"
 #include "battles/TownGuard.h"
 #include "rules/GameCommand.h"
+#include "rules/PrinceCommands.h"
 #include "rules/Tick.h"
 #include "rules/TownGuardDay.h"
 #include "sim/GameState.h"
@@ -39,7 +38,7 @@ inline const CFuerst* PrincesArmyNearTheWalls(CGameState& state, uint8_t town, u
     const int32_t people = t.population;
     t.population = 2500;
     t.guards = {8, 4, 3, 0};
-    StartSiegeArmy(state, town, 0, 127, false);
+    ExecuteCommand(state, ToCommand(cmd::StartSiege{town, 0, 127, 0}));
     t.population = people;
     const CTownGuard& guard = *state.world.GetTownGuard(town);
     RunAsLonePlayer(state, 20000, [&] { return !guard.army || guard.army->approachCountdown <= marchLeft; });

@@ -102,9 +102,10 @@ protected:
     bool Water(const TownMapData& map, int32_t col, int32_t row) const {
         return types[GroundAt(map, col, row)] == kWaterType;
     }
-    // The sea, with the jetties standing in it.
+    // The sea, with the jetties standing in it (the road before a town's
+    // walls has the jetties' type but lies on land).
     bool Sea(const TownMapData& map, int32_t col, int32_t row) const {
-        return Water(map, col, row) || types[GroundAt(map, col, row)] == kJettyType;
+        return Water(map, col, row) || Ground(map, {col, row}, "jetty_");
     }
     bool Sand(const TownMapData& map, int32_t col, int32_t row) const {
         return Ground(map, {col, row}, "sand_") || Ground(map, {col, row}, "surf_");
@@ -265,7 +266,8 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
             for (const TownPoint& p : spawn[kind]) {
                 ASSERT_TRUE(Inside(map, p)) << kind;
                 if (groundOfKind[kind]) {
-                    EXPECT_TRUE(Ground(map, p, groundOfKind[kind])) << kind;
+                    // Citizens turn up on the road before the walls too.
+                    EXPECT_TRUE(Ground(map, p, groundOfKind[kind]) || (kind == 1 && Ground(map, p, "approach_"))) << kind;
                 }
                 EXPECT_FALSE(Water(map, p.col, p.row)) << kind;
                 EXPECT_EQ(map.objects[size_t(p.row) * map.width + size_t(p.col)] & 0xFFFF, 0u) << "free";
@@ -315,7 +317,7 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
                     for (int32_t col = std::min(a.col, b.col); col <= std::max(a.col, b.col); ++col) {
                         ASSERT_FALSE(Scenery(ObjectAt(map, col, row)))
                             << names[ObjectAt(map, col, row)] << " on a route at " << col << ", " << row;
-                        ASSERT_NE(types[GroundAt(map, col, row)], kJettyType) << "a jetty on a route at " << col << ", " << row;
+                        ASSERT_FALSE(Ground(map, {col, row}, "jetty_")) << "a jetty on a route at " << col << ", " << row;
                     }
             }
         for (const std::vector<TownPoint>& points : spawn)
@@ -395,7 +397,7 @@ TEST_F(GeneratedTownMaps, StreetsShoreEdgesAndJettiesFitTheirNeighbours) {
                     EXPECT_TRUE(Ground(map, p, "street_cobbles_")) << r << ", " << c;
                 }
                 if (v == grid::kStreet) {
-                    EXPECT_TRUE(Ground(map, p, "street_earth_")) << r << ", " << c;
+                    EXPECT_TRUE(Ground(map, p, "street_earth_") || Ground(map, p, "approach_earth_")) << r << ", " << c;
                 }
             }
 
@@ -404,13 +406,13 @@ TEST_F(GeneratedTownMaps, StreetsShoreEdgesAndJettiesFitTheirNeighbours) {
             for (int32_t col = 0; col < int32_t(map.width); ++col) {
                 const TownPoint p{col, row};
                 const std::string& name = names[GroundAt(map, col, row)];
-                if (name.rfind("street_", 0) == 0) {
+                if (name.rfind("street_", 0) == 0 || name.rfind("approach_", 0) == 0) {
                     uint8_t mask = 0;
                     for (int k = 0; k < 4; ++k) mask |= uint8_t(!joins(map, p, kEdgeDirs[k]) << k);
                     badStreets += std::stoi(name.substr(name.rfind('_') + 1)) != mask;
                     continue;
                 }
-                if (types[GroundAt(map, col, row)] == kJettyType) {
+                if (name.rfind("jetty_", 0) == 0) {
                     if (name.find("_head.") == std::string::npos) continue;
                     // Back from the head along its run to the shore.
                     ++heads;

@@ -270,7 +270,13 @@ std::vector<Atlas> FittedAtlases() {
         for (const bool head : {false, true})
             jetties.pieces.push_back({JettyPieceName(run, head), kTypeJetty,
                                       [run, head](IndexedImage& img, int x, int y) { PaintJetty(img, x, y, run, head); }});
-    return {streets, shore, surf, jetties};
+    // Last, so that the pieces before keep their numbers.
+    Atlas approaches{"approaches", true, {}};
+    for (uint8_t mask = 0; mask < 16; ++mask)
+        approaches.pieces.push_back({ApproachPieceName(mask), kTypeApproach, [mask](IndexedImage& img, int x, int y) {
+                                         PaintStreet(img, x, y, Paving::Earth, mask);
+                                     }});
+    return {streets, shore, surf, jetties, approaches};
 }
 
 // Writes an atlas's texture (and its snowed copies) and one object file per

@@ -5,10 +5,11 @@
 //
 // Each town lies on a coast at the bottom of its grid (some on a river too),
 // with a market square in the middle, streets from the entry to the market
-// and down to the harbour, four planned wall rings around the core, one
-// further out than the other, each with a gate by the main street, open
-// ground for houses inside the inner ring with a few plots for wells, and
-// free ground with its site bits everywhere else.
+// and down to the harbour, three roads coming in over the land from the
+// first column (the map's top edge), four planned wall rings around the
+// core, one further out than the other, each with a gate where each road
+// crosses it, open ground for houses inside the inner ring with a few plots
+// for wells, and free ground with its site bits everywhere else.
 #include "DataGen.h"
 #include "TownLayouts.h"
 
@@ -115,6 +116,10 @@ void PlaceCathedralSite(CTownGrid& g, int cr, int cc, int ring, int east) {
     else PlaceSite(g, wantRow, wantCol, kCathedralSite);
 }
 
+// The column where a road `step` rows below the market's row crosses the
+// ring `k` steps out: two columns in from the ring's left corner per row.
+int GateColumn(int cc, int k, int step) { return cc - 2 * k + 2 * step; }
+
 CTownGrid MakeTown(uint32_t layout) {
     Noise rnd{layout * 7919u + 17u};
     CTownGrid g;
@@ -174,6 +179,14 @@ CTownGrid MakeTown(uint32_t layout) {
     // from the market down to the harbour, with a quay street along it.
     const int mainRow = cr + 2;
     for (int c = 0; c < cc - 2; ++c) g.SetCell(mainRow, c, grid::kStreet);
+    // Two more roads come in beside it and end a little inside the inner
+    // ring: a town under siege has a gate on each of its three roads, and
+    // an army needs three gates to choose its breach from.
+    const int innerRing = datagen::kWallRingSteps[0];
+    for (const int row : {cr + datagen::kRoadRowSteps[1], cr + datagen::kRoadRowSteps[2]}) {
+        const int end = GateColumn(cc, innerRing, row - cr) + 4;
+        for (int c = 0; c <= end; ++c) g.SetCell(row, c, grid::kStreet);
+    }
     for (int r = cr + 3; r < coast - 2; ++r) {
         g.SetCell(r, cc, grid::kStreet);
         g.SetCell(r, cc - 1, grid::kStreet);
@@ -184,16 +197,11 @@ CTownGrid MakeTown(uint32_t layout) {
     g.SetCell(mainRow, cc - 8, grid::kJunction);
 
     // The planned wall rings: diamonds of wall-plan cells, walked in steps
-    // of one row and two columns, each with a gate where the main street
-    // leaves. A town lays them out one after the other as it grows; the
-    // anchors are the rings' top corners.
-    // Three rows apart: closer rings would let one ring's walk step over
-    // onto the next. The inner ring, which stands from the start, holds the
-    // public buildings and the houses of a new town's people with ground
-    // to spare for the merchants' houses; a smaller one was full at once.
-    constexpr int kRingSteps[4] = {13, 16, 19, 22};
+    // of one row and two columns, each with a gate where a road leaves. A
+    // town lays them out one after the other as it grows; the anchors are
+    // the rings' top corners.
     for (unsigned ring = 0; ring < 4; ++ring) {
-        const int k = kRingSteps[ring];
+        const int k = datagen::kWallRingSteps[ring];
         const GridPoint top = Point(cr - k, cc), right = Point(cr, cc + 2 * k), bottom = Point(cr + k, cc),
                         left = Point(cr, cc - 2 * k);
         for (int i = 0; i < k; ++i) {
@@ -202,12 +210,15 @@ CTownGrid MakeTown(uint32_t layout) {
             Paint(g, bottom.row - i, bottom.col - 2 * i, grid::kWallPlan);
             Paint(g, left.row - i, left.col + 2 * i, grid::kWallPlan);
         }
-        // The ring is walked from its top anchor down the left side first, so
-        // the gate is met going down to the right, just past the left corner.
-        Paint(g, left.row + 1, left.col + 2, grid::kGateC);
+        // The ring is walked from its top anchor down the left side first,
+        // so its gates are met going down to the right from the left corner.
+        // A gate's first piece stands on its road and its other two run back
+        // along the wall over the pieces before it.
+        for (const int step : datagen::kRoadRowSteps)
+            Paint(g, cr + step, GateColumn(cc, k, step), grid::kGateC);
         g.points[ring] = top;
     }
-    const int k = kRingSteps[0];
+    const int k = datagen::kWallRingSteps[0];
     const GridPoint left = Point(cr, cc - 2 * k);
     // The entry lies just inside the gate, on the main street.
     g.entry = Point(mainRow, left.col + 8);

@@ -108,8 +108,8 @@ struct ObjectInfo {
 using Objects = std::map<std::string, ObjectInfo>;
 
 // What lies on a cell's ground for the street pieces to join: nothing, a
-// street of cobbles or of earth, or a jetty.
-enum class Way : uint8_t { None, Cobbles, Earth, Jetty };
+// street of cobbles or of earth, a road before the walls, or a jetty.
+enum class Way : uint8_t { None, Cobbles, Earth, Approach, Jetty };
 
 class TownMap {
 public:
@@ -423,6 +423,55 @@ std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cu
     return roads;
 }
 
+// A straight road of the layout that leaves it at its first column, where
+// the land above runs on to the map's top row.
+bool IsGateRoad(const Cut& cut, const TownMap& map, const std::vector<TownPoint>& road) {
+    return road.front().row == cut.gridRow && road.back().col == road.front().col && cut.gridRow > 0 &&
+           map.Inside(uint32_t(road.front().col), 0) && IsLand(map.KindAt(road.front().col, 0));
+}
+
+// A road through the gates from the map's top row: its points where it
+// comes in, and before each gate on it the tile where an army that breaks
+// that gate gathers (three rows above the gate), so that the army finds its
+// road and its engines roll up to the gate.
+std::vector<TownPoint> GateRoad(const CTownGrid& g, const Cut& cut, const std::vector<TownPoint>& run) {
+    std::vector<TownPoint> road{{run.front().col, 0}};
+    road.insert(road.end(), run.begin(), run.end());
+    const int gridRow = run.front().col - cut.gridCol;
+    for (int c = 0; c < g.cols; ++c) {
+        const uint8_t v = g.Cell(gridRow, c);
+        if (v >= grid::kGateA && v <= grid::kGateC) road.push_back({run.front().col, c + cut.gridRow - 3});
+    }
+    std::stable_sort(road.begin(), road.end(), [](const TownPoint& a, const TownPoint& b) { return a.row < b.row; });
+    road.erase(std::unique(road.begin(), road.end(),
+                           [](const TownPoint& a, const TownPoint& b) { return a.row == b.row && a.col == b.col; }),
+               road.end());
+    return road;
+}
+
+// The roads through the gates are laid, from the map's top row up to the
+// inner ring, with the ground before the walls, a column wider on either
+// side: a besieging army's soldiers keep off it near the gate they break,
+// so that its engines, which take more than the road's own tiles, roll up
+// to the gate along it.
+void LayApproaches(const CTownGrid& g, const Cut& cut, TownMap& map, const velmora::PathLists& tilePaths) {
+    const int ring = 2 * kWallRingSteps[0];
+    const auto outside = [&](int col, int row) {
+        const int r = col - cut.gridCol, c = row - cut.gridRow;
+        return c < 0 || 2 * std::abs(r - g.centre.row) + std::abs(c - g.centre.col) >= ring;
+    };
+    for (const std::vector<TownPoint>& road : tilePaths[1]) {
+        if (road.empty() || road.front().row != 0 || road.back().col != road.front().col) continue;
+        const int col = road.front().col;
+        for (int row = 0; row <= road.back().row && map.Inside(uint32_t(col), uint32_t(row)); ++row) {
+            if (!outside(col, row)) break;
+            for (int side = col - 1; side <= col + 1; ++side)
+                if (map.Inside(uint32_t(side), uint32_t(row)) && outside(side, row) && IsLand(map.KindAt(side, row)))
+                    map.SetWay(side, row, Way::Approach);
+        }
+    }
+}
+
 velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& map) {
     velmora::PathLists paths;
     const std::vector<TownPoint> berths = Berths(g, cut);
@@ -431,21 +480,20 @@ velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& 
     // Three roads into the place, the first point of each where it comes
     // in; the second set holds the same roads walked out (the engines roll
     // between a road's two sets, the citizens leave by the second). The
-    // road through the gates is the main street, which leaves the layout
-    // at its first column: it comes in over the land above from the map's
-    // top row, and it is the first. A place with fewer streets walks its
-    // roads again.
+    // roads through the gates leave the layout at its first column and
+    // come in over the land above from the map's top row, the main street
+    // first. A place with fewer streets walks its roads again.
     std::vector<std::vector<TownPoint>> roads = StreetRuns(g, cut, map);
-    const auto main = std::find_if(roads.begin(), roads.end(), [&cut](const std::vector<TownPoint>& r) {
-        return r.front().row == cut.gridRow && r.back().col == r.front().col;
-    });
-    if (main != roads.end() && cut.gridRow > 0 && map.Inside(uint32_t(main->front().col), 0) &&
-        IsLand(map.KindAt(main->front().col, 0))) {
-        std::vector<TownPoint> road = *main;
-        road.insert(road.begin(), TownPoint{road.front().col, 0});
-        roads.erase(main);
-        roads.insert(roads.begin(), road);
+    std::vector<std::vector<TownPoint>> gateRoads;
+    for (const int step : kRoadRowSteps) {
+        const auto road = std::find_if(roads.begin(), roads.end(), [&](const std::vector<TownPoint>& r) {
+            return IsGateRoad(cut, map, r) && r.front().col == Tile(cut, g.centre.row + step, 0).col;
+        });
+        if (road == roads.end()) continue;
+        gateRoads.push_back(GateRoad(g, cut, *road));
+        roads.erase(road);
     }
+    roads.insert(roads.begin(), gateRoads.begin(), gateRoads.end());
     for (size_t i = 0, n = roads.size(); n && roads.size() < 3; ++i) roads.push_back(roads[i % n]);
     for (size_t i = 0; i < roads.size() && i < 3; ++i) {
         paths[1].push_back(roads[i]);
@@ -512,7 +560,8 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
         if (spawn[kind].empty() && map.Inside(uint32_t(centre.col), uint32_t(centre.row)) && !map.Taken(centre.col, centre.row))
             spawn[kind].push_back(centre);
     }
-    // A besieging army gathers on the land before the town's entry.
+    // A besieging army gathers on the land before the town's entry, where
+    // its three roads come in side by side.
     const TownPoint entry = Tile(cut, g.entry.row, g.entry.col);
     for (int d = -2; d <= 4; d += 2) {
         const TownPoint p{std::clamp(entry.col + d, 0, map.Width() - 1), 1};
@@ -753,6 +802,10 @@ void LayStreets(TownMap& map) {
     for (int row = 0; row < map.Height(); ++row)
         for (int col = 0; col < map.Width(); ++col) {
             const Way way = map.WayAt(col, row);
+            if (way == Way::Approach) {
+                map.SetGround(col, row, Kind::Earth, map.Object(ApproachPieceName(StreetMask(map, col, row))));
+                continue;
+            }
             if (way != Way::Cobbles && way != Way::Earth) continue;
             const Paving paving = way == Way::Cobbles ? Paving::Cobbles : Paving::Earth;
             map.SetGround(col, row, Kind::Earth, map.Object(StreetPieceName(paving, StreetMask(map, col, row))));
@@ -807,9 +860,12 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects)
                                      (n / 9 % 2 ? "m" : "");
             if (const ObjectInfo* house = map.Info(name)) map.Place(uint32_t(t.col), uint32_t(t.row), *house);
         }
-    const velmora::SpawnLists spawn = MakeSpawnPoints(g, cut, map, place.number);
+    velmora::SpawnLists spawn = MakeSpawnPoints(g, cut, map, place.number);
     const velmora::PathLists tilePaths = MakePaths(g, cut, map);
     const velmora::PathLists paths = InPixels(tilePaths);
+    LayApproaches(g, cut, map, tilePaths);
+    // Animals roam the grass, not the road before the walls.
+    std::erase_if(spawn[0], [&map](const TownPoint& p) { return map.WayAt(p.col, p.row) == Way::Approach; });
     // The building ground stays open for the town's buildings, with a
     // cell's margin (two rows, as rows are half steps).
     map.Reserve(cut.gridCol - 1, cut.gridRow - 2, cut.gridCol + g.rows, cut.gridRow + g.cols + 1);

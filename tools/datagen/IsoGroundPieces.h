@@ -19,6 +19,9 @@ namespace datagen {
 // The object types of these pieces (the view's ground types).
 inline constexpr uint8_t kTypeStreetPiece = 23;
 inline constexpr uint8_t kTypeJetty = 24;
+// The road before a town's walls, which the town view's walkers take for
+// a street and a besieging army for its engines' lane.
+inline constexpr uint8_t kTypeApproach = 24;
 inline constexpr uint8_t kTypeEdgePiece = 40;
 
 // A street piece's neighbour mask: bit k set when the neighbour across edge
@@ -29,6 +32,9 @@ inline uint8_t StreetKey(Paving paving, uint8_t mask) { return uint8_t(mask & 0x
 inline std::string StreetPieceName(Paving paving, uint8_t mask) {
     return std::string(paving == Paving::Cobbles ? "street_cobbles_" : "street_earth_") + std::to_string(mask & 0x0F);
 }
+
+// The road before the walls, in packed earth, joined as a street is.
+inline std::string ApproachPieceName(uint8_t mask) { return "approach_earth_" + std::to_string(mask & 0x0F); }
 
 // An edge piece's mask: bit k (0..3) the far ground lies across edge k, bit
 // 4 + k it lies at corner k. A corner counts only where neither edge beside
