@@ -41,8 +41,7 @@ const IAnimController* TrackController(CStdObjAnim& obj, int t) {
 void DrawTrackFrame(CStdObjAnim& obj, int t, size_t seq, int f, int x, int y, int s) {
     const CStdObjData* d = obj.GetData();
     if (!d || t < 0 || t >= int(d->tracks.size()) || seq >= d->tracks[size_t(t)].size()) return;
-    if (s < 0 || s >= int(d->strips.size())) return;
-    d->tracks[size_t(t)][seq]->DrawFrame(x, y, d->strips[size_t(s)], f);
+    d->tracks[size_t(t)][seq]->DrawFrameOnStrip(x, y, s, *d, f);
 }
 
 // The current frame of track t, unless it has no controller or is hidden.

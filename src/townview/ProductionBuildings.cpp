@@ -55,8 +55,9 @@ void StepAt(CHandStep& step, const CSpritePartTable& table, bool loop, int x, in
     table.InvalidateFrame(x, y, strip, step.Frame());
 }
 
-void DrawStep(const CHandStep& step, const CSpritePartTable* table, int x, int y, const SpriteFrame& strip) {
-    if (table && table->FrameCount() > 0) table->DrawFrame(x, y, strip, step.Frame());
+// `left` is the strip's own left edge, as the strip itself is drawn.
+void DrawStep(const CHandStep& step, const CSpritePartTable* table, int left, int y, const SpriteFrame& strip) {
+    if (table && table->FrameCount() > 0) table->DrawFrame(left, y, strip, step.Frame());
 }
 
 bool HasFrames(const CSpritePartTable* t) { return t && t->FrameCount() > 0; }
@@ -184,10 +185,11 @@ void CFarm<Self, Kind>::DrawField(int x, int y, int s, const PartTableList& set)
     const CSpritePartTable* stages = s_Class.Stages(this->m_Variant);
     const SpriteFrame* strip = StripOf(*this, s);
     if (!stages || !strip || !HasFrames(set) || !Works()) return;
-    if (m_Stage >= 0) stages->DrawFrame(x, y, *strip, m_Stage);
+    const int left = this->GetData()->StripLeft(s, x);
+    if (m_Stage >= 0) stages->DrawFrame(left, y, *strip, m_Stage);
     if (m_Workers.TrackState() & kTrackStopped) return;
     const size_t seq = m_Workers.TrackState() & kTrackSequenceMask;
-    if (seq < set.size()) set[seq]->DrawFrame(x, y, *strip, m_Workers.CurrentFrame());
+    if (seq < set.size()) set[seq]->DrawFrame(left, y, *strip, m_Workers.CurrentFrame());
 }
 
 template class CFarm<CBauernhofGetreide, 9>;
@@ -370,10 +372,12 @@ void CEisenhuette::DrawStrip(int x, int y, int s) {
     CStdObjAnim::DrawStrip(x, y, s);
     const SpriteFrame* strip = StripOf(*this, s);
     if (!strip || GetBuildStatus() != 0 || (m_Workers.TrackState() & kTrackStopped)) return;
-    if (m_FurnaceSequence < s_Class.furnace.size()) DrawStep(m_Furnace, s_Class.furnace[m_FurnaceSequence].get(), x, y, *strip);
+    const int left = GetData()->StripLeft(s, x);
+    if (m_FurnaceSequence < s_Class.furnace.size())
+        DrawStep(m_Furnace, s_Class.furnace[m_FurnaceSequence].get(), left, y, *strip);
     const size_t seq = m_Workers.TrackState() & kTrackSequenceMask;
-    if (seq < s_Class.workers.size()) s_Class.workers[seq]->DrawFrame(x, y, *strip, m_Workers.CurrentFrame());
-    DrawStep(m_Smoke, s_Class.smoke.get(), x, y, *strip);
+    if (seq < s_Class.workers.size()) s_Class.workers[seq]->DrawFrame(left, y, *strip, m_Workers.CurrentFrame());
+    DrawStep(m_Smoke, s_Class.smoke.get(), left, y, *strip);
 }
 
 // --- Fishermen's house --------------------------------------------------------------------
@@ -432,8 +436,9 @@ void CFischerhaus::DrawStrip(int x, int y, int s) {
     CStdObjAnim::DrawStrip(x, y, s);
     const SpriteFrame* strip = StripOf(*this, s);
     if (!strip || GetBuildStatus() != 0 || m_A.Ended()) return;
-    DrawStep(m_A, s_Tables[0].get(), x, y, *strip);
-    DrawStep(m_B, s_Tables[1].get(), x, y, *strip);
+    const int left = GetData()->StripLeft(s, x);
+    DrawStep(m_A, s_Tables[0].get(), left, y, *strip);
+    DrawStep(m_B, s_Tables[1].get(), left, y, *strip);
 }
 
 void CFischerhaus::Invalidate(int x, int y) {
@@ -526,11 +531,12 @@ void CSaegewerk::DrawStrip(int x, int y, int s) {
     const SpriteFrame* strip = StripOf(*this, s);
     const CSpritePartTable* resting = Table(3);
     if (!strip || GetBuildStatus() != 0 || !resting) return;
-    if (m_TableA != kIdle) DrawStep(m_A, Table(m_TableA), x, y, *strip);
+    const int left = GetData()->StripLeft(s, x);
+    if (m_TableA != kIdle) DrawStep(m_A, Table(m_TableA), left, y, *strip);
     if (m_TableB != kIdle)
-        DrawStep(m_B, Table(m_TableB), x, y, *strip);
+        DrawStep(m_B, Table(m_TableB), left, y, *strip);
     else
-        resting->DrawFrame(x, y, *strip, resting->FrameCount() - 1);
+        resting->DrawFrame(left, y, *strip, resting->FrameCount() - 1);
 }
 
 } // namespace velmora

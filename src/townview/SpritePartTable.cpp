@@ -135,6 +135,11 @@ void CSpritePartTable::DrawFrameMasked(int x, int y, const SpriteFrame& strip, i
     rdx_DrawBitmapRectWithAlphaMask(maskTexture, b.sx, b.sy, b.dx, b.dy, b.width, b.height);
 }
 
+void CSpritePartTable::DrawFrameOnStrip(int x, int y, int stripIndex, const CStdObjData& data, int f) const {
+    if (stripIndex < 0 || stripIndex >= int(data.strips.size())) return;
+    DrawFrame(data.StripLeft(stripIndex, x), y, data.strips[size_t(stripIndex)], f);
+}
+
 RdxRect CSpritePartTable::FrameRect(int x, int y, const SpriteFrame& strip, int f) const {
     const SpriteFrame* frame = Frame(f);
     if (!frame) return {0, 0, 0, 0};
@@ -174,13 +179,12 @@ void RunAnimationTracks(int x, int y, const SpriteFrame& strip, const CStdObjDat
 void DrawAnimationTracks(int x, int y, int stripIndex, const CStdObjData& data,
                          std::span<IAnimController* const> controllers) {
     if (stripIndex < 0 || stripIndex >= int(data.strips.size())) return;
-    const SpriteFrame& strip = data.strips[size_t(stripIndex)];
     const size_t n = std::min(controllers.size(), data.tracks.size());
     for (size_t i = 0; i < n; ++i) {
         const IAnimController* c = controllers[i];
         if (!c || (c->TrackState() & kTrackStopped)) continue;
         const size_t s = c->TrackState() & kTrackSequenceMask;
-        if (s < data.tracks[i].size()) data.tracks[i][s]->DrawFrame(x, y, strip, c->CurrentFrame());
+        if (s < data.tracks[i].size()) data.tracks[i][s]->DrawFrameOnStrip(x, y, stripIndex, data, c->CurrentFrame());
     }
 }
 

@@ -53,6 +53,10 @@ public:
     bool ClipFrame(int x, int y, const SpriteFrame& strip, int f, FrameBlit& out) const;
     void DrawFrame(int x, int y, const SpriteFrame& strip, int f) const;
     void DrawFrameMasked(int x, int y, const SpriteFrame& strip, int f, int maskTexture) const;
+    // Frame f cut to strip s of an object whose strip is drawn at the point
+    // (x, y) of its cell: a strip of the right front edge stands one strip
+    // width right of that point, and its frames with it.
+    void DrawFrameOnStrip(int x, int y, int stripIndex, const CStdObjData& data, int f) const;
     // The whole frame's screen rectangle, not cut to the strip.
     RdxRect FrameRect(int x, int y, const SpriteFrame& strip, int f) const;
     // Marks the frame's rectangle for redraw in the town view; returns it.

@@ -36,9 +36,9 @@ namespace {
 
 constexpr uint8_t kBrewery = 6, kGrainFarm = 9, kWoodenHouse = 27;
 constexpr uint8_t kTownPays = 255;
-// Twenty milliseconds a tick, five seconds a day: the field grows and the
-// wall rises within the test.
-constexpr uint32_t kQuickPace = 20;
+// Fifteen milliseconds a tick, under four seconds a day: the field grows and
+// the wall rises within the test, and the house burns for a few seconds.
+constexpr uint32_t kQuickPace = 15;
 // The house catches fire once the view has been grabbed a few times.
 constexpr uint32_t kFireAfterTicks = 3 * kTicksPerDay;
 
@@ -47,6 +47,8 @@ struct Cell {
     int row = -1, col = -1;
 };
 Cell g_farm, g_house, g_brewery, g_wall, g_yard;
+// Where the shaping of the game stopped short, to say so.
+std::string g_shortOf;
 
 // The map tile of a grid cell: the grid's rows run along the map's columns.
 std::pair<int, int> TileOf(const HomeTown& home, Cell c) {
@@ -61,30 +63,54 @@ std::pair<int, int> ScreenOf(const HomeTown& home, Cell c) {
     return TileOnScreen(col, row, left, top);
 }
 
-// A building whose anchor shows there, with `room` above it for the boxes
-// the test reads (the news lines' corner is left out of them).
-bool Shown(const HomeTown& home, Cell c, int room) {
-    const auto [x, y] = ScreenOf(home, c);
-    return InView(x, y, 40) && y >= kViewTop + room;
-}
-constexpr int kHouseRoom = 90, kWallRoom = 60, kClearOfTheYard = 110;
+// The part of the screen the test reads around a building's anchor: so
+// far left, up, right and down of it.
+struct Box {
+    int left, up, right, down;
+};
+constexpr Box kFieldBox{60, 40, 60, 30}, kHouseBox{50, 90, 50, 20}, kBreweryBox{40, 90, 40, 0},
+    kWallBox{60, 80, 60, 20}, kYardBox{70, 100, 30, 0};
 
-// The free site of `kind` nearest to `near` on the town's grid, at least
-// `apart` away (two columns make a row's height on the screen), where the
-// view shows it as the game loads, clear of the yard's box.
-Cell SiteNear(const HomeTown& home, const CTown& town, Cell near, uint8_t kind, int apart = 0) {
-    const Cell yard{town.grid.site1.row, town.grid.site1.col};
-    const auto [yx, yy] = ScreenOf(home, yard);
+// A box placed at a cell's anchor on the screen.
+struct Area {
+    int left, top, right, bottom;
+};
+Area AreaOf(const HomeTown& home, Cell c, Box b) {
+    const auto [x, y] = ScreenOf(home, c);
+    return {x - b.left, y - b.up, x + b.right, y + b.down};
+}
+
+// Whole in the view as the game loads, its anchor clear of the news lines'
+// corner (their pixels are left out of what is read), and apart from the
+// boxes already `taken` by a few pixels (an image reaches a little beyond
+// the part the test reads).
+bool FreeInView(Area a, Box b, const std::vector<Area>& taken) {
+    constexpr int kGap = 2;
+    if (a.left < kViewLeft || a.right > kViewRight || a.top < kViewTop || a.bottom > kViewBottom) return false;
+    if (a.left + b.left < kNewsRight && a.top + b.up < kNewsBottom) return false;
+    return std::none_of(taken.begin(), taken.end(), [&](const Area& t) {
+        return a.left < t.right + kGap && t.left < a.right + kGap && a.top < t.bottom + kGap && t.top < a.bottom + kGap;
+    });
+}
+
+// The screen distance of a box's anchor from the middle of the view.
+int FromTheMiddle(const HomeTown& home, Cell c) {
+    const auto [x, y] = ScreenOf(home, c);
+    const int dx = x - (kViewLeft + kViewRight) / 2, dy = y - (kViewTop + kViewBottom) / 2;
+    return dx * dx + dy * dy;
+}
+
+// The free site of `kind` on the town's grid as it stands now whose box
+// the view shows whole as the game loads, clear of what is `taken`,
+// nearest to the view's middle: the generated ground decides where the
+// buildings go, not fixed tiles.
+Cell FreeSiteInView(const HomeTown& home, const CTown& town, uint8_t kind, Box box, const std::vector<Area>& taken) {
     Cell found;
     int best = 1 << 30;
     for (int r = 0; r < town.grid.rows; ++r)
         for (int c = 0; c < town.grid.cols; ++c) {
-            const int d = (r - near.row) * (r - near.row) * 4 + (c - near.col) * (c - near.col);
-            if (d < apart * apart || d >= best || !town.grid.IsSiteOf(r, c, kind, 0) || !Shown(home, {r, c}, kHouseRoom))
-                continue;
-            const auto [x, y] = ScreenOf(home, {r, c});
-            if (std::abs(x - yx) < kClearOfTheYard && std::abs(y - yy) < kClearOfTheYard) continue;
-            best = d, found = {r, c};
+            if (!town.grid.IsSiteOf(r, c, kind, 0) || !FreeInView(AreaOf(home, {r, c}, box), box, taken)) continue;
+            if (const int d = FromTheMiddle(home, {r, c}); d < best) best = d, found = {r, c};
         }
     return found;
 }
@@ -101,19 +127,19 @@ bool OrderAlmostBuilt(CGameState& state, CTown& town, uint16_t me, Cell at, uint
     return false;
 }
 
-// The planned wall piece the view shows nearest its middle, moved to the
-// head of the town's plan: the town begins it first.
-uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town) {
-    const int midX = (kViewLeft + kViewRight) / 2, midY = (kViewTop + kViewBottom) / 2;
+// The planned wall piece the view shows whole nearest its middle, clear of
+// what is `taken`, moved to the head of the town's plan: the town begins
+// it first.
+uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::vector<Area>& taken) {
     uint16_t* best = nullptr;
     int bestDistance = 1 << 30;
     size_t steps = 0;
     for (uint16_t* link = &town.wallPlanHead; *link < town.Capacity() && steps++ <= town.Capacity();
          link = &town.buildings[*link].next) {
         const CTownBuilding& b = town.buildings[*link];
-        if (b.kind != kKindWallPiece || !Shown(home, {b.row, b.col}, kWallRoom)) continue;
-        const auto [x, y] = ScreenOf(home, {b.row, b.col});
-        if (const int d = (x - midX) * (x - midX) + (y - midY) * (y - midY); d < bestDistance) best = link, bestDistance = d;
+        const Cell at{b.row, b.col};
+        if (b.kind != kKindWallPiece || !FreeInView(AreaOf(home, at, kWallBox), kWallBox, taken)) continue;
+        if (const int d = FromTheMiddle(home, at); d < bestDistance) best = link, bestDistance = d;
     }
     if (!best) return kNoBuilding;
     const uint16_t piece = *best;
@@ -130,25 +156,37 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         state.world.GetMerchant(me)->cash = 100000000;
         for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
 
+        // Every box the test reads lies apart from the others, so that what
+        // one building does is not taken for another's doing.
+        std::vector<Area> taken;
+        const Cell yard{town.grid.site1.row, town.grid.site1.col};
+        if (town.grid.site1.IsNone() || !FreeInView(AreaOf(home, yard, kYardBox), kYardBox, taken))
+            return void(g_shortOf = "the yard is not in view");
+        taken.push_back(AreaOf(home, yard, kYardBox));
+
         // The town lays out a wall ring; the piece the view shows is begun
         // once the player's buildings stand.
         if (!town.GetBuilding(town.wallPlanHead))
             ExecuteCommand(state, ToCommand(cmd::LayOutWallRing{town.GetWallStage() + 1, int32_t(homeTown)}));
-        const uint16_t piece = PlanShownWallPieceFirst(home, town);
-        if (piece == kNoBuilding) return;
+        const uint16_t piece = PlanShownWallPieceFirst(home, town, taken);
+        if (piece == kNoBuilding) return void(g_shortOf = "no planned wall piece in view");
         const Cell wall{town.buildings[piece].row, town.buildings[piece].col};
+        taken.push_back(AreaOf(home, wall, kWallBox));
 
-        // The player's farm and house near it, clear of the wall's ground,
-        // ordered as the build menu orders and finished by the builders.
-        constexpr int kClearOfTheWall = 10;
-        g_house = SiteNear(home, town, wall, kWoodenHouse, kClearOfTheWall);
-        g_farm = g_house.row < 0 ? Cell{} : SiteNear(home, town, g_house, kGrainFarm, kClearOfTheWall);
-        if (g_farm.row < 0 || !OrderAlmostBuilt(state, town, me, g_farm, kGrainFarm) ||
-            !OrderAlmostBuilt(state, town, me, g_house, kWoodenHouse))
-            return;
+        // The player's farm, then his house, ordered as the build menu
+        // orders (each order takes its ground off the grid) and finished by
+        // the builders.
+        g_farm = FreeSiteInView(home, town, kGrainFarm, kFieldBox, taken);
+        if (g_farm.row < 0) return void(g_shortOf = "no site for the farm in view");
+        if (!OrderAlmostBuilt(state, town, me, g_farm, kGrainFarm)) return void(g_shortOf = "the farm was not ordered");
+        taken.push_back(AreaOf(home, g_farm, kFieldBox));
+        g_house = FreeSiteInView(home, town, kWoodenHouse, kHouseBox, taken);
+        if (g_house.row < 0) return void(g_shortOf = "no site for the house in view");
+        if (!OrderAlmostBuilt(state, town, me, g_house, kWoodenHouse)) return void(g_shortOf = "the house was not ordered");
+        taken.push_back(AreaOf(home, g_house, kHouseBox));
         FinishAllConstruction(state, town);
         ExecuteCommand(state, ToCommand(cmd::ExtendWalls{kTownPays, int32_t(homeTown), 0}));
-        if (town.buildings[piece].workLeft == 0) return;
+        if (town.buildings[piece].workLeft == 0) return void(g_shortOf = "the wall piece was not begun");
         g_wall = wall;
         uint16_t houseItem = kNoBuilding;
         for (uint16_t i = 0; i < town.Capacity(); ++i)
@@ -165,10 +203,11 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         uint16_t rival = 0;
         while (rival < state.world.GetMerchantCount() && (rival == me || state.world.GetMerchant(rival)->IsHuman())) ++rival;
         CKontor* office = rival < state.world.GetMerchantCount() ? state.world.FindKontor(rival, homeTown, true) : nullptr;
-        const Cell brewery = SiteNear(home, town, g_house, kBrewery);
-        if (!office || brewery.row < 0) return;
+        if (!office) return void(g_shortOf = "no rival's office in the town");
+        const Cell brewery = FreeSiteInView(home, town, kBrewery, kBreweryBox, taken);
+        if (brewery.row < 0) return void(g_shortOf = "no site for the brewery in view");
         const uint16_t item = town.AllocBuildingItem();
-        if (item == kNoBuilding) return;
+        if (item == kNoBuilding) return void(g_shortOf = "no room for the brewery in the town's list");
         town.buildings[item] = CTownBuilding{uint8_t(brewery.row), uint8_t(brewery.col), uint8_t(rival), kBrewery,
                                              office->firstBuilding, 0, 32};
         town.grid.PlaceOrientedBuilding(brewery.row, brewery.col, kBrewery);
@@ -179,17 +218,28 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         g_brewery = brewery;
 
         // The yard builds him a ship.
-        const Cell yard{town.grid.site1.row, town.grid.site1.col};
-        if (!town.grid.site1.IsNone() && Shown(home, yard, kHouseRoom) && OrderShip(state, town, me, 0, true)) g_yard = yard;
+        if (!OrderShip(state, town, me, 0, true)) return void(g_shortOf = "no ship ordered at the yard");
+        g_yard = yard;
     };
 }
 
-// The grab's pixels in a box around a point, but for the news lines'
-// corner: to compare looks.
-std::vector<uint32_t> BoxAt(const Grab& g, int x, int y, int left, int up, int right, int down) {
+// Where the buildings' anchors show, to look for them in the grabs kept.
+std::string Placements(const HomeTown& home) {
+    std::string text = "anchors on the screen:";
+    for (const auto& [what, c] : {std::pair{"farm", g_farm}, {"house", g_house}, {"brewery", g_brewery}, {"wall", g_wall}, {"yard", g_yard}}) {
+        const auto [x, y] = ScreenOf(home, c);
+        text += std::string(" ") + what + " " + std::to_string(x) + "," + std::to_string(y);
+    }
+    return text;
+}
+
+// The grab's pixels in a building's box, but for the news lines' corner:
+// to compare looks.
+std::vector<uint32_t> BoxAt(const Grab& g, const HomeTown& home, Cell c, Box box) {
+    const Area a = AreaOf(home, c, box);
     std::vector<uint32_t> px;
-    for (int py = std::max(y - up, kViewTop); py < std::min(y + down, kViewBottom); ++py)
-        for (int qx = std::max(x - left, kViewLeft); qx < std::min(x + right, kViewRight); ++qx) {
+    for (int py = std::max(a.top, kViewTop); py < std::min(a.bottom, kViewBottom); ++py)
+        for (int qx = std::max(a.left, kViewLeft); qx < std::min(a.right, kViewRight); ++qx) {
             if (qx < kNewsRight && py < kNewsBottom) continue;
             const uint8_t* p = g.At(qx, py);
             px.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
@@ -215,14 +265,30 @@ int Flames(const std::vector<uint32_t>& box) {
     }));
 }
 
+// The brewery's steam: the town's palette has nothing else this bright and
+// blue but snow, which a summer town has none of, and a white bird or two.
+bool Steamy(uint32_t p) {
+    const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    return r >= 200 && g >= 205 && b >= 220 && b >= r;
+}
+
+// The pixels of steam that came, went or moved between two looks.
+int SteamMoved(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += (Steamy(a[i]) || Steamy(b[i])) && Changed({a[i]}, {b[i]}) > 0;
+    return n;
+}
+
 using TownWorksOnX = TownOnX;
 
 } // namespace
 
-// Off: the market's stall column and the roads now generated from the map's
-// edge took the free sites this game's farm and brewery were placed on in
-// the part of the town the view opens on; the placements must be fitted
-// to the new ground first.
+// Off: every planned piece of the new wall that the opening view shows whole
+// stands behind the town's old ring, which hides it while it rises and comes
+// down only once the last piece of the new ring is ordered, so the wall's
+// looks come late or not at all on a loaded machine; the fire, the field,
+// the brewery and the yard held in every run that loaded.
 TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     m_serverSeconds = 600;
     std::string why;
@@ -232,77 +298,72 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
     // view while the days pass.
     m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
     ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "obras", ShapeWorkingTown(*home), kQuickPace));
-    ASSERT_GE(g_wall.row, 0) << "no wall piece planned";
-    ASSERT_GE(g_farm.row, 0) << "no farm ordered";
-    ASSERT_GE(g_house.row, 0) << "no house ordered";
-    ASSERT_GE(g_brewery.row, 0) << "no rival's brewery";
-    ASSERT_GE(g_yard.row, 0) << "no ship ordered at the yard";
+    ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
+    SCOPED_TRACE(Placements(*home));
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(kTitleLoadX, kTitleLoadY);
     ASSERT_TRUE(LoadFirstSave()) << Log();
 
-    // The farm, the house, the brewery, the wall's new piece and the yard
-    // stand in the view as it opens on the town, clear of the news lines.
-    const auto [fx, fy] = ScreenOf(*home, g_farm);
-    const auto [hx, hy] = ScreenOf(*home, g_house);
-    const auto [bx, by] = ScreenOf(*home, g_brewery);
-    const auto [wx, wy] = ScreenOf(*home, g_wall);
-    const auto [yx, yy] = ScreenOf(*home, g_yard);
-
-    // Grabs half a second apart until the fire has come and the field and
-    // the wall have shown three looks each (the field its site and two
-    // stages), or three minutes.
+    // Grabs one after another until the fire has come and the field and the
+    // wall have shown three looks each (the field its site and two stages),
+    // or for as long as keeps the whole test under two minutes on a loaded
+    // machine.
     std::optional<Grab> first = TakeGrab();
     ASSERT_TRUE(first) << Log();
-    const std::vector<uint32_t> houseBefore = BoxAt(*first, hx, hy, 50, 90, 50, 20);
+    const std::vector<uint32_t> houseBefore = BoxAt(*first, *home, g_house, kHouseBox);
     const int flamesBefore = Flames(houseBefore);
-    std::vector<std::vector<uint32_t>> fieldLooks{BoxAt(*first, fx, fy, 60, 40, 60, 30)};
-    std::vector<uint32_t> breweryLast = BoxAt(*first, bx, by, 40, 90, 40, 0);
+    std::vector<std::vector<uint32_t>> fieldLooks{BoxAt(*first, *home, g_farm, kFieldBox)};
+    std::vector<uint32_t> breweryLast = BoxAt(*first, *home, g_brewery, kBreweryBox);
     std::vector<int> breweryChanges;
-    std::vector<uint32_t> yardLast = BoxAt(*first, yx, yy, 70, 100, 30, 0);
+    std::vector<uint32_t> yardLast = BoxAt(*first, *home, g_yard, kYardBox);
     std::vector<int> yardChanges;
     Keep(*first, "town_works_begun.png");
-    std::vector<std::vector<uint32_t>> wallLooks{BoxAt(*first, wx, wy, 60, 80, 60, 20)};
+    std::vector<std::vector<uint32_t>> wallLooks{BoxAt(*first, *home, g_wall, kWallBox)};
     int mostFlames = 0;
     bool fireSeen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
     while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallLooks.size() < 3)) {
         std::optional<Grab> g = TakeGrab();
         ASSERT_TRUE(g) << Log();
-        const int flames = Flames(BoxAt(*g, hx, hy, 50, 90, 50, 20));
+        // A letter a town sends covers the view: it is put away and the grab
+        // is not read.
+        if (ParchmentOverView(*g)) {
+            Press(XK_Escape);
+            SleepMs(500);
+            continue;
+        }
+        const int flames = Flames(BoxAt(*g, *home, g_house, kHouseBox));
         if (flames > mostFlames) {
             mostFlames = flames;
             if (flames > flamesBefore + 40) Keep(*g, "town_house_burning.png");
         }
         fireSeen = fireSeen || flames > flamesBefore + 40;
-        const std::vector<uint32_t> field = BoxAt(*g, fx, fy, 60, 40, 60, 30);
+        const std::vector<uint32_t> field = BoxAt(*g, *home, g_farm, kFieldBox);
         if (Changed(fieldLooks.back(), field) > 300) {
             fieldLooks.push_back(field);
             Keep(*g, "town_field_" + std::to_string(fieldLooks.size()) + ".png");
         }
-        const std::vector<uint32_t> look = BoxAt(*g, wx, wy, 60, 80, 60, 20);
+        const std::vector<uint32_t> look = BoxAt(*g, *home, g_wall, kWallBox);
         if (Changed(wallLooks.back(), look) > 150) {
             wallLooks.push_back(look);
             Keep(*g, "town_wall_" + std::to_string(wallLooks.size()) + ".png");
         }
-        // A letter the town sends is put away.
-        if (ParchmentOverView(*g)) Press(XK_Escape);
-        const std::vector<uint32_t> brewing = BoxAt(*g, bx, by, 40, 90, 40, 0);
-        breweryChanges.push_back(Changed(breweryLast, brewing));
+        const std::vector<uint32_t> brewing = BoxAt(*g, *home, g_brewery, kBreweryBox);
+        breweryChanges.push_back(SteamMoved(breweryLast, brewing));
         breweryLast = brewing;
-        const std::vector<uint32_t> yard = BoxAt(*g, yx, yy, 70, 100, 30, 0);
+        const std::vector<uint32_t> yard = BoxAt(*g, *home, g_yard, kYardBox);
         yardChanges.push_back(Changed(yardLast, yard));
         yardLast = yard;
         if (yardChanges.size() == 6) Keep(*g, "town_yard_working.png");
-        SleepMs(500);
     }
     EXPECT_TRUE(fireSeen) << "no flames over the house; most " << mostFlames << " against " << flamesBefore;
     EXPECT_GE(fieldLooks.size(), 3u) << "the field did not grow through two stages";
-    // Passers-by and the town's changes may cross it now and then; a working
-    // brewery's steam changes it between any two grabs.
+    // A working brewery's steam moves between any two grabs; passers-by and
+    // the town's changes move the rest of its box, and a white bird may
+    // cross it now and then.
     ASSERT_FALSE(breweryChanges.empty());
     std::nth_element(breweryChanges.begin(), breweryChanges.begin() + breweryChanges.size() / 2, breweryChanges.end());
-    EXPECT_LT(breweryChanges[breweryChanges.size() / 2], 30) << "the rival's brewery works";
+    EXPECT_LT(breweryChanges[breweryChanges.size() / 2], 10) << "the rival's brewery steams";
     // The yard's carpenters and crane move between any two grabs while it
     // builds; an idle yard stands still.
     std::nth_element(yardChanges.begin(), yardChanges.begin() + yardChanges.size() / 2, yardChanges.end());

@@ -158,8 +158,21 @@ protected:
         if (!Await(SavesBoardShown)) return ::testing::AssertionFailure() << "no load screen; " << Log();
         Click(500, 146);
         Click(500, 146);
-        if (!Await(loaded, 60)) return ::testing::AssertionFailure() << "the loaded game did not show; " << Log();
-        return ::testing::AssertionSuccess();
+        // On a loaded machine the program may take the two clicks for two
+        // single ones: while the board still shows a few grabs on, they are
+        // given again.
+        for (int tries = 0, boardShown = 0; tries < 60 && m_program.Running(); ++tries) {
+            std::optional<Grab> g = TakeGrab();
+            if (g && loaded(*g)) return ::testing::AssertionSuccess();
+            boardShown = g && SavesBoardShown(*g) ? boardShown + 1 : 0;
+            if (boardShown == 3) {
+                Click(500, 146);
+                Click(500, 146);
+                boardShown = 0;
+            }
+            SleepMs(300);
+        }
+        return ::testing::AssertionFailure() << "the loaded game did not show; " << Log();
     }
     // The title's "Cargar partida".
     static constexpr int kTitleLoadX = 240, kTitleLoadY = 312;

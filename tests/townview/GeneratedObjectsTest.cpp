@@ -464,6 +464,13 @@ TEST_F(GeneratedObjectsTest, EveryWorkshopFarmWallAndTreePlaysWhatItsFilesHold) 
         g_FrameClock.gameClock += 10000;
         tree->AdvanceFrame();
         EXPECT_NE(tree->GetPhase(), phase) << i;
+        // Below the detail level that switches it on, a tree stands still.
+        CAnimatedScenery::SetDetailSwitch(false);
+        tree->UpdateAnimated();
+        EXPECT_FALSE(tree->IsAnimated()) << i;
+        CAnimatedScenery::SetDetailSwitch(true);
+        tree->UpdateAnimated();
+        EXPECT_TRUE(tree->IsAnimated()) << i;
         ++trees;
     }
     EXPECT_EQ(trees, 4u);

@@ -5,9 +5,12 @@
 
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
+#include "townview/ProductionBuildings.h"
 #include "townview/TextureCache.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -151,7 +154,8 @@ TEST(AnimationTracks, StoppedTrackUpdatesButIsNotDrawn) {
     test::WritePicture(dir.File("blue.tga"), 16, 16, 0xFF0000FF);
     int blue = 0;
     ASSERT_TRUE(CTextureCache::GetTexture("blue.tga", blue, 0, 0, -1));
-    CStdObjData data;
+    CStdObjData data; // one tile: its only strip stands at the cell's point
+    data.footprintLeft = data.footprintRight = 1;
     data.strips = {{0, 0, 40, 40}};
     data.tracks.resize(3);
     // Track 0: two sequences at columns 0 and 20; track 1 one at 10; track 2 none.
@@ -182,6 +186,63 @@ TEST(AnimationTracks, StoppedTrackUpdatesButIsNotDrawn) {
     DrawAnimationTracks(0, 40, 1, data, controllers);       // no strip 1: nothing, no fault
     FreePartTables(data.tracks[0]);
     EXPECT_TRUE(data.tracks[0].empty());
+    CTextureCache::Clear();
+}
+
+TEST(AnimationTracks, FramesStandOnTheRightEdgeStripsTheyBelongTo) {
+    test::TempDir dir(true);
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    CTextureCache::Clear();
+    test::WritePicture(dir.File("red.tga"), 16, 16, 0xFFFF0000);
+    int red = 0;
+    ASSERT_TRUE(CTextureCache::GetTexture("red.tga", red, 0, 0, -1));
+    // A 1 x 2 building 20 wide: strip 0 (image columns 0..9) is the anchor,
+    // strip 1 (columns 10..19) the right front edge, drawn one strip width
+    // right of its cell's point. A frame near that strip's right edge
+    // covers image columns 16..18, rows 36..39 of the screen.
+    const auto shape = [&](CStdObjData& d) {
+        d.footprintLeft = 1;
+        d.footprintRight = 2;
+        d.width = d.height = 20;
+        d.strips = {{0, 0, 10, 20}, {10, 0, 10, 20}};
+    };
+    ByteWriter w;
+    WritePartTable(w, {{100, 0}, 16, 16, {{0, 0, 3, 4}}, "", 0});
+    const auto frameTable = [&] {
+        ByteReader r(w.Data());
+        auto t = std::make_unique<CSpritePartTable>();
+        EXPECT_TRUE(t->Load(r, red, -1));
+        return t;
+    };
+    CStdObjData tracked;
+    shape(tracked);
+    tracked.tracks.resize(1);
+    tracked.tracks[0].push_back(frameTable());
+    FakeController playing(0, 0);
+    IAnimController* controllers[] = {&playing};
+    // The sawmill draws its sawyer's resting frame by hand.
+    shape(CSaegewerk::Look(0));
+    CSaegewerk::Tables()[3] = frameTable();
+    CSaegewerk mill;
+
+    const std::pair<const char*, std::function<void(int, int, int)>> draws[] = {
+        {"a track", [&](int x, int y, int s) { DrawAnimationTracks(x, y, s, tracked, controllers); }},
+        {"a hand-animated part", [&](int x, int y, int s) { mill.DrawStrip(x, y, s); }},
+    };
+    for (const auto& [what, draw] : draws) {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetConstantColor(0xFF000000);
+        rdx_FillSolidRect(0, 0, 64, 64);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        // Strip 1's cell at (30, 40): the strip stands at columns 40..49.
+        draw(30, 40, 1);
+        draw(30, 40, 0); // the frame lies beyond strip 0: nothing
+        for (int x = 30; x < 56; ++x) {
+            const bool onFrame = x >= 46 && x < 49;
+            EXPECT_EQ(test::PixelAt(x, 37) & 0xFFFFFF, onFrame ? 0xFF0000u : 0u) << what << " at column " << x;
+        }
+    }
+    mill.ReleaseData(); // its look and tables
     CTextureCache::Clear();
 }
 
