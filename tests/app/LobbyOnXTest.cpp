@@ -338,9 +338,11 @@ TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     ASSERT_TRUE(seats) << "the second player was not seated; " << Log();
 
     Click(640, 540);   // "Jugar"
-    ASSERT_TRUE(Await(TownShown, 60)) << "the game did not show; " << Log();
-    // The first player's turn is announced over his town.
-    std::optional<Grab> turn = Await([](const Grab& g) { return TownShown(g) && TurnNoticeShown(g); });
+    // The first player's turn is announced over his town. The notice is
+    // what tells the game from the lobby: a home town built up to its
+    // walls can show too little meadow for the view's own check.
+    std::optional<Grab> turn =
+        Await([](const Grab& g) { return !BoardShown(g) && TurnNoticeShown(g); }, 60);
     if (std::optional<Grab> g = TakeGrab()) Keep(*g, "hotseat_game.png");
     ASSERT_TRUE(turn) << "no turn notice; " << Log();
     EXPECT_TRUE(m_program.Running()) << Log();
