@@ -203,10 +203,13 @@ protected:
     void PlayDaysAndSaveAlike(XProgram& joiner, const Grab& hostGame, int days, const std::string& name,
                               const std::string& shots) {
         for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
+        if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_speed.png");
         std::vector<uint8_t> date = DateStrip(hostGame);
         for (int day = 0; day < days; ++day) {
             std::optional<Grab> next =
                 Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
+            if (!next)
+                if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_stalled.png");
             ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
             date = DateStrip(*next);
         }
