@@ -203,10 +203,13 @@ protected:
     void PlayDaysAndSaveAlike(XProgram& joiner, const Grab& hostGame, int days, const std::string& name,
                               const std::string& shots) {
         for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
+        if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_speed.png");
         std::vector<uint8_t> date = DateStrip(hostGame);
         for (int day = 0; day < days; ++day) {
             std::optional<Grab> next =
                 Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
+            if (!next)
+                if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_stalled.png");
             ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
             date = DateStrip(*next);
         }
@@ -385,12 +388,13 @@ JoinedPlayer SecondHomeTown() {
 
 } // namespace
 
-// Off: both machines now save the same game (the headless guard of the
-// lobby's tests shows it day by day), but the two programs' run, with the
-// world's first seventy days on each and a day of play, took four to five
-// minutes on a machine loaded by other builds, far beyond two; and once,
-// on a quieter machine, the host's date did not move within the wait for
-// the first day, which is not yet understood.
+// Off: both machines save the same game (the headless guard of the
+// lobby's tests shows it day by day), and the run takes about ninety
+// seconds on a machine loaded by other builds; but once the host's date
+// did not move within the wait for the first day, and why is not yet
+// known. At the slowest speed, the one a new game starts with, a day
+// outlasts that wait: the speed keys may have gone unheard. The grabs
+// "lobby_new_speed.png" and "lobby_new_stalled.png" tell it next time.
 TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     const JoinedPlayer town = SecondHomeTown();
     ASSERT_GT(town.townX, 0) << "no second home town on the standard map";
