@@ -4,6 +4,7 @@
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/FrameClock.h"
+#include "creatures/SiegeEngines.h"
 #include "creatures/Soldiers.h"
 #include "kit/PrinceArmy.h"
 #include "sim/GameState.h"
@@ -66,6 +67,23 @@ TEST_F(SiegeOnData, TheRamRollsUpToTheGateWhileTheBreachHolds) {
         if (const CSiegeView* siege = view->GetSiegeView()) nearest = std::min(nearest, siege->GetRamDistance());
     }
     EXPECT_LE(nearest, 4) << "the ram's nearest to the tile before the gate";
+}
+
+// Before the walls the ram takes to striking the gate. Off for now: on the
+// generated maps the straight road makes the ram zig-zag across the tile
+// where a ladder carrier stands with his ladder, and the ram will not roll
+// over a man; the road before the gate has to keep the ram's lane clear of
+// that tile first.
+TEST_F(SiegeOnData, DISABLED_TheRamStrikesTheGateWhileTheBreachHolds) {
+    ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
+    bool struck = false;
+    for (int t = 0; t < 1200 && !struck && Army() && !Army()->breachOpen && !HasFatalFailure(); ++t) {
+        Tick();
+        const CSiegeView* siege = view->GetSiegeView();
+        const auto* ram = siege ? dynamic_cast<const CRammbock*>(siege->RamFigure()) : nullptr;
+        struck = ram && ram->GetSequence() == CSiegeEngine::kWorking;
+    }
+    EXPECT_TRUE(struck) << "the ram never struck the gate";
 }
 
 // The breach open, the town's swordsmen come out at it and meet the
