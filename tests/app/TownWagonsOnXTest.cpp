@@ -36,11 +36,12 @@ constexpr uint8_t kKindBarn = 39;
 constexpr uint8_t kGrain = 0;
 // The convoy: five loads of grain, under the lowest escort.
 constexpr uint8_t kLoads = 5;
-// The game's pace: a tick every 1.17 s. The carriage then takes some five
-// minutes for its road, a few pixels a second: it is still near the road's
-// start when the loaded game has been scrolled there, and it is seen to
-// move within seconds.
-constexpr uint32_t kPace = 1170;
+// The game's pace: a tick every 0.4 s. The carriage then takes some two
+// minutes for its road, about ten pixels a second. It sets out from the
+// road's inner end among the houses, where roofs and walls hide it, and
+// comes out through the gate onto the open road within seconds; it is still
+// on the part of the road in view while it is watched.
+constexpr uint32_t kPace = 400;
 // Pixels along the road between two samples, and the least drive seen.
 constexpr int kSampleStep = 4, kLeastDrive = 60;
 
@@ -169,35 +170,43 @@ TEST_F(TownWagonsOnX, AConvoyFromTheStablesDrivesItsCarriageOutAlongARoad) {
     SCOPED_TRACE(testing::Message() << "road " << road << " from " << start.x << ", " << start.y << ", on the screen "
                                     << samples[0].x << ", " << samples[0].y);
 
-    // The carriage has come a little way from the road's start.
+    // The carriage is still near the road's inner start, maybe hidden by
+    // the houses and walls; it is watched until it has driven out a way.
     const std::optional<Grab> before = TakeGrab();
     ASSERT_TRUE(before) << Log();
     Keep(*before, "town_wagon_start.png");
     // The front-most place along the road that changed like a carriage
-    // since the first grab: it moves on along the road, grab by grab.
+    // since the first grab (a brown carriage on the earth road changes only
+    // part of its box): it moves on along the road, grab by grab.
     const auto front = [&](const Grab& g) {
         int at = -1;
         for (size_t i = 0; i < samples.size(); ++i)
-            if (ChangedAround(*before, g, samples[i]) >= 35) at = int(i);
+            if (ChangedAround(*before, g, samples[i]) >= 20) at = int(i);
         return at;
     };
+    // Townsfolk walk the gate roads too and flicker in and out: the carriage
+    // is the last steady run of fronts, each a little on from the one before.
     std::vector<int> fronts;
+    size_t runStart = 0;
+    const auto driven = [&] { return fronts.empty() ? 0 : (fronts.back() - fronts[runStart]) * kSampleStep; };
     std::optional<Grab> last;
-    for (int i = 0; i < 20 && (fronts.empty() || (fronts.back() - fronts.front()) * kSampleStep < kLeastDrive); ++i) {
+    for (int i = 0; i < 45 && driven() < kLeastDrive; ++i) {
         SleepMs(700);
         last = TakeGrab();
         ASSERT_TRUE(last) << Log();
-        if (const int f = front(*last); f >= 0) fronts.push_back(f);
+        if (const int f = front(*last); f >= 0) {
+            // A carriage neither goes back nor leaps ahead between grabs.
+            if (!fronts.empty() && (f < fronts.back() - 3 || f > fronts.back() + 10)) runStart = fronts.size();
+            fronts.push_back(f);
+        }
     }
     ASSERT_TRUE(last);
     Keep(*last, "town_wagon_driving.png");
     ASSERT_GE(fronts.size(), 2u) << "nothing like a carriage moved on the road; " << Log();
     std::string seen;
     for (int f : fronts) seen += " " + std::to_string(f * kSampleStep);
-    for (size_t i = 1; i < fronts.size(); ++i)
-        EXPECT_GE(fronts[i], fronts[i - 1] - 3) << "the carriage went back along the road:" << seen;
-    EXPECT_GE((fronts.back() - fronts.front()) * kSampleStep, kLeastDrive)
-        << "the carriage drove too little (pixels along the road):" << seen;
+    EXPECT_GE(fronts.size() - runStart, 3u) << "nothing drove steadily along the road:" << seen;
+    EXPECT_GE(driven(), kLeastDrive) << "the carriage drove too little (pixels along the road):" << seen;
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
