@@ -162,11 +162,18 @@ TEST_F(TownFiguresShownTest, ACarriageDrivesEveryLegOfItsRoadWhole) {
             for (size_t i = 1; i < road.size(); ++i) whole += CKutsche::LegLength(road[i - 1], road[i]);
             EXPECT_GE(length, whole - whole / 8) << "the road counts its legs whole";
             Point was{k->WholeX(), k->WholeY()};
+            bool takenOff = false;
             for (int step = 0; step <= 255 && !HasFailure(); ++step) {
                 e.SetU8At(wagon::kCountdown, uint8_t(arriving ? 255 - step : step));
                 CKutsche::RefreshAll();
                 g_FrameClock.gameClock += 1000;
                 view->GetCreatures().UpdateAll();
+                if (step == 255 && CKutsche::First() == nullptr) {
+                    // A road that ends far outside the view (a gate road
+                    // runs to the map's top) loses its carriage there.
+                    takenOff = true;
+                    break;
+                }
                 ASSERT_EQ(CKutsche::First(), k) << "the carriage drives on at step " << step;
                 const Point at{k->WholeX(), k->WholeY()};
                 SCOPED_TRACE(testing::Message() << "step " << step << " at " << at.x << ", " << at.y);
@@ -184,8 +191,9 @@ TEST_F(TownFiguresShownTest, ACarriageDrivesEveryLegOfItsRoadWhole) {
                 was = at;
             }
             const Point& end = arriving ? road.back() : road.front();
-            EXPECT_LE(CKutsche::LegLength(was, end), 2u) << "the road ends at " << end.x << ", " << end.y;
-            view->GetCreatures().RemoveAt(k->GetSlot());
+            EXPECT_LE(CKutsche::LegLength(was, end), takenOff ? length / 255 + 2 : 2u)
+                << "the road ends at " << end.x << ", " << end.y;
+            if (!takenOff) view->GetCreatures().RemoveAt(k->GetSlot());
         }
     EXPECT_TRUE(downTheScreen) << "the town's roads run down the screen too";
     EXPECT_GE(driven.size(), 2u);
