@@ -15,6 +15,8 @@
 #include "world/TownMapFile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 using namespace velmora;
@@ -55,19 +57,29 @@ struct Mover {
 // here and there, a walking figure a patch.
 std::vector<Mover> Movers(const Grab& a, const Grab& b) {
     constexpr int kW = 24, kH = 40;
+    // Running sums over the view of the changed pixels, of their x and of
+    // their y: a cell's count and middle in four reads each.
+    constexpr int kCols = kViewRight - kViewLeft + 1, kRows = kViewBottom - kViewTop + 1;
+    std::vector<int> count(size_t(kCols) * kRows), sumX(count.size()), sumY(count.size());
+    const auto at = [](int x, int y) { return size_t(y - kViewTop) * kCols + size_t(x - kViewLeft); };
+    for (int y = kViewTop + 1; y < kViewBottom + 1; ++y)
+        for (int x = kViewLeft + 1; x < kViewRight + 1; ++x) {
+            const uint8_t *p = a.At(x - 1, y - 1), *q = b.At(x - 1, y - 1);
+            const bool moved = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+            const size_t i = at(x, y), up = at(x, y - 1), left = at(x - 1, y), corner = at(x - 1, y - 1);
+            count[i] = moved + count[up] + count[left] - count[corner];
+            sumX[i] = (moved ? x - 1 : 0) + sumX[up] + sumX[left] - sumX[corner];
+            sumY[i] = (moved ? y - 1 : 0) + sumY[up] + sumY[left] - sumY[corner];
+        }
+    const auto box = [&](const std::vector<int>& sums, int left, int top) {
+        return sums[at(left + kW, top + kH)] - sums[at(left, top + kH)] - sums[at(left + kW, top)] + sums[at(left, top)];
+    };
     std::vector<Mover> found;
     for (int top = kViewTop + 8; top + kH < kViewBottom - 8; top += kH / 2)
         for (int left = kViewLeft + 8; left + kW < kViewRight - 8; left += kW / 2) {
             if (!InView(left + kW / 2, top + kH / 2, 0)) continue;
-            int n = 0, sx = 0, sy = 0;
-            for (int y = top; y < top + kH; ++y)
-                for (int x = left; x < left + kW; ++x) {
-                    const uint8_t *p = a.At(x, y), *q = b.At(x, y);
-                    if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60) continue;
-                    ++n, sx += x, sy += y;
-                }
             // Aim at the middle of what moved: the figure's body.
-            if (n > 40) found.push_back({sx / n, sy / n, n});
+            if (const int n = box(count, left, top); n > 40) found.push_back({box(sumX, left, top) / n, box(sumY, left, top) / n, n});
         }
     std::sort(found.begin(), found.end(), [](const Mover& l, const Mover& r) { return l.pixels > r.pixels; });
     // Neighbouring cells see the same figure: keep the busiest.
@@ -78,6 +90,18 @@ std::vector<Mover> Movers(const Grab& a, const Grab& b) {
             apart.push_back(m);
     return apart;
 }
+
+// A grab and when it was taken: the middle of its taking.
+using Clock = std::chrono::steady_clock;
+struct Timed {
+    Grab grab;
+    Clock::time_point when;
+};
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+// From the click's sending to the program's next frame handling it.
+constexpr double kClickTravels = 0.05;
 
 // A second office of the player, in the first other town.
 uint8_t g_secondTown = 0xFF;
@@ -93,24 +117,69 @@ protected:
     // The server starts in SetUp, before the test's body: the walk through
     // the town and the scroll to the office take longer than its default.
     TownPeopleOnX() { m_serverSeconds = 600; }
+    std::optional<Timed> TimedGrab() {
+        const Clock::time_point start = Clock::now();
+        std::optional<Grab> g = TakeGrab();
+        if (!g) return std::nullopt;
+        return Timed{std::move(*g), start + (Clock::now() - start) / 2};
+    }
     // Clicks a figure near (x, y) and waits for a bubble; the grab with it.
-    // A click that finds a building behind the figure opens its window over
-    // the town instead (its paper is no bubble's): that window is closed.
+    // A click that finds a building behind the figure opens its menu, and
+    // maybe its window or its inside's picture, over the town instead: that
+    // is put away again, also when it comes only after the wait.
     std::optional<Grab> ClickForBubble(const Grab& was, int x, int y) {
         Move(x, y);
         Click(x, y);
         std::optional<Grab> seen = Await(
             [&](const Grab& g) {
                 const int paper = NewPaper(was, g);
-                return (paper > 300 && paper < 15000) || ParchmentOverView(g);
+                return (paper > 300 && paper < 15000) || SomethingOpened(was, g);
             },
-            4);
-        if (seen && !ParchmentOverView(*seen)) return seen;
-        if (seen) {
-            Press(XK_Escape);
-            Await([](const Grab& g) { return !ParchmentOverView(g); }, 10);
-        }
+            8);
+        if (seen && !SomethingOpened(was, *seen)) return seen;
+        PutAway(was);
         return std::nullopt;
+    }
+
+private:
+    // The build button on the command row: the build menu takes the side
+    // panel's place and puts away the building's menu and picture with it;
+    // it covers nothing of the town, so it may stay.
+    static constexpr int kBuildButtonX = 681, kBuildButtonY = 340;
+
+    static bool SomethingOpened(const Grab& was, const Grab& g) {
+        return ParchmentOverView(g) || Changed(was, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
+    }
+    // Closes what a click opened: a window over the town, or a building's
+    // menu (with its picture over the town) that took the side panel.
+    void PutAway(const Grab& was) {
+        bool built = false;
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<Grab> now = PanelAtRest();
+            if (!now) return;
+            if (ParchmentOverView(*now)) {
+                Press(XK_Escape);
+            } else if (!built && SomethingOpened(was, *now)) {
+                Move(kBuildButtonX, kBuildButtonY);
+                Click(kBuildButtonX, kBuildButtonY);
+                built = true;
+            } else {
+                return;
+            }
+        }
+    }
+    // The side menus slide, one rolling up before the next unrolls: the
+    // grab once the side panel has stayed as it is for a second.
+    std::optional<Grab> PanelAtRest() {
+        SleepMs(500);
+        std::optional<Grab> last = TakeGrab();
+        for (int i = 0; i < 40 && last; ++i) {
+            SleepMs(1000);
+            std::optional<Grab> now = TakeGrab();
+            if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
+            last = now;
+        }
+        return last;
     }
 };
 
@@ -140,17 +209,27 @@ TEST_F(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
     Keep(*after, "town_people.png");
     EXPECT_GE(movers.size(), 4u) << "hardly anyone walks the home town";
 
-    // A walking citizen clicked speaks too.
+    // A walking citizen clicked speaks too. He walks on while the grabs
+    // are read and the click travels: he is aimed at where his last two
+    // steps between three grabs carry him by the time of the click, one
+    // walker for each set of grabs.
     std::optional<Grab> citizen;
-    for (int tries = 0, clicks = 0; tries < 8 && clicks < 24 && !citizen; ++tries) {
-        std::optional<Grab> a = TakeGrab();
-        SleepMs(300);
-        std::optional<Grab> b = TakeGrab();
-        ASSERT_TRUE(a && b) << Log();
-        for (const Mover& m : Movers(*a, *b)) {
-            if (citizen || ++clicks > 24) break;
-            citizen = ClickForBubble(*b, m.x, m.y);
+    for (int tries = 0; tries < 24 && !citizen; ++tries) {
+        std::optional<Timed> a = TimedGrab(), b = TimedGrab(), c = TimedGrab();
+        ASSERT_TRUE(a && b && c) << Log();
+        const std::vector<Mover> first = Movers(a->grab, b->grab), second = Movers(b->grab, c->grab);
+        if (second.empty()) continue;
+        const Mover& now = second[size_t(tries) % second.size()];
+        const auto was = std::min_element(first.begin(), first.end(), [&](const Mover& l, const Mover& r) {
+            return std::hypot(l.x - now.x, l.y - now.y) < std::hypot(r.x - now.x, r.y - now.y);
+        });
+        double vx = 0, vy = 0;
+        if (was != first.end() && std::hypot(was->x - now.x, was->y - now.y) < 24) {
+            const double step = Seconds(a->when + (b->when - a->when) / 2, b->when + (c->when - b->when) / 2);
+            vx = (now.x - was->x) / step, vy = (now.y - was->y) / step;
         }
+        const double ahead = Seconds(b->when + (c->when - b->when) / 2, Clock::now()) + kClickTravels;
+        citizen = ClickForBubble(c->grab, now.x + int(vx * ahead), now.y + int(vy * ahead));
     }
     if (!citizen)
         if (const std::optional<Grab> missed = TakeGrab()) Keep(*missed, "town_citizen_missed.png");
