@@ -372,15 +372,19 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         const bool made = !mapSetup;
         if (made) mapSetup = std::make_unique<CMapSetup>();
         std::string why;
-        const bool complete = cmd.id == kMapSetupEntry ? mapSetup->ReceiveEntry(cmd, &why)
-                                                       : mapSetup->ReceiveTownName(cmd, &why);
+        bool complete = false;
+        if (cmd.id == kMapSetupEntry)
+            mapSetup->ReceiveEntry(cmd, &why);
+        else
+            complete = mapSetup->ReceiveTownName(cmd, &why);
         if (!why.empty()) {
             Network().ReportDropped("host: message " + std::to_string(cmd.id) + " dropped: " + why);
             if (made) mapSetup.reset();
         }
         if (complete) {
             // The new world is built here from the program's own tables and
-            // the host's commands alone, whatever this machine read before.
+            // the host's commands alone: the tables are read now, as the host
+            // read its own when it started the game.
             LoadChartTables();
             LoadNameLists();
             Transport().MapSetupReceived();

@@ -340,20 +340,28 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
 
 // --- Received from the host ---
 
-bool CMapSetup::ReceiveEntry(const CGameCommand& cmd, std::string* why) {
+void CMapSetup::ReceiveEntry(const CGameCommand& cmd, std::string* why) {
     const int32_t n = cmd.a1;
     const int i = static_cast<int8_t>(CGameCommand::Byte(cmd.a2, 0));
     const uint8_t town = CGameCommand::Byte(cmd.a2, 1);
-    if (n < 0 || n > kMaxEntries) return Refuse(why, "a map of " + std::to_string(n) + " towns");
-    if (i < 0 || i >= n) return Refuse(why, "map entry " + std::to_string(i) + " of " + std::to_string(n));
-    if (town >= kMaxEntries) return Refuse(why, "map entry of town " + std::to_string(town));
+    if (n < 0 || n > kMaxEntries) {
+        Refuse(why, "a map of " + std::to_string(n) + " towns");
+        return;
+    }
+    if (i < 0 || i >= n) {
+        Refuse(why, "map entry " + std::to_string(i) + " of " + std::to_string(n));
+        return;
+    }
+    if (town >= kMaxEntries) {
+        Refuse(why, "map entry of town " + std::to_string(town));
+        return;
+    }
     count = n;
     townIndex[i] = town;
     secondIndex[i] = CGameCommand::Byte(cmd.a2, 2);
     flags[i] = CGameCommand::Byte(cmd.a2, 3);
     fullTrades[i] = static_cast<uint32_t>(cmd.a3);
     reducedTrades[i] = static_cast<uint32_t>(cmd.a4);
-    return i == n - 1;
 }
 
 bool CMapSetup::ReceiveTownName(const CGameCommand& cmd, std::string* why) {

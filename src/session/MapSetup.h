@@ -70,11 +70,14 @@ public:
     void Issue(CGameSession& session, const CGameSettings& settings) const;
 
     // Messages 203 and 204 from the host, as a joining client receives them.
-    // Each returns true when the message tells that the whole setup has
-    // arrived. An entry or name outside the setup (a negative index, an
-    // entry of 40 or more or beyond the count, a count above 40, a town
-    // beyond the table's 40) changes nothing, and `why` says so.
-    bool ReceiveEntry(const CGameCommand& cmd, std::string* why = nullptr);
+    // The host sends every entry, then every name, then the names' end mark:
+    // only the end mark tells that the whole setup has arrived, and
+    // ReceiveTownName returns true for it (the last entry does not: the
+    // names would still be missing). An entry or name outside the setup (a
+    // negative index, an entry of 40 or more or beyond the count, a count
+    // above 40, a town beyond the table's 40) changes nothing, and `why`
+    // says so.
+    void ReceiveEntry(const CGameCommand& cmd, std::string* why = nullptr);
     bool ReceiveTownName(const CGameCommand& cmd, std::string* why = nullptr);
 };
 

@@ -177,8 +177,13 @@ TEST(GameTransfer, TheMapSetupTravelsAsEntriesAndNamePieces) {
     bool complete = false;
     for (const CCommandBlock& p : packets)
         for (const CGameCommand& c : p.Commands())
-            complete = (c.id == kMapSetupEntry ? received.ReceiveEntry(c) : received.ReceiveTownName(c)) || complete;
-    EXPECT_TRUE(complete);
+            if (c.id == kMapSetupEntry) {
+                received.ReceiveEntry(c);
+            } else {
+                EXPECT_FALSE(complete) << "the setup was whole before its last message";
+                complete = received.ReceiveTownName(c);
+            }
+    EXPECT_TRUE(complete) << "the names' end mark completes the setup";
     EXPECT_EQ(received.count, 3);
     EXPECT_EQ(received.fullTrades, map.fullTrades);
     EXPECT_EQ(received.reducedTrades, map.reducedTrades);
@@ -201,8 +206,10 @@ TEST(GameTransfer, TheMapSetupTravelsAsEntriesAndNamePieces) {
         SCOPED_TRACE(c.name);
         CMapSetup copy = received;
         std::string why;
-        const bool done = c.cmd.id == kMapSetupEntry ? copy.ReceiveEntry(c.cmd, &why) : copy.ReceiveTownName(c.cmd, &why);
-        EXPECT_FALSE(done);
+        if (c.cmd.id == kMapSetupEntry)
+            copy.ReceiveEntry(c.cmd, &why);
+        else
+            EXPECT_FALSE(copy.ReceiveTownName(c.cmd, &why));
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(copy.count, received.count);
         EXPECT_EQ(copy.townIndex, received.townIndex);
