@@ -47,6 +47,8 @@ constexpr auto kLoginLimit = std::chrono::seconds(5);
 // A player too many is told why once his first packet arrived, or after
 // this time, whichever comes first.
 constexpr auto kExtraPlayerWait = std::chrono::seconds(2);
+// How long a player turned away is given to read his refusal and go.
+constexpr auto kRefusedLinger = std::chrono::seconds(10);
 // What a client may send. Its machine sends at most one packet of at most
 // 52 commands a pass of its network thread, which rests 10 ms between
 // passes: so one packet every 10 ms (or every pass of the host's thread,
@@ -122,6 +124,8 @@ CNetTransport::~CNetTransport() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_com) {
         for (Network_Connect& c : m_connections) Network_CloseConnect(c);
+        for (Refused& r : m_refused) Network_CloseConnect(r.link);
+        m_refused.clear();
         Network_ShutdownCom(m_com);
         m_com = nullptr;
         Network_Shutdown();
@@ -271,6 +275,8 @@ void CNetTransport::ShutdownNetwork() {
     m_searchBuffer.clear();
     for (Network_Connect& c : m_connections) Network_CloseConnect(c);
     m_connections.clear();
+    for (Refused& r : m_refused) Network_CloseConnect(r.link);
+    m_refused.clear();
     if (m_com) Network_ShutdownCom(m_com);
     m_com = nullptr;
     Network_Shutdown();
@@ -340,6 +346,7 @@ void CNetTransport::NetworkThreadProc() {
         if (slot == 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_listening) AcceptNewClients();
+            DrainRefused();
             HostReceive();
             work = HostSend();
         } else if (slot == -3 || (slot >= 1 && slot < static_cast<int32_t>(kSlotMax))) {
@@ -490,8 +497,26 @@ void CNetTransport::RefuseExtraClient() {
     uint32_t size = 0;
     Network_SendMessage(m_com, w.Data().data(), w.Size(), c, &size);
     Refuse("slot 0: a player too many was turned away");
-    CloseLink(c);
+    Network_FinishSending(c);
+    m_refused.push_back({std::move(c), std::chrono::steady_clock::now()});
+    c = Network_Connect{};
     c.state = kSlotOpen;
+    c.window = kFullWindow;
+}
+
+void CNetTransport::DrainRefused() {
+    std::array<uint8_t, kNetMaxMessage> buffer{};
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_refused, [&](Refused& r) {
+        int result = kNetOk;
+        for (int i = 0; i < 8 && result == kNetOk; ++i) {
+            uint32_t size = 0;
+            result = Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), r.link, &size);
+        }
+        if (result == kNetAgain && now - r.since < kRefusedLinger) return false;
+        Network_CloseConnect(r.link);
+        return true;
+    });
 }
 
 void CNetTransport::CloseLink(Network_Connect& c) {

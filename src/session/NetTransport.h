@@ -164,6 +164,8 @@ private:
     // Host steps.
     void AcceptNewClients();
     void RefuseExtraClient();
+    // Reads the links of players turned away until they close theirs.
+    void DrainRefused();
     void HostReceive();
     bool HostSend();
     void BroadcastTo(uint32_t slot, const CCommandBlock& packet);
@@ -273,6 +275,15 @@ private:
     // Per slot (0 the one that turns players away), when its connection was
     // accepted: a login must arrive within a few seconds.
     std::array<std::chrono::steady_clock::time_point, 8> m_acceptedAt{};
+    // Players turned away: their links are half closed and read until the
+    // player closes his (or for a while), so that a login of his still on
+    // its way is read, not answered with a reset that may swallow the
+    // refusal before he read it.
+    struct Refused {
+        Network_Connect link;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<Refused> m_refused;
     // Per client slot, the packets it may still send before it sends more
     // than the game takes; refilled with the time, up to a burst.
     std::array<uint32_t, 8> m_packetBudget{};

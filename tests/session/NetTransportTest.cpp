@@ -475,6 +475,20 @@ TEST(NetTransport, APlayerTooManyHearsTheFiftySixByteRefusal) {
     EXPECT_EQ(b[0], CGameCommand(kJoinRefused, 1, CNetTransport::kRefusedFull));
     EXPECT_EQ(b[1], CGameCommand(kPlayerLeft, 1, 0xFFFF, 0));
     EXPECT_TRUE(PollUntil([&] { return host->Network().SlotState(0) == CNetTransport::kSlotOpen; }));
+
+    // A busy machine's login comes after the host stopped waiting for it.
+    // The host still reads what he sends until he goes: a link closed on
+    // his words would be reset, and his next packet would fail, so that
+    // his program reports a lost connection instead of the refusal.
+    RawPeer slow;
+    ASSERT_TRUE(slow.Join(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    ASSERT_EQ(slow.Login(), kNetOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(slow.Login(), kNetOk) << "the link was reset";
+    const auto late = slow.Next();
+    ASSERT_TRUE(late) << "the refusal was lost";
+    EXPECT_EQ(late->size(), 56u);
 }
 
 // A client sends what no client may; the host drops it with a message naming

@@ -398,6 +398,13 @@ int Network_ReceiveMessage(NetworkCom*, uint8_t* buffer, size_t capacity, Networ
     return closed ? kNetLost : kNetAgain;
 }
 
+void Network_FinishSending(Network_Connect& record) {
+    const int fd = NetLinkAccess::Fd(record.link);
+    if (fd < 0) return;
+    FlushUnsent(record.link);
+    ::shutdown(fd, SHUT_WR);
+}
+
 void Network_CloseConnect(Network_Connect& record) {
     // What the peer sent and nobody read would make the close a reset, and
     // a reset can throw away what the peer has not read yet: the last words

@@ -87,6 +87,12 @@ struct Network_Connect {
     uint32_t window = 4;
 };
 
+// Sends what is left to send and tells the peer that nothing more will
+// come, keeping the link open for reading: a peer whose words are still on
+// their way meets an open link, not a reset that could swallow the last
+// words he was sent.
+void Network_FinishSending(Network_Connect& record);
+
 int Network_Initialize();
 void Network_Shutdown();
 // The three bytes are kept for the callers' sake; they change nothing.
