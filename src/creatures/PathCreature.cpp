@@ -986,7 +986,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
 
     // 8. The choice at the end of a leg.
     const IsoTile tile = Tile();
-    bool chose = false, attacked = false;
+    bool chose = false, attacked = false, stood = false;
     if (m_walked >= m_leg) {
         const uint16_t lead = s ? s->LeadDistance() : 0xFFFF;
         m_attackRange = m_zeroRange ? 0 : std::min<uint16_t>(lead, o.fighting ? 0xFFFF : kOutsideRange);
@@ -1028,7 +1028,10 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
                     moved = MarchStep(vars, tile.col, tile.row, params.minimum, freeMask, params.hold);
                 }
             }
-            if (!moved && m_walked >= m_leg) Stand(vars);
+            if (!moved && m_walked >= m_leg) {
+                Stand(vars);
+                stood = true;
+            }
         } else {
             // A soldier that took aim right after choosing its next tile
             // (the aim cuts the leg short) holds its weapon up, off its
@@ -1045,7 +1048,11 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
     if (chose) {
         // An attack just begun plays out: its blow or shot is the point
         // of the choice, and the armed advance would cut it off at once.
-        if (!attacked) SettleSequence(vars, params.armed);
+        // An unarmed soldier that found nowhere to go stays standing:
+        // walking him on at once would restart his walk every frame, and
+        // a ladder carrier at his ladder tile would never come to the
+        // standing sequence in which he lowers his ladder.
+        if (!attacked && !(stood && !params.armed)) SettleSequence(vars, params.armed);
         const uint8_t seq = GetSequence();
         if (m_marked && IsMoving(seq) && s) {
             s->UnmarkTile(tile.col, tile.row, mask);

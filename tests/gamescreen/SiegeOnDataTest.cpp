@@ -69,12 +69,11 @@ TEST_F(SiegeOnData, TheRamRollsUpToTheGateWhileTheBreachHolds) {
     EXPECT_LE(nearest, 4) << "the ram's nearest to the tile before the gate";
 }
 
-// Before the walls the ram takes to striking the gate. Off for now: on the
-// generated maps the straight road makes the ram zig-zag across the tile
-// where a ladder carrier stands with his ladder, and the ram will not roll
-// over a man; the road before the gate has to keep the ram's lane clear of
-// that tile first.
-TEST_F(SiegeOnData, DISABLED_TheRamStrikesTheGateWhileTheBreachHolds) {
+// Before the walls the ram takes to striking the gate. Its place before the
+// gate takes in the tile where a ladder carrier brings his ladder, and the
+// ram waits there until he has lowered it: a carrier who walked on the spot
+// at his tile for ever kept the ram from the gate.
+TEST_F(SiegeOnData, TheRamStrikesTheGateWhileTheBreachHolds) {
     ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
     bool struck = false;
     for (int t = 0; t < 1200 && !struck && Army() && !Army()->breachOpen && !HasFatalFailure(); ++t) {

@@ -752,6 +752,30 @@ TEST_F(SoldiersTest, TheLaddersStandAtThePassageAndTheirEscortGoesUp) {
     EXPECT_EQ(near->direction, 160);
 }
 
+// A carrier walking in with his ladder comes to a stop on his ladder tile,
+// turns to the wall and lowers the ladder, which lifts his walk's mark from
+// the tile (the engines wait for it). He used to walk on the spot there for
+// ever, the walk restarted every frame.
+TEST_F(SoldiersTest, ACarrierAtHisLadderTileStopsLowersItAndLiftsHisWalksMark) {
+    Siege().UpdateView();
+    auto* ladder = dynamic_cast<CLeiterSoldat*>(Siege().LadderSoldier(0));
+    ASSERT_NE(ladder, nullptr);
+    const CSiegeView::MapTile at = Siege().LadderTile(0);
+    ladder->PlaySequence(*ladder->GetClassData(), CPathCreature::kSeqWalk);
+    Siege().MarkTile(at.x, at.y, 1);
+    bool lowered = false;
+    for (int f = 0; f < 400 && !(lowered && ladder->GetSequence() != CLeiterSoldat::kSeqLower); ++f) {
+        g_FrameClock.gameClock += 40;
+        view.GetCreatures().UpdateAll();
+        lowered = lowered || ladder->GetSequence() == CLeiterSoldat::kSeqLower;
+        if (ladder->GetSequence() == CLeiterSoldat::kSeqLower) {
+            EXPECT_EQ(ladder->direction, Army().passageDirection);
+        }
+    }
+    EXPECT_TRUE(lowered) << "the ladder was never lowered";
+    EXPECT_EQ(Siege().TileMarks(at.x, at.y) & 1, 0) << "the walk's mark is lifted";
+}
+
 // The carrier at its raised ladder pushes the town's man at the wall's
 // first place: nothing while the town has lost nobody of his kind; once it
 // has, he is pushed off the wall and falls.
