@@ -164,6 +164,24 @@ bool HomeTownMapShown(const Grab& g) {
 // Two programs of one network game, each on a screen of its own.
 class LobbyOnX : public GameOnX {
 protected:
+    // The joiner's "Unirse a una partida" at 127.0.0.1, until it shows what
+    // `joined` tells; that grab, or none. A key the loaded machine doubles
+    // makes the address one the board refuses: its message is answered and
+    // the address typed again.
+    static std::optional<Grab> JoinAtLocalHost(XProgram& joiner, bool (*joined)(const Grab&)) {
+        std::optional<Grab> g;
+        for (int attempt = 0; attempt < 3 && !(g && joined(*g)); ++attempt) {
+            joiner.Click(kActionsX, kJoinY);
+            joiner.Click(kAddressFieldX, kAddressFieldY);
+            for (int i = 0; i < 16; ++i) joiner.Press(XK_BackSpace, 20);
+            for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
+            joiner.Click(kAddressOkX, kAddressOkY);
+            g = joiner.Await([joined](const Grab& x) { return joined(x) || MessageBoxShown(x); }, 60);
+            if (g && !joined(*g) && MessageBoxShown(*g)) joiner.Click(kBoxOkX, kBoxOkY);
+        }
+        if (g && joined(*g)) return g;
+        return std::nullopt;
+    }
     // A saved game of two players hosted by this program for the local
     // network and joined by `joiner` at 127.0.0.1; each takes a merchant in
     // the player list and the host's "Jugar" starts it. `hostGame` is the
@@ -196,11 +214,9 @@ protected:
         ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
         joiner.Click(kKindsX, kInternetY);
         ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
-        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
-        joiner.Click(kAddressFieldX, kAddressFieldY);
-        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
-        joiner.Click(kAddressOkX, kAddressOkY);
-        std::optional<Grab> list = joiner.Await(PlayerListShown, 60);
+        std::optional<Grab> list = JoinAtLocalHost(joiner, PlayerListShown);
+        if (!list)
+            if (std::optional<Grab> g = joiner.TakeGrab()) Keep(*g, "lobby_saved_joiner_list.png");
         ASSERT_TRUE(list) << "the joined program offered no merchant; " << joiner.Log();
         Keep(*list, "lobby_saved_joiner_list.png");
         joiner.Click(kListOkX, kListOkY);
@@ -243,7 +259,7 @@ protected:
                     Keep(*news, shot);
                     return;
                 }
-                std::cout << "[   NOTE   ] no news of the speed after the keys; pressed again\n";
+                std::cout << "[   NOTE   ] no news of the speed after the keys" << (attempt ? "\n" : "; pressed again\n");
             }
             if (std::optional<Grab> g = TakeGrab()) Keep(*g, shot);
         };
@@ -474,19 +490,8 @@ TEST_F(LobbyOnX, ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
     joiner.Click(kKindsX, kInternetY);
     ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
-    // A key the loaded machine doubles makes the address one the board
-    // refuses: its message is answered and the address typed again.
-    std::optional<Grab> lobby;
-    for (int attempt = 0; attempt < 3 && !(lobby && LobbyFieldsShown(*lobby)); ++attempt) {
-        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
-        joiner.Click(kAddressFieldX, kAddressFieldY);
-        for (int i = 0; i < 16; ++i) joiner.Press(XK_BackSpace, 20);
-        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
-        joiner.Click(kAddressOkX, kAddressOkY);
-        lobby = joiner.Await([](const Grab& g) { return LobbyFieldsShown(g) || MessageBoxShown(g); }, 60);
-        if (lobby && MessageBoxShown(*lobby)) joiner.Click(kBoxOkX, kBoxOkY);
-    }
-    ASSERT_TRUE(lobby && LobbyFieldsShown(*lobby)) << "the joined lobby did not open; " << joiner.Log();
+    std::optional<Grab> lobby = JoinAtLocalHost(joiner, LobbyFieldsShown);
+    ASSERT_TRUE(lobby) << "the joined lobby did not open; " << joiner.Log();
     Keep(*lobby, "lobby_new_joiner.png");
     joiner.Click(150, 405);
     for (KeySym key : {XK_J, XK_o, XK_n}) joiner.Press(key);
