@@ -19,6 +19,9 @@
 #include "app/XGrab.h"
 #include "session/SaveBlocks.h"
 
+#include <algorithm>
+#include <iostream>
+
 using namespace velmora::test::xgrab;
 
 namespace {
@@ -113,6 +116,30 @@ std::vector<uint8_t> DateStrip(const Grab& g) {
     return strip;
 }
 
+// The date's dark letters on the wood.
+bool DateWritten(const Grab& g) {
+    int dark = 0;
+    for (int y = 12; y < 32; ++y)
+        for (int x = 660; x < 750; ++x) dark += g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 150;
+    return dark > 100;
+}
+
+// The game screen with its date: the grab a day's change is read from.
+bool GameShown(const Grab& g) { return GameScreenShown(g) && DateWritten(g); }
+
+// The lines of news at the top left of the view, a box of light paper each,
+// one under the other, the newest at the bottom.
+int NewsLines(const Grab& g) {
+    int lines = 0;
+    for (int top = 40; top + 22 <= kViewBottom; top += 22, ++lines) {
+        int paper = 0, all = 0;
+        for (int y = top + 4; y < top + 19; y += 2)
+            for (int x = 12; x < 140; x += 2, ++all) paper += ParchmentPaper(g.At(x, y));
+        if (paper * 100 / all < 40) break;
+    }
+    return lines;
+}
+
 // The save board: the dark list under the name field, which the options
 // do not have.
 bool SaveBoardShown(const Grab& g) {
@@ -137,6 +164,24 @@ bool HomeTownMapShown(const Grab& g) {
 // Two programs of one network game, each on a screen of its own.
 class LobbyOnX : public GameOnX {
 protected:
+    // The joiner's "Unirse a una partida" at 127.0.0.1, until it shows what
+    // `joined` tells; that grab, or none. A key the loaded machine doubles
+    // makes the address one the board refuses: its message is answered and
+    // the address typed again.
+    static std::optional<Grab> JoinAtLocalHost(XProgram& joiner, bool (*joined)(const Grab&)) {
+        std::optional<Grab> g;
+        for (int attempt = 0; attempt < 3 && !(g && joined(*g)); ++attempt) {
+            joiner.Click(kActionsX, kJoinY);
+            joiner.Click(kAddressFieldX, kAddressFieldY);
+            for (int i = 0; i < 16; ++i) joiner.Press(XK_BackSpace, 20);
+            for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
+            joiner.Click(kAddressOkX, kAddressOkY);
+            g = joiner.Await([joined](const Grab& x) { return joined(x) || MessageBoxShown(x); }, 60);
+            if (g && !joined(*g) && MessageBoxShown(*g)) joiner.Click(kBoxOkX, kBoxOkY);
+        }
+        if (g && joined(*g)) return g;
+        return std::nullopt;
+    }
     // A saved game of two players hosted by this program for the local
     // network and joined by `joiner` at 127.0.0.1; each takes a merchant in
     // the player list and the host's "Jugar" starts it. `hostGame` is the
@@ -169,11 +214,9 @@ protected:
         ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
         joiner.Click(kKindsX, kInternetY);
         ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
-        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
-        joiner.Click(kAddressFieldX, kAddressFieldY);
-        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
-        joiner.Click(kAddressOkX, kAddressOkY);
-        std::optional<Grab> list = joiner.Await(PlayerListShown, 60);
+        std::optional<Grab> list = JoinAtLocalHost(joiner, PlayerListShown);
+        if (!list)
+            if (std::optional<Grab> g = joiner.TakeGrab()) Keep(*g, "lobby_saved_joiner_list.png");
         ASSERT_TRUE(list) << "the joined program offered no merchant; " << joiner.Log();
         Keep(*list, "lobby_saved_joiner_list.png");
         joiner.Click(kListOkX, kListOkY);
@@ -188,8 +231,8 @@ protected:
         ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
         Keep(*ready, "lobby_saved_ready.png");
         Click(kLobbyOkX, kLobbyOkY);
-        hostGame = Await(TownShown, 60);
-        std::optional<Grab> joinerGame = joiner.Await(TownShown, 60);
+        hostGame = Await(GameShown, 60);
+        std::optional<Grab> joinerGame = joiner.Await(GameShown, 60);
         if (hostGame) Keep(*hostGame, "lobby_saved_host_game.png");
         if (joinerGame) Keep(*joinerGame, "lobby_saved_joiner_game.png");
         ASSERT_TRUE(hostGame) << "the host's game did not show; " << Log();
@@ -202,12 +245,39 @@ protected:
     // the game; `shots` begins the names of the grabs kept.
     void PlayDaysAndSaveAlike(XProgram& joiner, const Grab& hostGame, int days, const std::string& name,
                               const std::string& shots) {
-        for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
-        if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_speed.png");
+        // Four steps make the slowest speed the fastest, and each step the
+        // game takes is told in a line of news. Keys the game screen was not
+        // yet taking are lost: when no news comes, they are pressed again.
+        // Steps past the fastest change nothing.
+        auto speedUp = [&](const std::string& shot) {
+            std::optional<Grab> before = TakeGrab();
+            const int shown = before ? std::min(NewsLines(*before), 4) : 0;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                for (int step = 0; step < 4; ++step) Press(XK_KP_Add);
+                std::optional<Grab> news = Await([shown](const Grab& g) { return NewsLines(g) > shown; }, 10);
+                if (news) {
+                    Keep(*news, shot);
+                    return;
+                }
+                std::cout << "[   NOTE   ] no news of the speed after the keys" << (attempt ? "\n" : "; pressed again\n");
+            }
+            if (std::optional<Grab> g = TakeGrab()) Keep(*g, shot);
+        };
+        speedUp(shots + "_speed.png");
         std::vector<uint8_t> date = DateStrip(hostGame);
+        auto dayEnded = [&date](const Grab& g) { return GameShown(g) && DateStrip(g) != date; };
         for (int day = 0; day < days; ++day) {
-            std::optional<Grab> next =
-                Await([&date](const Grab& g) { return TownShown(g) && DateStrip(g) != date; }, 120);
+            // A day at the fastest speed outlasts not a fraction of this
+            // wait. If the speed did not rise after all, the keys are
+            // pressed once more and said so; a date that stands still
+            // then fails.
+            std::optional<Grab> next = Await(dayEnded, 60);
+            if (!next) {
+                if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_slow.png");
+                std::cout << "[   NOTE   ] day " << day << " went on past the wait; the speed keys pressed again\n";
+                speedUp(shots + "_speed_again.png");
+                next = Await(dayEnded, 60);
+            }
             if (!next)
                 if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_stalled.png");
             ASSERT_TRUE(next) << "day " << day << " did not end; " << Log();
@@ -215,7 +285,7 @@ protected:
         }
 
         Press(XK_Escape);
-        std::optional<Grab> options = Await([](const Grab& g) { return !TownShown(g); });
+        std::optional<Grab> options = Await(OptionsShown);
         ASSERT_TRUE(options) << "no options; " << Log();
         Keep(*options, shots + "_options.png");
         Click(kOptionsSaveX, kOptionsSaveY);   // "Guardar partida"
@@ -226,7 +296,7 @@ protected:
         for (char c : name) Press(static_cast<KeySym>(XK_a + (c - 'a')));
         if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_save.png");
         Click(kSaveButtonX, kSaveButtonY);   // "Guardar"
-        std::optional<Grab> back = Await(TownShown);
+        std::optional<Grab> back = Await(GameShown);
         if (std::optional<Grab> g = TakeGrab()) Keep(*g, shots + "_host_saved.png");
         ASSERT_TRUE(back) << "not back in the game after the save; " << Log();
         // The data set's folder of saves is spelt "save"; the program finds
@@ -388,14 +458,12 @@ JoinedPlayer SecondHomeTown() {
 
 } // namespace
 
-// Off: both machines save the same game (the headless guard of the
-// lobby's tests shows it day by day), and the run takes about ninety
-// seconds on a machine loaded by other builds; but once the host's date
-// did not move within the wait for the first day, and why is not yet
-// known. At the slowest speed, the one a new game starts with, a day
-// outlasts that wait: the speed keys may have gone unheard. The grabs
-// "lobby_new_speed.png" and "lobby_new_stalled.png" tell it next time.
-TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
+// A new game starts at the slowest speed, a day in two minutes: the test
+// awaits the speed keys' news and, should the date stand past a fast
+// day, presses them again and says so in the log. The grabs
+// "lobby_new_speed.png", "lobby_new_slow.png" and "lobby_new_stalled.png"
+// show how the speed and the date went.
+TEST_F(LobbyOnX, ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     const JoinedPlayer town = SecondHomeTown();
     ASSERT_GT(town.townX, 0) << "no second home town on the standard map";
     XProgram joiner(false);
@@ -422,19 +490,8 @@ TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBot
     ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
     joiner.Click(kKindsX, kInternetY);
     ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
-    // A key the loaded machine doubles makes the address one the board
-    // refuses: its message is answered and the address typed again.
-    std::optional<Grab> lobby;
-    for (int attempt = 0; attempt < 3 && !(lobby && LobbyFieldsShown(*lobby)); ++attempt) {
-        joiner.Click(kActionsX, kJoinY);   // "Unirse a una partida"
-        joiner.Click(kAddressFieldX, kAddressFieldY);
-        for (int i = 0; i < 16; ++i) joiner.Press(XK_BackSpace, 20);
-        for (KeySym key : {XK_1, XK_2, XK_7, XK_period, XK_0, XK_period, XK_0, XK_period, XK_1}) joiner.Press(key);
-        joiner.Click(kAddressOkX, kAddressOkY);
-        lobby = joiner.Await([](const Grab& g) { return LobbyFieldsShown(g) || MessageBoxShown(g); }, 60);
-        if (lobby && MessageBoxShown(*lobby)) joiner.Click(kBoxOkX, kBoxOkY);
-    }
-    ASSERT_TRUE(lobby && LobbyFieldsShown(*lobby)) << "the joined lobby did not open; " << joiner.Log();
+    std::optional<Grab> lobby = JoinAtLocalHost(joiner, LobbyFieldsShown);
+    ASSERT_TRUE(lobby) << "the joined lobby did not open; " << joiner.Log();
     Keep(*lobby, "lobby_new_joiner.png");
     joiner.Click(150, 405);
     for (KeySym key : {XK_J, XK_o, XK_n}) joiner.Press(key);
@@ -457,8 +514,8 @@ TEST_F(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBot
     else if (std::optional<Grab> g = TakeGrab()) Keep(*g, "lobby_new_ready.png");
     ASSERT_TRUE(ready) << "the host's Jugar stayed grey; " << Log();
     Click(kLobbyOkX, kLobbyOkY);   // "Jugar"
-    std::optional<Grab> hostGame = Await(TownShown, 90);
-    std::optional<Grab> joinerGame = joiner.Await(TownShown, 90);
+    std::optional<Grab> hostGame = Await(GameShown, 90);
+    std::optional<Grab> joinerGame = joiner.Await(GameShown, 90);
     if (hostGame) Keep(*hostGame, "lobby_new_host_game.png");
     if (joinerGame) Keep(*joinerGame, "lobby_new_joiner_game.png");
     ASSERT_TRUE(hostGame) << "the host's game did not show; " << Log();
@@ -481,7 +538,7 @@ TEST(LobbyOnX, ASavedNetworkGameIsPlayedOnBothAndSavedAlike) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 
-TEST(LobbyOnX, DISABLED_ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
+TEST(LobbyOnX, ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

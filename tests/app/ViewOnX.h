@@ -34,6 +34,20 @@ inline bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 1
 // The town's meadows fill a good part of the view.
 inline bool TownShown(const Grab& g) { return ViewShare(g, Grass) > 30; }
 
+// The game screen, whatever its view shows: the side panel's plain dark
+// board above and below the little map. The meadows do not tell it for
+// every town: a home town built up to its walls shows little of them, and
+// fog, a storm's rain or the plague tint them.
+inline bool GameScreenShown(const Grab& g) {
+    auto board = [](const uint8_t* p) {
+        return std::abs(p[0] - 43) <= 6 && std::abs(p[1] - 29) <= 6 && std::abs(p[2] - 18) <= 6;
+    };
+    int hits = 0, all = 0;
+    for (int y : {92, 100, 108, 116, 124, 272, 280, 288, 296})
+        for (int x = 530; x < 776; x += 6, ++all) hits += board(g.At(x, y));
+    return hits * 100 / all > 80;
+}
+
 // The share (in percent) of the view's pixels of `after` that show what
 // `before` showed (dx, dy) further on: the figures walk and the water
 // moves, so a scroll by (dx, dy) matches most, not all.
