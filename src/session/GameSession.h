@@ -424,6 +424,10 @@ private:
 
     void SetTimeParams(const CGameCommand& cmd, uint32_t clock);
     void StepSpeed(CGameCommand& cmd);
+    // The speed the world reads (and the options show) follows the tick
+    // length in the executed message, so that every machine changes it at
+    // the same point of the game; a length of no speed level leaves it.
+    void FollowSpeedLevel(uint32_t msPerTick);
     void SyncReport(CGameCommand& cmd);
     void CompareSyncReport(const CGameCommand& report, int32_t slot);
     void AutosaveCheck(uint32_t clock);

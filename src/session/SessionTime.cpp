@@ -106,11 +106,7 @@ void CGameSession::SetTimeParams(const CGameCommand& cmd, uint32_t clock) {
         const uint32_t ms = static_cast<uint32_t>(cmd.a1);
         if (ms <= kSlowestRegularMsPerTick) previousMsPerTick = ms;
         msPerTick = ms;
-        // The speed the world reads follows the tick length here, in the
-        // executed message, so that every machine changes it at the same
-        // point of the game; a length of no speed level leaves it.
-        for (int32_t speed = 0; speed < CGameSettings::kSpeedCount; ++speed)
-            if (kSpeedMsPerTick[speed] == ms) MutableState().settings.gameSpeed = speed;
+        FollowSpeedLevel(ms);
     }
     if (cmd.a2 != -1) fastMsPerTick = static_cast<uint32_t>(cmd.a2);
     if (cmd.a3 != -1 && static_cast<uint32_t>(cmd.a3) != timeMode) {
@@ -160,6 +156,12 @@ void CGameSession::StepSpeed(CGameCommand& cmd) {
     default:
         break;
     }
+    FollowSpeedLevel(msPerTick);
+}
+
+void CGameSession::FollowSpeedLevel(uint32_t ms) {
+    for (int32_t speed = 0; speed < CGameSettings::kSpeedCount; ++speed)
+        if (kSpeedMsPerTick[speed] == ms) MutableState().settings.gameSpeed = speed;
 }
 
 uint32_t CGameSession::GetAutosaveInterval() {

@@ -226,6 +226,8 @@ TEST_F(Session, SpeedMessages) {
         Run(CGameCommand(kStepSpeed, s.a1));
         EXPECT_EQ(TestSession().msPerTick, s.after) << s.a1 << " at " << s.before;
         EXPECT_EQ(TestSession().previousMsPerTick, s.previous) << s.a1 << " at " << s.before;
+        // The speed the world reads and the options show goes with it.
+        EXPECT_EQ(kSpeedMsPerTick[TestSession().State().settings.gameSpeed], s.after) << s.a1 << " at " << s.before;
     }
     // The toggle is rewritten in the record: to slow down, then to resume.
     TestSession().msPerTick = 234;
