@@ -2,8 +2,8 @@
 // a saved one-player game at a quick pace in which his grain farm and a
 // wooden house, ordered as the build menu orders, are just built, a rival's
 // brewery without its business stands beside them, the house catches fire a
-// few days on, the town has begun a new piece of its wall and the yard builds
-// him a ship. All of it lies where the view opens on the town, so nothing is
+// few days on, the town has begun a new piece of its wall (one the old ring
+// does not stand in front of) and the yard builds him a ship. All of it lies where the view opens on the town, so nothing is
 // scrolled. The grabs show the house burning, the field at its growth stages
 // days apart, the rival's brewery still, the wall rising piece by piece and
 // the yard at work.
@@ -127,9 +127,26 @@ bool OrderAlmostBuilt(CGameState& state, CTown& town, uint16_t me, Cell at, uint
     return false;
 }
 
+// Whether a standing piece of the town's walls (its old ring, its gates
+// and towers) is drawn in front of a new wall piece at `at`: it stands
+// lower on the screen, within the piece's box and a tile beside it. Where
+// the new ring runs behind the old one, the old blocks hide the new piece
+// while it rises.
+bool OldRingInFront(const HomeTown& home, const CTown& town, Cell at) {
+    const auto [x, y] = ScreenOf(home, at);
+    size_t steps = 0;
+    for (uint16_t i = town.defenceHead; i < town.Capacity() && steps++ <= town.Capacity(); i = town.buildings[i].next) {
+        const CTownBuilding& b = town.buildings[i];
+        if (b.workLeft != 0) continue;
+        const auto [ox, oy] = ScreenOf(home, {b.row, b.col});
+        if (oy > y && oy - y <= kWallBox.up + kWallBox.down && std::abs(ox - x) < kWallBox.left + kTileWidth) return true;
+    }
+    return false;
+}
+
 // The planned wall piece the view shows whole nearest its middle, clear of
-// what is `taken`, moved to the head of the town's plan: the town begins
-// it first.
+// what is `taken` and not behind the old ring, moved to the head of the
+// town's plan: the town begins it first.
 uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::vector<Area>& taken) {
     uint16_t* best = nullptr;
     int bestDistance = 1 << 30;
@@ -138,7 +155,9 @@ uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::v
          link = &town.buildings[*link].next) {
         const CTownBuilding& b = town.buildings[*link];
         const Cell at{b.row, b.col};
-        if (b.kind != kKindWallPiece || !FreeInView(AreaOf(home, at, kWallBox), kWallBox, taken)) continue;
+        if (b.kind != kKindWallPiece || !FreeInView(AreaOf(home, at, kWallBox), kWallBox, taken) ||
+            OldRingInFront(home, town, at))
+            continue;
         if (const int d = FromTheMiddle(home, at); d < bestDistance) best = link, bestDistance = d;
     }
     if (!best) return kNoBuilding;
@@ -257,6 +276,15 @@ int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return n;
 }
 
+// Grey stone: the wall's blocks, which nothing else rising in the wall's box
+// shows (its site and the ground along the ring are brown, the grass green).
+int Stone(const std::vector<uint32_t>& box) {
+    return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
+        const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b}) < 24 && r >= 90 && r <= 230;
+    }));
+}
+
 // Flame colours: bright, red over green over blue.
 int Flames(const std::vector<uint32_t>& box) {
     return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
@@ -284,12 +312,7 @@ using TownWorksOnX = TownOnX;
 
 } // namespace
 
-// Off: every planned piece of the new wall that the opening view shows whole
-// stands behind the town's old ring, which hides it while it rises and comes
-// down only once the last piece of the new ring is ordered, so the wall's
-// looks come late or not at all on a loaded machine; the fire, the field,
-// the brewery and the yard held in every run that loaded.
-TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
+TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     m_serverSeconds = 600;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
@@ -319,10 +342,14 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
     std::vector<int> yardChanges;
     Keep(*first, "town_works_begun.png");
     std::vector<std::vector<uint32_t>> wallLooks{BoxAt(*first, *home, g_wall, kWallBox)};
+    // The looks of the wall's box in which its stone grew: the piece rising
+    // under its soft top, a part at a time.
+    std::vector<int> wallStone{Stone(wallLooks.back())};
+    int wallRises = 0;
     int mostFlames = 0;
     bool fireSeen = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallLooks.size() < 3)) {
+    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallRises < 2)) {
         std::optional<Grab> g = TakeGrab();
         ASSERT_TRUE(g) << Log();
         // A letter a town sends covers the view: it is put away and the grab
@@ -346,6 +373,8 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
         const std::vector<uint32_t> look = BoxAt(*g, *home, g_wall, kWallBox);
         if (Changed(wallLooks.back(), look) > 150) {
             wallLooks.push_back(look);
+            wallStone.push_back(Stone(look));
+            wallRises += wallStone.back() >= wallStone[wallStone.size() - 2] + 150;
             Keep(*g, "town_wall_" + std::to_string(wallLooks.size()) + ".png");
         }
         const std::vector<uint32_t> brewing = BoxAt(*g, *home, g_brewery, kBreweryBox);
@@ -369,7 +398,9 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
     std::nth_element(yardChanges.begin(), yardChanges.begin() + yardChanges.size() / 2, yardChanges.end());
     EXPECT_GT(yardChanges[yardChanges.size() / 2], 20) << "the yard does not work";
 
-    EXPECT_GE(wallLooks.size(), 3u) << "the wall did not rise piece by piece";
+    std::string stone;
+    for (int n : wallStone) stone += " " + std::to_string(n);
+    EXPECT_GE(wallRises, 2) << "the wall did not rise piece by piece; its stone in the looks:" << stone;
 
     EXPECT_TRUE(m_program.Running()) << Log();
 }
