@@ -25,6 +25,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TownUnit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -187,6 +188,9 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         CTown& town = *state.world.GetTown(homeTown);
         state.world.GetMerchant(me)->cash = 100000000;
         for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
+        // Builders enough that every site in the queue gets its day's work,
+        // the town's own ones as well as the wall piece and the house.
+        town.production[kBuildersUnit].workers = std::max<uint16_t>(town.production[kBuildersUnit].workers, 100);
 
         // Every box the test reads lies apart from the others, so that what
         // one building does is not taken for another's doing.
