@@ -479,7 +479,8 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     // The tavern's chimney smokes: its puffs rise a little between any two
     // grabs.
     std::nth_element(smokeChanges.begin(), smokeChanges.begin() + smokeChanges.size() / 2, smokeChanges.end());
-    EXPECT_GE(smokeChanges[smokeChanges.size() / 2], 8) << "no smoke moves over the tavern's roof";
+    EXPECT_GE(smokeChanges[smokeChanges.size() / 2], 8)
+        << "no smoke moves over the tavern's roof; median " << smokeChanges[smokeChanges.size() / 2];
 
     EXPECT_TRUE(m_program.Running()) << Log();
 }
