@@ -2,10 +2,12 @@
 // a saved one-player game at a quick pace in which his grain farm and a
 // wooden house, ordered as the build menu orders, are just built, a rival's
 // brewery without its business stands beside them, the house catches fire a
-// few days on, the town has begun a new piece of its wall and the yard builds
-// him a ship. All of it lies where the view opens on the town, so nothing is
-// scrolled. The grabs show the house burning, the field at its growth stages
-// days apart, the rival's brewery still, the wall rising piece by piece and
+// few days on, a second wooden house is just ordered, the town has begun a
+// new piece of its wall (one the old ring does not stand in front of) and
+// the yard builds him a ship. All of it lies where the view opens on the
+// town, so nothing is scrolled. The grabs show the house burning, the field
+// at its growth stages days apart, the rival's brewery still, the wall and
+// the second house rising piece by piece, the tavern's chimney smoking and
 // the yard at work.
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/TownUnit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +38,8 @@ using namespace velmora::test::xgrab;
 namespace {
 
 constexpr uint8_t kBrewery = 6, kGrainFarm = 9, kWoodenHouse = 27;
+// The tavern as the town's plan hands it to the view.
+constexpr int kTavernObject = 2;
 constexpr uint8_t kTownPays = 255;
 // Fifteen milliseconds a tick, under four seconds a day: the field grows and
 // the wall rises within the test, and the house burns for a few seconds.
@@ -46,7 +51,7 @@ constexpr uint32_t kFireAfterTicks = 3 * kTicksPerDay;
 struct Cell {
     int row = -1, col = -1;
 };
-Cell g_farm, g_house, g_brewery, g_wall, g_yard;
+Cell g_farm, g_house, g_brewery, g_wall, g_yard, g_rising, g_tavern;
 // Where the shaping of the game stopped short, to say so.
 std::string g_shortOf;
 
@@ -70,6 +75,11 @@ struct Box {
 };
 constexpr Box kFieldBox{60, 40, 60, 30}, kHouseBox{50, 90, 50, 20}, kBreweryBox{40, 90, 40, 0},
     kWallBox{60, 80, 60, 20}, kYardBox{70, 100, 30, 0};
+// The tavern's chimney smoke rises over its roof, right above its anchor;
+// the path and its walkers pass further left.
+constexpr Box kSmokeBox{10, 105, 14, -50};
+// A wooden house's own pixels over its site, clear of the walkers beside it.
+constexpr Box kRisingBox{28, 70, 28, 10};
 
 // A box placed at a cell's anchor on the screen.
 struct Area {
@@ -115,21 +125,42 @@ Cell FreeSiteInView(const HomeTown& home, const CTown& town, uint8_t kind, Box b
     return found;
 }
 
-// The building the merchant ordered at a cell, all but finished.
-bool OrderAlmostBuilt(CGameState& state, CTown& town, uint16_t me, Cell at, uint8_t kind) {
+// The building the merchant ordered at a cell, as the build menu orders it.
+CTownBuilding* Order(CGameState& state, CTown& town, uint16_t me, Cell at, uint8_t kind) {
     ExecuteCommand(state, ToCommand(cmd::OrderBuildingByKind{uint8_t(me), uint8_t(town.index), uint8_t(at.row),
                                                              uint8_t(at.col), kind, 0}));
     for (CTownBuilding& b : town.buildings)
-        if (b.row == at.row && b.col == at.col && b.kind == kind && b.owner == me) {
-            b.workLeft = std::min<uint8_t>(b.workLeft, 1);
-            return true;
-        }
+        if (b.row == at.row && b.col == at.col && b.kind == kind && b.owner == me) return &b;
+    return nullptr;
+}
+
+// The building the merchant ordered at a cell, all but finished.
+bool OrderAlmostBuilt(CGameState& state, CTown& town, uint16_t me, Cell at, uint8_t kind) {
+    CTownBuilding* b = Order(state, town, me, at, kind);
+    if (b) b->workLeft = std::min<uint8_t>(b->workLeft, 1);
+    return b != nullptr;
+}
+
+// Whether a standing piece of the town's walls (its old ring, its gates
+// and towers) is drawn in front of a new wall piece at `at`: it stands
+// lower on the screen, within the piece's box and a tile beside it. Where
+// the new ring runs behind the old one, the old blocks hide the new piece
+// while it rises.
+bool OldRingInFront(const HomeTown& home, const CTown& town, Cell at) {
+    const auto [x, y] = ScreenOf(home, at);
+    size_t steps = 0;
+    for (uint16_t i = town.defenceHead; i < town.Capacity() && steps++ <= town.Capacity(); i = town.buildings[i].next) {
+        const CTownBuilding& b = town.buildings[i];
+        if (b.workLeft != 0) continue;
+        const auto [ox, oy] = ScreenOf(home, {b.row, b.col});
+        if (oy > y && oy - y <= kWallBox.up + kWallBox.down && std::abs(ox - x) < kWallBox.left + kTileWidth) return true;
+    }
     return false;
 }
 
 // The planned wall piece the view shows whole nearest its middle, clear of
-// what is `taken`, moved to the head of the town's plan: the town begins
-// it first.
+// what is `taken` and not behind the old ring, moved to the head of the
+// town's plan: the town begins it first.
 uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::vector<Area>& taken) {
     uint16_t* best = nullptr;
     int bestDistance = 1 << 30;
@@ -138,7 +169,9 @@ uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::v
          link = &town.buildings[*link].next) {
         const CTownBuilding& b = town.buildings[*link];
         const Cell at{b.row, b.col};
-        if (b.kind != kKindWallPiece || !FreeInView(AreaOf(home, at, kWallBox), kWallBox, taken)) continue;
+        if (b.kind != kKindWallPiece || !FreeInView(AreaOf(home, at, kWallBox), kWallBox, taken) ||
+            OldRingInFront(home, town, at))
+            continue;
         if (const int d = FromTheMiddle(home, at); d < bestDistance) best = link, bestDistance = d;
     }
     if (!best) return kNoBuilding;
@@ -155,6 +188,9 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         CTown& town = *state.world.GetTown(homeTown);
         state.world.GetMerchant(me)->cash = 100000000;
         for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
+        // Builders enough that every site in the queue gets its day's work,
+        // the town's own ones as well as the wall piece and the house.
+        town.production[kBuildersUnit].workers = std::max<uint16_t>(town.production[kBuildersUnit].workers, 100);
 
         // Every box the test reads lies apart from the others, so that what
         // one building does is not taken for another's doing.
@@ -163,6 +199,12 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         if (town.grid.site1.IsNone() || !FreeInView(AreaOf(home, yard, kYardBox), kYardBox, taken))
             return void(g_shortOf = "the yard is not in view");
         taken.push_back(AreaOf(home, yard, kYardBox));
+        // The tavern's smoke, where the town's plan put the tavern.
+        for (const Placed& p : home.placed)
+            if (p.type == kTavernObject) g_tavern = {p.row, p.col};
+        if (g_tavern.row < 0 || !FreeInView(AreaOf(home, g_tavern, kSmokeBox), kSmokeBox, taken))
+            return void(g_shortOf = "the tavern's chimney is not in view");
+        taken.push_back(AreaOf(home, g_tavern, kSmokeBox));
 
         // The town lays out a wall ring; the piece the view shows is begun
         // once the player's buildings stand.
@@ -188,6 +230,13 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         ExecuteCommand(state, ToCommand(cmd::ExtendWalls{kTownPays, int32_t(homeTown), 0}));
         if (town.buildings[piece].workLeft == 0) return void(g_shortOf = "the wall piece was not begun");
         g_wall = wall;
+        // A second house, just ordered: the builders raise it over the
+        // days.
+        const Cell rising = FreeSiteInView(home, town, kWoodenHouse, kHouseBox, taken);
+        if (rising.row < 0) return void(g_shortOf = "no site for the second house in view");
+        if (!Order(state, town, me, rising, kWoodenHouse)) return void(g_shortOf = "the second house was not ordered");
+        taken.push_back(AreaOf(home, rising, kHouseBox));
+        g_rising = rising;
         uint16_t houseItem = kNoBuilding;
         for (uint16_t i = 0; i < town.Capacity(); ++i)
             if (town.buildings[i].row == g_house.row && town.buildings[i].col == g_house.col) houseItem = i;
@@ -226,7 +275,8 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
 // Where the buildings' anchors show, to look for them in the grabs kept.
 std::string Placements(const HomeTown& home) {
     std::string text = "anchors on the screen:";
-    for (const auto& [what, c] : {std::pair{"farm", g_farm}, {"house", g_house}, {"brewery", g_brewery}, {"wall", g_wall}, {"yard", g_yard}}) {
+    for (const auto& [what, c] : {std::pair{"farm", g_farm}, {"house", g_house}, {"brewery", g_brewery}, {"wall", g_wall}, {"yard", g_yard},
+                                      {"second house", g_rising}, {"tavern", g_tavern}}) {
         const auto [x, y] = ScreenOf(home, c);
         text += std::string(" ") + what + " " + std::to_string(x) + "," + std::to_string(y);
     }
@@ -257,6 +307,38 @@ int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return n;
 }
 
+// The pixels of a look that differ from the bare site but stood the same in
+// the grab before: what has been built there, not a walker passing.
+int Built(const std::vector<uint32_t>& site, const std::vector<uint32_t>& before, const std::vector<uint32_t>& now) {
+    int n = 0;
+    for (size_t i = 0; i < std::min({site.size(), before.size(), now.size()}); ++i)
+        n += Changed({site[i]}, {now[i]}) > 0 && Changed({before[i]}, {now[i]}) == 0;
+    return n;
+}
+
+// Grey stone: the wall's blocks, which nothing else rising in the wall's box
+// shows (its site and the ground along the ring are brown, the grass green).
+int Stone(const std::vector<uint32_t>& box) {
+    return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
+        const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b}) < 24 && r >= 90 && r <= 230;
+    }));
+}
+
+// Smoke: a light grey, the upper half of the stone's ramp.
+bool Smoky(uint32_t p) {
+    const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    return std::max({r, g, b}) - std::min({r, g, b}) < 24 && r >= 120;
+}
+
+// The pixels of smoke that came, went or moved between two looks.
+int SmokeMoved(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += (Smoky(a[i]) || Smoky(b[i])) && Changed({a[i]}, {b[i]}) > 0;
+    return n;
+}
+
 // Flame colours: bright, red over green over blue.
 int Flames(const std::vector<uint32_t>& box) {
     return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
@@ -284,12 +366,7 @@ using TownWorksOnX = TownOnX;
 
 } // namespace
 
-// Off: every planned piece of the new wall that the opening view shows whole
-// stands behind the town's old ring, which hides it while it rises and comes
-// down only once the last piece of the new ring is ordered, so the wall's
-// looks come late or not at all on a loaded machine; the fire, the field,
-// the brewery and the yard held in every run that loaded.
-TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
+TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     m_serverSeconds = 600;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
@@ -319,10 +396,22 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
     std::vector<int> yardChanges;
     Keep(*first, "town_works_begun.png");
     std::vector<std::vector<uint32_t>> wallLooks{BoxAt(*first, *home, g_wall, kWallBox)};
+    // The looks of the wall's box in which its stone grew: the piece rising
+    // under its soft top, a part at a time.
+    std::vector<int> wallStone{Stone(wallLooks.back())};
+    int wallRises = 0;
+    // The second house's box as its site showed it, and the looks in which
+    // more of it differed from the site than before: the house rising out
+    // of its site, a part at a time.
+    const std::vector<uint32_t> site = BoxAt(*first, *home, g_rising, kRisingBox);
+    std::vector<uint32_t> risingLast = site;
+    std::vector<int> risen{0};
+    std::vector<uint32_t> smokeLast = BoxAt(*first, *home, g_tavern, kSmokeBox);
+    std::vector<int> smokeChanges;
     int mostFlames = 0;
     bool fireSeen = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallLooks.size() < 3)) {
+    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallRises < 2 || risen.size() < 3)) {
         std::optional<Grab> g = TakeGrab();
         ASSERT_TRUE(g) << Log();
         // A letter a town sends covers the view: it is put away and the grab
@@ -346,8 +435,19 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
         const std::vector<uint32_t> look = BoxAt(*g, *home, g_wall, kWallBox);
         if (Changed(wallLooks.back(), look) > 150) {
             wallLooks.push_back(look);
+            wallStone.push_back(Stone(look));
+            wallRises += wallStone.back() >= wallStone[wallStone.size() - 2] + 150;
             Keep(*g, "town_wall_" + std::to_string(wallLooks.size()) + ".png");
         }
+        const std::vector<uint32_t> rising = BoxAt(*g, *home, g_rising, kRisingBox);
+        if (const int built = Built(site, risingLast, rising); built >= risen.back() + 150) {
+            risen.push_back(built);
+            Keep(*g, "town_house_rising_" + std::to_string(risen.size() - 1) + ".png");
+        }
+        risingLast = rising;
+        const std::vector<uint32_t> smoke = BoxAt(*g, *home, g_tavern, kSmokeBox);
+        smokeChanges.push_back(SmokeMoved(smokeLast, smoke));
+        smokeLast = smoke;
         const std::vector<uint32_t> brewing = BoxAt(*g, *home, g_brewery, kBreweryBox);
         breweryChanges.push_back(SteamMoved(breweryLast, brewing));
         breweryLast = brewing;
@@ -369,7 +469,18 @@ TEST_F(TownWorksOnX, DISABLED_AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWal
     std::nth_element(yardChanges.begin(), yardChanges.begin() + yardChanges.size() / 2, yardChanges.end());
     EXPECT_GT(yardChanges[yardChanges.size() / 2], 20) << "the yard does not work";
 
-    EXPECT_GE(wallLooks.size(), 3u) << "the wall did not rise piece by piece";
+    std::string stone;
+    for (int n : wallStone) stone += " " + std::to_string(n);
+    EXPECT_GE(wallRises, 2) << "the wall did not rise piece by piece; its stone in the looks:" << stone;
+
+    std::string built;
+    for (int n : risen) built += " " + std::to_string(n);
+    EXPECT_GE(risen.size(), 3u) << "the second house did not rise out of its site; its pixels off the site:" << built;
+    // The tavern's chimney smokes: its puffs rise a little between any two
+    // grabs.
+    std::nth_element(smokeChanges.begin(), smokeChanges.begin() + smokeChanges.size() / 2, smokeChanges.end());
+    EXPECT_GE(smokeChanges[smokeChanges.size() / 2], 8)
+        << "no smoke moves over the tavern's roof; median " << smokeChanges[smokeChanges.size() / 2];
 
     EXPECT_TRUE(m_program.Running()) << Log();
 }
