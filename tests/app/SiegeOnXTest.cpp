@@ -143,13 +143,11 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
-// The breach open in the save, the loaded game's view taken to it shows
-// the town's green-coated swordsmen and the army's red-coated ones at the
+// The breach open in the save (the load closes it until the game's next
+// tick opens it again), the loaded game's view taken to it shows the
+// town's green-coated swordsmen and the army's red-coated ones at the
 // breach, and their blows: grab after grab both colours move there.
-// Off: in the loaded game the red coats move about the breach but the
-// green ones hardly do (0 to 18 pixels a grab); the fight seen on the null
-// screen (the data set's siege test) does not show here yet.
-TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
+TEST_F(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
     m_serverSeconds = 300;
     g_assemblyCol = g_assemblyRow = -1;
     std::string why;
@@ -202,7 +200,7 @@ TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
 TEST(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
-TEST(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
+TEST(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 #endif
