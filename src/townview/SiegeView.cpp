@@ -87,6 +87,8 @@ constexpr uint32_t kLeaveEveryMs = 1000;
 // The town's swordsmen come out at the breach's tile or the tiles of the
 // three rings around it.
 constexpr int kBreachTiles = 1 + 4 + 8 + 12;
+// The mark a swordsman sets on the tile he stands on or walks to.
+constexpr uint8_t kSwordsmanMark = 2;
 // A ram the reckoning has worn down to this breaks at the next blow.
 constexpr uint32_t kRamLastPoint = 1;
 // The town's shooters by kind: archers, crossbowmen, musketeers.
@@ -434,6 +436,34 @@ void CSiegeView::PlaceDefenders(MapTile at) {
         CCreature* c = Add(t, siegefig::kSwordsman, m_Town | kTownSideBit, kFacing);
         return c && m_View.AddGuardFigure(c, army::kSwordsmen);
     });
+    m_TownBehindBreach = !a->breachOpen && m_View.GetGuardCount(army::kSwordsmen) > 0;
+}
+
+void CSiegeView::TownOutToBreach() {
+    const CFuerst* a = Army();
+    if (!a || !a->breachOpen) return;
+    m_TownBehindBreach = false;
+    if (a->approachCountdown || a->holdingCountdown || a->withdrawalCountdown) return;
+    // A swordsman behind the wall walks only down the army's field, which
+    // ends just behind the breach: the men placed there while it held
+    // would stand behind the wall for good. Those still standing there
+    // are placed anew as a view built on the open breach places them.
+    std::vector<uint16_t> behind;
+    for (int i = 0; i < m_View.GetGuardCount(army::kSwordsmen); ++i) {
+        const CCreature* c = m_View.GetGuardFigure(army::kSwordsmen, i);
+        IsoTile t{};
+        if (c && !IsFallen(c->GetSlot()) && m_View.PixelToTile(c->WholeX(), c->WholeY(), &t) && InsideWalls(t.col, t.row))
+            behind.push_back(c->GetSlot());
+    }
+    for (const uint16_t slot : behind) {
+        // A man who stands holds the mark of his own tile.
+        if (const CCreature* c = m_View.GetCreatures().GetAt(slot)) {
+            IsoTile t{};
+            if (m_View.PixelToTile(c->WholeX(), c->WholeY(), &t)) UnmarkTile(t.col, t.row, kSwordsmanMark);
+        }
+        m_View.OnCreatureRemoved(slot);
+    }
+    if (!behind.empty()) PlaceDefenders(AssemblyTile());
 }
 
 void CSiegeView::SpawnAtBreach() {
@@ -750,6 +780,7 @@ void CSiegeView::TeardownView(bool remove) {
     m_Camp.clear();
     m_NextShot.clear();
     m_Built = false;
+    m_TownBehindBreach = false;
 }
 
 void CSiegeView::UpdateEngines() {
@@ -785,6 +816,7 @@ void CSiegeView::UpdateView() {
         if (!a || !a->IsActive()) return;
         SetupView();
     }
+    if (m_TownBehindBreach) TownOutToBreach();
     UpdateEngines();
     UpdateWallPosts();
     UpdateGunEffects();

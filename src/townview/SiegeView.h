@@ -305,6 +305,9 @@ private:
     void BuildTowardTarget(SiegeTarget target, uint32_t building);
     void PlaceAttackers(MapTile at, bool soldiers);
     void PlaceDefenders(MapTile at);
+    // The town's swordsmen placed behind a breach that then opens (a loaded
+    // game has it closed until its next tick) take their places at it.
+    void TownOutToBreach();
     // Tiles around a start, ring after ring, until `take` has had enough.
     template <class Take> void WalkRings(MapTile at, Take take);
     // The town's soldiers: one more swordsman at the assembly tile while
@@ -330,6 +333,8 @@ private:
     CSiegeField m_Field{*this};
     std::vector<uint8_t> m_Marks;
     bool m_Built = false;
+    // The town's swordsmen were placed behind the closed breach.
+    bool m_TownBehindBreach = false;
     uint32_t m_ViewClock = 0;
 
     uint8_t m_EntryRoad = 0;

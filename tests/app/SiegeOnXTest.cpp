@@ -143,13 +143,11 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
-// The breach open in the save, the loaded game's view taken to it shows
-// the town's green-coated swordsmen and the army's red-coated ones at the
+// The breach open in the save (the load closes it until the game's next
+// tick opens it again), the loaded game's view taken to it shows the
+// town's green-coated swordsmen and the army's red-coated ones at the
 // breach, and their blows: grab after grab both colours move there.
-// Off: in the loaded game the red coats move about the breach but the
-// green ones hardly do (0 to 18 pixels a grab); the fight seen on the null
-// screen (the data set's siege test) does not show here yet.
-TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
+TEST_F(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
     m_serverSeconds = 300;
     g_assemblyCol = g_assemblyRow = -1;
     std::string why;
@@ -175,21 +173,26 @@ TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
     if (std::optional<Grab> seen = sides ? sides : TakeGrab()) Keep(*seen, "siege_breach.png");
     ASSERT_TRUE(sides) << "not both sides at the breach at " << ax << ", " << ay << "; " << Log();
 
-    // The blows: about the breach, red coats and green coats move grab
+    // The blows: about the breach and up the road before it, where the
+    // town's men push the army back, red coats and green coats move grab
     // after grab (the roofs and the grass stand still).
-    const ScreenBox& fight = breach;
+    const ScreenBox fight{breach.left, std::max(ay - 170, kViewTop), breach.right, breach.bottom};
     std::optional<Grab> last = sides;
     int changes = 0;
+    std::string moved;
     for (int i = 0; i < 12 && changes < 3; ++i) {
         std::optional<Grab> now = TakeGrab();
         ASSERT_TRUE(now) << Log();
-        if (MovedIn(*last, *now, fight, ArmyCoat) >= 15 && MovedIn(*last, *now, fight, TownCoat) >= 15) {
+        const int red = MovedIn(*last, *now, fight, ArmyCoat), green = MovedIn(*last, *now, fight, TownCoat);
+        moved += " " + std::to_string(red) + "/" + std::to_string(green);
+        if (red >= 15 && green >= 15) {
             ++changes;
             Keep(*now, "siege_melee_" + std::to_string(changes) + ".png");
         }
         last = now;
     }
-    EXPECT_GE(changes, 3) << "no fight at the breach; " << Log();
+    EXPECT_GE(changes, 3) << "no fight at the breach " << ax << ", " << ay << " (red/green pixels moved a grab:" << moved
+                          << "); " << Log();
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
@@ -197,7 +200,7 @@ TEST_F(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
 TEST(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
-TEST(SiegeOnX, DISABLED_TheSwordsmenFightAtTheOpenBreach) {
+TEST(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 #endif

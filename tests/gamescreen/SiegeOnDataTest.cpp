@@ -7,6 +7,8 @@
 #include "creatures/SiegeEngines.h"
 #include "creatures/Soldiers.h"
 #include "kit/PrinceArmy.h"
+#include "rules/TownBuildings.h"
+#include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
 #include "townview/SiegeView.h"
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -50,6 +55,23 @@ protected:
     const CFuerst* Army() const {
         const CTownGuard& guard = *State().world.GetTownGuard(home);
         return guard.army ? &*guard.army : nullptr;
+    }
+    // The swordsmen of a side in the middle of a blow at a man of the other
+    // within reach; `who` gathers their slots.
+    size_t Striking(bool town, std::set<uint16_t>* who = nullptr) const {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= view->GetCreatures().GetHighestIndex(); ++i) {
+            auto* s = dynamic_cast<CSchwertkaempfer*>(view->GetCreatures().GetAt(uint16_t(i)));
+            const auto* foe = s ? dynamic_cast<const CSchwertkaempfer*>(s->GetTarget()) : nullptr;
+            if (!foe || s->IsDefender() != town || foe->IsDefender() == town || s->IsHit() ||
+                s->GetSequence() != CPathCreature::kSeqAim)
+                continue;
+            const int64_t dx = foe->WholeX() - s->WholeX(), dy = (foe->WholeY() - s->WholeY()) * 34 / 22;
+            if (dx * dx + dy * dy > CSchwertkaempfer::kStrikeReach) continue;
+            ++n;
+            if (who) who->insert(s->GetSlot());
+        }
+        return n;
     }
     CLightningView* view = nullptr;
     uint8_t home = 0;
@@ -92,26 +114,12 @@ TEST_F(SiegeOnData, AtTheOpenBreachTheSwordsmenFightAndFallAsTheGameLosesThem) {
     ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
     test::RunAsLonePlayer(State(), 30000, [&] { return !Army() || Army()->breachOpen; });
     ASSERT_TRUE(Army() && Army()->breachOpen && Army()->IsActive()) << "the breach never opened";
-    // A swordsman of a side in the middle of a blow at a man of the other.
-    auto striking = [&](bool town) {
-        size_t n = 0;
-        for (uint32_t i = 1; i <= view->GetCreatures().GetHighestIndex(); ++i) {
-            auto* s = dynamic_cast<CSchwertkaempfer*>(view->GetCreatures().GetAt(uint16_t(i)));
-            const auto* foe = s ? dynamic_cast<const CSchwertkaempfer*>(s->GetTarget()) : nullptr;
-            if (!foe || s->IsDefender() != town || foe->IsDefender() == town || s->IsHit() ||
-                s->GetSequence() != CPathCreature::kSeqAim)
-                continue;
-            const int64_t dx = foe->WholeX() - s->WholeX(), dy = (foe->WholeY() - s->WholeY()) * 34 / 22;
-            n += dx * dx + dy * dy <= CSchwertkaempfer::kStrikeReach;
-        }
-        return n;
-    };
     bool town = false, army = false;
     uint32_t armyMost = 0, armyLeast = 0xFFFF;
     for (int t = 0; t < 600 && Army() && Army()->IsActive() && !HasFatalFailure(); ++t) {
         Tick();
-        town = town || striking(true) > 0;
-        army = army || striking(false) > 0;
+        town = town || Striking(true) > 0;
+        army = army || Striking(false) > 0;
         if (!Army()) break;
         armyMost = std::max(armyMost, Army()->Attackers(0));
         armyLeast = std::min(armyLeast, Army()->Attackers(0));
@@ -129,6 +137,56 @@ TEST_F(SiegeOnData, AtTheOpenBreachTheSwordsmenFightAndFallAsTheGameLosesThem) {
     const CSiegeView* siege = view->GetSiegeView();
     ASSERT_NE(siege, nullptr);
     EXPECT_LE(siege->ShownCount(0) - siege->FallenCount(0), Army()->Attackers(0));
+}
+
+// The standard map's Emden, whose breach lies where the army's field ends
+// just behind the wall on the town's side.
+class SiegeAtEmden : public SiegeOnData {
+protected:
+    SiegeAtEmden() { standardHome = kEmden; }
+    static constexpr uint8_t kEmden = 8;
+};
+
+// A game saved with the breach open loads with it closed, and the game
+// opens it again at its next tick: the view, built on the closed breach,
+// places the town's swordsmen behind the wall. Once the breach is open they
+// come out to it and fight there, as in a view built on the open breach;
+// they stood behind the wall for good, where one man at most met the army.
+TEST_F(SiegeAtEmden, AfterALoadTheTownsSwordsmenComeOutToTheReopenedBreach) {
+    ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
+    test::RunAsLonePlayer(State(), 30000, [&] { return !Army() || Army()->breachOpen; });
+    ASSERT_TRUE(Army() && Army()->breachOpen && Army()->IsActive()) << "the breach never opened";
+    CGameCommand save(kSaveGameMsg, 0);
+    save.SetTextPiece(8, "brecha", 12);
+    TheSession().SaveGame(save);
+    std::string error;
+    const bool loaded = TheSession().LoadGame("brecha", 0, false, CGameSession::kLoadSingle, 0, &error);
+    for (const char* ext : {".vlm", ".pst"})
+        std::filesystem::remove(CGameSession::SavePath("Save/Ein", "brecha", ext));
+    ASSERT_TRUE(loaded) << error;
+    // As the load screen hands the loaded game to the game screen.
+    screen.ResetState();
+    TheSession().timeRuns = 0;
+    ASSERT_TRUE(Army() && !Army()->breachOpen) << "the load closes the breach";
+    view->ShowTown(home, true, false, true, true);
+    RefreshIsoObjects(State(), *State().world.GetTown(home), uint16_t(State().seat.localMerchant));
+    g_FrameClock.gameClock += kMsPerTick;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const CSiegeView* siege = view->GetSiegeView();
+    ASSERT_TRUE(siege && siege->IsBuilt());
+    ASSERT_GT(view->GetGuardCount(0), 0) << "the town's swordsmen behind the closed breach";
+
+    // The town's men who strike at the army's, and whether the army's strike back.
+    std::set<uint16_t> town;
+    bool army = false;
+    for (int t = 0; t < 600 && Army() && Army()->IsActive() && !HasFatalFailure(); ++t) {
+        Tick();
+        Striking(true, &town);
+        army = army || Striking(false) > 0;
+    }
+    ASSERT_TRUE(Army() && Army()->breachOpen) << "the breach opened again";
+    EXPECT_GE(town.size(), 3u) << "town swordsmen who struck";
+    EXPECT_TRUE(army) << "an army swordsman struck";
 }
 
 } // namespace
