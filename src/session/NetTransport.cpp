@@ -499,9 +499,9 @@ void CNetTransport::RefuseExtraClient() {
     Refuse("slot 0: a player too many was turned away");
     Network_FinishSending(c);
     m_refused.push_back({std::move(c), std::chrono::steady_clock::now()});
-    c = Network_Connect{};
+    // The slot's record, its link moved away, is reset as any closed one.
+    CloseLink(c);
     c.state = kSlotOpen;
-    c.window = kFullWindow;
 }
 
 void CNetTransport::DrainRefused() {
