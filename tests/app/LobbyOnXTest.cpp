@@ -182,6 +182,17 @@ protected:
         if (g && joined(*g)) return g;
         return std::nullopt;
     }
+    // From the menu, the network games' board, and there a kind of game:
+    // its actions become usable.
+    static ::testing::AssertionResult ChooseKind(XProgram& program, int kindY) {
+        program.Click(255, 276);
+        if (!program.Await(BoardShown))
+            return ::testing::AssertionFailure() << "the lobby's choice did not show; " << program.Log();
+        program.Click(kKindsX, kindY);
+        if (!program.Await(ActionsUsable))
+            return ::testing::AssertionFailure() << "the kind was not taken; " << program.Log();
+        return ::testing::AssertionSuccess();
+    }
     // A saved game of two players hosted by this program for the local
     // network and joined by `joiner` at 127.0.0.1; each takes a merchant in
     // the player list and the host's "Jugar" starts it. `hostGame` is the
@@ -194,10 +205,7 @@ protected:
         // The host loads the saved game for the local network and takes the
         // merchant the player list offers first.
         ASSERT_TRUE(Start()) << "no menu; " << Log();
-        Click(255, 276);
-        ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
-        Click(kKindsX, kLocalNetworkY);
-        ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+        ASSERT_TRUE(ChooseKind(*this, kLocalNetworkY));
         Click(kActionsX, kLoadY);   // "Cargar una partida"
         ASSERT_TRUE(LoadFirstSave(PlayerListShown)) << "no player list on the host";
         Click(kListOkX, kListOkY);
@@ -210,10 +218,7 @@ protected:
 
         // The second program joins it at 127.0.0.1 and takes the other merchant.
         ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
-        joiner.Click(255, 276);
-        ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
-        joiner.Click(kKindsX, kInternetY);
-        ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
+        ASSERT_TRUE(ChooseKind(joiner, kInternetY));
         std::optional<Grab> list = JoinAtLocalHost(joiner, PlayerListShown);
         if (!list)
             if (std::optional<Grab> g = joiner.TakeGrab()) Keep(*g, "lobby_saved_joiner_list.png");
@@ -387,10 +392,7 @@ TEST_F(LobbyOnX, AHostedLocalNetworkGameShowsItsSlots) {
 
 TEST_F(LobbyOnX, TwoPlayersAtOneComputerStartTheirGame) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(255, 276);
-    ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
-    Click(kKindsX, kOneComputerY);
-    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+    ASSERT_TRUE(ChooseKind(*this, kOneComputerY));
     Click(kActionsX, kCreateY);
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
@@ -472,10 +474,7 @@ TEST_F(LobbyOnX, ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     // The host creates an Internet game with the settings' player and
     // awaits one other: the other open slots are closed.
     ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(255, 276);
-    ASSERT_TRUE(Await(BoardShown)) << "the lobby's choice did not show; " << Log();
-    Click(kKindsX, kInternetY);
-    ASSERT_TRUE(Await(ActionsUsable)) << "the kind was not taken; " << Log();
+    ASSERT_TRUE(ChooseKind(*this, kInternetY));
     Click(kActionsX, kCreateY);
     ASSERT_TRUE(Await([](const Grab& g) { return SettingsShown(g) && !BoardShown(g); }))
         << "no new game's settings; " << Log();
@@ -486,10 +485,7 @@ TEST_F(LobbyOnX, ANewNetworkGameIsPlayedOnTwoProgramsAndSavedAlikeOnBoth) {
     // The second program joins at 127.0.0.1; once the host's map has come
     // its player writes his names and picks his town on the map.
     ASSERT_TRUE(joiner.Start()) << "no menu on the second screen; " << joiner.Log();
-    joiner.Click(255, 276);
-    ASSERT_TRUE(joiner.Await(BoardShown)) << joiner.Log();
-    joiner.Click(kKindsX, kInternetY);
-    ASSERT_TRUE(joiner.Await(ActionsUsable)) << joiner.Log();
+    ASSERT_TRUE(ChooseKind(joiner, kInternetY));
     std::optional<Grab> lobby = JoinAtLocalHost(joiner, LobbyFieldsShown);
     ASSERT_TRUE(lobby) << "the joined lobby did not open; " << joiner.Log();
     Keep(*lobby, "lobby_new_joiner.png");
