@@ -141,6 +141,21 @@ protected:
         return std::nullopt;
     }
 
+    // The side menus slide, one rolling up before the next unrolls: the
+    // grab once the side panel has stayed as it is for gapMs (a menu that
+    // slides slowly on a loaded machine needs the longer gap), or none if
+    // it never came to rest within forty seconds.
+    std::optional<Grab> PanelAtRest(int gapMs) {
+        std::optional<Grab> last = TakeGrab();
+        for (int waited = 0; waited < 40000 && last && m_program.Running(); waited += gapMs) {
+            SleepMs(gapMs);
+            std::optional<Grab> now = TakeGrab();
+            if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
+            last = now;
+        }
+        return std::nullopt;
+    }
+
 private:
     // The build button on the command row: the build menu takes the side
     // panel's place and puts away the building's menu and picture with it;
@@ -155,7 +170,9 @@ private:
     void PutAway(const Grab& was) {
         bool built = false;
         for (int i = 0; i < 4; ++i) {
-            const std::optional<Grab> now = PanelAtRest();
+            SleepMs(500);
+            std::optional<Grab> now = PanelAtRest(1000);
+            if (!now) now = TakeGrab();
             if (!now) return;
             if (ParchmentOverView(*now)) {
                 Press(XK_Escape);
@@ -167,19 +184,6 @@ private:
                 return;
             }
         }
-    }
-    // The side menus slide, one rolling up before the next unrolls: the
-    // grab once the side panel has stayed as it is for a second.
-    std::optional<Grab> PanelAtRest() {
-        SleepMs(500);
-        std::optional<Grab> last = TakeGrab();
-        for (int i = 0; i < 40 && last; ++i) {
-            SleepMs(1000);
-            std::optional<Grab> now = TakeGrab();
-            if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
-            last = now;
-        }
-        return last;
     }
 };
 
@@ -276,12 +280,7 @@ TEST_F(TownPeopleOnX, CitizensWalkOneSpeaksAndTabShowsTheOtherOffice) {
     if (!menu) Keep(*town, "town_office_missed.png");
     ASSERT_TRUE(menu) << "no office menu after clicks around " << ox << ", " << oy << "; " << Log();
     // The menu has unrolled once two grabs of it agree.
-    std::optional<Grab> last = menu;
-    menu = Await([&](const Grab& g) {
-        const bool still = Changed(*last, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0;
-        last = g;
-        return still;
-    });
+    menu = PanelAtRest(300);
     ASSERT_TRUE(menu) << "the office menu did not come to rest; " << Log();
     Keep(*menu, "town_office_menu.png");
     Press(XK_Tab);
