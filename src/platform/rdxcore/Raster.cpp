@@ -515,6 +515,11 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     // shading) widens its rows span by span.
     std::vector<std::pair<int, int>> spans;
     constexpr int kSpanStore = 8;
+    // Spread taller, a widened row is laid over two screen rows or more: the
+    // normal blend then works out the source's half of each pixel once.
+    const bool byPrepared = rules.blend == kRdxBlendNormal && stepY <= (int64_t(1) << 15);
+    std::vector<uint16_t> prepared;
+    int preparedCount = 0;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -563,8 +568,19 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
                     for (int i = 0; i < n; ++i) wide[size_t(i)] = line[size_t(columns[size_t(i)] - first)];
                 }
                 widened = srcY;
+                if (byPrepared) {
+                    prepared.resize(size_t(n / 8 + 1) * kPreparedPerRegister);
+                    preparedCount = PrepareNormalRow(prepared.data(), wide.data(), n);
+                }
             }
-            ComposeRow(&dst.argb[size_t(y) * dst.width + size_t(r.left)], wide.data(), n, rules.blend, plain);
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            if (preparedCount) {
+                LayPreparedRow(d, prepared.data(), preparedCount);
+                if (preparedCount < n)
+                    ComposeRow(d + preparedCount, wide.data() + preparedCount, n - preparedCount, rules.blend, plain);
+                continue;
+            }
+            ComposeRow(d, wide.data(), n, rules.blend, plain);
         }
     }
 }
