@@ -217,7 +217,7 @@ bool RunsFit(const Surface& src, const PixelOp& op) {
 
 // n pixels copied; the short runs of a small picture's rows go by whole
 // registers, the last one overlapping the one before.
-inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
+[[gnu::always_inline]] inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
 #if defined(__SSE2__)
     if (n >= 4 && n <= 64) {
         for (int i = 0; i + 4 < n; i += 4)
