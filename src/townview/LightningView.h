@@ -977,6 +977,11 @@ private:
     // constant colour; a plain fill without a picture.
     void DrawFogTexture(const Rect& clip);
     void DrawFogStrips(uint32_t colour);
+    // The fog pass notes where each house strip came over the fog; a chain of
+    // figures standing in front of one (drawn after it) is drawn again there,
+    // in the strips' colour, so that the house does not cover it.
+    void NoteFogStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part);
+    void DrawFiguresOverFogStrips(uint16_t index, uint8_t part);
     void DrawFogClouds();
     void DrawFlagsUnderFog();
     void DrawBirds();
@@ -1148,6 +1153,7 @@ private:
     std::array<CCreature*, kFogCloudCount> m_FogClouds{};
     std::array<uint16_t, kFogCloudCount> m_FogCloudSlots{};
     bool m_FogStripPass = false;
+    std::vector<Rect> m_FogStripRects;
 
     // Detail and late drawing.
     uint8_t m_WallCrossFade = 0;

@@ -36,9 +36,11 @@ constexpr int32_t kFar = 1 << 20;
 // --- Walking the visible cells ----------------------------------------------------------
 
 void CLightningView::DrawCellFigures(uint32_t creatureCell) {
-    // The first figure of a tile's chain draws the whole chain; the fog
-    // lies over buildings only.
-    if (m_FogStripPass) return;
+    // The first figure of a tile's chain draws the whole chain.
+    if (m_FogStripPass) {
+        DrawFiguresOverFogStrips(CellIndex(creatureCell), CellPart(creatureCell));
+        return;
+    }
     if (CCreature* c = m_Creatures.GetAt(CellIndex(creatureCell))) c->Draw(CellPart(creatureCell));
 }
 
@@ -54,10 +56,12 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
     }
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
     SetDrawCell(index);
-    if (m_FogStripPass)
+    if (m_FogStripPass) {
         obj->DrawFogStrip(x, y, part);
-    else
+        NoteFogStrip(*obj, x, y, part);
+    } else {
         obj->DrawStrip(x, y, part);
+    }
 }
 
 void CLightningView::SetDrawCell(size_t index) {
@@ -193,8 +197,10 @@ void CLightningView::AddDeferredFigures() {
 void CLightningView::DrawDeferred() {
     for (uint32_t i = 0; i < m_DeferredCount; ++i) {
         const DeferredDraw& d = m_Deferred[i];
-        if (!m_FogStripPass)
-            if (CCreature* c = m_Creatures.GetAt(d.creature)) c->Draw(d.creaturePart);
+        if (m_FogStripPass)
+            DrawFiguresOverFogStrips(d.creature, d.creaturePart);
+        else if (CCreature* c = m_Creatures.GetAt(d.creature))
+            c->Draw(d.creaturePart);
         if (!d.object || d.part == kPartCovered) continue;
         CStdObj* obj = m_Objects.Get(d.object);
         if (!obj) continue;
@@ -204,10 +210,12 @@ void CLightningView::DrawDeferred() {
             g_ObjectView.drawCellOwner = 0xFF;
             g_ObjectView.drawCellCol = g_ObjectView.drawCellRow = -1;
         }
-        if (m_FogStripPass)
+        if (m_FogStripPass) {
             obj->DrawFogStrip(d.x, d.y, d.part);
-        else
+            NoteFogStrip(*obj, d.x, d.y, d.part);
+        } else {
             obj->DrawStrip(d.x, d.y, d.part);
+        }
     }
 }
 

@@ -323,10 +323,56 @@ void CLightningView::DrawFogStrips(uint32_t colour) {
     if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
     rdx_SetConstantColor(colour);
     m_FogStripPass = true;
+    m_FogStripRects.clear();
     m_DeferredCount = 0;
     DrawRows(kLayerObjects, false);
     DrawDeferred();
     m_FogStripPass = false;
+}
+
+void CLightningView::NoteFogStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part) {
+    // Only a house drawn through its fog mask comes over the fog.
+    const CStdObjData* d = obj.GetData();
+    if (!d || !d->fogTexture || part >= d->strips.size()) return;
+    const SpriteFrame& r = d->strips[part];
+    const int32_t left = d->StripLeft(part, x);
+    m_FogStripRects.push_back({left, y - r.height, left + r.width, y});
+}
+
+void CLightningView::DrawFiguresOverFogStrips(uint16_t index, uint8_t part) {
+    CCreature* head = m_Creatures.GetAt(index);
+    if (!head || m_FogStripRects.empty()) return;
+    // Where the chain's figures show, as the view picks them.
+    Rect figures{};
+    uint8_t cursor = part;
+    const CCreature* c = head;
+    for (int n = 0; c && n < kMaxChainWalk; ++n, c = c->NextInTileChain(cursor)) {
+        CreatureFrame f;
+        if (!c->GetCurrentFrame(f) || f.source.width <= 0 || f.source.height <= 0) continue;
+        int32_t px = 0, py = 0;
+        c->GetPosition(px, py);
+        const int32_t left = px + f.offsetX - m_ScrollX + GetX(), top = py + f.offsetY - m_ScrollY + GetY();
+        const Rect at{left, top, left + f.source.width, top + f.source.height};
+        figures = figures.IsEmpty() ? at
+                                    : Rect{std::min(figures.left, at.left), std::min(figures.top, at.top),
+                                           std::max(figures.right, at.right), std::max(figures.bottom, at.bottom)};
+    }
+    if (figures.IsEmpty()) return;
+    RdxRect previous{};
+    rdx_GetClipRect_r(&previous);
+    const int mode = rdx_Set2dClippingMode(rdx_Get2dClippingMode() | kRdxClipRect);
+    for (const Rect& s : m_FogStripRects) {
+        Rect in{std::max(s.left, figures.left), std::max(s.top, figures.top), std::min(s.right, figures.right),
+                std::min(s.bottom, figures.bottom)};
+        if (mode & kRdxClipRect)
+            in = {std::max(in.left, previous.left), std::max(in.top, previous.top), std::min(in.right, previous.right),
+                  std::min(in.bottom, previous.bottom)};
+        if (in.IsEmpty()) continue;
+        rdx_SetClipRect(in.left, in.top, in.right, in.bottom);
+        head->Draw(part);
+    }
+    rdx_SetClipRect_r(&previous);
+    rdx_Set2dClippingMode(mode);
 }
 
 void CLightningView::DrawFogClouds() {

@@ -14,10 +14,12 @@
 #include "kit/TgaFile.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentBase.h"
+#include "sim/GameState.h"
 #include "townview/CreatureKit.h"
 #include "townview/HarbourShipFigure.h"
 #include "townview/StaticObjects.h"
 #include "world/Random.h"
+#include "world/Town.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,7 @@ struct Piece : CStdObjGeneric {
         m_Data.height = uint16_t(h);
         m_Data.strips = {SpriteFrame{0, 0, uint16_t(w), uint16_t(h)}};
     }
+    void SetFogMask(int mask) { m_Data.fogTexture = mask; }
     // Only the ground bakes into the render buffer; buildings are drawn each frame.
     void RenderStrip(CRenderBuffer& target, int x, int y, int strip) override {
         if (m_Data.type == 40 || m_Data.type == 14) CStdObjGeneric::RenderStrip(target, x, y, strip);
@@ -406,44 +409,66 @@ TEST_F(ViewDrawTest, SparklesStartOnlyOnWaterAndNeverBeforeAPlaceIsShown) {
     EXPECT_EQ(InterfaceRand().State(), before);
 }
 
+constexpr uint32_t kFigure = 0xFF20C040;
+
+// The fixture's figures replaced by two walkers of a creature file, one in
+// front of the house (slot 1) and one behind it (slot 2).
+class WalkersDrawTest : public ViewDrawTest {
+protected:
+    void SetUp() override {
+        ViewDrawTest::SetUp();
+        view.GetCreatures().DestroyAll();
+        for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}, IsoTile{kMapW - 1, 11}})
+            *view.CellAt(kLayerCreatures, t.col, t.row) = 0;
+        ASSERT_NO_FATAL_FAILURE(LoadWalkerFile());
+        // Feet at the middle of the tiles in front of and behind the house.
+        for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}}) {
+            int32_t x = 0, y = 0;
+            view.TileToPixel(&t, &x, &y);
+            ASSERT_NE(view.AddCreature(x << 16, (y - 1) << 16, 0, 0, 128, 0, new test::TestWalker), nullptr);
+        }
+        ASSERT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 10)), 1);
+        ASSERT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 6)), 2);
+    }
+    void TearDown() override {
+        view.ResetWeatherTint();
+        view.SetGameState(nullptr);
+        view.GetCreatures().DestroyAll();
+        test::TestWalker::Variants().Release();
+        ViewDrawTest::TearDown();
+    }
+    void LoadWalkerFile() {
+        const int figure = Texture(10, 40, kFigure, false), shadow = Texture(14, 6, 0xFF606060, false);
+        datagen::LcrFile file;
+        file.texture = "figure.tga";
+        file.shadowTexture = "figure_s.tga";
+        file.sequences = {{0, 0, 0}};
+        datagen::LcrFrame frame;
+        frame.right = 9;
+        frame.bottom = 39;
+        frame.hotX = 5;
+        frame.hotY = 39;
+        frame.parts = {{0, 0, 10, 40}};
+        frame.shadow = {0, 0, 14, 6};
+        frame.shadowAnchorX = 3;
+        frame.shadowAnchorY = 36;
+        file.directions = {{frame}};
+        CreatureTextureSource source{[&](const std::string& name, uint32_t, uint32_t) {
+                                         return name == "figure.tga" ? figure : name == "figure_s.tga" ? shadow : 0;
+                                     },
+                                     [](int) {}};
+        ICreatureFileReader reader;
+        ASSERT_TRUE(test::TestWalker::Variants().Add().Load(datagen::WriteLcr(file), "figure.lcr", 0, reader, source));
+    }
+    // The town shown, for its weather.
+    CGameState state;
+};
+
 // Figures drawn from a loaded creature file, placed through the view: the
 // one in front of the house covers its wall, the one behind is covered by
 // it and shows above its top; their shadows darken the ground; the picture
 // is the recorded one and the next frame draws it again the same.
-TEST_F(ViewDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
-    view.GetCreatures().DestroyAll();
-    for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}, IsoTile{kMapW - 1, 11}})
-        *view.CellAt(kLayerCreatures, t.col, t.row) = 0;
-    constexpr uint32_t kFigure = 0xFF20C040;
-    const int figure = Texture(10, 40, kFigure, false), shadow = Texture(14, 6, 0xFF606060, false);
-    datagen::LcrFile file;
-    file.texture = "figure.tga";
-    file.shadowTexture = "figure_s.tga";
-    file.sequences = {{0, 0, 0}};
-    datagen::LcrFrame frame;
-    frame.right = 9;
-    frame.bottom = 39;
-    frame.hotX = 5;
-    frame.hotY = 39;
-    frame.parts = {{0, 0, 10, 40}};
-    frame.shadow = {0, 0, 14, 6};
-    frame.shadowAnchorX = 3;
-    frame.shadowAnchorY = 36;
-    file.directions = {{frame}};
-    CreatureTextureSource source{[&](const std::string& name, uint32_t, uint32_t) {
-                                     return name == "figure.tga" ? figure : name == "figure_s.tga" ? shadow : 0;
-                                 },
-                                 [](int) {}};
-    ICreatureFileReader reader;
-    ASSERT_TRUE(test::TestWalker::Variants().Add().Load(datagen::WriteLcr(file), "figure.lcr", 0, reader, source));
-    // Feet at the middle of the tiles in front of and behind the house.
-    for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}}) {
-        int32_t x = 0, y = 0;
-        view.TileToPixel(&t, &x, &y);
-        ASSERT_NE(view.AddCreature(x << 16, (y - 1) << 16, 0, 0, 128, 0, new test::TestWalker), nullptr);
-    }
-    EXPECT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 10)), 1);
-    EXPECT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 6)), 2);
+TEST_F(WalkersDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
     DrawFrame();
     EXPECT_EQ(test::PixelAt(68, 110), kFigure) << "in front of the wall";
     EXPECT_EQ(test::PixelAt(68, 82), kWall) << "behind the wall";
@@ -454,8 +479,24 @@ TEST_F(ViewDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
     Clear();
     DrawFrame();
     EXPECT_EQ(ViewHash(), first) << "every shadow is due again in the next frame";
-    view.GetCreatures().DestroyAll();
-    test::TestWalker::Variants().Release();
+}
+
+// In fog the houses are drawn again over it through their fog masks; a
+// figure standing in front of a house stays in front of it, one behind
+// stays hidden, and the open ground lies under the fog.
+TEST_F(WalkersDrawTest, InFogAFigureInFrontOfAHouseStaysInFront) {
+    static_cast<Piece*>(view.GetObjects().Get(kHouse))->SetFogMask(Texture(34, 40, 0xFFFFFFFF, false));
+    state.world.AppendTown(0, 0, state.names);
+    state.world.GetTown(0)->viewByte3 = 1;  // fog
+    view.SetGameState(&state);
+    view.SetWeatherOption(2);
+    view.SetViewParams(CLightningView::kDetailRows[1]);
+    ASSERT_EQ(view.GetFogStripColour(), 0xFFFFFFFFu) << "the houses come out whole over the fog";
+    DrawFrame();
+    EXPECT_EQ(test::PixelAt(68, 110), kFigure) << "in front of the wall";
+    EXPECT_EQ(test::PixelAt(60, 110), kWall) << "the wall beside the figure, clear of the fog";
+    EXPECT_EQ(test::PixelAt(68, 82), kWall) << "behind the wall";
+    EXPECT_NE(test::PixelAt(17, kViewTop + 60), kGrass) << "the grass under the fog";
 }
 
 // The view reaches the harbour ships through their chain: each pass calls

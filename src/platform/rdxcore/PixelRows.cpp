@@ -245,6 +245,37 @@ int CopyIndexedKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, 
     }
     return i;
 }
+
+inline V Load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+inline void Store16(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+
+// Per register of source pixels, as LerpPixels takes them apart: the
+// colour times the alpha plus the rounding term, low and high halves, then
+// the destination's share (255 - alpha), low and high halves.
+int PrepareNormal(uint16_t* out, const uint32_t* s, int n) {
+    const V opaque = Splat(kOpaque), round = Splat16(128), full = Splat16(0xFF);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth, out += kPreparedPerRegister) {
+        const V sv = Load(s + i), t = Or(sv, opaque);
+        const V aLo = AlphaLo8(sv), aHi = AlphaHi8(sv);
+        Store16(out, Add16(Mul16(Lo8(t), aLo), round));
+        Store16(out + 16, Add16(Mul16(Hi8(t), aHi), round));
+        Store16(out + 32, Xor(aLo, full));
+        Store16(out + 48, Xor(aHi, full));
+    }
+    return i;
+}
+
+// Lerp16 with the source's half of the sum worked out before.
+void LayPrepared(uint32_t* d, const uint16_t* p, int n) {
+    const V div = Splat16(257);
+    for (int i = 0; i < n; i += kWidth, p += kPreparedPerRegister) {
+        const V dv = Load(d + i);
+        const V lo = MulHi16(Add16(Mul16(Lo8(dv), Load16(p + 32)), Load16(p)), div);
+        const V hi = MulHi16(Add16(Mul16(Hi8(dv), Load16(p + 48)), Load16(p + 16)), div);
+        Store(d + i, Pack16(lo, hi));
+    }
+}
 } // namespace
 } // namespace avx2
 #pragma GCC pop_options
@@ -323,6 +354,21 @@ bool DrawMaskedIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* 
     (void)d, (void)s, (void)n, (void)pal, (void)mask, (void)blend, (void)tint;
     return false;
 #endif
+}
+
+int PrepareNormalRow(uint16_t* out, const uint32_t* s, int n) {
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) return avx2::PrepareNormal(out, s, n);
+#endif
+    (void)out, (void)s, (void)n;
+    return 0;
+}
+
+void LayPreparedRow(uint32_t* d, const uint16_t* prepared, int count) {
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) avx2::LayPrepared(d, prepared, count);
+#endif
+    (void)d, (void)prepared, (void)count;
 }
 
 void CopyIndexedRowKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {

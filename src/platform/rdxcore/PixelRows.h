@@ -80,6 +80,17 @@ void KeyAndAlphaRow(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_
 // d[i] = BlendPixel(d[i], s[i] after the rules, blend) (Raster.h); the rows
 // must not overlap.
 void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend, const SourceRules& rules);
+// A row of source pixels (rules done) laid by the normal blend over many
+// destination rows, as a picture spread taller does: PrepareNormalRow sets
+// out the source's half of each pixel's sum once (kPreparedPerRegister
+// values for every eight pixels in `out`) and returns how many pixels it set
+// out, whole registers from the row's start, none where the processor lacks
+// the width. LayPreparedRow composes that many onto a destination row, the
+// same pixels as ComposeRow by kRdxBlendNormal gives; the rest of the row
+// goes by ComposeRow.
+constexpr int kPreparedPerRegister = 64;
+int PrepareNormalRow(uint16_t* out, const uint32_t* s, int n);
+void LayPreparedRow(uint32_t* d, const uint16_t* prepared, int count);
 // d[i] = BlendPixel(d[i], argb, blend).
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend);
 

@@ -217,7 +217,7 @@ bool RunsFit(const Surface& src, const PixelOp& op) {
 
 // n pixels copied; the short runs of a small picture's rows go by whole
 // registers, the last one overlapping the one before.
-inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
+[[gnu::always_inline]] inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
 #if defined(__SSE2__)
     if (n >= 4 && n <= 64) {
         for (int i = 0; i + 4 < n; i += 4)
@@ -270,6 +270,29 @@ void ForEachRunOfRow(const IndexedRuns& runs, int width, int srcX, int srcY, int
                                                int n, bool keyed) {
     ForEachRunOfRowInline(runs, width, srcX, srcY, n, keyed,
                           [d](int at, const uint32_t* src, int count) { CopyPixels(d + at, src, count); });
+}
+
+// Past this many pieces a picture's record of them starts again: a picture
+// cut into ever new pieces would otherwise grow it without end.
+constexpr size_t kMaxPieces = 4096;
+
+// The stretches of the piece w x h at (sx, sy) of a keyed picture, worked
+// out once; none for a piece too far out to be told by its place.
+const std::vector<IndexedRuns::Stretch>* PieceStretches(const IndexedRuns& runs, int width, int sx, int sy, int w,
+                                                        int h) {
+    if ((sx | sy | w | h) < 0 || sx > 0xFFFF || sy > 0xFFFF || w > 0xFFFF || h > 0xFFFF) return nullptr;
+    const uint64_t place = uint64_t(sx) | uint64_t(sy) << 16 | uint64_t(w) << 32 | uint64_t(h) << 48;
+    auto found = runs.pieces.find(place);
+    if (found != runs.pieces.end()) return &found->second;
+    if (runs.pieces.size() >= kMaxPieces) runs.pieces.clear();
+    std::vector<IndexedRuns::Stretch>& out = runs.pieces[place];
+    for (int y = 0; y < h; ++y) {
+        const uint32_t rowAt = uint32_t((sy + y) * width + sx);
+        ForEachRunOfRow(runs, width, sx, sy + y, w, true, [&](int at, const uint32_t*, int count) {
+            out.push_back({rowAt + uint32_t(at), uint16_t(y), uint16_t(at), uint32_t(count)});
+        });
+    }
+    return &out;
 }
 
 // Shadows are drawn solid: the multiply takes each colour at full alpha.
@@ -389,10 +412,20 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const IndexedRuns* runs = (opaqueIndexed || multiplied) && RunsFit(src, op) ? src.runs.get() : nullptr;
     if (runs && !multiplied) {
         // The town's ground and houses, thousands of small draws a frame:
-        // their rows are copied run by run with nothing else to decide.
+        // their rows are copied run by run with nothing else to decide,
+        // and a piece drawn whole by the stretches worked out for it.
+        const auto* stretches = op.keyed ? PieceStretches(*runs, src.width, sx, sy, w, h) : nullptr;
         for (const RdxRect& c : clips) {
             const RdxRect r = Intersect(target, c);
             if (IsEmpty(r)) continue;
+            if (stretches && r.left == target.left && r.top == target.top && r.right == target.right &&
+                r.bottom == target.bottom) {
+                uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
+                const uint32_t* colours = runs->colours.data();
+                for (const IndexedRuns::Stretch& t : *stretches)
+                    CopyPixels(d + size_t(t.row) * size_t(dst.width) + t.x, colours + t.at, int(t.count));
+                continue;
+            }
             const int n = r.right - r.left, srcX = sx + r.left - dx;
             uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
             for (int y = r.top; y < r.bottom; ++y, d += dst.width)
@@ -424,9 +457,32 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
         }
         if (op.keyed && RunsFit(src, op)) spans = src.runs.get();
     }
+    // n pixels of the 8-bit picture from s on, their mask read from (maskX, maskY) on.
+    auto drawPixels = [&](uint32_t* d, const uint8_t* s, int count, int maskX, int maskY) {
+        if (mask && colours == palette.data() && DrawMaskedRun(d, s, count, colours, *mask, maskX, maskY, rules))
+            return;
+        DrawSourceRow(d, count, indexedRules, [&](int a, int c, uint32_t* buf) {
+            PaletteRow(buf, s + a, c, colours);
+            return static_cast<const uint32_t*>(buf);
+        }, mask, maskX, maskY);
+    };
+    // A house's strip under fog is drawn whole: by the stretches of its piece.
+    const auto* stretches = fullMaskCopies && spans ? PieceStretches(*spans, src.width, sx, sy, w, h) : nullptr;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
+        if (stretches && r.left == target.left && r.top == target.top && r.right == target.right &&
+            r.bottom == target.bottom) {
+            for (const IndexedRuns::Stretch& t : *stretches) {
+                const int srcX = sx + t.x, srcY = sy + t.row, count = int(t.count);
+                uint32_t* d = &dst.argb[size_t(dy + t.row) * size_t(dst.width) + size_t(dx + t.x)];
+                if (MaskFullOver(*mask, srcX, srcY, count))
+                    CopyPixels(d, spans->colours.data() + t.at, count);
+                else
+                    drawPixels(d, &src.indexed[size_t(srcY) * size_t(src.width) + size_t(srcX)], count, srcX, srcY);
+            }
+            continue;
+        }
         const int n = r.right - r.left;
         for (int y = r.top; y < r.bottom; ++y) {
             const int srcY = sy + y - dy;
@@ -451,15 +507,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                         CopyIndexedRow(d, s, n, pal.data());
                     continue;
                 }
-                auto drawRun = [&](int at, int count) {
-                    if (mask && colours == palette.data() &&
-                        DrawMaskedRun(d + at, s + at, count, colours, *mask, srcX + at, srcY, rules))
-                        return;
-                    DrawSourceRow(d + at, count, indexedRules, [&](int a, int c, uint32_t* buf) {
-                        PaletteRow(buf, s + at + a, c, colours);
-                        return static_cast<const uint32_t*>(buf);
-                    }, mask, srcX + at, srcY);
-                };
+                auto drawRun = [&](int at, int count) { drawPixels(d + at, s + at, count, srcX + at, srcY); };
                 if (spans)
                     ForEachRunOfRow(*spans, src.width, srcX, srcY, n, true,
                                     [&](int at, const uint32_t* colour, int count) {
@@ -515,6 +563,11 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     // shading) widens its rows span by span.
     std::vector<std::pair<int, int>> spans;
     constexpr int kSpanStore = 8;
+    // Spread taller, a widened row is laid over two screen rows or more: the
+    // normal blend then works out the source's half of each pixel once.
+    const bool byPrepared = rules.blend == kRdxBlendNormal && stepY <= (int64_t(1) << 15);
+    std::vector<uint16_t> prepared;
+    int preparedCount = 0;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -563,8 +616,19 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
                     for (int i = 0; i < n; ++i) wide[size_t(i)] = line[size_t(columns[size_t(i)] - first)];
                 }
                 widened = srcY;
+                if (byPrepared) {
+                    prepared.resize(size_t(n / 8 + 1) * kPreparedPerRegister);
+                    preparedCount = PrepareNormalRow(prepared.data(), wide.data(), n);
+                }
             }
-            ComposeRow(&dst.argb[size_t(y) * dst.width + size_t(r.left)], wide.data(), n, rules.blend, plain);
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            if (preparedCount) {
+                LayPreparedRow(d, prepared.data(), preparedCount);
+                if (preparedCount < n)
+                    ComposeRow(d + preparedCount, wide.data() + preparedCount, n - preparedCount, rules.blend, plain);
+                continue;
+            }
+            ComposeRow(d, wide.data(), n, rules.blend, plain);
         }
     }
 }

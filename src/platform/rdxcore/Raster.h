@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora::rdx {
@@ -24,6 +25,16 @@ struct IndexedRuns {
     static constexpr int kBlock = 32;
     int blocksPerRow = 0;
     std::vector<uint32_t> blockStart;
+    // A piece of the picture drawn whole, frame after frame (a ground tile,
+    // a strip of a house), as the stretches its rows copy: where each starts
+    // in `colours`, its row and column in the piece, its length. Worked out
+    // on the piece's first draw, by the piece's place and size.
+    struct Stretch {
+        uint32_t at;
+        uint16_t row, x;
+        uint32_t count;
+    };
+    mutable std::unordered_map<uint64_t, std::vector<Stretch>> pieces;
 };
 
 // A picture: 32-bit ARGB pixels, or 8-bit indices into a palette.
