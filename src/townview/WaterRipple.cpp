@@ -211,6 +211,28 @@ void CWaterRipple::AddDirtyRects(int clipper, int offsetX, int offsetY, const Re
     rdx_SetActiveClipper(before);
 }
 
+bool CWaterRipple::AddActiveRectsIfTouched(int clipper, int offsetX, int offsetY, const Rect& clip) const {
+    if (!clipper || m_ActiveCount == 0) return false;
+    const int before = rdx_SetActiveClipper(clipper);
+    auto area = [&](const ActiveBlock& b) {
+        const int left = kBlock * b.bx - m_FineX - offsetX, top = kBlock * b.by - m_FineY - offsetY;
+        return RippleClip(Rect{left, top, left + kBlock, top + kBlock}, clip);
+    };
+    bool touched = false;
+    for (int i = 0; i < m_ActiveCount && !touched; ++i) {
+        const Rect r = area(m_Active[size_t(i)]);
+        const RdxRect q{r.left, r.top, r.right, r.bottom};
+        touched = !r.IsEmpty() && rdx_IsRectInClippingRegion(&q) != 0;
+    }
+    if (touched)
+        for (int i = 0; i < m_ActiveCount; ++i) {
+            const Rect r = area(m_Active[size_t(i)]);
+            if (!r.IsEmpty()) rdx_AddClipRect_4i(r.left, r.top, r.right, r.bottom);
+        }
+    rdx_SetActiveClipper(before);
+    return touched;
+}
+
 void CWaterRipple::BuildOffsetTables(int pitch) {
     m_Pitch = pitch;
     for (size_t i = 0; i < m_ColumnOffsets.size(); ++i)
