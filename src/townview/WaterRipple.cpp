@@ -245,12 +245,26 @@ bool CWaterRipple::AddActiveRectsIfTouched(int clipper, int offsetX, int offsetY
         const int left = kBlock * b.bx - m_FineX - offsetX, top = kBlock * b.by - m_FineY - offsetY;
         return RippleClip(Rect{left, top, left + kBlock, top + kBlock}, clip);
     };
-    bool touched = false;
-    for (int i = 0; i < m_ActiveCount && !touched; ++i) {
-        const Rect r = area(m_Active[size_t(i)]);
+    auto inRegion = [](const Rect& r) {
         const RdxRect q{r.left, r.top, r.right, r.bottom};
-        touched = !r.IsEmpty() && rdx_IsRectInClippingRegion(&q) != 0;
+        return !r.IsEmpty() && rdx_IsRectInClippingRegion(&q) != 0;
+    };
+    // Most frames redraw nothing near the water: one look at the box
+    // around all the blocks tells them.
+    Rect box = area(m_Active[0]);
+    for (int i = 1; i < m_ActiveCount; ++i) {
+        const Rect r = area(m_Active[size_t(i)]);
+        if (r.IsEmpty()) continue;
+        if (box.IsEmpty()) {
+            box = r;
+            continue;
+        }
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
     }
+    bool touched = false;
+    if (inRegion(box))
+        for (int i = 0; i < m_ActiveCount && !touched; ++i) touched = inRegion(area(m_Active[size_t(i)]));
     if (touched)
         for (int i = 0; i < m_ActiveCount; ++i) {
             const Rect r = area(m_Active[size_t(i)]);
