@@ -105,15 +105,16 @@ void CWaterRipple::WakeNeighbour(int bx, int by) {
 
 namespace {
 
-// One block's rows of the step: each cell takes a quarter of its eight
-// neighbours' heights in `cur` less its own in `out`, damped by 1/128 and
-// clamped to a byte. Row by row along the plane's memory; with the width
-// known as 8 the compiler does a row at once. Returns the sum of the new
-// heights and those of the block's four edges.
+// The sum of a block's new heights and those of its four edges: an edge
+// with waves wakes the neighbour beyond it.
 struct BlockSums {
     int sum = 0, top = 0, bottom = 0, left = 0, right = 0;
 };
 
+// One block's rows of the step: each cell takes a quarter of its eight
+// neighbours' heights in `cur` less its own in `out`, damped by 1/128 and
+// clamped to a byte. Row by row along the plane's memory; with the width
+// known as 8 the compiler does a row at once.
 template <int kWidth>
 BlockSums StepRows(const uint8_t* __restrict cur, uint8_t* __restrict out, ptrdiff_t stride, int rows, int width) {
     const int w = kWidth > 0 ? kWidth : width;
