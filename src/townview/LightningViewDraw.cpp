@@ -448,7 +448,13 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     const int frameClipper = GetScreenClipper();
     const int clipMode = rdx_Get2dClippingMode();
     const int previousClipper = rdx_SetActiveClipper(m_Clipper);
+    // The ripples refract the back buffer in place: they may only run over
+    // water this frame has drawn anew, so a frame that redraws any of the
+    // stirred water redraws (and hands on to the screen) all of it, and a
+    // frame that redraws none leaves it as the screen shows it.
+    bool stirredWaterDrawn = true;
     if (frameClipper && (clipMode & kRdxClipRegion)) {
+        stirredWaterDrawn = m_WaterEnabled && m_Water.AddActiveRectsIfTouched(frameClipper, 0, 0, ViewRect());
         rdx_CopyClipper(m_Clipper, frameClipper);
     } else {
         // A frame drawn whole has no dirty region to start from.
@@ -479,7 +485,7 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
         DrawShipHulls();
         // Without the back buffer's pixels this frame's water stays unstirred.
         RdxLockInfo lock{};
-        if (rdx_LockTexture(kRdxBackBufferTexture, &lock, kRdxLockRead | kRdxLockWrite)) {
+        if (stirredWaterDrawn && rdx_LockTexture(kRdxBackBufferTexture, &lock, kRdxLockRead | kRdxLockWrite)) {
             RenderWaterRipples(lock);
             rdx_UnlockTexture(kRdxBackBufferTexture);
         }

@@ -103,39 +103,67 @@ void CWaterRipple::WakeNeighbour(int bx, int by) {
     SetBit(bit);
 }
 
+namespace {
+
+// The sum of a block's new heights and those of its four edges: an edge
+// with waves wakes the neighbour beyond it.
+struct BlockSums {
+    int sum = 0, top = 0, bottom = 0, left = 0, right = 0;
+};
+
+// One block's rows of the step: each cell takes a quarter of its eight
+// neighbours' heights in `cur` less its own in `out`, damped by 1/128 and
+// clamped to a byte. Row by row along the plane's memory; with the width
+// known as 8 the compiler does a row at once.
+template <int kWidth>
+BlockSums StepRows(const uint8_t* __restrict cur, uint8_t* __restrict out, ptrdiff_t stride, int rows, int width) {
+    const int w = kWidth > 0 ? kWidth : width;
+    BlockSums b;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* above = cur + ptrdiff_t(r) * stride;
+        const uint8_t* row = above + stride;
+        const uint8_t* below = row + stride;
+        uint8_t* o = out + ptrdiff_t(r) * stride;
+        int rowSum = 0;
+        for (int i = 0; i < w; ++i) {
+            const int s = above[i] + above[i + 1] + above[i + 2] + row[i] + row[i + 2] + below[i] + below[i + 1] +
+                          below[i + 2];
+            int g = (s >> 2) - int(o[i]);
+            g -= g >> 7;
+            const int h = std::clamp(g, 0, 255);
+            o[i] = uint8_t(h);
+            rowSum += h;
+        }
+        b.left += o[0];
+        b.right += o[w - 1];
+        if (r == 0) b.top = rowSum;
+        if (r == rows - 1) b.bottom = rowSum;
+        b.sum += rowSum;
+    }
+    return b;
+}
+
+} // namespace
+
 int CWaterRipple::UpdateBlock(int bx, int by) {
     // A block on the field's ragged right or bottom edge (a screen size that
     // is no multiple of 8) is stepped only over the cells the field has.
     const int x0 = bx * kBlock, y0 = by * kBlock;
     const int x1 = std::min(x0 + kBlock, m_Width), y1 = std::min(y0 + kBlock, m_Height);
     if (x0 < 0 || y0 < 0 || x0 >= x1 || y0 >= y1) return 0;
-    const uint8_t* cur = m_Ring.data() + m_Current;
-    uint8_t* prev = m_Ring.data() + m_Previous;
     const ptrdiff_t stride = Stride();
-    int sum = 0, top = 0, bottom = 0, left = 0, right = 0;
-    for (int x = x0; x < x1; ++x) {
-        for (int y = y0; y < y1; ++y) {
-            const ptrdiff_t at = ptrdiff_t(y + 1) * stride + (x + 1);
-            const int s = cur[at - stride - 1] + cur[at - stride] + cur[at - stride + 1] + cur[at - 1] + cur[at + 1] +
-                          cur[at + stride - 1] + cur[at + stride] + cur[at + stride + 1];
-            int g = (s >> 2) - int(prev[at]);
-            g -= g >> 7;
-            const uint8_t h = Clamp(g);
-            prev[at] = h;
-            sum += h;
-            if (y == y0) top += h;
-            if (y == y1 - 1) bottom += h;
-            if (x == x0) left += h;
-            if (x == x1 - 1) right += h;
-        }
+    // `cur` starts at the cell above and left of the block's first, `out` at its first.
+    const uint8_t* cur = m_Ring.data() + m_Current + ptrdiff_t(y0) * stride + x0;
+    uint8_t* out = m_Ring.data() + m_Previous + ptrdiff_t(y0 + 1) * stride + (x0 + 1);
+    const BlockSums b = x1 - x0 == kBlock ? StepRows<kBlock>(cur, out, stride, y1 - y0, kBlock)
+                                          : StepRows<0>(cur, out, stride, y1 - y0, x1 - x0);
+    if (b.sum != 0) {
+        if (b.top > 0) WakeNeighbour(bx, by - 1);
+        if (b.bottom > 0) WakeNeighbour(bx, by + 1);
+        if (b.left > 0) WakeNeighbour(bx - 1, by);
+        if (b.right > 0) WakeNeighbour(bx + 1, by);
     }
-    if (sum != 0) {
-        if (top > 0) WakeNeighbour(bx, by - 1);
-        if (bottom > 0) WakeNeighbour(bx, by + 1);
-        if (left > 0) WakeNeighbour(bx - 1, by);
-        if (right > 0) WakeNeighbour(bx + 1, by);
-    }
-    return sum;
+    return b.sum;
 }
 
 void CWaterRipple::Step() {
@@ -211,6 +239,42 @@ void CWaterRipple::AddDirtyRects(int clipper, int offsetX, int offsetY, const Re
     rdx_SetActiveClipper(before);
 }
 
+bool CWaterRipple::AddActiveRectsIfTouched(int clipper, int offsetX, int offsetY, const Rect& clip) const {
+    if (!clipper || m_ActiveCount == 0) return false;
+    const int before = rdx_SetActiveClipper(clipper);
+    auto area = [&](const ActiveBlock& b) {
+        const int left = kBlock * b.bx - m_FineX - offsetX, top = kBlock * b.by - m_FineY - offsetY;
+        return RippleClip(Rect{left, top, left + kBlock, top + kBlock}, clip);
+    };
+    auto inRegion = [](const Rect& r) {
+        const RdxRect q{r.left, r.top, r.right, r.bottom};
+        return !r.IsEmpty() && rdx_IsRectInClippingRegion(&q) != 0;
+    };
+    // Most frames redraw nothing near the water: one look at the box
+    // around all the blocks tells them.
+    Rect box = area(m_Active[0]);
+    for (int i = 1; i < m_ActiveCount; ++i) {
+        const Rect r = area(m_Active[size_t(i)]);
+        if (r.IsEmpty()) continue;
+        if (box.IsEmpty()) {
+            box = r;
+            continue;
+        }
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+    }
+    bool touched = false;
+    if (inRegion(box))
+        for (int i = 0; i < m_ActiveCount && !touched; ++i) touched = inRegion(area(m_Active[size_t(i)]));
+    if (touched)
+        for (int i = 0; i < m_ActiveCount; ++i) {
+            const Rect r = area(m_Active[size_t(i)]);
+            if (!r.IsEmpty()) rdx_AddClipRect_4i(r.left, r.top, r.right, r.bottom);
+        }
+    rdx_SetActiveClipper(before);
+    return touched;
+}
+
 void CWaterRipple::BuildOffsetTables(int pitch) {
     m_Pitch = pitch;
     for (size_t i = 0; i < m_ColumnOffsets.size(); ++i)
@@ -234,29 +298,39 @@ void CWaterRipple::Render(uint8_t* surface, int offsetX, int offsetY, const Rect
     const ptrdiff_t stride = Stride();
     const int32_t* columns = m_ColumnOffsets.data() + kTableReach;
     const int32_t* rows = m_RowOffsets.data() + kTableReach;
+    const uint8_t* clamp = s_Clamp.data() + kTableReach;
+    const int shiftX = m_FineX + offsetX, shiftY = m_FineY + offsetY;
+    // The cells whose pixels lie in the area.
+    const int cellLeft = area.left + shiftX, cellRight = area.right + shiftX;
+    const int cellTop = area.top + shiftY, cellBottom = area.bottom + shiftY;
     for (int i = 0; i < m_ActiveCount; ++i) {
         const ActiveBlock& b = m_Active[size_t(i)];
         const int gx0 = b.bx * kBlock, gy0 = b.by * kBlock;
-        const int shiftX = m_FineX + offsetX, shiftY = m_FineY + offsetY;
         // The block's cells that the field has and whose pixels lie in the area.
-        const int gxBegin = std::max({gx0, area.left + shiftX, 0});
-        const int gxEnd = std::min({gx0 + kBlock, area.right + shiftX, m_Width});
-        const int gyBegin = std::max({gy0, area.top + shiftY, 0});
-        const int gyEnd = std::min({gy0 + kBlock, area.bottom + shiftY, m_Height});
+        const int gxBegin = std::max({gx0, cellLeft, 0});
+        const int gxEnd = std::min({gx0 + kBlock, cellRight, m_Width});
+        const int gyBegin = std::max({gy0, cellTop, 0});
+        const int gyEnd = std::min({gy0 + kBlock, cellBottom, m_Height});
         for (int gy = gyBegin; gy < gyEnd; ++gy) {
             const int py = gy - shiftY;
-            uint8_t* line = surface + ptrdiff_t(rows[py]);
+            // Inside the field: the row's offset is its plain one.
+            uint8_t* line = surface + ptrdiff_t(py) * pitch;
             const uint8_t* cell = shown + ptrdiff_t(gy + 1) * stride + 1;
+            const uint8_t* below = cell + stride;
             for (int gx = gxBegin; gx < gxEnd; ++gx) {
-                const int px = gx - shiftX;
                 const int h = cell[gx];
-                const int dy = int(cell[gx + stride]) - h;
+                const int dy = int(below[gx]) - h;
                 const int dx = (int(cell[gx + 1]) - h) / 4;
+                // Level water neither moves nor shades its pixel.
+                if ((dx | dy) == 0) continue;
+                const int px = gx - shiftX;
                 const uint8_t* src = surface + ptrdiff_t(rows[py + dy / 2]) + columns[px + 2 * dx];
-                uint8_t* dst = line + columns[px];
-                dst[0] = Clamp(int(src[0]) - dy);
-                dst[1] = Clamp(int(src[1]) - dy);
-                dst[2] = Clamp(int(src[2]) - dy);
+                uint8_t* dst = line + ptrdiff_t(px) * 4;
+                // The clamp table read from -dy: the source less dy, clamped.
+                const uint8_t* shade = clamp - dy;
+                dst[0] = shade[src[0]];
+                dst[1] = shade[src[1]];
+                dst[2] = shade[src[2]];
             }
         }
     }

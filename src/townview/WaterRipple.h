@@ -46,6 +46,13 @@ public:
     // Marks the screen areas of the blocks stirred in the last step, and of
     // those that came to rest in it, on the clipper given.
     void AddDirtyRects(int clipper, int offsetX, int offsetY, const Rect& clip) const;
+    // When the clipper's region touches an active block, adds the screen
+    // areas of all of them to it and says so. A frame that redraws part of
+    // the stirred water then redraws all of it before the refraction, which
+    // works in place on the back buffer: water left as it was would be
+    // refracted over its own refraction, and the redrawn pixels fetch their
+    // picture from it.
+    bool AddActiveRectsIfTouched(int clipper, int offsetX, int offsetY, const Rect& clip) const;
     // Refracts the locked 32-bit surface under the active blocks.
     void Render(uint8_t* surface, int offsetX, int offsetY, const Rect& clip, int pitch);
     void Scroll(int dx, int dy);

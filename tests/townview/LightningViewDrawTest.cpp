@@ -9,6 +9,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/ResourceTable.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TgaFile.h"
@@ -118,6 +119,10 @@ protected:
         g_ScreenWidth = kScreenW;
         g_ScreenHeight = kScreenH;
         g_FrameClock.gameClock = 1000;
+        // The pointer rests in the view: a frame's update scrolls nothing.
+        g_MouseX = kViewW / 2;
+        g_MouseY = kViewTop + kViewH / 2;
+        g_MouseOutsidePicture = false;
         // A frame drawn whole, as after a mode switch: no dirty region.
         rdx_SetActiveClipper(0);
         rdx_Set2dClippingMode(kRdxClipRect);
@@ -610,6 +615,95 @@ TEST_F(ViewDrawTest, StirredWaterRefractsTheDrawnPictureInsideItsBlocksOnly) {
                 differ += test::PixelAt(x, y) != still[size_t(y - kViewTop) * kViewW + size_t(x)];
         EXPECT_EQ(differ, 0) << "the calmed sea differs from the still picture";
     }
+}
+
+
+// The game's frames redraw only what changed and hand only that to the
+// screen. A frame between two water steps that redraws a patch of the
+// stirred water (a figure passing over it) shows it as the step's frame
+// did: the water is not refracted again over its own refraction in the back
+// buffer, where the patch's pixels fetch their picture from. Each frame
+// changes the sea only inside the stirred blocks; calmed, the screen shows
+// the still sea again.
+TEST_F(ViewDrawTest, FramesOfDirtyRegionsShowTheRingsSteadyAndTheStillSeaOnceCalm) {
+    const int seaLeft = 5 * 34, lineY = 80;
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = GetScreenClipper();
+    SetScreenClipper(clipper);
+    view.SetMillisecondsPerTick(300);
+    view.SetViewParams(CLightningView::kDetailRows[2]);
+    // One frame of the game's loop: the view draws the frame's region, the
+    // region goes to the screen, and the next frame's region starts empty.
+    auto frame = [&](const Rect& dirty) {
+        rdx_SetActiveClipper(clipper);
+        if (!dirty.IsEmpty()) rdx_AddClipRect_4i(dirty.left, dirty.top, dirty.right, dirty.bottom);
+        const int mode = rdx_Set2dClippingMode(kRdxClipRegion);
+        view.Draw(kRdxBackBuffer);
+        rdx_SetActiveClipper(clipper);
+        const int src = rdx_SetRenderSource(kRdxBackBuffer), dst = rdx_SetRenderDest(kRdxScreen);
+        rdx_Blt_RC(0);
+        rdx_SetRenderSource(src);
+        rdx_SetRenderDest(dst);
+        rdx_Set2dClippingMode(mode);
+        rdx_ResetClipper();
+    };
+    auto screenSea = [&] {
+        std::vector<uint32_t> sea;
+        for (int y = kViewTop; y < kViewTop + kViewH; ++y)
+            for (int x = seaLeft; x < kViewW; ++x) sea.push_back(test::PixelAt(x, y, kRdxScreen) & 0xFFFFFF);
+        return sea;
+    };
+    auto differ = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    auto nextStep = [&] {
+        g_FrameClock.gameClock = view.GetWaterTime() + view.GetWaterStep() + 1;
+        view.Update();
+    };
+    frame(Rect{0, 0, kScreenW, kScreenH});
+    const std::vector<uint32_t> still = screenSea();
+    for (int k = 0; k < 12; ++k)
+        view.DisturbWaterAt(uint16_t(view.GetScrollX() + seaLeft + 12 + 6 * k), uint16_t(view.GetScrollY() + lineY + k % 2));
+    // The changed pixels of the sea lie in blocks active in this frame.
+    auto outsideActive = [&](const std::vector<uint32_t>& sea) {
+        std::vector<bool> stirred(sea.size(), false);
+        const int w = kViewW - seaLeft;
+        for (int i = 0; i < view.GetWater().ActiveCount(); ++i) {
+            const CWaterRipple::ActiveBlock& b = view.GetWater().Active(i);
+            for (int y = std::max(8 * b.by, kViewTop); y < std::min(8 * b.by + 8, kViewTop + kViewH); ++y)
+                for (int x = std::max(8 * b.bx, seaLeft); x < std::min(8 * b.bx + 8, kViewW); ++x)
+                    stirred[size_t(y - kViewTop) * size_t(w) + size_t(x - seaLeft)] = true;
+        }
+        int outside = 0;
+        for (size_t i = 0; i < sea.size(); ++i) outside += sea[i] != still[i] && !stirred[i];
+        return outside;
+    };
+    for (int step = 0; step < 6; ++step) {
+        nextStep();
+        frame(Rect{});
+    }
+    const std::vector<uint32_t> rings = screenSea();
+    ASSERT_GT(differ(rings, still), 40) << "the rings show";
+    EXPECT_EQ(outsideActive(rings), 0);
+    // Frames before the next step, each redrawing a patch on the rings.
+    for (int f = 0; f < 3; ++f) {
+        frame(Rect{seaLeft + 40, kViewTop + lineY - 6, seaLeft + 52, kViewTop + lineY + 6});
+        EXPECT_EQ(differ(screenSea(), rings), 0) << "pixels changed in frame " << f << " after the step";
+    }
+    int steps = 0;
+    for (; steps < 2000; ++steps) {
+        if (view.GetWater().ActiveCount() == 0 && view.GetWater().RetiredCount() == 0) break;
+        nextStep();
+        frame(Rect{});
+        frame(Rect{seaLeft + 40, kViewTop + lineY - 6, seaLeft + 52, kViewTop + lineY + 6});
+        ASSERT_EQ(outsideActive(screenSea()), 0) << "step " << steps;
+    }
+    EXPECT_LT(steps, 2000) << "the water never calms";
+    EXPECT_EQ(differ(screenSea(), still), 0) << "pixels of the calmed sea unlike the still picture";
+    SetScreenClipper(previousClipper);
+    rdx_FreeRectClipper(clipper);
 }
 
 } // namespace

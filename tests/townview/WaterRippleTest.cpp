@@ -87,6 +87,51 @@ TEST(WaterRipple, OnePokeSpreadsIntoItsNeighboursAndDiesOut) {
     rdx_FreeRectClipper(clipper);
 }
 
+// A step of stirred water over a field whose right and bottom blocks are
+// ragged (a screen size that is no multiple of 8) equals the plain per-cell
+// formula: a quarter of the eight neighbours less the cell's height two
+// steps back, damped by 1/128 and clamped; the field's border counts as
+// still water. The blocks left with any height stay active.
+TEST(WaterRipple, AStepOfARaggedFieldEqualsThePerCellFormula) {
+    constexpr int W = 21, H = 13;
+    CWaterRipple water;
+    water.Resize(W, H);
+    for (int by = 0; by * 8 < H; ++by)
+        for (int bx = 0; bx * 8 < W; ++bx) water.Poke(8 * bx, 8 * by, 1);
+    std::mt19937 rng(7);
+    std::vector<int> cur(size_t(W + 2) * (H + 2), 0), prev(size_t(W) * H, 0);
+    auto c = [&](int x, int y) -> int& { return cur[size_t(y + 1) * (W + 2) + size_t(x + 1)]; };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            // Mostly calm, with a few steep crests and a block left level.
+            const bool level = x < 9 && y < 9;
+            c(x, y) = level ? 0 : int(rng() % 4 == 0 ? rng() % 256 : rng() % 8);
+            prev[size_t(y) * W + size_t(x)] = level ? 0 : int(rng() % 256);
+            water.SetCurrent(x, y, uint8_t(c(x, y)));
+            water.SetPrevious(x, y, uint8_t(prev[size_t(y) * W + size_t(x)]));
+        }
+    water.Step();
+    int stirredBlocks = 0;
+    for (int by = 0; by * 8 < H; ++by)
+        for (int bx = 0; bx * 8 < W; ++bx) {
+            int sum = 0;
+            for (int y = 8 * by; y < std::min(8 * by + 8, H); ++y)
+                for (int x = 8 * bx; x < std::min(8 * bx + 8, W); ++x) {
+                    const int s = c(x - 1, y - 1) + c(x, y - 1) + c(x + 1, y - 1) + c(x - 1, y) + c(x + 1, y) +
+                                  c(x - 1, y + 1) + c(x, y + 1) + c(x + 1, y + 1);
+                    int g = (s >> 2) - prev[size_t(y) * W + size_t(x)];
+                    g -= g >> 7;
+                    const int h = std::clamp(g, 0, 255);
+                    ASSERT_EQ(water.CurrentAt(x, y), h) << x << "," << y;
+                    sum += h;
+                }
+            stirredBlocks += sum != 0;
+        }
+    EXPECT_EQ(water.ActiveCount(), stirredBlocks);
+    EXPECT_EQ(water.RetiredCount(), 6 - stirredBlocks);
+    EXPECT_GE(water.RetiredCount(), 1) << "the level block comes to rest";
+}
+
 // 4000 pokes fill the list; a further poke is dropped. Pokes on the bottom-
 // right cells wake the row below, whose wakes are dropped but keep their
 // bits for the rest of the step.
