@@ -624,6 +624,16 @@ void ShipTick(CGameState& state, uint32_t tick) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
         PrefetchNext(sm, i);
+        // Most ships in port are waiting out their time: their step, as
+        // PortStep takes it, is done here without the call.
+        CShip& s = *sm.GetShip(i);
+        if (s.state == kShipWaiting && s.timer > 0) {
+            if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
+            SupplyRule(s, tick);
+            --s.timer;
+            prev = i;
+            continue;
+        }
         PortStep(state, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
