@@ -112,11 +112,11 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     if (IsLocalOwner(state, s.owner)) GameView().FreeShipRoute(index);
 }
 
-// `prev` is the record before this one in the port list (0xFFFF: none).
-void PortStep(CGameState& state, uint16_t i, uint16_t prev, uint32_t tick) {
+// `s` is record `i`; `prev` is the record before it in the port list
+// (0xFFFF: none).
+void PortStep(CGameState& state, CShip& s, uint16_t i, uint16_t prev, uint32_t tick) {
     CShipManager& sm = state.ships;
     const CWorld& world = state.world;
-    CShip& s = *sm.GetShip(i);
     const bool local = IsLocalOwner(state, s.owner);
     if (s.state == kShipConvoyStandby) s.state = kShipIdle;
     switch (s.state) {
@@ -626,7 +626,7 @@ void ShipTick(CGameState& state, uint32_t tick) {
         PrefetchNext(sm, i);
         // Most ships in port are waiting out their time: their step, as
         // PortStep takes it, is done here without the call.
-        CShip& s = *sm.GetShip(i);
+        CShip& s = sm.Ships()[i];
         if (s.state == kShipWaiting && s.timer > 0) {
             if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
             SupplyRule(s, tick);
@@ -634,7 +634,7 @@ void ShipTick(CGameState& state, uint32_t tick) {
             prev = i;
             continue;
         }
-        PortStep(state, i, prev, tick);
+        PortStep(state, s, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
