@@ -61,8 +61,14 @@ void BM_CommandsFromSevenClientsToAll(benchmark::State& state) {
     };
     const int ahead = static_cast<int>(state.range(0));
     const uint64_t start = g_arrived.load();
-    uint64_t rounds = 0;
-    for (int r = 0; r < ahead; ++r) queueRound();
+    // One round before the clock starts: the first commands of a stream
+    // wait for a pass of every machine on their way (a client's send, the
+    // host's merge, the clients' reading), which a busy stream pays once,
+    // not every round. Timed from the end of that round on, the rounds
+    // `ahead` are already under way, as in a game that has been running.
+    for (int r = 0; r <= ahead; ++r) queueRound();
+    uint64_t rounds = 1;
+    runUntil(start + kRoundArrivals);
     uint64_t sent = 0;
     for (auto _ : state) {
         queueRound();

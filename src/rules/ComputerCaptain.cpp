@@ -314,17 +314,20 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
         float sum = 0.0f;
         for (int g = 0; g < kFirstWeaponGood; ++g) {
             // A way whose ends allow no carry is not estimated: its estimate
-            // is nothing. The ends' tests are made once, here.
+            // is nothing. The ends' tests are made once, here, and the way
+            // back only when the way out carries nothing.
             int64_t thereMark = 0, thereExpected = 0, homeExpected = 0;
             const bool out = homeSpares[g] && MayReceive(there, g, days, &thereExpected);
-            const bool back = HasSurplus(there, g, &thereMark) && MayReceive(*home, g, days, &homeExpected);
-            if (!out && !back) continue;
             float margin = 0.0f;
-            const MarketGood partner = CPriceModel::MarketOf(there, g);
-            int32_t x = out ? c.state.prices.GetCarryAmount(homeMarket[g], partner, homeMark[g], thereExpected, &margin)
-                            : 0;
-            if (x <= 0 && back)
-                x = c.state.prices.GetCarryAmount(partner, homeMarket[g], thereMark, homeExpected, &margin);
+            int32_t x = 0;
+            if (out)
+                x = c.state.prices.GetCarryAmount(homeMarket[g], CPriceModel::MarketOf(there, g), homeMark[g],
+                                                  thereExpected, &margin);
+            if (x <= 0) {
+                if (!HasSurplus(there, g, &thereMark) || !MayReceive(*home, g, days, &homeExpected)) continue;
+                x = c.state.prices.GetCarryAmount(CPriceModel::MarketOf(there, g), homeMarket[g], thereMark,
+                                                  homeExpected, &margin);
+            }
             if (x < WorthCarrying(g)) continue;
             sum += margin * static_cast<float>(kGoodWeight[g]);
         }

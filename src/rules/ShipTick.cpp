@@ -112,11 +112,11 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     if (IsLocalOwner(state, s.owner)) GameView().FreeShipRoute(index);
 }
 
-// `prev` is the record before this one in the port list (0xFFFF: none).
-void PortStep(CGameState& state, uint16_t i, uint16_t prev, uint32_t tick) {
+// `s` is record `i`; `prev` is the record before it in the port list
+// (0xFFFF: none).
+void PortStep(CGameState& state, CShip& s, uint16_t i, uint16_t prev, uint32_t tick) {
     CShipManager& sm = state.ships;
     const CWorld& world = state.world;
-    CShip& s = *sm.GetShip(i);
     const bool local = IsLocalOwner(state, s.owner);
     if (s.state == kShipConvoyStandby) s.state = kShipIdle;
     switch (s.state) {
@@ -624,7 +624,17 @@ void ShipTick(CGameState& state, uint32_t tick) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
         PrefetchNext(sm, i);
-        PortStep(state, i, prev, tick);
+        // Most ships in port are waiting out their time: their step, as
+        // PortStep takes it, is done here without the call.
+        CShip& s = sm.Ships()[i];
+        if (s.state == kShipWaiting && s.timer > 0) {
+            if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
+            SupplyRule(s, tick);
+            --s.timer;
+            prev = i;
+            continue;
+        }
+        PortStep(state, s, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;

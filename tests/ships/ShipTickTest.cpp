@@ -127,6 +127,31 @@ TEST_F(ShipTickTest, AClosedPortMakesALeavingShipWaitADay) {
     EXPECT_EQ(s.state, kShipIdle);
 }
 
+// A ship waiting out its time in port: the player's ship counts as in
+// port on every tick, takes on supplies once a day has passed since it
+// came in, and turns idle on the tick after its time ran out.
+TEST_F(ShipTickTest, AWaitingShipCountsInPortTakesSuppliesAndTurnsIdle) {
+    uint16_t i;
+    CShip& s = NewShip(&i, human);
+    TestState().seat.localMerchant = human;
+    s.state = kShipWaiting;
+    s.timer = 2;
+    s.departureTick = world.tick - 256; // the supplies rise from the next tick on
+    const int16_t before = s.supplies;
+    for (int t = 1; t <= 2; ++t) {
+        Tick();
+        EXPECT_EQ(TestState().ships.localInPort, 1) << t;
+        EXPECT_EQ(s.state, kShipWaiting) << t;
+        EXPECT_EQ(s.timer, 2 - t) << t;
+        EXPECT_EQ(s.supplies, before + t) << t;
+    }
+    Tick();
+    EXPECT_EQ(s.state, kShipIdle);
+    EXPECT_EQ(TestState().ships.localInPort, 1);
+    EXPECT_EQ(s.supplies, before + 3);
+    TestState().seat.localMerchant = 0xFFFF;
+}
+
 TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
     uint16_t i;
     CShip& s = NewShip(&i, human);
