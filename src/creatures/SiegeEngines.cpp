@@ -233,7 +233,11 @@ bool CSiegeEngine::Leave() {
 void CSiegeEngine::AimAt(int32_t px, int32_t py) {
     m_targetX = px;
     m_targetY = py;
-    m_targetDir = DiagonalToward(WholeX(), WholeY(), px, py);
+    // On the point itself there is no way to go: the engine keeps its
+    // heading. Turned down-right there, a ram that came to its road's end
+    // in the same move that brought it before the gate looked away from
+    // the gate and never struck.
+    if (px != WholeX() || py != WholeY()) m_targetDir = DiagonalToward(WholeX(), WholeY(), px, py);
     const CCreatureVars* vars = GetClassData();
     const int64_t speed = vars ? vars->speed : 0;
     const int32_t h = int32_t(speed * kHorizontalNum / kHorizontalDen);

@@ -612,6 +612,18 @@ void CSiegeView::SetupView() {
     FindRoadPosts();
     if (m_Marks.empty()) m_Marks.assign(size_t(Width()) * size_t(Height()), 0);
     const MapTile at = AssemblyTile();
+    // The march already run, which an engine made now rolls at once. The
+    // ram takes it as it is made, so it is reckoned first: a ram made with
+    // the clock of an earlier view (or none) set out from the map's edge
+    // while the army already stood at the walls.
+    const uint32_t msPerTick = m_View.GetMillisecondsPerTick();
+    if (a->approachCountdown > 0) {
+        const uint32_t L = std::max<uint32_t>(a->approachLength, 1);
+        m_EngineClock = (L - std::min<uint32_t>(a->approachCountdown, L)) * msPerTick;
+    } else if (a->withdrawalCountdown == 0) {
+        m_EngineClock = a->holdingCountdown == 0 ? uint32_t(a->approachLength) * msPerTick * 2
+                                                 : uint32_t(a->holdingCountdown) * msPerTick;
+    }
     if (at.x >= 0 && a->withdrawalCountdown == 0 && a->ramStrength != 0 && !Live(m_Ram))
         if (CCreature* ram = Add({}, siegefig::kRam, m_Town | uint32_t(m_EntryRoad) << 8, kFacing))
             m_Ram = {ram->GetSlot(), false};
@@ -621,10 +633,8 @@ void CSiegeView::SetupView() {
     MapTile from = m_Entry, to = at;
     uint32_t f = 0;
     bool place = true, soldiers = true;
-    const uint32_t msPerTick = m_View.GetMillisecondsPerTick();
     if (a->approachCountdown > 0) {
         const uint32_t A = a->approachCountdown, L = std::max<uint32_t>(a->approachLength, 1), D = a->departureMark;
-        m_EngineClock = (L - std::min(A, L)) * msPerTick;
         if (A > D) {
             m_Field.BuildDistanceField(m_CampCentre.x, m_CampCentre.y, false);
             for (int dx : {-1, 1}) m_Field.ComputeDistanceFieldFrom(m_CampCentre.x + dx, m_CampCentre.y, false);
@@ -658,7 +668,6 @@ void CSiegeView::SetupView() {
             place = false;
         }
     } else if (a->holdingCountdown == 0) {
-        m_EngineClock = uint32_t(a->approachLength) * msPerTick * 2;
         BuildTowardTarget(a->breachOpen ? SiegeTarget::kAssembly : SiegeTarget::kPassage, 0);
         SetCampVisible(true);
         f = 15 * kSixteen / 16;
@@ -668,7 +677,6 @@ void CSiegeView::SetupView() {
         from = at.x >= 0 ? at : m_Entry;
         to = m_Gathering;
         SetCampVisible(true);
-        m_EngineClock = H * msPerTick;
         if (H > h + 256) {
             BuildTowardTarget(SiegeTarget::kGathering, 0);
             f = uint32_t(std::min<int64_t>(kSixteen, std::max<int64_t>(0, int64_t(Hl) - H - 256) * kSixteen / h));

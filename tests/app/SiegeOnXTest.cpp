@@ -39,6 +39,16 @@ void BesiegedHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
     }
 }
 
+// The same army run on, before the game is saved, to the end of its march:
+// it stands before the walls and its engines work at them.
+void ArmyAtTheWalls(const HomeTown& home, CGameState& state, uint16_t me) {
+    const uint8_t town = state.world.GetMerchant(me)->homeTown;
+    if (const CFuerst* a = PrincesArmyNearTheWalls(state, town, 0); a && !a->breachOpen) {
+        g_assemblyCol = a->assemblyX + home.map.gridCol;
+        g_assemblyRow = a->assemblyY + home.map.gridRow;
+    }
+}
+
 // The same army run on, before the game is saved, until its breach opens.
 void BreachOpenAtHomeTown(const HomeTown& home, CGameState& state, uint16_t me) {
     const uint8_t town = state.world.GetMerchant(me)->homeTown;
@@ -58,6 +68,12 @@ bool CampFire(const uint8_t* p) { return p[0] > 220 && p[1] > 110 && p[1] < 190 
 bool ArmyCoat(const uint8_t* p) { return p[0] > 90 && p[0] < 200 && p[1] * 20 < p[0] * 9 && p[2] * 20 < p[0] * 9; }
 // The town's green coats.
 bool TownCoat(const uint8_t* p) { return p[1] > 80 && p[1] < 150 && p[0] * 10 < p[1] * 6 && p[2] * 10 < p[1] * 7; }
+
+// The grey dust of the ram's blows: a colourless mid grey, which the earth
+// road's browns are not.
+bool Dust(const uint8_t* p) {
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) <= 14 && p[0] >= 100 && p[0] <= 215;
+}
 
 // The pixels within a box of the screen that `is` accepts.
 template <class Is> int CountIn(const Grab& g, const ScreenBox& b, Is is) {
@@ -196,11 +212,61 @@ TEST_F(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+// The army at the walls in the save: the loaded game's view, taken to the
+// attacked gate, shows the ram's blows at the gate and the trebuchet up the
+// road throwing. The ram stands up the road from the attack tile, behind
+// the tower beside the gate, which hides it; the dust of its blows rises
+// left of the tower, over the road and the wall, grab after grab. Above, the
+// trebuchet's arm swings over as it throws. A ram made by the loaded view
+// once set out from the map's edge and came to the gate some 800 ticks
+// later.
+TEST_F(SiegeOnX, TheRamStrikesTheGateAndTheTrebuchetThrows) {
+    m_serverSeconds = 300;
+    g_assemblyCol = g_assemblyRow = -1;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+        *home, "ariete", [&](CGameState& state, uint16_t me) { ArmyAtTheWalls(*home, state, me); }, kMsPerTick));
+    ASSERT_GE(g_assemblyCol, 0) << "no army at the home town's walls";
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave());
+
+    const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow - 8);
+    Click(press.x, press.y);
+    const auto [ax, ay] = TileOnScreen(g_assemblyCol, g_assemblyRow, press.left, press.top);
+    ASSERT_TRUE(InView(ax, ay - 245, 0) && InView(ax + 70, ay, 40))
+        << "the gate at " << ax << ", " << ay << " or the road above it lies off the view";
+    const ScreenBox blows{ax - 40, ay - 70, ax + 50, ay}, trebuchet{ax, ay - 245, ax + 70, ay - 170};
+    std::optional<Grab> last = TakeGrab();
+    ASSERT_TRUE(last) << Log();
+    int struck = 0, thrown = 0;
+    std::string seen;
+    for (int i = 0; i < 14 && (struck < 3 || thrown < 2); ++i) {
+        std::optional<Grab> now = TakeGrab();
+        ASSERT_TRUE(now) << Log();
+        const int dust = MovedIn(*last, *now, blows, Dust), arm = ChangedPixels(*last, *now, trebuchet);
+        seen += " " + std::to_string(dust) + "/" + std::to_string(arm);
+        if (dust >= 60) Keep(*now, "siege_ram_" + std::to_string(++struck) + ".png");
+        if (arm >= 100) Keep(*now, "siege_throw_" + std::to_string(++thrown) + ".png");
+        last = now;
+    }
+    EXPECT_GE(struck, 3) << "no ram's blows at the gate " << ax << ", " << ay << " (dust/arm pixels moved a grab:" << seen
+                         << "); " << Log();
+    EXPECT_GE(thrown, 2) << "the trebuchet above the gate " << ax << ", " << ay << " does not throw (dust/arm:" << seen
+                         << "); " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
 TEST(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 TEST(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+TEST(SiegeOnX, TheRamStrikesTheGateAndTheTrebuchetThrows) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 #endif

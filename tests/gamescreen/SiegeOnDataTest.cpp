@@ -52,6 +52,30 @@ protected:
         g_FrameClock.gameClock += kMsPerTick;
         ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     }
+    // The game saved and loaded again through the session as the load
+    // screen does, and handed back to the shown view; the loaded view is
+    // built at its first frame.
+    void SaveAndLoad(const char* name) {
+        CGameCommand save(kSaveGameMsg, 0);
+        save.SetTextPiece(8, name, 12);
+        TheSession().SaveGame(save);
+        std::string error;
+        const bool loaded = TheSession().LoadGame(name, 0, false, CGameSession::kLoadSingle, 0, &error);
+        for (const char* ext : {".vlm", ".pst"})
+            std::filesystem::remove(CGameSession::SavePath("Save/Ein", name, ext));
+        ASSERT_TRUE(loaded) << error;
+        // As the load screen hands the loaded game to the game screen.
+        screen.ResetState();
+        TheSession().timeRuns = 0;
+        view->ShowTown(home, true, false, true, true);
+        RefreshIsoObjects(State(), *State().world.GetTown(home), uint16_t(State().seat.localMerchant));
+        g_FrameClock.gameClock += kMsPerTick;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    const CRammbock* Ram() const {
+        const CSiegeView* siege = view->GetSiegeView();
+        return siege ? dynamic_cast<const CRammbock*>(siege->RamFigure()) : nullptr;
+    }
     const CFuerst* Army() const {
         const CTownGuard& guard = *State().world.GetTownGuard(home);
         return guard.army ? &*guard.army : nullptr;
@@ -100,11 +124,29 @@ TEST_F(SiegeOnData, TheRamStrikesTheGateWhileTheBreachHolds) {
     bool struck = false;
     for (int t = 0; t < 1200 && !struck && Army() && !Army()->breachOpen && !HasFatalFailure(); ++t) {
         Tick();
-        const CSiegeView* siege = view->GetSiegeView();
-        const auto* ram = siege ? dynamic_cast<const CRammbock*>(siege->RamFigure()) : nullptr;
-        struck = ram && ram->GetSequence() == CSiegeEngine::kWorking;
+        struck = Ram() && Ram()->GetSequence() == CSiegeEngine::kWorking;
     }
     EXPECT_TRUE(struck) << "the ram never struck the gate";
+}
+
+// A game saved while the army stands before the walls loads with its ram
+// at the gate, striking within a few ticks: the ram made by the loaded view
+// rolls the march already run at once. It set out from the map's edge and
+// needed some 800 ticks to come back to the gate.
+TEST_F(SiegeOnData, ALoadedSiegeShowsItsRamStrikingTheGateAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
+    test::RunAsLonePlayer(State(), 200, [&] { return !Army() || Army()->approachCountdown == 0; });
+    test::RunAsLonePlayer(State(), 100, [&] { return !Army() || Army()->breachOpen; });
+    ASSERT_TRUE(Army() && Army()->IsActive() && Army()->approachCountdown == 0 && !Army()->breachOpen);
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad("ariete"));
+    bool struck = false;
+    for (int t = 0; t < 20 && !struck && Army() && !HasFatalFailure(); ++t) {
+        Tick();
+        struck = Ram() && Ram()->GetSequence() == CSiegeEngine::kWorking;
+    }
+    ASSERT_TRUE(Ram()) << "no ram in the loaded siege";
+    EXPECT_TRUE(struck) << "the ram at " << Ram()->GetFootCol() << ", " << Ram()->GetFootRow()
+                        << " did not strike; distance to the gate " << view->GetSiegeView()->GetRamDistance();
 }
 
 // The breach open, the town's swordsmen come out at it and meet the
@@ -156,22 +198,8 @@ TEST_F(SiegeAtEmden, AfterALoadTheTownsSwordsmenComeOutToTheReopenedBreach) {
     ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
     test::RunAsLonePlayer(State(), 30000, [&] { return !Army() || Army()->breachOpen; });
     ASSERT_TRUE(Army() && Army()->breachOpen && Army()->IsActive()) << "the breach never opened";
-    CGameCommand save(kSaveGameMsg, 0);
-    save.SetTextPiece(8, "brecha", 12);
-    TheSession().SaveGame(save);
-    std::string error;
-    const bool loaded = TheSession().LoadGame("brecha", 0, false, CGameSession::kLoadSingle, 0, &error);
-    for (const char* ext : {".vlm", ".pst"})
-        std::filesystem::remove(CGameSession::SavePath("Save/Ein", "brecha", ext));
-    ASSERT_TRUE(loaded) << error;
-    // As the load screen hands the loaded game to the game screen.
-    screen.ResetState();
-    TheSession().timeRuns = 0;
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad("brecha"));
     ASSERT_TRUE(Army() && !Army()->breachOpen) << "the load closes the breach";
-    view->ShowTown(home, true, false, true, true);
-    RefreshIsoObjects(State(), *State().world.GetTown(home), uint16_t(State().seat.localMerchant));
-    g_FrameClock.gameClock += kMsPerTick;
-    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     const CSiegeView* siege = view->GetSiegeView();
     ASSERT_TRUE(siege && siege->IsBuilt());
     ASSERT_GT(view->GetGuardCount(0), 0) << "the town's swordsmen behind the closed breach";
