@@ -297,6 +297,8 @@ void CPathCreature::NumberChain(CPathCreature* first, uint8_t rank, uint32_t bou
 }
 
 void CPathCreature::OnRemove() {
+    // Whatever takes him off the view, his tiles are free for the others.
+    DropMarks();
     LeaveWallChain();
     // The shot effect plays out alone and belongs to nobody.
     m_shotEffect = 0;
@@ -410,6 +412,8 @@ bool CPathCreature::HasFooting(bool onScreen) const {
 void CPathCreature::MoveToTile(int32_t col, int32_t row, const CCreatureVars& vars) {
     CLightningView* view = GetView();
     if (!view) return;
+    // A new tile he heads for is one he marked: his to drop again.
+    if (col != m_targetCol || row != m_targetRow) m_marksDropped = 0;
     const IsoTile tile{col, row};
     int32_t ax = 0, ay = 0;
     view->TileToPixel(&tile, &ax, &ay);
@@ -866,13 +870,16 @@ void CPathCreature::StartAttack(const CCreatureVars& vars, bool close) {
 
 void CPathCreature::DropMarks() {
     CSiegeView* s = Siege();
-    if (!s) return;
+    // Marks dropped once are not his any more: another soldier may have
+    // marked the tile since, and a second drop would take that mark.
+    if (!s || m_marksDropped) return;
     s->UnmarkTile(m_targetCol, m_targetRow, m_markMask);
     if (m_marked) {
         const IsoTile t = Tile();
         s->UnmarkTile(t.col, t.row, m_markMask);
         m_marked = 0;
     }
+    m_marksDropped = 1;
 }
 
 bool CPathCreature::WanderFree(const CCreatureVars& vars) { return FreeWalk(vars); }

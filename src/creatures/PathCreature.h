@@ -198,7 +198,8 @@ protected:
     // Starts a sequence, setting leg 1 and walked 0 where the choice says so.
     void Play(const CCreatureVars& vars, uint8_t sequence);
     bool ClassHas(const CCreatureVars& vars, uint8_t sequence) const;
-    // Drops the marks on the current tile (when held) and the target tile.
+    // Drops the marks on the current tile (when held) and the target tile,
+    // once: until he heads for another tile a second call drops nothing.
     void DropMarks();
     // The figure's part of the wall chain: head of its side, renumbered.
     void JoinWallChain();
@@ -232,6 +233,8 @@ protected:
     uint8_t m_town = 0;
     uint16_t m_targetCol = 0, m_targetRow = 0;
     uint8_t m_marked = 0;
+    // Set once his marks are dropped (the target tile's too).
+    uint8_t m_marksDropped = 0;
     uint16_t m_targetSlot = 0; // the unit fought, by slot
     uint8_t m_targetKind = 0;
     uint8_t m_wallDirection = 0;
