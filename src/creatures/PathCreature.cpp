@@ -745,10 +745,12 @@ int CPathCreature::FindTarget(bool force) {
     };
     auto consider = [&](CCreature* c, uint8_t kind) {
         if (!c || c == this) return;
-        if (auto* p = dynamic_cast<CPathCreature*>(c); p && (p->IsHit() || p->m_lyingTime)) return;
-        if (s->IsFallen(c->GetSlot())) return;
         const int64_t d = distance(c->WholeX(), c->WholeY());
         if (best >= 0 && d >= best) return;
+        // Only one nearer than the best so far is asked whether he still
+        // stands: the cast and the fallen lists cost more than the distance.
+        if (auto* p = dynamic_cast<CPathCreature*>(c); p && (p->IsHit() || p->m_lyingTime)) return;
+        if (s->IsFallen(c->GetSlot())) return;
         best = d;
         found = c;
         foundKind = kind;
