@@ -211,6 +211,7 @@ void CPathCreature::Init(int32_t px, int32_t py, uint8_t dir, const CCreatureVar
     if (s && s->Army() && s->Field().IsValid()) s->MarkTile(tile.col, tile.row, markMask);
     m_targetCol = uint16_t(tile.col);
     m_targetRow = uint16_t(tile.row);
+    m_targetBits = markMask;
     m_marked = 0;
 
     if (m_onWall) {
@@ -412,8 +413,8 @@ bool CPathCreature::HasFooting(bool onScreen) const {
 void CPathCreature::MoveToTile(int32_t col, int32_t row, const CCreatureVars& vars) {
     CLightningView* view = GetView();
     if (!view) return;
-    // A new tile he heads for is one he marked: his to drop again.
-    if (col != m_targetCol || row != m_targetRow) m_marksDropped = 0;
+    // A new tile he heads for holds no mark of his until he sets one.
+    if (col != m_targetCol || row != m_targetRow) m_targetBits = 0;
     const IsoTile tile{col, row};
     int32_t ax = 0, ay = 0;
     view->TileToPixel(&tile, &ax, &ay);
@@ -639,8 +640,9 @@ bool CPathCreature::MarchStep(const CCreatureVars& vars, int32_t col, int32_t ro
     if (!moves) return false;
     m_target = bestDir;
     s->MarkTile(bestCol, bestRow, mask);
-    m_marked = 1;
+    HoldMarkWhileSettingOff();
     MoveToTile(bestCol, bestRow, vars);
+    m_targetBits = mask;
     m_target = bestDir;
     return true;
 }
@@ -719,10 +721,11 @@ bool CPathCreature::WallPatrol(const CCreatureVars& vars, int32_t col, int32_t r
     uint32_t c = uint32_t(col), w = uint32_t(row);
     if (!view || !view->StepTile(&c, &w, go)) return false;
     if (s && s->IsTileMarked(int32_t(c), int32_t(w), mask)) return false;
-    m_marked = 1;
+    HoldMarkWhileSettingOff();
     MoveToTile(int32_t(c), int32_t(w), vars);
     m_target = go;
     if (s) s->MarkTile(int32_t(c), int32_t(w), mask);
+    m_targetBits = mask;
     return true;
 }
 
@@ -872,16 +875,24 @@ void CPathCreature::StartAttack(const CCreatureVars& vars, bool close) {
 
 void CPathCreature::DropMarks() {
     CSiegeView* s = Siege();
-    // Marks dropped once are not his any more: another soldier may have
-    // marked the tile since, and a second drop would take that mark.
-    if (!s || m_marksDropped) return;
-    s->UnmarkTile(m_targetCol, m_targetRow, m_markMask);
+    if (!s) return;
+    // He takes off the bits he set, no others; marks dropped once are not
+    // his any more: another soldier may have marked the tile since, and a
+    // second drop would take that mark.
+    s->UnmarkTile(m_targetCol, m_targetRow, m_targetBits);
+    m_targetBits = 0;
     if (m_marked) {
         const IsoTile t = Tile();
-        s->UnmarkTile(t.col, t.row, m_markMask);
+        s->UnmarkTile(t.col, t.row, m_heldBits);
         m_marked = 0;
     }
-    m_marksDropped = 1;
+}
+
+void CPathCreature::HoldMarkWhileSettingOff() {
+    // He chooses on his target tile: it keeps the bits he set on it as
+    // his target until he walks.
+    m_heldBits = m_targetBits;
+    m_marked = 1;
 }
 
 bool CPathCreature::WanderFree(const CCreatureVars& vars) { return FreeWalk(vars); }
@@ -1064,7 +1075,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
         if (!attacked && !(stood && !params.armed)) SettleSequence(vars, params.armed);
         const uint8_t seq = GetSequence();
         if (m_marked && IsMoving(seq) && s) {
-            s->UnmarkTile(tile.col, tile.row, mask);
+            s->UnmarkTile(tile.col, tile.row, m_heldBits);
             m_marked = 0;
             if (m_onWall) {
                 if (m_target == m_wallDirection)
@@ -1147,6 +1158,7 @@ bool CPathCreature::StepDownField(CSiegeView& siege, CLightningView& view, uint8
             continue;
         siege.MarkTile(next.col, next.row, 1);
         MoveToTile(next.col, next.row, vars);
+        m_targetBits = 1;
         siege.UnmarkTile(own.col, own.row, 1);
         return true;
     }

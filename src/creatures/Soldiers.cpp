@@ -568,6 +568,7 @@ bool CSchwertkaempfer::StepMarked(CSiegeView& siege, uint8_t dir, std::initializ
             continue;
         siege.MarkTile(next.col, next.row, 2);
         MoveToTile(next.col, next.row, *vars);
+        m_targetBits = 2;
         siege.UnmarkTile(own.col, own.row, 2);
         return true;
     }

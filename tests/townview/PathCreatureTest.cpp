@@ -571,6 +571,38 @@ TEST_F(PathSoldierTest, ASoldierTakenOffFreesHisTilesButNoMarkSetSince) {
     EXPECT_EQ(view.GetCreatures().GetAt(next->GetSlot()), next);
 }
 
+// An unarmed soldier walks with the free-tile mask 1 and stands with his
+// own mark: on every tile he walks to he sets the walk's mark, and takes it
+// off again when he walks on. Gone, he leaves the tiles he walked as he
+// found them. (A walk's mark left behind kept the others off for good.)
+TEST_F(PathSoldierTest, AWalkLeavesNoMarkBehind) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    Step(10);
+    auto marks = [&] {
+        std::vector<uint8_t> m;
+        for (int32_t r = 0; r < test::kMapH; ++r)
+            for (int32_t c = 0; c < test::kMapW; ++c) m.push_back(s.TileMarks(c, r));
+        return m;
+    };
+    const std::vector<uint8_t> before = marks();
+    PathSoldier* walker = Soldier(CPathCreature::kSwordsman, 20, 70, 0, false);
+    ASSERT_EQ(walker->GetMarkMask(), 2);
+    ASSERT_FALSE(walker->params.armed);
+    std::vector<IsoTile> walked{walker->At()};
+    for (int i = 0; i < 400 && walked.size() < 5; ++i) {
+        Step(10);
+        const IsoTile to{walker->GetTargetCol(), walker->GetTargetRow()};
+        if (to.col != walked.back().col || to.row != walked.back().row) walked.push_back(to);
+    }
+    ASSERT_GE(walked.size(), 4u) << "he never walked";
+    for (size_t i = 0; i + 2 < walked.size(); ++i)
+        EXPECT_EQ(s.TileMarks(walked[i].col, walked[i].row), 0) << "a tile he left, step " << i;
+    view.OnCreatureRemoved(walker->GetSlot());
+    for (const IsoTile& t : walked)
+        EXPECT_EQ(s.TileMarks(t.col, t.row), before[size_t(t.row) * test::kMapW + size_t(t.col)]) << t.col << "," << t.row;
+}
+
 // At pace 116 a soldier walks 128/116 as far in a millisecond as at the
 // nominal 128, and its frames last 116/128 as long; a class of speed 0
 // has no leg to walk and stays where it is.
