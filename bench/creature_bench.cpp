@@ -242,13 +242,21 @@ StormTown* Storm() { return bench::BuiltOnce<StormTown>(); }
 void StormFrame(benchmark::State& state) {
     StormTown* t = Storm();
     if (!t) return state.SkipWithError("no graphics library or data set");
+    CLightningView& view = t->town.view;
     for (auto _ : state) {
         g_FrameClock.gameClock += kFrameMs;
-        t->town.view.GetCreatures().UpdateAll();
+        view.GetCreatures().UpdateAll();
     }
-    state.counters["army"] = double(t->soldiers);
-    state.counters["defenders"] = double(t->defenders);
-    state.counters["citizens"] = double(t->citizens);
+    // Those still there after the run: a scene that empties as it runs
+    // measures less than a storm frame.
+    size_t army = 0, citizens = 0;
+    if (CSiegeView* siege = view.GetSiegeView())
+        for (int k = 0; k < 4; ++k) army += siege->ShownCount(k);
+    for (uint32_t i = 1; i <= view.GetCreatures().GetHighestIndex(); ++i)
+        if (const CCreature* c = view.GetCreatures().GetAt(uint16_t(i)); c && c->GetClassFlags() < 5) ++citizens;
+    state.counters["army"] = double(army);
+    state.counters["defenders"] = double(view.GetGuardCount(0));
+    state.counters["citizens"] = double(citizens);
 }
 BENCHMARK(StormFrame)->Unit(benchmark::kMillisecond);
 

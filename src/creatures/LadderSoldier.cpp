@@ -205,6 +205,8 @@ void CLeiterSoldat::ChooseNext(const CCreatureVars& vars) {
     case kSeqLower: {
         const IsoTile own = Tile();
         if (siege) siege->UnmarkTile(own.col, own.row, 1);
+        // Lifted, his walk's mark is his no longer.
+        if (own.col == m_targetCol && own.row == m_targetRow) m_targetBits &= uint8_t(~1u);
         next = afterRaised();
         break;
     }

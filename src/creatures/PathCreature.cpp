@@ -211,6 +211,7 @@ void CPathCreature::Init(int32_t px, int32_t py, uint8_t dir, const CCreatureVar
     if (s && s->Army() && s->Field().IsValid()) s->MarkTile(tile.col, tile.row, markMask);
     m_targetCol = uint16_t(tile.col);
     m_targetRow = uint16_t(tile.row);
+    m_targetBits = markMask;
     m_marked = 0;
 
     if (m_onWall) {
@@ -297,6 +298,8 @@ void CPathCreature::NumberChain(CPathCreature* first, uint8_t rank, uint32_t bou
 }
 
 void CPathCreature::OnRemove() {
+    // Whatever takes him off the view, his tiles are free for the others.
+    DropMarks();
     LeaveWallChain();
     // The shot effect plays out alone and belongs to nobody.
     m_shotEffect = 0;
@@ -410,6 +413,8 @@ bool CPathCreature::HasFooting(bool onScreen) const {
 void CPathCreature::MoveToTile(int32_t col, int32_t row, const CCreatureVars& vars) {
     CLightningView* view = GetView();
     if (!view) return;
+    // A new tile he heads for holds no mark of his until he sets one.
+    if (col != m_targetCol || row != m_targetRow) m_targetBits = 0;
     const IsoTile tile{col, row};
     int32_t ax = 0, ay = 0;
     view->TileToPixel(&tile, &ax, &ay);
@@ -635,8 +640,9 @@ bool CPathCreature::MarchStep(const CCreatureVars& vars, int32_t col, int32_t ro
     if (!moves) return false;
     m_target = bestDir;
     s->MarkTile(bestCol, bestRow, mask);
-    m_marked = 1;
+    HoldMarkWhileSettingOff();
     MoveToTile(bestCol, bestRow, vars);
+    m_targetBits = mask;
     m_target = bestDir;
     return true;
 }
@@ -715,10 +721,11 @@ bool CPathCreature::WallPatrol(const CCreatureVars& vars, int32_t col, int32_t r
     uint32_t c = uint32_t(col), w = uint32_t(row);
     if (!view || !view->StepTile(&c, &w, go)) return false;
     if (s && s->IsTileMarked(int32_t(c), int32_t(w), mask)) return false;
-    m_marked = 1;
+    HoldMarkWhileSettingOff();
     MoveToTile(int32_t(c), int32_t(w), vars);
     m_target = go;
     if (s) s->MarkTile(int32_t(c), int32_t(w), mask);
+    m_targetBits = mask;
     return true;
 }
 
@@ -741,10 +748,12 @@ int CPathCreature::FindTarget(bool force) {
     };
     auto consider = [&](CCreature* c, uint8_t kind) {
         if (!c || c == this) return;
-        if (auto* p = dynamic_cast<CPathCreature*>(c); p && (p->IsHit() || p->m_lyingTime)) return;
-        if (s->IsFallen(c->GetSlot())) return;
         const int64_t d = distance(c->WholeX(), c->WholeY());
         if (best >= 0 && d >= best) return;
+        // Only one nearer than the best so far is asked whether he still
+        // stands: the cast and the fallen lists cost more than the distance.
+        if (auto* p = dynamic_cast<CPathCreature*>(c); p && (p->IsHit() || p->m_lyingTime)) return;
+        if (s->IsFallen(c->GetSlot())) return;
         best = d;
         found = c;
         foundKind = kind;
@@ -867,12 +876,23 @@ void CPathCreature::StartAttack(const CCreatureVars& vars, bool close) {
 void CPathCreature::DropMarks() {
     CSiegeView* s = Siege();
     if (!s) return;
-    s->UnmarkTile(m_targetCol, m_targetRow, m_markMask);
+    // He takes off the bits he set, no others; marks dropped once are not
+    // his any more: another soldier may have marked the tile since, and a
+    // second drop would take that mark.
+    s->UnmarkTile(m_targetCol, m_targetRow, m_targetBits);
+    m_targetBits = 0;
     if (m_marked) {
         const IsoTile t = Tile();
-        s->UnmarkTile(t.col, t.row, m_markMask);
+        s->UnmarkTile(t.col, t.row, m_heldBits);
         m_marked = 0;
     }
+}
+
+void CPathCreature::HoldMarkWhileSettingOff() {
+    // He chooses on his target tile: it keeps the bits he set on it as
+    // his target until he walks.
+    m_heldBits = m_targetBits;
+    m_marked = 1;
 }
 
 bool CPathCreature::WanderFree(const CCreatureVars& vars) { return FreeWalk(vars); }
@@ -1055,7 +1075,7 @@ bool CPathCreature::Behave(const CCreatureVars& vars, const FrameParams& params)
         if (!attacked && !(stood && !params.armed)) SettleSequence(vars, params.armed);
         const uint8_t seq = GetSequence();
         if (m_marked && IsMoving(seq) && s) {
-            s->UnmarkTile(tile.col, tile.row, mask);
+            s->UnmarkTile(tile.col, tile.row, m_heldBits);
             m_marked = 0;
             if (m_onWall) {
                 if (m_target == m_wallDirection)
@@ -1138,6 +1158,7 @@ bool CPathCreature::StepDownField(CSiegeView& siege, CLightningView& view, uint8
             continue;
         siege.MarkTile(next.col, next.row, 1);
         MoveToTile(next.col, next.row, vars);
+        m_targetBits = 1;
         siege.UnmarkTile(own.col, own.row, 1);
         return true;
     }

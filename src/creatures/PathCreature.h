@@ -198,8 +198,12 @@ protected:
     // Starts a sequence, setting leg 1 and walked 0 where the choice says so.
     void Play(const CCreatureVars& vars, uint8_t sequence);
     bool ClassHas(const CCreatureVars& vars, uint8_t sequence) const;
-    // Drops the marks on the current tile (when held) and the target tile.
+    // Drops the marks he set on the current tile (when held) and the
+    // target tile, once: a second call drops nothing.
     void DropMarks();
+    // He marked his next tile and sets off: the tile he stands on stays
+    // his (m_marked) until he walks.
+    void HoldMarkWhileSettingOff();
     // The figure's part of the wall chain: head of its side, renumbered.
     void JoinWallChain();
     void LeaveWallChain();
@@ -232,6 +236,11 @@ protected:
     uint8_t m_town = 0;
     uint16_t m_targetCol = 0, m_targetRow = 0;
     uint8_t m_marked = 0;
+    // The mark bits he set on his target tile, and those he holds on the
+    // tile he sets off from (while m_marked): a walk's free-tile mask may
+    // differ from the mark he stands with, and he takes off what he set.
+    uint8_t m_targetBits = 0;
+    uint8_t m_heldBits = 0;
     uint16_t m_targetSlot = 0; // the unit fought, by slot
     uint8_t m_targetKind = 0;
     uint8_t m_wallDirection = 0;

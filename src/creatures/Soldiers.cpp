@@ -568,6 +568,7 @@ bool CSchwertkaempfer::StepMarked(CSiegeView& siege, uint8_t dir, std::initializ
             continue;
         siege.MarkTile(next.col, next.row, 2);
         MoveToTile(next.col, next.row, *vars);
+        m_targetBits = 2;
         siege.UnmarkTile(own.col, own.row, 2);
         return true;
     }
@@ -593,10 +594,14 @@ int CSchwertkaempfer::FindTarget(bool) {
     int64_t bestDist = INT64_MAX;
     int64_t tdx = 0, tdy = 0;
     auto consider = [&](CCreature* c, uint8_t k) {
-        auto* p = dynamic_cast<CPathCreature*>(c);
-        if (!c || (p && p->IsHit()) || siege->IsFallen(c->GetSlot())) return;
+        if (!c) return;
         const int64_t dx = c->WholeX() - ox, dy = c->WholeY() - oy, d = Stretched(dx, dy);
-        if (d < bestDist) best = c, kind = k, bestDist = d, tdx = dx, tdy = dy;
+        // Only one nearer than the best so far is asked whether he still
+        // stands: the cast and the fallen lists cost more than the distance.
+        if (d >= bestDist) return;
+        auto* p = dynamic_cast<CPathCreature*>(c);
+        if ((p && p->IsHit()) || siege->IsFallen(c->GetSlot())) return;
+        best = c, kind = k, bestDist = d, tdx = dx, tdy = dy;
     };
     // Toward a building's tile the deltas reach for its near edge.
     auto nearEdge = [](int64_t& dx, int64_t& dy) {

@@ -87,8 +87,6 @@ constexpr uint32_t kLeaveEveryMs = 1000;
 // The town's swordsmen come out at the breach's tile or the tiles of the
 // three rings around it.
 constexpr int kBreachTiles = 1 + 4 + 8 + 12;
-// The mark a swordsman sets on the tile he stands on or walks to.
-constexpr uint8_t kSwordsmanMark = 2;
 // A ram the reckoning has worn down to this breaks at the next blow.
 constexpr uint32_t kRamLastPoint = 1;
 // The town's shooters by kind: archers, crossbowmen, musketeers.
@@ -455,14 +453,8 @@ void CSiegeView::TownOutToBreach() {
         if (c && !IsFallen(c->GetSlot()) && m_View.PixelToTile(c->WholeX(), c->WholeY(), &t) && InsideWalls(t.col, t.row))
             behind.push_back(c->GetSlot());
     }
-    for (const uint16_t slot : behind) {
-        // A man who stands holds the mark of his own tile.
-        if (const CCreature* c = m_View.GetCreatures().GetAt(slot)) {
-            IsoTile t{};
-            if (m_View.PixelToTile(c->WholeX(), c->WholeY(), &t)) UnmarkTile(t.col, t.row, kSwordsmanMark);
-        }
-        m_View.OnCreatureRemoved(slot);
-    }
+    // Taken off, each drops the marks he holds (his tile, the one he walks to).
+    for (const uint16_t slot : behind) m_View.OnCreatureRemoved(slot);
     if (!behind.empty()) PlaceDefenders(AssemblyTile());
 }
 

@@ -149,6 +149,29 @@ TEST_F(SiegeOnData, ALoadedSiegeShowsItsRamStrikingTheGateAtOnce) {
                         << " did not strike; distance to the gate " << view->GetSiegeView()->GetRamDistance();
 }
 
+// Both ladder carriers bring their ladders to their passages while the
+// breach holds. A carrier walks with the walk's mark and stands with his
+// own; the walk's marks left behind on the tiles he and the others walked
+// kept the second carrier pacing for good one tile short of his passage.
+TEST_F(SiegeOnData, BothLadderCarriersReachTheirPassages) {
+    ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
+    bool reached[2] = {false, false};
+    for (int t = 0; t < 1200 && !(reached[0] && reached[1]) && Army() && !Army()->breachOpen && !HasFatalFailure();
+         ++t) {
+        Tick();
+        const CSiegeView* siege = view->GetSiegeView();
+        for (int side = 0; siege && side < 2; ++side) {
+            const CCreature* carrier = siege->LadderSoldier(side);
+            const CSiegeView::MapTile passage = siege->LadderTile(side);
+            IsoTile at{};
+            if (carrier && view->PixelToTile(carrier->WholeX(), carrier->WholeY(), &at))
+                reached[side] |= at.col == passage.x && at.row == passage.y;
+        }
+    }
+    EXPECT_TRUE(reached[0]) << "the first carrier never reached his passage";
+    EXPECT_TRUE(reached[1]) << "the second carrier never reached his passage";
+}
+
 // The breach open, the town's swordsmen come out at it and meet the
 // army's: men of both sides strike at each other within reach, and the
 // army's shown swordsmen fall as the game loses them.

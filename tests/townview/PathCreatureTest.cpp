@@ -363,9 +363,10 @@ TEST_F(PathSoldierTest, AMarchStepTakesTheLeastNeighbourLeftFirstWithinHoldAndMi
         const bool moved = p->MarchStep(p->Vars(), col, row, minimum, 2, hold);
         const IsoTile to{p->GetTargetCol(), p->GetTargetRow()};
         const uint8_t dir = p->GetTargetDirection();
+        const bool marked = s.IsTileMarked(to.col, to.row, 2);
         view.OnCreatureRemoved(p->GetSlot());
         s.UnmarkTile(col, row, 0xFF);
-        return std::tuple{moved, to, dir};
+        return std::tuple{moved, to, dir, marked};
     };
     for (int f = 0; f < 8; ++f) {
         const auto facing = uint8_t(32 * f);
@@ -377,16 +378,16 @@ TEST_F(PathSoldierTest, AMarchStepTakesTheLeastNeighbourLeftFirstWithinHoldAndMi
             if (v < best) best = v, bestDir = uint8_t(facing + turn);
         }
         ties += leftRightTie(col, row, facing);
-        const auto [moved, to, dir] = march(facing, 0, 0);
+        const auto [moved, to, dir, marked] = march(facing, 0, 0);
         ASSERT_TRUE(moved);
         EXPECT_EQ(dir, bestDir);
         EXPECT_EQ(distance(to), best);
-        EXPECT_TRUE(s.IsTileMarked(to.col, to.row, 2));
+        EXPECT_TRUE(marked);
         s.UnmarkTile(to.col, to.row, 0xFF);
 
         // The best tile taken, the soldier goes elsewhere, never there.
         s.MarkTile(to.col, to.row, 2);
-        const auto [again, other, otherDir] = march(facing, 0, 0);
+        const auto [again, other, otherDir, otherMarked] = march(facing, 0, 0);
         if (again) {
             EXPECT_FALSE(other.col == to.col && other.row == to.row);
             EXPECT_LE(distance(other), d0);
@@ -520,6 +521,86 @@ TEST_F(PathSoldierTest, AHitSoldierFallsLiesFadesAndFreesItsMarks) {
     EXPECT_NE(view.GetCreatures().GetAt(guardSlot), guard) << "still lying";
     EXPECT_EQ(view.GetGuardCount(0), guards - 1);
     EXPECT_EQ(s.TownFallenCount(0), 0);
+}
+
+// A soldier taken off the view, whatever takes him, frees the tile he left
+// and the one he was walking to; a fallen man who dropped his marks when
+// his lying ended takes no mark another soldier has set on his tile since.
+TEST_F(PathSoldierTest, ASoldierTakenOffFreesHisTilesButNoMarkSetSince) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    Step(10);
+    PathSoldier* walker = Soldier(CPathCreature::kArcher, 20, 60, 0, false);
+    const IsoTile from = walker->At();
+    for (int i = 0; i < 50 && walker->GetTargetCol() == from.col && walker->GetTargetRow() == from.row; ++i) Step(10);
+    const IsoTile to{walker->GetTargetCol(), walker->GetTargetRow()};
+    ASSERT_FALSE(to.col == from.col && to.row == from.row) << "he never set off";
+    Step(10);
+    ASSERT_EQ(walker->GetTargetCol(), to.col) << "a leg takes longer than two steps";
+    ASSERT_EQ(walker->GetTargetRow(), to.row);
+    ASSERT_TRUE(s.IsTileMarked(to.col, to.row, 1));
+    view.OnCreatureRemoved(walker->GetSlot());
+    EXPECT_FALSE(s.IsTileMarked(from.col, from.row, 1));
+    EXPECT_FALSE(s.IsTileMarked(to.col, to.row, 1)) << "the tile he walked to stays his";
+
+    PathSoldier* victim = ArmySoldier(0, 0);
+    ASSERT_NE(victim, nullptr);
+    const IsoTile tile{24, 60};
+    int32_t px = 0, py = 0;
+    view.TileToPixel(&tile, &px, &py);
+    victim->Reposition(px, py, 0); // brought back from afar to stand on a tile of his own
+    s.MarkTile(tile.col, tile.row, 2);
+    CFuerst::SetSoldiers(Army().attackers[0], Army().Attackers(0) - 1);
+    s.MarkCasualtyNear(victim->WholeX(), victim->WholeY());
+    ASSERT_EQ(s.FallenCount(0), 1);
+    Step(10);
+    ASSERT_EQ(victim->GetSequence(), CPathCreature::kSeqFall);
+    // His lying played out by hand, so that the table does not take him off
+    // at once.
+    bool over = false;
+    for (int i = 0; i < 800 && !over; ++i) {
+        g_FrameClock.gameClock += 50;
+        over = victim->Update();
+    }
+    ASSERT_TRUE(over) << "still lying";
+    EXPECT_FALSE(s.IsTileMarked(tile.col, tile.row, 2)) << "his lying over, his marks are dropped";
+    PathSoldier* next = Soldier(CPathCreature::kSwordsman, tile.col, tile.row, 0, false);
+    ASSERT_TRUE(s.IsTileMarked(tile.col, tile.row, 2));
+    view.OnCreatureRemoved(victim->GetSlot());
+    EXPECT_TRUE(s.IsTileMarked(tile.col, tile.row, 2)) << "the mark of the man who came since is gone";
+    EXPECT_EQ(view.GetCreatures().GetAt(next->GetSlot()), next);
+}
+
+// An unarmed soldier walks with the free-tile mask 1 and stands with his
+// own mark: on every tile he walks to he sets the walk's mark, and takes it
+// off again when he walks on. Gone, he leaves the tiles he walked as he
+// found them. (A walk's mark left behind kept the others off for good.)
+TEST_F(PathSoldierTest, AWalkLeavesNoMarkBehind) {
+    CSiegeView& s = Placed();
+    SendAllAway();
+    Step(10);
+    auto marks = [&] {
+        std::vector<uint8_t> m;
+        for (int32_t r = 0; r < test::kMapH; ++r)
+            for (int32_t c = 0; c < test::kMapW; ++c) m.push_back(s.TileMarks(c, r));
+        return m;
+    };
+    const std::vector<uint8_t> before = marks();
+    PathSoldier* walker = Soldier(CPathCreature::kSwordsman, 20, 70, 0, false);
+    ASSERT_EQ(walker->GetMarkMask(), 2);
+    ASSERT_FALSE(walker->params.armed);
+    std::vector<IsoTile> walked{walker->At()};
+    for (int i = 0; i < 400 && walked.size() < 5; ++i) {
+        Step(10);
+        const IsoTile to{walker->GetTargetCol(), walker->GetTargetRow()};
+        if (to.col != walked.back().col || to.row != walked.back().row) walked.push_back(to);
+    }
+    ASSERT_GE(walked.size(), 4u) << "he never walked";
+    for (size_t i = 0; i + 2 < walked.size(); ++i)
+        EXPECT_EQ(s.TileMarks(walked[i].col, walked[i].row), 0) << "a tile he left, step " << i;
+    view.OnCreatureRemoved(walker->GetSlot());
+    for (const IsoTile& t : walked)
+        EXPECT_EQ(s.TileMarks(t.col, t.row), before[size_t(t.row) * test::kMapW + size_t(t.col)]) << t.col << "," << t.row;
 }
 
 // At pace 116 a soldier walks 128/116 as far in a millisecond as at the
