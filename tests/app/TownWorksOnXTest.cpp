@@ -94,8 +94,11 @@ constexpr Box kSmokeBox{10, 105, 14, -50};
 // A wooden house's own pixels over its site, clear of the walkers beside it.
 constexpr Box kRisingBox{28, 70, 28, 10};
 // A grain farm's field right of its anchor, clear of the farmhouse behind
-// it, and the farmhouse, whose white walls show whole once it is finished.
+// it, and the farmhouse, whose white walls show whole (some 310 pixels of
+// them) once it is finished; a chicken or a pig of the yard in front of
+// them adds or hides a few.
 constexpr Box kFieldOnlyBox{-15, 40, 45, -12}, kFarmhouseBox{22, 81, 18, -34};
+constexpr int kWholeFarmhouseWalls = 260;
 // The top bar's date.
 constexpr int kDateLeft = 680, kDateTop = 10, kDateRight = 752, kDateBottom = 30;
 
@@ -589,13 +592,11 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
     std::vector<std::vector<uint32_t>> fieldLooks{BoxAt(*ordered, *home, g_farmPlot, kFieldOnlyBox)};
     std::vector<int> walls{WhiteWalls(BoxAt(*ordered, *home, g_farmPlot, kFarmhouseBox))};
     std::vector<int> daysOfLook{0};
-    int mostWalls = walls.back();
-    // Two looks of the field beside the farmhouse standing whole (its walls
-    // as white as they have ever been: the animals of the yard cross it now
-    // and then), the first shown for a day or more before the second came:
-    // the finished farm's field at two stages days apart.
+    // Two looks of the field beside the farmhouse standing whole, the first
+    // shown for a day or more before the second came: the finished farm's
+    // field at two stages days apart.
     auto grown = [&] {
-        const auto whole = [&](size_t k) { return walls[k] >= std::max(mostWalls - 40, 150); };
+        const auto whole = [&](size_t k) { return walls[k] >= kWholeFarmhouseWalls; };
         for (size_t k = 1; k + 1 < fieldLooks.size(); ++k)
             if (daysOfLook[k] > 0 && whole(k) && whole(k + 1)) return true;
         return false;
@@ -620,7 +621,6 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
         risingLast = rising;
         const std::vector<uint32_t> field = BoxAt(*g, *home, g_farmPlot, kFieldOnlyBox);
         const int white = WhiteWalls(BoxAt(*g, *home, g_farmPlot, kFarmhouseBox));
-        mostWalls = std::max(mostWalls, white);
         if (Changed(fieldLooks.back(), field) > 300) {
             note("field look " + std::to_string(fieldLooks.size()) + " after " + std::to_string(daysOfLook.back()) +
                  " days, the farmhouse's walls " + std::to_string(white));
