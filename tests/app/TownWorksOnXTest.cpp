@@ -464,7 +464,10 @@ TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) 
     int mostFlames = 0;
     bool fireSeen = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || wallRises < 2 || yardChanges.size() < 6)) {
+    // The yard's and the chimney's medians want a good many grabs: on a
+    // loaded machine a few in a row may catch the carpenters at rest.
+    constexpr size_t kLooks = 16;
+    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || wallRises < 2 || yardChanges.size() < kLooks)) {
         std::optional<Grab> g = TakeGrab();
         ASSERT_TRUE(g) << Log();
         // A letter a town sends covers the view: it is put away and the grab
