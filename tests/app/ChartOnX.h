@@ -20,7 +20,6 @@ namespace velmora::test::xgrab {
 // The chart lies below the top bar, left of the side menus; the ship menu
 // slides in right of it.
 constexpr int kChartLeft = 0, kChartTop = 48, kChartRight = 505, kChartBottom = 600;
-constexpr int kMenuLeft = 529, kMenuTop = 400, kMenuRight = 719, kMenuBottom = 590;
 // The home town's button on the chart: a gold disc 22 pixels wide.
 constexpr int kTownSymbol = 22;
 // The harbour label: 55 x 25 from the harbour-ship position.
@@ -62,17 +61,6 @@ inline std::optional<std::pair<int, int>> HomeButton(const Grab& g) {
     // A disc of radius 8 holds some 200 pixels, less its tower.
     if (n < 80 || n > 400) return std::nullopt;
     return std::pair<int, int>{int(sx / n), int(sy / n)};
-}
-
-// Pixels that differ between two grabs within a rectangle, in percent.
-inline int Changed(const Grab& a, const Grab& b, int left, int top, int right, int bottom) {
-    int hits = 0, all = 0;
-    for (int y = top; y < bottom; y += 2)
-        for (int x = left; x < right; x += 2, ++all) {
-            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++hits;
-        }
-    return all ? hits * 100 / all : 0;
 }
 
 // The chart's middle, where a notice opens its parchment over the chart.

@@ -330,6 +330,76 @@ protected:
         return std::nullopt;
     }
 
+    // The side menus slide, one rolling up before the next unrolls: the
+    // grab once the side panel has stayed as it is for a second.
+    std::optional<Grab> PanelAtRest() {
+        SleepMs(500);
+        std::optional<Grab> last = TakeGrab();
+        for (int i = 0; i < 40 && last; ++i) {
+            SleepMs(1000);
+            std::optional<Grab> now = TakeGrab();
+            if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // The build button on the command row: the build menu takes the side
+    // panel's place, its houses listed first.
+    static constexpr int kBuildButtonX = 681, kBuildButtonY = 340;
+
+    // The build menu unrolled by the build button and at rest; fails when
+    // the side panel did not change.
+    ::testing::AssertionResult OpenBuildMenu() {
+        const std::optional<Grab> before = TakeGrab();
+        if (!before) return ::testing::AssertionFailure() << "no grab";
+        Move(kBuildButtonX, kBuildButtonY);
+        Click(kBuildButtonX, kBuildButtonY);
+        if (!Await([&](const Grab& g) { return Changed(*before, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30; }))
+            return ::testing::AssertionFailure() << "the build button unrolled no menu";
+        m_grab = PanelAtRest();
+        return ::testing::AssertionSuccess();
+    }
+
+    // In the open build menu, a category's icon on the menu's carved row
+    // (0 houses, 1 public buildings, 2 military, 3 farms, 4 workshops; not
+    // the one shown), then the `button`th building of its list: the menu
+    // shows its price and the building follows the pointer over the town.
+    // Fails when a click changed nothing in the menu.
+    ::testing::AssertionResult ChooseBuilding(int category, int button) {
+        for (const auto& [x, y] : {BuildCategoryIcon(category), BuildListButton(button)}) {
+            const std::optional<Grab> before = TakeGrab();
+            if (!before) return ::testing::AssertionFailure() << "no grab";
+            Move(x, y);
+            Click(x, y);
+            m_grab = Await([&](const Grab& g) { return Changed(*before, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 2; }, 10);
+            if (!m_grab) return ::testing::AssertionFailure() << "the build menu did not answer a click at " << x << "," << y;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A click on map tile (col, row) while the view's top-left tile is
+    // (left, top): the building that follows the pointer is ordered there.
+    // The point is the tile's anchor, which the view reckons the tile's own.
+    void PlaceChosenBuilding(int col, int row, int left, int top) {
+        const auto [x, y] = TileOnScreen(col, row, left, top);
+        Move(x, y);
+        Click(x, y);
+    }
+
+    // The icons of the build menu's categories lie in one row in the order
+    // houses, public buildings, farms, workshops, military.
+    static std::pair<int, int> BuildCategoryIcon(int category) {
+        constexpr int kFirstX = 556, kStep = 51, kY = 376;
+        constexpr int kPlace[] = {0, 1, 4, 2, 3};
+        return {kFirstX + kStep * kPlace[std::clamp(category, 0, 4)], kY};
+    }
+    // The building buttons of a category's list, one under the other.
+    static std::pair<int, int> BuildListButton(int button) {
+        constexpr int kX = 625, kFirstY = 461, kStep = 30;
+        return {kX, kFirstY + kStep * button};
+    }
+
     int m_left = 0, m_top = 0;
     std::optional<Grab> m_grab;
 

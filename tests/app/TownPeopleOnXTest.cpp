@@ -157,16 +157,13 @@ protected:
     }
 
 private:
-    // The build button on the command row: the build menu takes the side
-    // panel's place and puts away the building's menu and picture with it;
-    // it covers nothing of the town, so it may stay.
-    static constexpr int kBuildButtonX = 681, kBuildButtonY = 340;
-
     static bool SomethingOpened(const Grab& was, const Grab& g) {
         return ParchmentOverView(g) || Changed(was, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
     }
     // Closes what a click opened: a window over the town, or a building's
-    // menu (with its picture over the town) that took the side panel.
+    // menu (with its picture over the town) that took the side panel. The
+    // build menu puts away the building's menu and picture with it; it
+    // covers nothing of the town, so it may stay.
     void PutAway(const Grab& was) {
         bool built = false;
         for (int i = 0; i < 4; ++i) {

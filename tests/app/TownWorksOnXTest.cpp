@@ -1,14 +1,15 @@
-// The player's home town at work in the real program on a virtual X server:
-// a saved one-player game at a quick pace in which his grain farm and a
-// wooden house, ordered as the build menu orders, are just built, a rival's
-// brewery without its business stands beside them, the house catches fire a
-// few days on, a second wooden house is just ordered, the town has begun a
-// new piece of its wall (one the old ring does not stand in front of) and
-// the yard builds him a ship. All of it lies where the view opens on the
-// town, so nothing is scrolled. The grabs show the house burning, the field
-// at its growth stages days apart, the rival's brewery still, the wall and
-// the second house rising piece by piece, the tavern's chimney smoking and
-// the yard at work.
+// The player's home town at work in the real program on a virtual X server,
+// in saved one-player games at a quick pace. In one, his wooden house is
+// just built, a rival's brewery without its business stands beside it, the
+// house catches fire a few days on, the town has begun a new piece of its
+// wall (one the old ring does not stand in front of) and the yard builds him
+// a ship: the grabs show the house burning, the rival's brewery still, the
+// wall rising piece by piece, the tavern's chimney smoking and the yard at
+// work. In the other, he orders a grain farm and a wooden house through the
+// build menu as a player does: their sites appear, the house rises out of
+// its site and the finished farm's field shows its growth stages days
+// apart. All of it lies where the view opens on the town, so nothing is
+// scrolled.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -20,6 +21,8 @@
 #include "rules/GameCommand.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
+#include "sidemenus/SideMenuBuild.h"
+#include "world/BuildingKinds.h"
 #include "world/Business.h"
 #include "world/Event.h"
 #include "world/Kontor.h"
@@ -38,12 +41,18 @@ using namespace velmora::test::xgrab;
 namespace {
 
 constexpr uint8_t kBrewery = 6, kGrainFarm = 9, kWoodenHouse = 27;
+// The wooden house's button in the build menu's list of a merchant's
+// houses: after the warehouse.
+constexpr int kWoodenHouseButton = 1;
 // The tavern as the town's plan hands it to the view.
 constexpr int kTavernObject = 2;
 constexpr uint8_t kTownPays = 255;
-// Fifteen milliseconds a tick, under four seconds a day: the field grows and
-// the wall rises within the test, and the house burns for a few seconds.
+// Fifteen milliseconds a tick, under four seconds a day: the wall rises
+// within the test, and the house burns for a few seconds.
 constexpr uint32_t kQuickPace = 15;
+// Eight milliseconds a tick, two seconds a day: the builders raise the farm
+// in ten days and the house as well, and the field takes a day a stage.
+constexpr uint32_t kBuildPace = 8;
 // The house catches fire once the view has been grabbed a few times.
 constexpr uint32_t kFireAfterTicks = 3 * kTicksPerDay;
 
@@ -51,7 +60,11 @@ constexpr uint32_t kFireAfterTicks = 3 * kTicksPerDay;
 struct Cell {
     int row = -1, col = -1;
 };
-Cell g_farm, g_house, g_brewery, g_wall, g_yard, g_rising, g_tavern;
+Cell g_house, g_brewery, g_wall, g_yard, g_tavern;
+// The plots the player orders his farm and his house on through the build
+// menu, and the farm's button in the menu's list of farms.
+Cell g_farmPlot, g_housePlot;
+int g_farmButton = -1;
 // Where the shaping of the game stopped short, to say so.
 std::string g_shortOf;
 
@@ -80,6 +93,14 @@ constexpr Box kFieldBox{60, 40, 60, 30}, kHouseBox{50, 90, 50, 20}, kBreweryBox{
 constexpr Box kSmokeBox{10, 105, 14, -50};
 // A wooden house's own pixels over its site, clear of the walkers beside it.
 constexpr Box kRisingBox{28, 70, 28, 10};
+// A grain farm's field right of its anchor, clear of the farmhouse behind
+// it, and the farmhouse, whose white walls show whole (some 310 pixels of
+// them) once it is finished; a chicken or a pig of the yard in front of
+// them adds or hides a few.
+constexpr Box kFieldOnlyBox{-15, 40, 45, -12}, kFarmhouseBox{22, 81, 18, -34};
+constexpr int kWholeFarmhouseWalls = 260;
+// The top bar's date.
+constexpr int kDateLeft = 680, kDateTop = 10, kDateRight = 752, kDateBottom = 30;
 
 // A box placed at a cell's anchor on the screen.
 struct Area {
@@ -110,16 +131,19 @@ int FromTheMiddle(const HomeTown& home, Cell c) {
     return dx * dx + dy * dy;
 }
 
-// The free site of `kind` on the town's grid as it stands now whose box
-// the view shows whole as the game loads, clear of what is `taken`,
-// nearest to the view's middle: the generated ground decides where the
-// buildings go, not fixed tiles.
-Cell FreeSiteInView(const HomeTown& home, const CTown& town, uint8_t kind, Box box, const std::vector<Area>& taken) {
+// The free site of `kind` (in one of the `facings`) on the town's ground
+// as it stands now whose box the view shows whole as the game loads, clear
+// of what is `taken`, nearest to the view's middle: the generated ground
+// decides where the buildings go, not fixed tiles.
+Cell FreeSiteInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box, const std::vector<Area>& taken,
+                    std::initializer_list<uint8_t> facings = {0}) {
     Cell found;
     int best = 1 << 30;
-    for (int r = 0; r < town.grid.rows; ++r)
-        for (int c = 0; c < town.grid.cols; ++c) {
-            if (!town.grid.IsSiteOf(r, c, kind, 0) || !FreeInView(AreaOf(home, {r, c}, box), box, taken)) continue;
+    for (int r = 0; r < ground.rows; ++r)
+        for (int c = 0; c < ground.cols; ++c) {
+            if (std::none_of(facings.begin(), facings.end(), [&](uint8_t f) { return ground.IsSiteOf(r, c, kind, f); }) ||
+                !FreeInView(AreaOf(home, {r, c}, box), box, taken))
+                continue;
             if (const int d = FromTheMiddle(home, {r, c}); d < best) best = d, found = {r, c};
         }
     return found;
@@ -182,15 +206,20 @@ uint16_t PlanShownWallPieceFirst(const HomeTown& home, CTown& town, const std::v
     return piece;
 }
 
+// Money for whatever the merchant builds, the materials in the town's
+// market, and builders enough that every site in the town's queue gets its
+// day's work, the town's own ones as well as his.
+void ReadyToBuild(CGameState& state, CTown& town, uint16_t me) {
+    state.world.GetMerchant(me)->cash = 100000000;
+    for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
+    town.production[kBuildersUnit].workers = std::max<uint16_t>(town.production[kBuildersUnit].workers, 100);
+}
+
 std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home) {
     return [&home](CGameState& state, uint16_t me) {
         const uint8_t homeTown = state.world.GetMerchant(me)->homeTown;
         CTown& town = *state.world.GetTown(homeTown);
-        state.world.GetMerchant(me)->cash = 100000000;
-        for (int good : kBuildMaterialGoods) town.stock[size_t(good)] = 10000000;
-        // Builders enough that every site in the queue gets its day's work,
-        // the town's own ones as well as the wall piece and the house.
-        town.production[kBuildersUnit].workers = std::max<uint16_t>(town.production[kBuildersUnit].workers, 100);
+        ReadyToBuild(state, town, me);
 
         // Every box the test reads lies apart from the others, so that what
         // one building does is not taken for another's doing.
@@ -215,14 +244,9 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         const Cell wall{town.buildings[piece].row, town.buildings[piece].col};
         taken.push_back(AreaOf(home, wall, kWallBox));
 
-        // The player's farm, then his house, ordered as the build menu
-        // orders (each order takes its ground off the grid) and finished by
-        // the builders.
-        g_farm = FreeSiteInView(home, town, kGrainFarm, kFieldBox, taken);
-        if (g_farm.row < 0) return void(g_shortOf = "no site for the farm in view");
-        if (!OrderAlmostBuilt(state, town, me, g_farm, kGrainFarm)) return void(g_shortOf = "the farm was not ordered");
-        taken.push_back(AreaOf(home, g_farm, kFieldBox));
-        g_house = FreeSiteInView(home, town, kWoodenHouse, kHouseBox, taken);
+        // The player's house, ordered as the build menu orders and finished
+        // by the builders.
+        g_house = FreeSiteInView(home, town.grid, kWoodenHouse, kHouseBox, taken);
         if (g_house.row < 0) return void(g_shortOf = "no site for the house in view");
         if (!OrderAlmostBuilt(state, town, me, g_house, kWoodenHouse)) return void(g_shortOf = "the house was not ordered");
         taken.push_back(AreaOf(home, g_house, kHouseBox));
@@ -230,13 +254,6 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         ExecuteCommand(state, ToCommand(cmd::ExtendWalls{kTownPays, int32_t(homeTown), 0}));
         if (town.buildings[piece].workLeft == 0) return void(g_shortOf = "the wall piece was not begun");
         g_wall = wall;
-        // A second house, just ordered: the builders raise it over the
-        // days.
-        const Cell rising = FreeSiteInView(home, town, kWoodenHouse, kHouseBox, taken);
-        if (rising.row < 0) return void(g_shortOf = "no site for the second house in view");
-        if (!Order(state, town, me, rising, kWoodenHouse)) return void(g_shortOf = "the second house was not ordered");
-        taken.push_back(AreaOf(home, rising, kHouseBox));
-        g_rising = rising;
         uint16_t houseItem = kNoBuilding;
         for (uint16_t i = 0; i < town.Capacity(); ++i)
             if (town.buildings[i].row == g_house.row && town.buildings[i].col == g_house.col) houseItem = i;
@@ -253,7 +270,7 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
         while (rival < state.world.GetMerchantCount() && (rival == me || state.world.GetMerchant(rival)->IsHuman())) ++rival;
         CKontor* office = rival < state.world.GetMerchantCount() ? state.world.FindKontor(rival, homeTown, true) : nullptr;
         if (!office) return void(g_shortOf = "no rival's office in the town");
-        const Cell brewery = FreeSiteInView(home, town, kBrewery, kBreweryBox, taken);
+        const Cell brewery = FreeSiteInView(home, town.grid, kBrewery, kBreweryBox, taken);
         if (brewery.row < 0) return void(g_shortOf = "no site for the brewery in view");
         const uint16_t item = town.AllocBuildingItem();
         if (item == kNoBuilding) return void(g_shortOf = "no room for the brewery in the town's list");
@@ -272,11 +289,47 @@ std::function<void(CGameState&, uint16_t)> ShapeWorkingTown(const HomeTown& home
     };
 }
 
+// A game in which the player may build a grain farm and a wooden house in
+// his home town; the plots he orders them on through the build menu, and
+// the farm's place in the menu's list of farms.
+std::function<void(CGameState&, uint16_t)> ShapeBuildingTown(const HomeTown& home) {
+    return [&home](CGameState& state, uint16_t me) {
+        CTown& town = *state.world.GetTown(state.world.GetMerchant(me)->homeTown);
+        ReadyToBuild(state, town, me);
+        // The town's own sites are finished: his are the builders' only
+        // work.
+        FinishAllConstruction(state, town);
+        // The build menu lists only the farms a town works well; his home
+        // town is made one that grows grain well.
+        uint16_t& grain = town.production[kGrainFarm].typeEfficiency;
+        grain = std::max<uint16_t>(grain, CSideMenu_Build::kProductionShown + 100);
+        int listed = 0;
+        for (int kind : CSideMenu_Build::ProductionKinds(3)) {
+            if (town.production[size_t(kind)].typeEfficiency <= CSideMenu_Build::kProductionShown) continue;
+            if (kind == kGrainFarm) g_farmButton = listed;
+            ++listed;
+        }
+        if (g_farmButton < 0 || g_farmButton >= CSideMenu_Build::kKindButtons)
+            return void(g_shortOf = "the build menu lists no grain farm in the town");
+        // The farm where the menu lets it stand, then the house on the
+        // ground the farm leaves.
+        std::vector<Area> taken;
+        g_farmPlot = FreeSiteInView(home, town.grid, kGrainFarm, kFieldBox, taken, {kFacingPlain});
+        if (g_farmPlot.row < 0) return void(g_shortOf = "no plot for the farm in view");
+        taken.push_back(AreaOf(home, g_farmPlot, kFieldBox));
+        CTownGrid ground = town.grid;
+        ground.MarkBuilding(g_farmPlot.row, g_farmPlot.col, kGrainFarm, 0);
+        g_housePlot = FreeSiteInView(home, ground, kWoodenHouse, kHouseBox, taken, {kFacingPlain, kFacingMirrored});
+        if (g_housePlot.row < 0) return void(g_shortOf = "no plot for the house in view");
+    };
+}
+
 // Where the buildings' anchors show, to look for them in the grabs kept.
 std::string Placements(const HomeTown& home) {
     std::string text = "anchors on the screen:";
-    for (const auto& [what, c] : {std::pair{"farm", g_farm}, {"house", g_house}, {"brewery", g_brewery}, {"wall", g_wall}, {"yard", g_yard},
-                                      {"second house", g_rising}, {"tavern", g_tavern}}) {
+    for (const auto& [what, c] : {std::pair{"house", g_house}, {"brewery", g_brewery}, {"wall", g_wall}, {"yard", g_yard},
+                                  {"tavern", g_tavern}, {"farm's plot", g_farmPlot}, {"house's plot", g_housePlot}}) {
+        if (c.row < 0) continue;
         const auto [x, y] = ScreenOf(home, c);
         text += std::string(" ") + what + " " + std::to_string(x) + "," + std::to_string(y);
     }
@@ -325,6 +378,14 @@ int Stone(const std::vector<uint32_t>& box) {
     }));
 }
 
+// The white of a half-timbered house's walls (its thatch is yellower).
+int WhiteWalls(const std::vector<uint32_t>& box) {
+    return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
+        const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return std::min({r, g, b}) >= 190 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+    }));
+}
+
 // Smoke: a light grey, the upper half of the stone's ramp.
 bool Smoky(uint32_t p) {
     const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
@@ -366,7 +427,7 @@ using TownWorksOnX = TownOnX;
 
 } // namespace
 
-TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
+TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) {
     m_serverSeconds = 600;
     std::string why;
     const std::optional<HomeTown> home = BuildHomeTown(why);
@@ -381,15 +442,13 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     Click(kTitleLoadX, kTitleLoadY);
     ASSERT_TRUE(LoadFirstSave()) << Log();
 
-    // Grabs one after another until the fire has come and the field and the
-    // wall have shown three looks each (the field its site and two stages),
-    // or for as long as keeps the whole test under two minutes on a loaded
-    // machine.
+    // Grabs one after another until the fire has come and the wall has
+    // risen twice, or for as long as keeps the whole test under two minutes
+    // on a loaded machine.
     std::optional<Grab> first = TakeGrab();
     ASSERT_TRUE(first) << Log();
     const std::vector<uint32_t> houseBefore = BoxAt(*first, *home, g_house, kHouseBox);
     const int flamesBefore = Flames(houseBefore);
-    std::vector<std::vector<uint32_t>> fieldLooks{BoxAt(*first, *home, g_farm, kFieldBox)};
     std::vector<uint32_t> breweryLast = BoxAt(*first, *home, g_brewery, kBreweryBox);
     std::vector<int> breweryChanges;
     std::vector<uint32_t> yardLast = BoxAt(*first, *home, g_yard, kYardBox);
@@ -400,18 +459,15 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     // under its soft top, a part at a time.
     std::vector<int> wallStone{Stone(wallLooks.back())};
     int wallRises = 0;
-    // The second house's box as its site showed it, and the looks in which
-    // more of it differed from the site than before: the house rising out
-    // of its site, a part at a time.
-    const std::vector<uint32_t> site = BoxAt(*first, *home, g_rising, kRisingBox);
-    std::vector<uint32_t> risingLast = site;
-    std::vector<int> risen{0};
     std::vector<uint32_t> smokeLast = BoxAt(*first, *home, g_tavern, kSmokeBox);
     std::vector<int> smokeChanges;
     int mostFlames = 0;
     bool fireSeen = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
-    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || fieldLooks.size() < 3 || wallRises < 2 || risen.size() < 3)) {
+    // The yard's and the chimney's medians want a good many grabs: on a
+    // loaded machine a few in a row may catch the carpenters at rest.
+    constexpr size_t kLooks = 16;
+    while (std::chrono::steady_clock::now() < deadline && (!fireSeen || wallRises < 2 || yardChanges.size() < kLooks)) {
         std::optional<Grab> g = TakeGrab();
         ASSERT_TRUE(g) << Log();
         // A letter a town sends covers the view: it is put away and the grab
@@ -427,11 +483,6 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
             if (flames > flamesBefore + 40) Keep(*g, "town_house_burning.png");
         }
         fireSeen = fireSeen || flames > flamesBefore + 40;
-        const std::vector<uint32_t> field = BoxAt(*g, *home, g_farm, kFieldBox);
-        if (Changed(fieldLooks.back(), field) > 300) {
-            fieldLooks.push_back(field);
-            Keep(*g, "town_field_" + std::to_string(fieldLooks.size()) + ".png");
-        }
         const std::vector<uint32_t> look = BoxAt(*g, *home, g_wall, kWallBox);
         if (Changed(wallLooks.back(), look) > 150) {
             wallLooks.push_back(look);
@@ -439,12 +490,6 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
             wallRises += wallStone.back() >= wallStone[wallStone.size() - 2] + 150;
             Keep(*g, "town_wall_" + std::to_string(wallLooks.size()) + ".png");
         }
-        const std::vector<uint32_t> rising = BoxAt(*g, *home, g_rising, kRisingBox);
-        if (const int built = Built(site, risingLast, rising); built >= risen.back() + 150) {
-            risen.push_back(built);
-            Keep(*g, "town_house_rising_" + std::to_string(risen.size() - 1) + ".png");
-        }
-        risingLast = rising;
         const std::vector<uint32_t> smoke = BoxAt(*g, *home, g_tavern, kSmokeBox);
         smokeChanges.push_back(SmokeMoved(smokeLast, smoke));
         smokeLast = smoke;
@@ -457,7 +502,6 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
         if (yardChanges.size() == 6) Keep(*g, "town_yard_working.png");
     }
     EXPECT_TRUE(fireSeen) << "no flames over the house; most " << mostFlames << " against " << flamesBefore;
-    EXPECT_GE(fieldLooks.size(), 3u) << "the field did not grow through two stages";
     // A working brewery's steam moves between any two grabs; passers-by and
     // the town's changes move the rest of its box, and a white bird may
     // cross it now and then.
@@ -473,9 +517,6 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     for (int n : wallStone) stone += " " + std::to_string(n);
     EXPECT_GE(wallRises, 2) << "the wall did not rise piece by piece; its stone in the looks:" << stone;
 
-    std::string built;
-    for (int n : risen) built += " " + std::to_string(n);
-    EXPECT_GE(risen.size(), 3u) << "the second house did not rise out of its site; its pixels off the site:" << built;
     // The tavern's chimney smokes: its puffs rise a little between any two
     // grabs.
     std::nth_element(smokeChanges.begin(), smokeChanges.begin() + smokeChanges.size() / 2, smokeChanges.end());
@@ -485,9 +526,126 @@ TEST_F(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) {
+    m_serverSeconds = 600;
+    std::string why;
+    const std::optional<HomeTown> home = BuildHomeTown(why);
+    ASSERT_TRUE(home) << why;
+    m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
+    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "granja", ShapeBuildingTown(*home), kBuildPace));
+    ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
+    SCOPED_TRACE(Placements(*home));
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kTitleLoadX, kTitleLoadY);
+    ASSERT_TRUE(LoadFirstSave()) << Log();
+    const auto [left, top] = StartView(home->map);
+    const auto [farmCol, farmRow] = TileOf(*home, g_farmPlot);
+    const auto [houseCol, houseRow] = TileOf(*home, g_housePlot);
+
+    // He pauses the game while he chooses and places his buildings; the
+    // plots as they lie before the orders.
+    Press(XK_Pause);
+    std::optional<Grab> bare = TakeGrab();
+    ASSERT_TRUE(bare) << Log();
+    Keep(*bare, "town_build_bare.png");
+    // The build menu's farms: the grain farm, on its plot. Then its
+    // houses: a wooden house, on its plot.
+    ASSERT_TRUE(OpenBuildMenu()) << Log();
+    Keep(*m_grab, "town_build_menu.png");
+    ASSERT_TRUE(ChooseBuilding(3, g_farmButton)) << Log();
+    Keep(*m_grab, "town_build_farm_chosen.png");
+    PlaceChosenBuilding(farmCol, farmRow, left, top);
+    ASSERT_TRUE(ChooseBuilding(0, kWoodenHouseButton)) << Log();
+    Keep(*m_grab, "town_build_house_chosen.png");
+    PlaceChosenBuilding(houseCol, houseRow, left, top);
+    // A right click gives the next house up and rolls the menu up.
+    const auto [houseX, houseY] = TileOnScreen(houseCol, houseRow, left, top);
+    Click(houseX, houseY, 3);
+
+    // The orders took: both sites appear on their plots.
+    const std::vector<uint32_t> bareHouse = BoxAt(*bare, *home, g_housePlot, kRisingBox),
+                                bareField = BoxAt(*bare, *home, g_farmPlot, kFieldOnlyBox);
+    std::optional<Grab> ordered = Await([&](const Grab& g) {
+        return Changed(bareHouse, BoxAt(g, *home, g_housePlot, kRisingBox)) > 150 &&
+               Changed(bareField, BoxAt(g, *home, g_farmPlot, kFieldOnlyBox)) > 150;
+    });
+    if (!ordered) ordered = TakeGrab();
+    ASSERT_TRUE(ordered) << Log();
+    Keep(*ordered, "town_build_ordered.png");
+    ASSERT_GT(Changed(bareHouse, BoxAt(*ordered, *home, g_housePlot, kRisingBox)), 150) << "no house's site appeared";
+    ASSERT_GT(Changed(bareField, BoxAt(*ordered, *home, g_farmPlot, kFieldOnlyBox)), 150) << "no farm's site appeared";
+    Press(XK_Pause);
+
+    // Then grabs one after another while the days pass: the house rises
+    // out of its site a part at a time; the farm is built and its field
+    // shows one growth stage and, a day or more later, another. What was
+    // seen when is told when a check fails.
+    const auto start = std::chrono::steady_clock::now();
+    std::string seen;
+    auto note = [&](const std::string& what) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        seen += " " + what + " at " + std::to_string(ms.count() / 1000.0).substr(0, 4) + " s;";
+    };
+    const std::vector<uint32_t> site = BoxAt(*ordered, *home, g_housePlot, kRisingBox);
+    std::vector<uint32_t> risingLast = site;
+    std::vector<int> risen{0};
+    // The field's looks, its site first, the farmhouse as it stood then,
+    // and the days each look showed for. The site changes as well while
+    // the farm is built, and the farmhouse rises.
+    std::vector<std::vector<uint32_t>> fieldLooks{BoxAt(*ordered, *home, g_farmPlot, kFieldOnlyBox)};
+    std::vector<int> walls{WhiteWalls(BoxAt(*ordered, *home, g_farmPlot, kFarmhouseBox))};
+    std::vector<int> daysOfLook{0};
+    // Two looks of the field beside the farmhouse standing whole, the first
+    // shown for a day or more before the second came: the finished farm's
+    // field at two stages days apart.
+    auto grown = [&] {
+        const auto whole = [&](size_t k) { return walls[k] >= kWholeFarmhouseWalls; };
+        for (size_t k = 1; k + 1 < fieldLooks.size(); ++k)
+            if (daysOfLook[k] > 0 && whole(k) && whole(k + 1)) return true;
+        return false;
+    };
+    Grab last = *ordered;
+    while (std::chrono::steady_clock::now() < start + std::chrono::seconds(70) && (risen.size() < 3 || !grown())) {
+        std::optional<Grab> g = TakeGrab();
+        ASSERT_TRUE(g) << Log();
+        if (ParchmentOverView(*g)) {
+            Press(XK_Escape);
+            SleepMs(500);
+            continue;
+        }
+        if (Changed(last, *g, kDateLeft, kDateTop, kDateRight, kDateBottom) > 0) ++daysOfLook.back();
+        last = *g;
+        const std::vector<uint32_t> rising = BoxAt(*g, *home, g_housePlot, kRisingBox);
+        if (const int built = Built(site, risingLast, rising); built >= risen.back() + 150) {
+            risen.push_back(built);
+            note("house " + std::to_string(built));
+            Keep(*g, "town_build_house_rising_" + std::to_string(risen.size() - 1) + ".png");
+        }
+        risingLast = rising;
+        const std::vector<uint32_t> field = BoxAt(*g, *home, g_farmPlot, kFieldOnlyBox);
+        const int white = WhiteWalls(BoxAt(*g, *home, g_farmPlot, kFarmhouseBox));
+        if (Changed(fieldLooks.back(), field) > 300) {
+            note("field look " + std::to_string(fieldLooks.size()) + " after " + std::to_string(daysOfLook.back()) +
+                 " days, the farmhouse's walls " + std::to_string(white));
+            fieldLooks.push_back(field);
+            walls.push_back(white);
+            daysOfLook.push_back(0);
+            Keep(*g, "town_build_field_" + std::to_string(fieldLooks.size() - 1) + ".png");
+        }
+    }
+    Keep(last, "town_build_end.png");
+    EXPECT_GE(risen.size(), 3u) << "the house did not rise out of its site; seen:" << seen;
+    EXPECT_TRUE(grown()) << "the field did not show two stages a day apart; seen:" << seen;
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
 
-TEST(TownWorksOnX, AFieldGrowsAHouseBurnsARivalsBreweryRestsAndTheWallRises) {
+TEST(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

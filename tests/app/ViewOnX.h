@@ -19,6 +19,21 @@ namespace velmora::test::xgrab {
 // bar, left of the side menus.
 constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 505, kViewBottom = 600;
 
+// The side panel's lower part, where the side menus (the ship's, a
+// building's, the build menu) unroll.
+constexpr int kMenuLeft = 529, kMenuTop = 400, kMenuRight = 719, kMenuBottom = 590;
+
+// Pixels that differ between two grabs within a rectangle, in percent.
+inline int Changed(const Grab& a, const Grab& b, int left, int top, int right, int bottom) {
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2, ++all) {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++hits;
+        }
+    return all ? hits * 100 / all : 0;
+}
+
 // The share (in percent) of the view's pixels that `is` accepts.
 template <class Is>
 int ViewShare(const Grab& g, Is is) {
