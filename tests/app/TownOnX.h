@@ -331,17 +331,18 @@ protected:
     }
 
     // The side menus slide, one rolling up before the next unrolls: the
-    // grab once the side panel has stayed as it is for a second.
-    std::optional<Grab> PanelAtRest() {
-        SleepMs(500);
+    // grab once the side panel has stayed as it is for gapMs (a menu that
+    // slides slowly on a loaded machine needs the longer gap), or none if
+    // it never came to rest within forty seconds.
+    std::optional<Grab> PanelAtRest(int gapMs) {
         std::optional<Grab> last = TakeGrab();
-        for (int i = 0; i < 40 && last; ++i) {
-            SleepMs(1000);
+        for (int waited = 0; waited < 40000 && last && m_program.Running(); waited += gapMs) {
+            SleepMs(gapMs);
             std::optional<Grab> now = TakeGrab();
             if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
             last = now;
         }
-        return last;
+        return std::nullopt;
     }
 
     // The build button on the command row: the build menu takes the side
@@ -357,7 +358,9 @@ protected:
         Click(kBuildButtonX, kBuildButtonY);
         if (!Await([&](const Grab& g) { return Changed(*before, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30; }))
             return ::testing::AssertionFailure() << "the build button unrolled no menu";
-        m_grab = PanelAtRest();
+        SleepMs(500);
+        m_grab = PanelAtRest(1000);
+        if (!m_grab) return ::testing::AssertionFailure() << "the build menu did not come to rest";
         return ::testing::AssertionSuccess();
     }
 

@@ -141,21 +141,6 @@ protected:
         return std::nullopt;
     }
 
-    // The side menus slide, one rolling up before the next unrolls: the
-    // grab once the side panel has stayed as it is for gapMs (a menu that
-    // slides slowly on a loaded machine needs the longer gap), or none if
-    // it never came to rest within forty seconds.
-    std::optional<Grab> PanelAtRest(int gapMs) {
-        std::optional<Grab> last = TakeGrab();
-        for (int waited = 0; waited < 40000 && last && m_program.Running(); waited += gapMs) {
-            SleepMs(gapMs);
-            std::optional<Grab> now = TakeGrab();
-            if (now && Changed(*last, *now, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) == 0) return now;
-            last = now;
-        }
-        return std::nullopt;
-    }
-
 private:
     static bool SomethingOpened(const Grab& was, const Grab& g) {
         return ParchmentOverView(g) || Changed(was, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
