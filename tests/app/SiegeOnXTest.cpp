@@ -104,21 +104,32 @@ template <class Is> int MovedIn(const Grab& a, const Grab& b, const ScreenBox& b
     return n;
 }
 
-using SiegeOnX = TownOnX;
+class SiegeOnX : public TownOnX {
+protected:
+    // The home town built and saved with the siege `shape` leaves at it,
+    // and that save loaded in the program; `missing` says what the save
+    // lacks when the shape found no army at the town.
+    void LoadSiege(const char* save, void (*shape)(const HomeTown&, CGameState&, uint16_t), const char* missing,
+                   std::optional<HomeTown>& home) {
+        m_serverSeconds = 300;
+        g_assemblyCol = g_assemblyRow = -1;
+        std::string why;
+        home = BuildHomeTown(why);
+        ASSERT_TRUE(home) << why;
+        ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
+            *home, save, [&](CGameState& state, uint16_t me) { shape(*home, state, me); }, kMsPerTick));
+        ASSERT_GE(g_assemblyCol, 0) << missing;
+        ASSERT_TRUE(Start()) << "no menu; " << Log();
+        Click(kTitleLoadX, kTitleLoadY);
+        ASSERT_TRUE(LoadFirstSave());
+    }
+};
 
 } // namespace
 
 TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
-    m_serverSeconds = 300;
-    std::string why;
-    const std::optional<HomeTown> home = BuildHomeTown(why);
-    ASSERT_TRUE(home) << why;
-    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
-        *home, "asedio", [&](CGameState& state, uint16_t me) { BesiegedHomeTown(*home, state, me); }, kMsPerTick));
-    ASSERT_GE(g_assemblyCol, 0) << "no army before the home town's gate";
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(kTitleLoadX, kTitleLoadY);
-    ASSERT_TRUE(LoadFirstSave());
+    std::optional<HomeTown> home;
+    ASSERT_NO_FATAL_FAILURE(LoadSiege("asedio", BesiegedHomeTown, "no army before the home town's gate", home));
 
     // The town map takes the view up the road from the gate to the map's
     // edge, where the army came in and camps, and then down to the gate
@@ -164,17 +175,8 @@ TEST_F(SiegeOnX, TheArmyCampsStandsBeforeTheGateAndShootsAtTheTown) {
 // town's green-coated swordsmen and the army's red-coated ones at the
 // breach, and their blows: grab after grab both colours move there.
 TEST_F(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
-    m_serverSeconds = 300;
-    g_assemblyCol = g_assemblyRow = -1;
-    std::string why;
-    const std::optional<HomeTown> home = BuildHomeTown(why);
-    ASSERT_TRUE(home) << why;
-    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
-        *home, "brecha", [&](CGameState& state, uint16_t me) { BreachOpenAtHomeTown(*home, state, me); }, kMsPerTick));
-    ASSERT_GE(g_assemblyCol, 0) << "no open breach at the home town";
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(kTitleLoadX, kTitleLoadY);
-    ASSERT_TRUE(LoadFirstSave());
+    std::optional<HomeTown> home;
+    ASSERT_NO_FATAL_FAILURE(LoadSiege("brecha", BreachOpenAtHomeTown, "no open breach at the home town", home));
 
     const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow);
     Click(press.x, press.y);
@@ -221,17 +223,8 @@ TEST_F(SiegeOnX, TheSwordsmenFightAtTheOpenBreach) {
 // once set out from the map's edge and came to the gate some 800 ticks
 // later.
 TEST_F(SiegeOnX, TheRamStrikesTheGateAndTheTrebuchetThrows) {
-    m_serverSeconds = 300;
-    g_assemblyCol = g_assemblyRow = -1;
-    std::string why;
-    const std::optional<HomeTown> home = BuildHomeTown(why);
-    ASSERT_TRUE(home) << why;
-    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(
-        *home, "ariete", [&](CGameState& state, uint16_t me) { ArmyAtTheWalls(*home, state, me); }, kMsPerTick));
-    ASSERT_GE(g_assemblyCol, 0) << "no army at the home town's walls";
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(kTitleLoadX, kTitleLoadY);
-    ASSERT_TRUE(LoadFirstSave());
+    std::optional<HomeTown> home;
+    ASSERT_NO_FATAL_FAILURE(LoadSiege("ariete", ArmyAtTheWalls, "no army at the home town's walls", home));
 
     const MapPress press = PressFor(home->map, g_assemblyCol, g_assemblyRow - 8);
     Click(press.x, press.y);

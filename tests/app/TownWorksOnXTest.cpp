@@ -423,24 +423,32 @@ int SteamMoved(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return n;
 }
 
-using TownWorksOnX = TownOnX;
+class TownWorksOnX : public TownOnX {
+protected:
+    // The home town built and saved as `shape` leaves it, at the highest
+    // detail (sparks fly from it on) and with no event picture to cover the
+    // view while the days pass, and that save loaded in the program.
+    void LoadWorksSave(const char* save, std::function<void(CGameState&, uint16_t)> (*shape)(const HomeTown&),
+                       uint32_t pace, std::optional<HomeTown>& home) {
+        m_serverSeconds = 600;
+        std::string why;
+        home = BuildHomeTown(why);
+        ASSERT_TRUE(home) << why;
+        m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
+        ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, save, shape(*home), pace));
+        ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
+        ASSERT_TRUE(Start()) << "no menu; " << Log();
+        Click(kTitleLoadX, kTitleLoadY);
+        ASSERT_TRUE(LoadFirstSave()) << Log();
+    }
+};
 
 } // namespace
 
 TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) {
-    m_serverSeconds = 600;
-    std::string why;
-    const std::optional<HomeTown> home = BuildHomeTown(why);
-    ASSERT_TRUE(home) << why;
-    // Sparks fly from the highest detail on; no event picture covers the
-    // view while the days pass.
-    m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
-    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "obras", ShapeWorkingTown(*home), kQuickPace));
-    ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
+    std::optional<HomeTown> home;
+    ASSERT_NO_FATAL_FAILURE(LoadWorksSave("obras", ShapeWorkingTown, kQuickPace, home));
     SCOPED_TRACE(Placements(*home));
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(kTitleLoadX, kTitleLoadY);
-    ASSERT_TRUE(LoadFirstSave()) << Log();
 
     // Grabs one after another until the fire has come and the wall has
     // risen twice, or for as long as keeps the whole test under two minutes
@@ -527,17 +535,9 @@ TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) 
 }
 
 TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) {
-    m_serverSeconds = 600;
-    std::string why;
-    const std::optional<HomeTown> home = BuildHomeTown(why);
-    ASSERT_TRUE(home) << why;
-    m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
-    ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, "granja", ShapeBuildingTown(*home), kBuildPace));
-    ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
+    std::optional<HomeTown> home;
+    ASSERT_NO_FATAL_FAILURE(LoadWorksSave("granja", ShapeBuildingTown, kBuildPace, home));
     SCOPED_TRACE(Placements(*home));
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    Click(kTitleLoadX, kTitleLoadY);
-    ASSERT_TRUE(LoadFirstSave()) << Log();
     const auto [left, top] = StartView(home->map);
     const auto [farmCol, farmRow] = TileOf(*home, g_farmPlot);
     const auto [houseCol, houseRow] = TileOf(*home, g_housePlot);
