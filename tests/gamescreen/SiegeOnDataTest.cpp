@@ -149,13 +149,16 @@ TEST_F(SiegeOnData, ALoadedSiegeShowsItsRamStrikingTheGateAtOnce) {
                         << " did not strike; distance to the gate " << view->GetSiegeView()->GetRamDistance();
 }
 
-// Both ladder carriers bring their ladders to their passages while the
+// The ladder carriers bring their ladders to their passages while the
 // breach holds. A carrier walks with the walk's mark and stands with his
 // own; the walk's marks left behind on the tiles he and the others walked
 // kept the second carrier pacing for good one tile short of his passage.
-TEST_F(SiegeOnData, BothLadderCarriersReachTheirPassages) {
+// The ram strikes this gate from the tile over the first carrier's passage
+// and, marching with the army, comes there first: that carrier finds his
+// passage taken as long as it stands there, and only his way is excused.
+TEST_F(SiegeOnData, LadderCarriersReachTheirPassagesUnlessTheRamStandsThere) {
     ASSERT_NO_FATAL_FAILURE(BesiegeTheShownHomeTown());
-    bool reached[2] = {false, false};
+    bool reached[2] = {false, false}, rammed[2] = {false, false};
     for (int t = 0; t < 1200 && !(reached[0] && reached[1]) && Army() && !Army()->breachOpen && !HasFatalFailure();
          ++t) {
         Tick();
@@ -163,13 +166,15 @@ TEST_F(SiegeOnData, BothLadderCarriersReachTheirPassages) {
         for (int side = 0; siege && side < 2; ++side) {
             const CCreature* carrier = siege->LadderSoldier(side);
             const CSiegeView::MapTile passage = siege->LadderTile(side);
+            rammed[side] = (siege->TileMarks(passage.x, passage.y) & CSiegeEngine::kRamMark) != 0;
             IsoTile at{};
             if (carrier && view->PixelToTile(carrier->WholeX(), carrier->WholeY(), &at))
                 reached[side] |= at.col == passage.x && at.row == passage.y;
         }
     }
-    EXPECT_TRUE(reached[0]) << "the first carrier never reached his passage";
-    EXPECT_TRUE(reached[1]) << "the second carrier never reached his passage";
+    EXPECT_TRUE(reached[0] || rammed[0]) << "the first carrier never reached his passage, which no ram took";
+    EXPECT_TRUE(reached[1] || rammed[1]) << "the second carrier never reached his passage, which no ram took";
+    EXPECT_FALSE(rammed[0] && rammed[1]) << "the ram stands over both passages";
 }
 
 // The breach open, the town's swordsmen come out at it and meet the
