@@ -441,6 +441,20 @@ protected:
         Click(kTitleLoadX, kTitleLoadY);
         ASSERT_TRUE(LoadFirstSave()) << Log();
     }
+
+    // A grab of the town view into `g`; a letter a town sends covers the
+    // view: it is put away instead, and `g` is left empty for that round.
+    // Fails when the program gave no grab.
+    ::testing::AssertionResult GrabTown(std::optional<Grab>& g) {
+        g = TakeGrab();
+        if (!g) return ::testing::AssertionFailure() << "no grab; " << Log();
+        if (ParchmentOverView(*g)) {
+            Press(XK_Escape);
+            SleepMs(500);
+            g.reset();
+        }
+        return ::testing::AssertionSuccess();
+    }
 };
 
 } // namespace
@@ -476,15 +490,9 @@ TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) 
     // loaded machine a few in a row may catch the carpenters at rest.
     constexpr size_t kLooks = 16;
     while (std::chrono::steady_clock::now() < deadline && (!fireSeen || wallRises < 2 || yardChanges.size() < kLooks)) {
-        std::optional<Grab> g = TakeGrab();
-        ASSERT_TRUE(g) << Log();
-        // A letter a town sends covers the view: it is put away and the grab
-        // is not read.
-        if (ParchmentOverView(*g)) {
-            Press(XK_Escape);
-            SleepMs(500);
-            continue;
-        }
+        std::optional<Grab> g;
+        ASSERT_TRUE(GrabTown(g));
+        if (!g) continue;
         const int flames = Flames(BoxAt(*g, *home, g_house, kHouseBox));
         if (flames > mostFlames) {
             mostFlames = flames;
@@ -606,13 +614,9 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
     };
     Grab last = *ordered;
     while (std::chrono::steady_clock::now() < start + std::chrono::seconds(70) && (risen.size() < 3 || !grown())) {
-        std::optional<Grab> g = TakeGrab();
-        ASSERT_TRUE(g) << Log();
-        if (ParchmentOverView(*g)) {
-            Press(XK_Escape);
-            SleepMs(500);
-            continue;
-        }
+        std::optional<Grab> g;
+        ASSERT_TRUE(GrabTown(g));
+        if (!g) continue;
         if (Changed(last, *g, kDateLeft, kDateTop, kDateRight, kDateBottom) > 0) ++daysOfLook.back();
         last = *g;
         const std::vector<uint32_t> rising = BoxAt(*g, *home, g_housePlot, kRisingBox);
