@@ -338,7 +338,11 @@ void CNetTransport::NetworkThreadProc() {
     // a late wake-up on a busy machine do not push every later pass back.
     // Each pass merges at most 52 commands, so the stream keeps its 5,200
     // commands a second; a pass that falls a whole beat behind starts a new
-    // beat at once rather than catch up with a burst.
+    // beat at once rather than catch up with a burst. A pass with work left
+    // (a full packet read, a transfer under way) is followed at once by
+    // another, without moving the beat: were the rest counted from the end
+    // of such a pass, a player's machine reading a full stream would come
+    // a little later every pass and take less than the host sends.
     auto due = std::chrono::steady_clock::now();
     while (m_networkOn.load()) {
         bool work = false;
@@ -360,10 +364,7 @@ void CNetTransport::NetworkThreadProc() {
             std::lock_guard<std::mutex> lock(m_mutex);
             SearchPass();
         }
-        if (work) {
-            due = std::chrono::steady_clock::now();
-            continue;
-        }
+        if (work) continue;
         due = std::max(due + kPassInterval, std::chrono::steady_clock::now());
         std::this_thread::sleep_until(due);
     }
