@@ -61,14 +61,21 @@ void BM_CommandsFromSevenClientsToAll(benchmark::State& state) {
     };
     const int ahead = static_cast<int>(state.range(0));
     const uint64_t start = g_arrived.load();
-    // One round before the clock starts: the first commands of a stream
-    // wait for a pass of every machine on their way (a client's send, the
-    // host's merge, the clients' reading), which a busy stream pays once,
-    // not every round. Timed from the end of that round on, the rounds
-    // `ahead` are already under way, as in a game that has been running.
-    for (int r = 0; r <= ahead; ++r) queueRound();
-    uint64_t rounds = 1;
+    // Two rounds before the clock starts. The first carries what the joins
+    // left: the machines run the players' logins in their first pass of
+    // commands, and their answers (each tells the newcomers its lobby
+    // entry, 42 commands in all) go into the stream behind that round's;
+    // timed, they would cost most of a pass. In the second, the
+    // first commands of a stream wait for a pass of every machine on their
+    // way (a client's send, the host's merge, the clients' reading), which
+    // a busy stream pays once, not every round. Timed from the end of that
+    // round on, the rounds `ahead` are already under way, as in a game that
+    // has been running.
+    queueRound();
     runUntil(start + kRoundArrivals);
+    for (int r = 0; r <= ahead; ++r) queueRound();
+    uint64_t rounds = 2;
+    runUntil(start + rounds * kRoundArrivals);
     uint64_t sent = 0;
     for (auto _ : state) {
         queueRound();
