@@ -577,17 +577,7 @@ void CShipManager::ResortByX(uint16_t ship) {
     if (l < n && m_ships[l].nextByX != ship) {
         s.prevByX = kNoIndex;
     } else if (l < n && m_ships[l].ChartX() >= x) {
-        uint16_t first = l, p = m_ships[l].prevByX;
-        for (size_t guard = 1; guard <= n && p < n && m_ships[p].ChartX() >= x; ++guard) {
-            first = p;
-            p = m_ships[p].prevByX;
-        }
-        m_ships[l].nextByX = r;
-        if (r < n) m_ships[r].prevByX = l;
-        if (p < n) m_ships[p].nextByX = ship;
-        m_ships[first].prevByX = ship;
-        s.prevByX = p;
-        s.nextByX = first;
+        PlaceLeftOf(ship, l, l, 1);
         return;
     }
     if (r >= n) return;
@@ -608,6 +598,26 @@ void CShipManager::ResortByX(uint16_t ship) {
     if (q < n) m_ships[q].prevByX = ship;
     s.prevByX = last;
     s.nextByX = q;
+}
+
+// The inline re-sort has already read the first two ships of a longer walk
+// left; the walk goes on from the second without reading them again.
+void CShipManager::PlaceLeftOf(uint16_t ship, uint16_t l, uint16_t first, size_t steps) {
+    const size_t n = m_ships.Size();
+    CShip& s = m_ships[ship];
+    const int x = s.ChartX();
+    const uint16_t r = s.nextByX;
+    uint16_t p = m_ships[first].prevByX;
+    for (size_t guard = steps; guard <= n && p < n && m_ships[p].ChartX() >= x; ++guard) {
+        first = p;
+        p = m_ships[p].prevByX;
+    }
+    m_ships[l].nextByX = r;
+    if (r < n) m_ships[r].prevByX = l;
+    if (p < n) m_ships[p].nextByX = ship;
+    m_ships[first].prevByX = ship;
+    s.prevByX = p;
+    s.nextByX = first;
 }
 
 void CShipManager::InsertByX(uint16_t ship, uint16_t nextTo) {

@@ -172,7 +172,7 @@ public:
             CShip& left = m_ships[l];
             const uint16_t p = left.prevByX;
             if (p < n && m_ships[p].ChartX() >= x) {
-                ResortByX(ship);
+                PlaceLeftOf(ship, l, p, 2);
                 return;
             }
             left.nextByX = r;
@@ -272,6 +272,9 @@ public:
 
 private:
     void ResortByX(uint16_t ship);
+    // The left walk of ResortByX, taken up where `steps` ships up to `first`
+    // (from the left neighbour `l` on) were found at or right of the ship's x.
+    void PlaceLeftOf(uint16_t ship, uint16_t l, uint16_t first, size_t steps);
     bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
                   const CSeaNavigator& navigator);
 

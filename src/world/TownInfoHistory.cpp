@@ -48,14 +48,20 @@ int CTownInfoHistory::SlotOf(uint32_t merchant) const {
 
 void CTownInfoHistory::SpreadDelays(const CWorld& world, Delays& delays) const {
     const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTowns);
+    // A row missing from the matrix is 255 away throughout: 16 days.
+    constexpr uint8_t kFar = ((255 >> 4) & 15) + 1;
     for (uint32_t i = 0; i < towns; ++i) {
         if (delays[i] != 0) continue;
         // Spread towns get at least 1, so the set of towns known today does
-        // not change during the walk.
-        for (uint32_t j = 0; j < towns; ++j) {
-            const uint8_t byRoad = static_cast<uint8_t>(((world.GetTownDistance(i, j) >> 4) & 15) + 1);
-            delays[j] = std::min(delays[j], byRoad);
+        // not change during the walk. The row is read whole: with many
+        // ships putting in, most towns are known today and each spreads.
+        const uint8_t* row = world.TownDistanceRow(i);
+        if (!row) {
+            for (uint32_t j = 0; j < towns; ++j) delays[j] = std::min(delays[j], kFar);
+            continue;
         }
+        for (uint32_t j = 0; j < towns; ++j)
+            delays[j] = std::min(delays[j], static_cast<uint8_t>(((row[j] >> 4) & 15) + 1));
     }
     for (uint8_t& d : delays) d = std::min(d, kUnknownDelay);
 }

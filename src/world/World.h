@@ -154,6 +154,13 @@ public:
     void GrowTowns(uint32_t count);
     // The distance byte of two towns; 255 when either is out of range.
     uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
+    // The distance bytes from town `a` to every town in index order
+    // (GetTownCount of them), for walks over a whole row; null where
+    // GetTownDistance would give 255 for the whole row.
+    const uint8_t* TownDistanceRow(uint32_t a) const {
+        const size_t n = m_towns.size();
+        return a < n && m_distances.size() == n * n ? m_distances.data() + size_t{a} * n : nullptr;
+    }
     void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);
     // Computes every pair anew through the distance function (the sea
     // navigator's route length between the towns' approach points).
