@@ -112,6 +112,19 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     if (IsLocalOwner(state, s.owner)) GameView().FreeShipRoute(index);
 }
 
+// A ship waiting in port counts there and takes its supplies while it
+// waits out its time; then it is idle. It stays in the port list.
+inline void WaitInPort(CShipManager& sm, CShip& s, bool local, uint32_t tick) {
+    if (local) ++sm.localInPort;
+    SupplyRule(s, tick);
+    if (s.timer > 0) {
+        --s.timer;
+    } else {
+        s.changeFlags |= kShipChangedState;
+        s.state = kShipIdle;
+    }
+}
+
 // `s` is record `i`; `prev` is the record before it in the port list
 // (0xFFFF: none).
 void PortStep(CGameState& state, CShip& s, uint16_t i, uint16_t prev, uint32_t tick) {
@@ -138,14 +151,7 @@ void PortStep(CGameState& state, CShip& s, uint16_t i, uint16_t prev, uint32_t t
         }
         break;
     case kShipWaiting:
-        if (local) ++sm.localInPort;
-        SupplyRule(s, tick);
-        if (s.timer > 0) {
-            --s.timer;
-        } else {
-            s.changeFlags |= kShipChangedState;
-            s.state = kShipIdle;
-        }
+        WaitInPort(sm, s, local, tick);
         break;
     case kShipLeaving:
         if (local) ++sm.localInPort;
@@ -624,13 +630,11 @@ void ShipTick(CGameState& state, uint32_t tick) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
         PrefetchNext(sm, i);
-        // Most ships in port are waiting out their time: their step, as
-        // PortStep takes it, is done here without the call.
+        // Most ships in port are waiting out their time: their step is
+        // taken here without the whole port step's call.
         CShip& s = sm.Ships()[i];
-        if (s.state == kShipWaiting && s.timer > 0) {
-            if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
-            SupplyRule(s, tick);
-            --s.timer;
+        if (s.state == kShipWaiting) {
+            WaitInPort(sm, s, IsLocalOwner(state, s.owner), tick);
             prev = i;
             continue;
         }

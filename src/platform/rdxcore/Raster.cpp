@@ -418,8 +418,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
         for (const RdxRect& c : clips) {
             const RdxRect r = Intersect(target, c);
             if (IsEmpty(r)) continue;
-            if (stretches && r.left == target.left && r.top == target.top && r.right == target.right &&
-                r.bottom == target.bottom) {
+            if (stretches && SameRect(r, target)) {
                 uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
                 const uint32_t* colours = runs->colours.data();
                 for (const IndexedRuns::Stretch& t : *stretches)
@@ -471,8 +470,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
-        if (stretches && r.left == target.left && r.top == target.top && r.right == target.right &&
-            r.bottom == target.bottom) {
+        if (stretches && SameRect(r, target)) {
             for (const IndexedRuns::Stretch& t : *stretches) {
                 const int srcX = sx + t.x, srcY = sy + t.row, count = int(t.count);
                 uint32_t* d = &dst.argb[size_t(dy + t.row) * size_t(dst.width) + size_t(dx + t.x)];

@@ -61,6 +61,9 @@ struct Surface {
 };
 
 inline bool IsEmpty(const RdxRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool SameRect(const RdxRect& a, const RdxRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 RdxRect Intersect(const RdxRect& a, const RdxRect& b);
 inline bool Intersects(const RdxRect& a, const RdxRect& b) { return !IsEmpty(Intersect(a, b)); }
 
