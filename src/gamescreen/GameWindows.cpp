@@ -283,7 +283,16 @@ void CreateBuildMenu() {
     if (FindWindow<CLightningView>())
         FindWindow<CLightningView>()->SetPlacementTest(
             [](int32_t town, int32_t row, int32_t col) {
-                return FindWindow<CSideMenu_Build>() && FindWindow<CSideMenu_Build>()->CanPlaceAt(town, row, col);
+                CSideMenu_Build* menu = FindWindow<CSideMenu_Build>();
+                if (!menu || !menu->CanPlaceAt(town, row, col)) return false;
+                // The town's grid leaves free some ground its church, hall
+                // and guild and the map's own houses stand on: a house or a
+                // business put there would wipe them off the view while
+                // they stand on in the town. Defences and the office do
+                // take the place of what stands there.
+                const int32_t kind = menu->GetSelectedKind();
+                const bool business = kind == 4 || (kind >= 6 && kind <= 30);
+                return !business || FindWindow<CLightningView>()->FootprintOnOpenGround(row, col);
             },
             [](int32_t town) {
                 return FindWindow<CSideMenu_Build>() ? FindWindow<CSideMenu_Build>()->GetBuildingInfo(town) : std::vector<uint8_t>{};

@@ -666,6 +666,10 @@ public:
     bool HasGroundTexture() const { return m_GroundTex != 0; }
     uint32_t GetSiteColour() const { return m_SiteColor; }
     uint16_t GetPlacementObject() const { return m_PlacementObject; }
+    // Whether the building waiting to be placed, standing on the grid cell,
+    // covers nothing the view shows but open ground and scenery: placing
+    // it wipes whatever stands in its footprint off the view.
+    bool FootprintOnOpenGround(int32_t gridRow, int32_t gridCol);
     uint32_t GetWaterTime() const { return m_WaterTime; }
     uint32_t GetWaterStep() const { return m_WaterStep; }
     uint32_t GetWaterStepsTaken() const { return m_WaterStepsTaken; }

@@ -24,6 +24,8 @@ constexpr int kCreatureStripExtra[5] = {0, 1, 2, 1, 0};
 constexpr int kSiteBand = 22;
 constexpr uint32_t kPlacementAllowedColour = 0xB4FFFFFF;
 constexpr uint32_t kPlacementRefusedColour = 0xFF808080;
+// Scenery a building may take the place of.
+constexpr int32_t kTypeAnimatedScenery = 20;
 
 bool Inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t width, int32_t height) {
     return x >= left && y >= top && x < left + width && y < top + height;
@@ -343,6 +345,26 @@ bool CLightningView::PlacementAllowed(int32_t col, int32_t row) const {
     if (!HasMap() || m_Town < 0 || m_Town >= kFirstPirateNestPlace) return false;
     // The grid's rows run along the map's columns.
     return m_PlacementTest(m_Town & 0x7F, col - m_GridOriginX, row - m_GridOriginY);
+}
+
+bool CLightningView::FootprintOnOpenGround(int32_t gridRow, int32_t gridCol) {
+    CStdObj* placed = m_Objects.Get(m_PlacementObject);
+    const CStdObjData* data = placed ? placed->GetData() : nullptr;
+    if (!data || !HasMap()) return true;
+    // The grid's rows run along the map's columns.
+    IsoTile start{gridRow + m_GridOriginX, gridCol + m_GridOriginY};
+    if (!IsOnMap(start.col, start.row)) return true;
+    // The footprint as placing the object walks it.
+    for (uint32_t r = 0; r < data->footprintRight; ++r) {
+        if (r > 0 && !StepTile(start, kDirUpRight)) break;
+        IsoTile tile = start;
+        for (uint32_t c = 0; c < data->footprintLeft; ++c) {
+            if (c > 0 && !StepTile(tile, kDirUpLeft)) break;
+            CStdObj* standing = m_Objects.Get(CellIndex(*CellAt(kLayerObjects, tile.col, tile.row)));
+            if (standing && standing != placed && standing->GetType() != kTypeAnimatedScenery) return false;
+        }
+    }
+    return true;
 }
 
 void CLightningView::InvalidatePlacementPreview(int32_t x, int32_t y) {

@@ -4,14 +4,21 @@
 // and a view scrolled to the map's top edge and along it.
 #pragma once
 
-// Before the X headers, which name a macro after the tile shape.
+// Before the X headers, which name macros after the tile shape and other
+// words these use.
 #include "world/TileGeometry.h"
+#include "kit/GraphicsLibrary.h"
+#include "sidemenus/SideMenuBuild.h"
+#include "townview/LightningView.h"
 
 #include "app/ViewOnX.h"
 #include "kit/GoldenGrab.h"
 #include "kit/StandardGame.h"
 
 #include "2DLib/ArchiveStream.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
 #include "rules/GameCommand.h"
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
@@ -227,6 +234,61 @@ inline std::optional<HomeTown> BuildHomeTown(std::string& why) {
             if ((h.map.objects[size_t(row) * h.map.width + col] & 0xFFFF) == board) h.boardCol = int(col), h.boardRow = int(row);
     return h;
 }
+
+// The program's own town view, on the null video of the test's process,
+// showing a town of a game as the program shows it once that game is
+// loaded: the town's map file with what the game hands the view. Asked as
+// the build menu asks it whether a house or business put on a plot stands
+// on open ground: the town's grid leaves free some ground that buildings
+// of the view stand on, and the menu refuses a plot over them.
+class TownViewOfGame : private IGameView {
+public:
+    // False when the view could not be made.
+    bool Show(const CGameState& state, uint8_t town) {
+        m_screen = {g_ScreenWidth, g_ScreenHeight};
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        g_ScriptCache.Clear();
+        if (!OpenTestScreen(800, 600) || !m_view.LoadIsoData()) return false;
+        m_view.SetGameState(&state);
+        m_view.SetTown(town);
+        if (!m_view.LoadTown() || !m_view.HasMap()) return false;
+        IGameView* was = SetGameView(this);
+        RefreshIsoObjects(state, *state.world.GetTown(town), uint16_t(state.seat.localMerchant));
+        SetGameView(was);
+        return true;
+    }
+    ~TownViewOfGame() override {
+        m_view.SetGameState(nullptr);
+        m_view.Reset();
+        g_ObjectView = {};
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+        if (m_screen.first) g_ScreenWidth = m_screen.first, g_ScreenHeight = m_screen.second;
+    }
+
+    // Whether a building of `kind` in the look `key` (as the build menu
+    // picks the object that follows the pointer), on grid cell (row, col),
+    // covers nothing the view shows but open ground and scenery.
+    bool OnOpenGround(int kind, uint32_t key, int row, int col) {
+        const uint16_t ghost = m_view.FindObjectOfType(CSideMenu_Build::ObjectTypeOfKind(kind), key, 1);
+        if (!ghost) return false;
+        if (ghost != m_view.GetPlacementObject()) m_view.SetHighlightObject(ghost);
+        return m_view.FootprintOnOpenGround(row, col);
+    }
+
+private:
+    bool ShowsTown(uint8_t town) const override { return m_view.ShowsTown(town); }
+    void PlaceTownObject(uint8_t town, uint8_t row, uint8_t col, uint8_t type, int32_t first, int32_t second) override {
+        if (ShowsTown(town)) m_view.PlaceObject(row, col, type, uint32_t(first), uint8_t(second));
+    }
+    void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
+        if (ShowsTown(town)) m_view.RemoveObjectAt(row, col);
+    }
+
+    CLightningView m_view;
+    std::pair<int32_t, int32_t> m_screen{0, 0};
+};
 
 // The rank whose holder sits in his town's council.
 inline constexpr uint8_t kCouncillorRank = 4;

@@ -62,8 +62,10 @@ struct Cell {
 };
 Cell g_house, g_brewery, g_wall, g_yard, g_tavern;
 // The plots the player orders his farm and his house on through the build
-// menu, and the farm's button in the menu's list of farms.
+// menu, and the farm's button in the menu's list of farms; the farm's
+// plots to choose from, each with the house's plots on the ground it leaves.
 Cell g_farmPlot, g_housePlot;
+std::vector<std::pair<Cell, std::vector<Cell>>> g_buildPlots;
 int g_farmButton = -1;
 // Where the shaping of the game stopped short, to say so.
 std::string g_shortOf;
@@ -98,6 +100,9 @@ constexpr Box kRisingBox{28, 70, 28, 10};
 // them) once it is finished; a chicken or a pig of the yard in front of
 // them adds or hides a few.
 constexpr Box kFieldOnlyBox{-15, 40, 45, -12}, kFarmhouseBox{22, 81, 18, -34};
+// Both of them: what of the farm must show in the view (the rest of its
+// picture may reach past the view's edge).
+constexpr Box kFarmReadBox{22, 81, 45, -12};
 constexpr int kWholeFarmhouseWalls = 260;
 // The top bar's date.
 constexpr int kDateLeft = 680, kDateTop = 10, kDateRight = 752, kDateBottom = 30;
@@ -131,22 +136,33 @@ int FromTheMiddle(const HomeTown& home, Cell c) {
     return dx * dx + dy * dy;
 }
 
-// The free site of `kind` (in one of the `facings`) on the town's ground
+// The free sites of `kind` (in one of the `facings`) on the town's ground
 // as it stands now whose box the view shows whole as the game loads, clear
-// of what is `taken`, nearest to the view's middle: the generated ground
-// decides where the buildings go, not fixed tiles.
-Cell FreeSiteInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box, const std::vector<Area>& taken,
-                    std::initializer_list<uint8_t> facings = {0}) {
-    Cell found;
-    int best = 1 << 30;
+// of what is `taken` and, where `accepts` is given, ones it accepts,
+// nearest to the view's middle first: the generated ground decides where
+// the buildings go, not fixed tiles.
+std::vector<Cell> SitesInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box,
+                              const std::vector<Area>& taken, std::initializer_list<uint8_t> facings = {0},
+                              const std::function<bool(Cell)>& accepts = {}) {
+    std::vector<std::pair<int, Cell>> found;
     for (int r = 0; r < ground.rows; ++r)
         for (int c = 0; c < ground.cols; ++c) {
             if (std::none_of(facings.begin(), facings.end(), [&](uint8_t f) { return ground.IsSiteOf(r, c, kind, f); }) ||
-                !FreeInView(AreaOf(home, {r, c}, box), box, taken))
+                !FreeInView(AreaOf(home, {r, c}, box), box, taken) || (accepts && !accepts({r, c})))
                 continue;
-            if (const int d = FromTheMiddle(home, {r, c}); d < best) best = d, found = {r, c};
+            found.emplace_back(FromTheMiddle(home, {r, c}), Cell{r, c});
         }
-    return found;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Cell> sites;
+    for (const auto& [distance, cell] : found) sites.push_back(cell);
+    return sites;
+}
+
+// The nearest of them to the view's middle; row -1 when there is none.
+Cell FreeSiteInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box, const std::vector<Area>& taken,
+                    std::initializer_list<uint8_t> facings = {0}, const std::function<bool(Cell)>& accepts = {}) {
+    const std::vector<Cell> sites = SitesInView(home, ground, kind, box, taken, facings, accepts);
+    return sites.empty() ? Cell{} : sites.front();
 }
 
 // The building the merchant ordered at a cell, as the build menu orders it.
@@ -311,16 +327,33 @@ std::function<void(CGameState&, uint16_t)> ShapeBuildingTown(const HomeTown& hom
         }
         if (g_farmButton < 0 || g_farmButton >= CSideMenu_Build::kKindButtons)
             return void(g_shortOf = "the build menu lists no grain farm in the town");
-        // The farm where the menu lets it stand, then the house on the
-        // ground the farm leaves.
-        std::vector<Area> taken;
-        g_farmPlot = FreeSiteInView(home, town.grid, kGrainFarm, kFieldBox, taken, {kFacingPlain});
-        if (g_farmPlot.row < 0) return void(g_shortOf = "no plot for the farm in view");
-        taken.push_back(AreaOf(home, g_farmPlot, kFieldBox));
-        CTownGrid ground = town.grid;
-        ground.MarkBuilding(g_farmPlot.row, g_farmPlot.col, kGrainFarm, 0);
-        g_housePlot = FreeSiteInView(home, ground, kWoodenHouse, kHouseBox, taken, {kFacingPlain, kFacingMirrored});
-        if (g_housePlot.row < 0) return void(g_shortOf = "no plot for the house in view");
+        // The plots where the menu lets the farm stand, each with a plot
+        // for the house on the ground the farm leaves. The town's grid
+        // leaves free some ground that buildings of the view stand on, and
+        // the menu refuses a plot over them: the program's view, showing
+        // the town as it will load, says which plots lie on open ground.
+        TownViewOfGame view;
+        if (!view.Show(state, uint8_t(town.index))) return void(g_shortOf = "no town view of the game");
+        g_buildPlots.clear();
+        for (Cell farm : SitesInView(home, town.grid, kGrainFarm, kFarmReadBox, {}, {kFacingPlain}, [&](Cell at) {
+                 return view.OnOpenGround(kGrainFarm, CSideMenu_Build::kAnyLook, at.row, at.col);
+             })) {
+            CTownGrid ground = town.grid;
+            ground.MarkBuilding(farm.row, farm.col, kGrainFarm, 0);
+            // The menu turns the house either way the plot takes it: open
+            // ground for each.
+            std::vector<Cell> houses = SitesInView(
+                home, ground, kWoodenHouse, kHouseBox, {AreaOf(home, farm, kFieldBox), AreaOf(home, farm, kFarmReadBox)},
+                {kFacingPlain, kFacingMirrored}, [&](Cell at) {
+                    for (uint8_t facing : {kFacingPlain, kFacingMirrored})
+                        if (ground.IsSiteOf(at.row, at.col, kWoodenHouse, facing) &&
+                            !view.OnOpenGround(kWoodenHouse, uint32_t{facing} << 16, at.row, at.col))
+                            return false;
+                    return true;
+                });
+            if (!houses.empty()) g_buildPlots.emplace_back(farm, std::move(houses));
+        }
+        if (g_buildPlots.empty()) return void(g_shortOf = "no plots for the farm and the house in view");
     };
 }
 
@@ -398,6 +431,15 @@ int SmokeMoved(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         n += (Smoky(a[i]) || Smoky(b[i])) && Changed({a[i]}, {b[i]}) > 0;
     return n;
+}
+
+// Grass: green over red and well over blue. Open ground shows it; what
+// stands there or in front of it does not.
+int Grass(const std::vector<uint32_t>& box) {
+    return int(std::count_if(box.begin(), box.end(), [](uint32_t p) {
+        const int r = int(p >> 16), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return g > r && g > b + 20;
+    }));
 }
 
 // Flame colours: bright, red over green over blue.
@@ -545,10 +587,6 @@ TEST_F(TownWorksOnX, AHouseBurnsARivalsBreweryRestsTheWallRisesAndTheYardWorks) 
 TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) {
     std::optional<HomeTown> home;
     ASSERT_NO_FATAL_FAILURE(LoadWorksSave("granja", ShapeBuildingTown, kBuildPace, home));
-    SCOPED_TRACE(Placements(*home));
-    const auto [left, top] = StartView(home->map);
-    const auto [farmCol, farmRow] = TileOf(*home, g_farmPlot);
-    const auto [houseCol, houseRow] = TileOf(*home, g_housePlot);
 
     // He pauses the game while he chooses and places his buildings; the
     // plots as they lie before the orders.
@@ -556,6 +594,25 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
     std::optional<Grab> bare = TakeGrab();
     ASSERT_TRUE(bare) << Log();
     Keep(*bare, "town_build_bare.png");
+    // The farm's plot, then the house's, where the most of them will
+    // show: the ground there shows as open grass now. Buildings standing
+    // in front of a plot (lower on the screen) hide what rises on it.
+    int mostGrass = -1;
+    const std::vector<Cell>* houses = nullptr;
+    for (const auto& [farm, near] : g_buildPlots)
+        if (const int n = Grass(BoxAt(*bare, *home, farm, kFieldOnlyBox)) + Grass(BoxAt(*bare, *home, farm, kFarmhouseBox));
+            n > mostGrass)
+            mostGrass = n, g_farmPlot = farm, houses = &near;
+    ASSERT_NE(houses, nullptr);
+    mostGrass = -1;
+    for (Cell house : *houses)
+        if (const int n = Grass(BoxAt(*bare, *home, house, kRisingBox)); n > mostGrass) mostGrass = n, g_housePlot = house;
+    SCOPED_TRACE(Placements(*home));
+    const std::vector<uint32_t> bareField = BoxAt(*bare, *home, g_farmPlot, kFieldOnlyBox);
+    ASSERT_GT(Grass(bareField) * 2, int(bareField.size())) << "every farm's plot in view lies behind buildings";
+    const auto [left, top] = StartView(home->map);
+    const auto [farmCol, farmRow] = TileOf(*home, g_farmPlot);
+    const auto [houseCol, houseRow] = TileOf(*home, g_housePlot);
     // The build menu's farms: the grain farm, on its plot. Then its
     // houses: a wooden house, on its plot.
     ASSERT_TRUE(OpenBuildMenu()) << Log();
@@ -571,8 +628,7 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
     Click(houseX, houseY, 3);
 
     // The orders took: both sites appear on their plots.
-    const std::vector<uint32_t> bareHouse = BoxAt(*bare, *home, g_housePlot, kRisingBox),
-                                bareField = BoxAt(*bare, *home, g_farmPlot, kFieldOnlyBox);
+    const std::vector<uint32_t> bareHouse = BoxAt(*bare, *home, g_housePlot, kRisingBox);
     std::optional<Grab> ordered = Await([&](const Grab& g) {
         return Changed(bareHouse, BoxAt(g, *home, g_housePlot, kRisingBox)) > 150 &&
                Changed(bareField, BoxAt(g, *home, g_farmPlot, kFieldOnlyBox)) > 150;

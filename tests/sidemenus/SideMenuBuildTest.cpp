@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -679,7 +680,9 @@ protected:
     }
     // A click on the plot while the chosen kind follows the pointer; the
     // order is carried out.
-    void ClickPlot(int row, int col) {
+    void ClickPlot(int row, int col) { ClickPlotFor(row, col, 1); }
+    // The click on the plot, and the orders it sends carried out.
+    void ClickPlotFor(int row, int col, int orders) {
         const auto [mapCol, mapRow] = TileOf(row, col);
         View().CenterOnTile(mapCol, mapRow);
         const IsoTile rel{mapCol - View().GetLeftCol(), mapRow - View().GetTopRow()};
@@ -696,11 +699,30 @@ protected:
         TheSession().outgoing.Reset();
         View().OnMouse(*point, kMouseMove);
         View().OnMouse(*point, kMouseLeftUp);
-        ASSERT_EQ(TheSession().outgoing.Count(), 1) << "the click orders the building";
+        ASSERT_EQ(TheSession().outgoing.Count(), orders) << (orders ? "the click orders the building" : "the click orders nothing");
         TheSession().ProcessCommands(0);
         // The next one of the kind follows the pointer: off to the view's
         // corner, where it covers none of the grabs' middle.
         View().OnMouse(Point3{View().GetX() + 4, View().GetY() + 4, 0}, kMouseMove);
+    }
+    // The view's objects, other than the building following the pointer,
+    // that stand within its footprint when it stands on the plot.
+    std::set<uint16_t> StandingUnder(int row, int col) {
+        CStdObj* ghost = View().GetObjects().Get(View().GetPlacementObject());
+        std::set<uint16_t> under;
+        if (!ghost) return under;
+        const auto [mapCol, mapRow] = TileOf(row, col);
+        IsoTile start{mapCol, mapRow};
+        for (uint32_t r = 0; r < ghost->GetFootprintRight(); ++r) {
+            if (r > 0 && !View().StepTile(start, kDirUpRight)) break;
+            IsoTile tile = start;
+            for (uint32_t c = 0; c < ghost->GetFootprintLeft(); ++c) {
+                if (c > 0 && !View().StepTile(tile, kDirUpLeft)) break;
+                const uint32_t* cell = View().CellAt(kLayerObjects, tile.col, tile.row);
+                if (cell && CellIndex(*cell)) under.insert(CellIndex(*cell));
+            }
+        }
+        return under;
     }
     const CTownBuilding* BuildingAt(int row, int col) const {
         for (const CTownBuilding& b : Town().buildings)
@@ -789,9 +811,11 @@ TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickG
 
     // A wooden house: the ghost follows the pointer to a plot, and a click
     // there sends the order.
-    const std::vector<std::pair<int, int>> sites = sitesOf(27);
-    ASSERT_FALSE(sites.empty());
+    std::vector<std::pair<int, int>> sites = sitesOf(27);
     ASSERT_NE(View().GetPlacementObject(), 0) << "the house follows the pointer";
+    // Of open ground: the view keeps the ghost off the town's buildings.
+    std::erase_if(sites, [&](const std::pair<int, int>& s) { return !StandingUnder(s.first, s.second).empty(); });
+    ASSERT_FALSE(sites.empty());
     const auto [row, col] = sites[sites.size() / 2];
     // The grid's rows run along the map's columns.
     const int32_t mapCol = row + View().GetGridOriginX(), mapRow = col + View().GetGridOriginY();
@@ -897,6 +921,35 @@ TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseR
     ASSERT_NE(house(), nullptr);
     EXPECT_EQ(house()->GetBuildStatus(), 2) << "burning while still being built";
     EXPECT_GT(Changed(risen, burning), 200) << "flames over a darkened site";
+}
+
+// The town's grid leaves free some ground its church, hall and guild and
+// the map's own houses stand on, and offers it to the build menu; a farm or
+// house put there would wipe them off the view while the town keeps them.
+// The view refuses such a plot, and a plot of open ground still takes the
+// order.
+TEST_F(SideMenuBuildHomeTownTest, APlotOverAStandingBuildingTakesNoOrderAndTheBuildingStays) {
+    Rich();
+    for (int32_t kind : {9, 27}) {
+        SCOPED_TRACE(kind);
+        const std::vector<std::pair<int, int>> plots = Plots(kind);
+        std::optional<std::pair<int, int>> covering, open;
+        for (const auto& plot : plots) {
+            const bool covers = !StandingUnder(plot.first, plot.second).empty();
+            if (covers && !covering) covering = plot;
+            if (!covers && !open) open = plot;
+        }
+        ASSERT_TRUE(covering.has_value()) << "the grid offers a plot over a standing building";
+        ASSERT_TRUE(open.has_value());
+        std::vector<std::pair<uint16_t, CStdObj*>> standing;
+        for (uint16_t index : StandingUnder(covering->first, covering->second))
+            standing.emplace_back(index, View().GetObjects().Get(index));
+        ASSERT_NO_FATAL_FAILURE(ClickPlotFor(covering->first, covering->second, 0));
+        EXPECT_EQ(BuildingAt(covering->first, covering->second), nullptr);
+        for (const auto& [index, obj] : standing) EXPECT_EQ(View().GetObjects().Get(index), obj) << "object " << index << " stays";
+        ASSERT_NO_FATAL_FAILURE(ClickPlotFor(open->first, open->second, 1));
+        EXPECT_NE(BuildingAt(open->first, open->second), nullptr);
+    }
 }
 
 } // namespace
