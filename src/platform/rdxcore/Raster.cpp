@@ -445,12 +445,9 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     // it comes in. Those runs are copied, or composed under the tint, from
     // the worked-out colours: no palette, no mask to read.
     const bool fullMaskRuns = mask && !op.useAlpha && op.blend == kRdxBlendNormal;
-    SourceRules tintAlone;
-    tintAlone.tinted = tinted;
-    tintAlone.tint = op.tint;
     auto layFullRun = [&](uint32_t* d, const uint32_t* runColours, int count) {
         if (tinted)
-            ComposeRow(d, runColours, count, op.blend, tintAlone);
+            LaySolidRowUnderTint(d, runColours, count, op.tint);
         else
             CopyPixels(d, runColours, count);
     };
