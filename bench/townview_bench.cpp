@@ -4,10 +4,12 @@
 // kind of house from the data set, placed with PutObject): a frame drawn from
 // scratch, an unchanged frame and a frame after a one-tile scroll; the town
 // overview map of the largest place built anew. And one
-// frame of a tavern scene loaded, as the dialogs load one in each frame.
+// frame of a tavern scene loaded, as the dialogs load one in each frame; a
+// full frame while fog comes in.
 #include "BenchTown.h"
 
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "creatures/CreatureClasses.h"
 #include "sim/GameState.h"
 #include "townview/CreatureKit.h"
 #include "world/NameLists.h"
@@ -315,5 +317,65 @@ void InteriorSceneLoadNextFrame(benchmark::State& state) {
     std::filesystem::current_path(old);
 }
 BENCHMARK(InteriorSceneLoadNextFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The full frame while fog comes in over the bench town: the fog picture,
+// the data set's 100 fog banks drifting (three of each band drawn), the
+// strips over the houses, and the fog's colour stepping toward its target,
+// each step swept down the view strip by strip (the part not yet swept keeps
+// the last step's tint). Once the fog is in whole it is cleared and starts
+// coming in again, outside the timing. Registered last: it puts the real
+// figure classes in place of the peopled town's stand-ins. Target: at most
+// 5 ms a frame.
+struct FogComingIn {
+    BenchTown town;
+    CGameState game;
+    bool Build() {
+        RegisterCreatureClasses();
+        if (!OpenScreen() || !town.Build(kW, kH)) return false;
+        game.world.AppendTown(0, 0, game.names);
+        game.world.GetTown(0)->viewByte3 = bench::TownWeather::kFog;
+        town.view.SetGameState(&game);
+        // The options' weather at its highest: the banks come with the fog.
+        town.view.SetWeatherOption(3);
+        Restart();
+        return town.view.GetFogCloudCount() == bench::TownWeather::kFogBanks && Sweeping();
+    }
+    // The fog cleared; the next step brings it back and takes its first step.
+    void Restart() {
+        town.view.ResetWeatherTint();
+        g_FrameClock.gameClock += 20;
+        town.view.Update();
+    }
+    bool Sweeping() const { return !town.view.GetTintRect().IsEmpty(); }
+};
+
+void TownViewFullFrameInFogComingIn(benchmark::State& state) {
+    FogComingIn* t = bench::BuiltOnce<FogComingIn>();
+    if (!t) return state.SkipWithError("no graphics library or data set");
+    CLightningView& view = t->town.view;
+    g_MouseOutsidePicture = true;
+    int64_t frames = 0, sweeping = 0;
+    for (auto _ : state) {
+        g_FrameClock.gameClock += 20;
+        view.Update();
+        view.AnimateVisibleObjects();
+        view.RedrawAll(true);
+        sweeping += t->Sweeping() ? 1 : 0;
+        ++frames;
+        view.Draw(kRdxBackBuffer);
+        if (view.GetTint() == view.GetTintTarget() && !t->Sweeping()) {
+            state.PauseTiming();
+            t->Restart();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["sweeping"] = frames ? double(sweeping) / double(frames) : 0.0;
+    state.counters["fog_banks"] = double(view.GetFogCloudCount());
+}
+BENCHMARK(TownViewFullFrameInFogComingIn)->Unit(benchmark::kMillisecond);
 
 } // namespace

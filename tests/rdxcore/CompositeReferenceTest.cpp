@@ -537,9 +537,10 @@ TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
 TEST_F(CompositeReference, PalettisedPicturesThroughTheirCoverMasksMatch) {
     // The fog over the houses: each house's picture drawn again through a
     // mask that covers just its solid parts, mostly untinted and in the
-    // normal mode, where the covered runs are the picture itself; with the
-    // mask's edges cut anywhere, specks of partial cover, the picture drawn
-    // plainly before or not, and other tints and modes beside.
+    // normal mode, where the covered runs are the picture itself, or while
+    // the fog comes in at its strips' colour, white part of the way; with
+    // the mask's edges cut anywhere, specks of partial cover, the picture
+    // drawn plainly before or not, and other tints and modes beside.
     for (int round = 0; round < 240 && !HasFailure(); ++round) {
         const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
         const int h = Between(1, 12);
@@ -557,7 +558,9 @@ TEST_F(CompositeReference, PalettisedPicturesThroughTheirCoverMasksMatch) {
             RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, kRdxBlendNormal, 0xFFFFFFFF), clip, nullptr);
         }
         const int mode = round % 4 == 3 ? kModes[size_t(Between(0, 4))] : kRdxBlendNormal;
-        const uint32_t tint = round % 4 == 3 ? TintOfKind(Between(0, kTintKinds - 1)) : 0xFFFFFFFF;
+        const uint32_t tint = round % 4 == 3   ? TintOfKind(Between(0, kTintKinds - 1))
+                              : round % 4 == 1 ? 0x00FFFFFFu | uint32_t(Between(0, 255)) << 24
+                                               : 0xFFFFFFFF;
         const int mw = round % 6 == 1 ? std::max(1, w - Between(0, 9)) : w;
         const int mh = round % 6 == 1 ? std::max(1, h - Between(0, 2)) : h;
         Picture mask;

@@ -94,6 +94,21 @@ int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rule
     return i;
 }
 
+// Solid pixels (alpha 255) laid by the normal blend under a white tint of
+// alpha a, 0 < a < 255: what ComposeRegister gives them, every channel
+// toward the pixel's by a and the alpha toward 255, with the alpha known
+// for the whole row instead of read from each pixel.
+inline int LaySolidUnderWhite(uint32_t* d, const uint32_t* s, int n, uint32_t a) {
+    const V opaque = Splat(kOpaque), by = Splat16(int(a)), rest = Splat16(int(255 - a));
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        const V sv = Or(Load(s + i), opaque), dv = Load(d + i);
+        Store(d + i, Pack16(Div255(Add16(Mul16(Lo8(sv), by), Mul16(Lo8(dv), rest))),
+                            Div255(Add16(Mul16(Hi8(sv), by), Mul16(Hi8(dv), rest)))));
+    }
+    return i;
+}
+
 // Each pixel's alpha scaled (Mul8) by 32-bit lanes of values below 256.
 inline V ScaleAlpha(V px, V value) {
     // Alpha and value both fit 16 bits: the low halves' product is the whole one.

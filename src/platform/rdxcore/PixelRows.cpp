@@ -456,6 +456,23 @@ void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend, const SourceRu
     }
 }
 
+void LaySolidRowUnderTint(uint32_t* d, const uint32_t* s, int n, uint32_t tint) {
+    SourceRules rules;
+    rules.tinted = true;
+    rules.tint = tint;
+    const uint32_t a = tint >> 24;
+    int i = 0;
+    if ((tint & 0xFFFFFF) == 0xFFFFFF && a > 0 && a < 255) {
+#if defined(VELMORA_RDX_AVX2)
+        if (HasAvx2()) i = avx2::LaySolidUnderWhite(d, s, n, a);
+#endif
+#if defined(__SSE2__)
+        i += sse2::LaySolidUnderWhite(d + i, s + i, n - i, a);
+#endif
+    }
+    if (i < n) ComposeRow(d + i, s + i, n - i, kRdxBlendNormal, rules);
+}
+
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend) {
     if ((argb >> 24) == 0) return;
     switch (blend) {

@@ -91,6 +91,9 @@ void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend, const SourceRu
 constexpr int kPreparedPerRegister = 64;
 int PrepareNormalRow(uint16_t* out, const uint32_t* s, int n);
 void LayPreparedRow(uint32_t* d, const uint16_t* prepared, int count);
+// ComposeRow by kRdxBlendNormal of solid pixels (alpha 255, no key) under
+// the tint: the fog's strips over the houses while it comes in.
+void LaySolidRowUnderTint(uint32_t* d, const uint32_t* s, int n, uint32_t tint);
 // d[i] = BlendPixel(d[i], argb, blend).
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend);
 

@@ -438,11 +438,19 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     // see-through runs, which leave the destination as it is.
     // A small figure is not worth the palette.
     RowRules indexedRules = rules;
-    // A picture drawn through a mask, untinted and solid, is the picture
-    // itself wherever the mask is full: the fog over the houses lets the
-    // houses show through where their masks cover them, which is all of
-    // each run. Those runs are copied from the worked-out colours.
-    const bool fullMaskCopies = mask && !tinted && !op.useAlpha && op.blend == kRdxBlendNormal;
+    // A picture drawn solid through a mask is, wherever the mask is full,
+    // the picture itself laid under the tint: the fog over the houses lets
+    // the houses show through where their masks cover them, which is all of
+    // each run, untinted once the fog is in and at the strips' colour while
+    // it comes in. Those runs are copied, or composed under the tint, from
+    // the worked-out colours: no palette, no mask to read.
+    const bool fullMaskRuns = mask && !op.useAlpha && op.blend == kRdxBlendNormal;
+    auto layFullRun = [&](uint32_t* d, const uint32_t* runColours, int count) {
+        if (tinted)
+            LaySolidRowUnderTint(d, runColours, count, op.tint);
+        else
+            CopyPixels(d, runColours, count);
+    };
     std::array<uint32_t, 256> palette;  // written before it is read
     const uint32_t* colours = src.palette.data();
     const IndexedRuns* spans = nullptr;
@@ -466,7 +474,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
         }, mask, maskX, maskY);
     };
     // A house's strip under fog is drawn whole: by the stretches of its piece.
-    const auto* stretches = fullMaskCopies && spans ? PieceStretches(*spans, src.width, sx, sy, w, h) : nullptr;
+    const auto* stretches = fullMaskRuns && spans ? PieceStretches(*spans, src.width, sx, sy, w, h) : nullptr;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -475,7 +483,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                 const int srcX = sx + t.x, srcY = sy + t.row, count = int(t.count);
                 uint32_t* d = &dst.argb[size_t(dy + t.row) * size_t(dst.width) + size_t(dx + t.x)];
                 if (MaskFullOver(*mask, srcX, srcY, count))
-                    CopyPixels(d, spans->colours.data() + t.at, count);
+                    layFullRun(d, spans->colours.data() + t.at, count);
                 else
                     drawPixels(d, &src.indexed[size_t(srcY) * size_t(src.width) + size_t(srcX)], count, srcX, srcY);
             }
@@ -509,8 +517,8 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                 if (spans)
                     ForEachRunOfRow(*spans, src.width, srcX, srcY, n, true,
                                     [&](int at, const uint32_t* colour, int count) {
-                                        if (fullMaskCopies && MaskFullOver(*mask, srcX + at, srcY, count))
-                                            CopyPixels(d + at, colour, count);
+                                        if (fullMaskRuns && MaskFullOver(*mask, srcX + at, srcY, count))
+                                            layFullRun(d + at, colour, count);
                                         else
                                             drawRun(at, count);
                                     });
