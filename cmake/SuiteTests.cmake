@@ -60,7 +60,14 @@ macro(flush_run)
   if(runs EQUAL 1)
     set(filter "${suite}*")
   endif()
-  math(EXPR limit "${in_run} * ${per_case_timeout}")
+  # A case of the X-server suites drives the real program and waits on its
+  # frames: on a small machine busy with the rest of the suite one has taken
+  # 300 s; a hung one still ends within ten minutes.
+  set(case_limit ${per_case_timeout})
+  if(title MATCHES "OnX(#[0-9]+)?$" AND case_limit LESS 600)
+    set(case_limit 600)
+  endif()
+  math(EXPR limit "${in_run} * ${case_limit}")
   string(APPEND content
     "add_test([=[${prefix}${title}]=] \"${exe}\" [=[--gtest_filter=${filter}]=])\n"
     "set_tests_properties([=[${prefix}${title}]=] PROPERTIES WORKING_DIRECTORY \"${work_dir}\" TIMEOUT ${limit})\n")
