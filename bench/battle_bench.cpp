@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -133,6 +134,7 @@ void BM_BattleMinute(benchmark::State& state) {
     const bool attended = state.range(0) != 0;
     const int steps = attended ? kMinuteSteps : (kMinuteSteps + 15) / 16;
     int64_t balls = 0;
+    uint64_t end = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BenchBattle fight(attended);
@@ -142,8 +144,20 @@ void BM_BattleMinute(benchmark::State& state) {
             for (uint16_t s = 0; s < fight.battle->shotSlotCount; ++s) balls += fight.battle->ShotInFlight(s);
         }
         benchmark::DoNotOptimize(fight.battle->randomState);
+        // Where the minute left the ships, their hulls and the draws: a
+        // change made for speed must leave it alone.
+        uint64_t h = 1469598103934665603ull ^ fight.battle->randomState;
+        for (const auto& a : fight.battle->actors) {
+            const CShip& s = *fight.state.ships.GetShip(static_cast<uint16_t>(a->motion.ship));
+            for (const int64_t v : {int64_t{a->motion.WorldX()}, int64_t{a->motion.WorldY()}, int64_t{a->flags}, int64_t{s.hull}})
+                h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+        }
+        end = h;
     }
     state.counters["ball_steps"] = static_cast<double>(balls) / static_cast<double>(state.iterations());
+    char label[32];
+    std::snprintf(label, sizeof label, "end=%016llx", static_cast<unsigned long long>(end));
+    state.SetLabel(label);
 }
 
 BENCHMARK(BM_BattleMinute)->Arg(1)->Arg(0)->ArgName("attended")->Unit(benchmark::kMillisecond);
