@@ -297,11 +297,8 @@ const std::vector<IndexedRuns::Stretch>* PieceStretches(const IndexedRuns& runs,
 
 // Shadows are drawn solid: the multiply takes each colour at full alpha.
 void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
-    SourceRules solid;
-    solid.force = 0xFF000000u;
-    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed, [d, &solid](int at, const uint32_t* src, int count) {
-        ComposeRow(d + at, src, count, kRdxBlendMultiply, solid);
-    });
+    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed,
+                    [d](int at, const uint32_t* src, int count) { MultiplySolidRow(d + at, src, count); });
 }
 
 // Whether the mask's values over n pixels of its row y from x on are all
