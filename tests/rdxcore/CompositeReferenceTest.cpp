@@ -578,6 +578,57 @@ TEST_F(CompositeReference, PalettisedPicturesThroughTheirCoverMasksMatch) {
     }
 }
 
+TEST_F(CompositeReference, SoftPicturesWithWideClearPartsMatchUnderAnyTint) {
+    // The fog's banks: pictures with alpha, wide clear parts around soft
+    // and solid ones, drawn under every kind of tint in every mode, rows of
+    // every length, from anywhere in the picture; several times running
+    // under one tint, as the banks are, now and then with the picture's
+    // pixels or the tint changed in between.
+    auto softPixels = [&](Picture& pic, int tex) {
+        int run = 0;
+        uint32_t alpha = 0;
+        for (auto& p : pic.argb) {
+            if (run-- <= 0) {
+                run = Between(0, 40);
+                alpha = Next() % 3 == 0 ? 255 : 0;
+            }
+            // Clear parts stay wholly clear; the others take soft edges.
+            const uint32_t a = alpha == 0 ? 0 : run < 3 ? Next() & 0xFF : alpha;
+            p = a << 24 | (Next() & 0xFFFFFF);
+        }
+        RdxLockInfo info{};
+        auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &info, kRdxLockWrite));
+        for (int y = 0; y < pic.height; ++y)
+            std::memcpy(base + y * info.pitch, &pic.argb[size_t(y) * pic.width], size_t(pic.width) * 4);
+        rdx_UnlockTexture(tex);
+    };
+    for (int round = 0; round < 120 && !HasFailure(); ++round) {
+        const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
+        const int h = Between(1, 12);
+        Picture pic;
+        const int tex = MakePicture(pic, w, h, 32, kRdxFlagAlpha);
+        softPixels(pic, tex);
+        RandomScreen();
+        const RdxRect clip = RandomClip();
+        const int mode = kModes[round % 5];
+        uint32_t tint = TintOfKind((round / 5) % kTintKinds);
+        for (int draw = 0; draw < 4 && !HasFailure(); ++draw) {
+            if (draw == 2 && round % 3 == 1) softPixels(pic, tex);
+            if (draw == 3 && round % 3 == 2) tint = TintOfKind(Between(0, kTintKinds - 1));
+            const int sx = Between(0, w - 1), sy = Between(0, h - 1);
+            const int bw = Between(1, w - sx + 3), bh = Between(1, h - sy + 2);
+            const int dx = Between(-bw / 2, kW - 1), dy = Between(-bh / 2, kH - 1);
+            rdx_SetRenderSource(tex);
+            rdx_SetBlendMode(mode);
+            rdx_SetConstantColor(tint);
+            rdx_DrawBitmapRect(sx, sy, dx, dy, bw, bh);
+            RefBlit(m_screen, pic, sx, sy, dx, dy, bw, bh, OpFor(pic, mode, tint), clip, nullptr);
+            ExpectScreen(Describe("soft picture", pic, mode, tint, bw));
+        }
+        rdx_FreeMemoryTexture(tex);
+    }
+}
+
 TEST_F(CompositeReference, APalettisedPictureDrawnAgainShowsEveryChangeToIt) {
     // One picture of many pieces drawn piece by piece, over and over, while
     // its palette, its indices, its key flag and its pixels as a target of

@@ -88,7 +88,12 @@ int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rule
     for (; i + kWidth <= n; i += kWidth) {
         V sv = Or(Load(s + i), force);
         if constexpr (Keyed) sv = AndNot(KeyLanes(sv, key), sv);
-        if constexpr (Tinted) sv = MulPixels(sv, tint);
+        if constexpr (Tinted) {
+            // A clear pixel stays clear under any tint: the soft pictures'
+            // empty parts (the fog's banks) skip the multiply.
+            if (ClearLanes(sv) == kAllLanes) continue;
+            sv = MulPixels(sv, tint);
+        }
         ComposeRegister<Blend>(d + i, sv);
     }
     return i;
@@ -98,15 +103,51 @@ int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rule
 // alpha a, 0 < a < 255: what ComposeRegister gives them, every channel
 // toward the pixel's by a and the alpha toward 255, with the alpha known
 // for the whole row instead of read from each pixel.
+inline V SolidUnderWhite(V dv, V sv, V by, V rest) {
+    sv = Or(sv, Splat(kOpaque));
+    return Pack16(Div255(Add16(Mul16(Lo8(sv), by), Mul16(Lo8(dv), rest))),
+                  Div255(Add16(Mul16(Hi8(sv), by), Mul16(Hi8(dv), rest))));
+}
+
 inline int LaySolidUnderWhite(uint32_t* d, const uint32_t* s, int n, uint32_t a) {
-    const V opaque = Splat(kOpaque), by = Splat16(int(a)), rest = Splat16(int(255 - a));
+    const V by = Splat16(int(a)), rest = Splat16(int(255 - a));
     int i = 0;
-    for (; i + kWidth <= n; i += kWidth) {
-        const V sv = Or(Load(s + i), opaque), dv = Load(d + i);
-        Store(d + i, Pack16(Div255(Add16(Mul16(Lo8(sv), by), Mul16(Lo8(dv), rest))),
-                            Div255(Add16(Mul16(Hi8(sv), by), Mul16(Hi8(dv), rest)))));
-    }
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, SolidUnderWhite(Load(d + i), Load(s + i), by, rest));
     return i;
+}
+
+// The row's last register, at n - kWidth, as a row whose first i pixels
+// are done: the lanes done keep what they hold, the rest take `op`'s.
+template <typename Op>
+inline void FinishRowByLastRegister(uint32_t* d, const uint32_t* s, int n, int i, Op op) {
+    if (i == n) return;
+    // Eight all-ones lanes, then eight clear ones: read from the right
+    // place, the first kWidth - (n - i) lanes, done before, are all ones.
+    alignas(64) static constexpr int32_t kDone[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int at = n - kWidth;
+    const V done = Load(reinterpret_cast<const uint32_t*>(kDone + 8 - kWidth + (n - i)));
+    const V dv = Load(d + at);
+    Store(d + at, Or(And(done, dv), AndNot(done, op(dv, Load(s + at)))));
+}
+
+// As LaySolidUnderWhite, the whole of a row of n >= kWidth pixels: the
+// houses' runs are a few registers long, and their last few pixels go as
+// the row's last register.
+inline void LaySolidUnderWhiteWhole(uint32_t* d, const uint32_t* s, int n, uint32_t a) {
+    const V by = Splat16(int(a)), rest = Splat16(int(255 - a));
+    FinishRowByLastRegister(d, s, n, LaySolidUnderWhite(d, s, n, a),
+                            [&](V dv, V sv) { return SolidUnderWhite(dv, sv, by, rest); });
+}
+
+// Solid pixels multiplied onto a row of n >= kWidth (the houses' shadows):
+// what ComposeRegister gives them, the product alone, the destination's
+// alpha kept (Mul8 by 255 is the value itself).
+inline void MultiplySolidWhole(uint32_t* d, const uint32_t* s, int n) {
+    const V opaque = Splat(kOpaque);
+    auto product = [&](V dv, V sv) { return MulPixels(dv, Or(sv, opaque)); };
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, product(Load(d + i), Load(s + i)));
+    FinishRowByLastRegister(d, s, n, i, product);
 }
 
 // Each pixel's alpha scaled (Mul8) by 32-bit lanes of values below 256.

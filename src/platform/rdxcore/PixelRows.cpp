@@ -461,16 +461,31 @@ void LaySolidRowUnderTint(uint32_t* d, const uint32_t* s, int n, uint32_t tint) 
     rules.tinted = true;
     rules.tint = tint;
     const uint32_t a = tint >> 24;
-    int i = 0;
     if ((tint & 0xFFFFFF) == 0xFFFFFF && a > 0 && a < 255) {
+        // The runs' last few pixels go by the row's last register, or one
+        // by one in a run too short for any: no masked loads and stores.
 #if defined(VELMORA_RDX_AVX2)
-        if (HasAvx2()) i = avx2::LaySolidUnderWhite(d, s, n, a);
+        if (HasAvx2() && n >= 8) return avx2::LaySolidUnderWhiteWhole(d, s, n, a);
 #endif
 #if defined(__SSE2__)
-        i += sse2::LaySolidUnderWhite(d + i, s + i, n - i, a);
+        if (n >= 4) return sse2::LaySolidUnderWhiteWhole(d, s, n, a);
 #endif
+        for (int i = 0; i < n; ++i) d[i] = BlendPixel(d[i], TintPixel(s[i] | kOpaque, tint), kRdxBlendNormal);
+        return;
     }
-    if (i < n) ComposeRow(d + i, s + i, n - i, kRdxBlendNormal, rules);
+    ComposeRow(d, s, n, kRdxBlendNormal, rules);
+}
+
+void MultiplySolidRow(uint32_t* d, const uint32_t* s, int n) {
+    // As the strips under the fog: whole registers, the row's last one for
+    // the last few pixels, one by one in a run too short for any.
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2() && n >= 8) return avx2::MultiplySolidWhole(d, s, n);
+#endif
+#if defined(__SSE2__)
+    if (n >= 4) return sse2::MultiplySolidWhole(d, s, n);
+#endif
+    for (int i = 0; i < n; ++i) d[i] = BlendPixel(d[i], s[i] | kOpaque, kRdxBlendMultiply);
 }
 
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend) {

@@ -94,6 +94,9 @@ void LayPreparedRow(uint32_t* d, const uint16_t* prepared, int count);
 // ComposeRow by kRdxBlendNormal of solid pixels (alpha 255, no key) under
 // the tint: the fog's strips over the houses while it comes in.
 void LaySolidRowUnderTint(uint32_t* d, const uint32_t* s, int n, uint32_t tint);
+// ComposeRow by kRdxBlendMultiply of solid pixels (alpha 255 forced, no
+// key, no tint): the houses' shadows.
+void MultiplySolidRow(uint32_t* d, const uint32_t* s, int n);
 // d[i] = BlendPixel(d[i], argb, blend).
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend);
 

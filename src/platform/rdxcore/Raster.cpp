@@ -297,11 +297,8 @@ const std::vector<IndexedRuns::Stretch>* PieceStretches(const IndexedRuns& runs,
 
 // Shadows are drawn solid: the multiply takes each colour at full alpha.
 void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
-    SourceRules solid;
-    solid.force = 0xFF000000u;
-    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed, [d, &solid](int at, const uint32_t* src, int count) {
-        ComposeRow(d + at, src, count, kRdxBlendMultiply, solid);
-    });
+    ForEachRunOfRow(runs, width, srcX, srcY, n, keyed,
+                    [d](int at, const uint32_t* src, int count) { MultiplySolidRow(d + at, src, count); });
 }
 
 // Whether the mask's values over n pixels of its row y from x on are all
@@ -331,6 +328,36 @@ void MultiplyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, 
 // alpha ignored, copied or multiplied (the shadows of the town's houses).
 bool RunsServe(const PixelOp& op) {
     return op.tint == 0xFFFFFFFF && !op.useAlpha && (op.blend == kRdxBlendNormal || op.blend == kRdxBlendMultiply);
+}
+
+// The 32-bit picture's pixels through the rules, worked out over the
+// piece w x h at (sx, sy), all inside the picture; none the first time the
+// picture is drawn under these rules.
+const RuledPixels* RuledFor(const Surface& src, const SourceRules& r, int sx, int sy, int w, int h) {
+    if (src.locked || size_t(src.width) * size_t(src.height) > kMaxRunsPixels ||
+        src.argb.size() < size_t(src.width) * size_t(src.height))
+        return nullptr;
+    if (!src.ruled) src.ruled = std::make_shared<RuledPixels>();
+    RuledPixels& p = *src.ruled;
+    if (p.keyed != r.keyed || p.key != r.key || p.force != r.force || p.tint != r.tint) {
+        p.keyed = r.keyed, p.key = r.key, p.force = r.force, p.tint = r.tint;
+        p.settled = false;
+        return nullptr;
+    }
+    if (!p.settled) {
+        p.settled = true;
+        p.argb.resize(size_t(src.width) * size_t(src.height));
+        p.worked.assign(size_t(src.height), {0, 0});
+    }
+    for (int y = sy; y < sy + h; ++y) {
+        auto& [begin, end] = p.worked[size_t(y)];
+        if (begin <= sx && sx + w <= end) continue;
+        const int from = begin < end ? std::min(begin, sx) : sx, to = begin < end ? std::max(end, sx + w) : sx + w;
+        const size_t at = size_t(y) * size_t(src.width) + size_t(from);
+        SourceRow(&p.argb[at], &src.argb[at], to - from, r);
+        begin = from, end = to;
+    }
+    return &p;
 }
 
 } // namespace
@@ -383,11 +410,11 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     if (w <= 0 || h <= 0) return;
     const RdxRect target{dx, dy, dx + w, dy + h};
     const bool tinted = op.tint != 0xFFFFFFFF;
+    dst.Touch();
     if (dst.bitsPerPixel == 8) {
         // Only palette indices can go into an 8-bit picture: copied as they
         // are, key respected.
         if (src.bitsPerPixel != 8) return;
-        dst.Touch();
         for (const RdxRect& c : clips) {
             RdxRect r = Intersect(target, c);
             if (IsEmpty(r)) continue;
@@ -475,6 +502,10 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     };
     // A house's strip under fog is drawn whole: by the stretches of its piece.
     const auto* stretches = fullMaskRuns && spans ? PieceStretches(*spans, src.width, sx, sy, w, h) : nullptr;
+    // A tinted 32-bit picture drawn again under the same tint: its pixels
+    // with the rules done.
+    const RuledPixels* ruled =
+        src.bitsPerPixel == 32 && tinted && !mask ? RuledFor(src, rules.rules, sx, sy, w, h) : nullptr;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -526,6 +557,10 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
                     drawRun(0, n);
                 continue;
             }
+            if (ruled) {
+                ComposeRow(d, &ruled->argb[size_t(srcY) * src.width + size_t(srcX)], n, rules.blend, SourceRules{});
+                continue;
+            }
             const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
             if (opaque && op.keyed)
                 CopyRowKeyed(d, s, n, op.key);
@@ -540,6 +575,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
 void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                  const PixelOp& op, const std::vector<RdxRect>& clips) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || src.Empty() || dst.Empty() || dst.bitsPerPixel != 32) return;
+    dst.Touch();
     if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) {
         // A source rectangle reaching out of the picture is cut to it,
         // shrinking the destination in proportion.
@@ -672,6 +708,7 @@ bool CopyRect(Surface& dst, const Surface& src, const RdxRect& source, int dx, i
 
 void Fill(Surface& dst, const RdxRect& rect, uint32_t argb, int blend, const std::vector<RdxRect>& clips) {
     if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
+    dst.Touch();
     const bool opaque = (argb >> 24) == 255 && blend == kRdxBlendNormal;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(rect, c);
@@ -693,6 +730,7 @@ void Fill(Surface& dst, const RdxRect& rect, uint32_t argb, int blend, const std
 void Line(Surface& dst, int x1, int y1, int x2, int y2, uint32_t argb, int blend,
           const std::vector<RdxRect>& clips) {
     if (dst.bitsPerPixel != 32 || (argb >> 24) == 0 || clips.empty()) return;
+    dst.Touch();
     RdxRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
     bool any = false;
     for (const RdxRect& c : clips) any = any || Intersects(box, c);
@@ -717,6 +755,7 @@ void Line(Surface& dst, int x1, int y1, int x2, int y2, uint32_t argb, int blend
 void Coverage(Surface& dst, const uint8_t* cov, int pitch, int w, int h, int dx, int dy, uint32_t argb, int blend,
               const std::vector<RdxRect>& clips) {
     if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
+    dst.Touch();
     const RdxRect target{dx, dy, dx + w, dy + h};
     const uint32_t alpha = argb >> 24, rgb = argb & 0xFFFFFF;
     PixelOp op;

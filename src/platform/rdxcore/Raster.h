@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora::rdx {
@@ -37,6 +38,19 @@ struct IndexedRuns {
     mutable std::unordered_map<uint64_t, std::vector<Stretch>> pieces;
 };
 
+// A 32-bit picture's pixels through one draw's key, alpha and tint rules,
+// worked out over the parts drawn: the fog's banks, dozens a frame under a
+// tint that changes only every few frames, are then composed without rules.
+struct RuledPixels {
+    bool keyed = false;
+    uint32_t key = 0, force = 0, tint = 0;
+    // The same rules on two draws running: only then is the copy made, so
+    // that a picture drawn under ever other tints costs nothing more.
+    bool settled = false;
+    std::vector<uint32_t> argb;                  // width * height
+    std::vector<std::pair<int, int>> worked;     // per row, the columns worked out
+};
+
 // A picture: 32-bit ARGB pixels, or 8-bit indices into a palette.
 struct Surface {
     int width = 0;
@@ -51,9 +65,15 @@ struct Surface {
     // Worked out from the indices and palette on demand (PrepareRuns);
     // whoever changes either drops it (Touch).
     std::shared_ptr<const IndexedRuns> runs;
+    // Worked out by the draws from the picture (Blit); whoever changes its
+    // pixels drops it (Touch).
+    mutable std::shared_ptr<RuledPixels> ruled;
 
     void Allocate(int w, int h, int bpp);
-    void Touch() { runs.reset(); }
+    void Touch() {
+        runs.reset();
+        ruled.reset();
+    }
     bool Empty() const { return width <= 0 || height <= 0; }
     int Pitch() const { return bitsPerPixel == 8 ? width : width * 4; }
     void* Pixels() { return bitsPerPixel == 8 ? static_cast<void*>(indexed.data()) : static_cast<void*>(argb.data()); }
