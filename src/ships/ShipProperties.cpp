@@ -153,7 +153,9 @@ int CShip::RecountLoad() {
     int64_t value = 0;
     for (int g = kGoodsCount - 1; g >= 0; --g) {
         sum += cargo[g];
-        value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
+        // Most places of a hold are empty, and nothing times any price (NaN
+        // and infinity too) truncates to 0: they add nothing to the value.
+        if (cargo[g] != 0) value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
     }
     cargoValue = Saturate32(value);
     strength = 0;
