@@ -315,9 +315,11 @@ public:
     void SetCourse(uint32_t speedValue, int x, int y);
     // One tick of sailing. A human's ship without a path asks for its route
     // through `ask` on its turn; a machine that does not ask passes null.
-    // The hull wears when the owner is below `wearBelow` (HullWearBelow: the
-    // same for every ship of the tick, so the walk reads it once).
-    bool Move(const SeaWay& sea, uint16_t shipIndex, uint32_t wearBelow, RouteRequest* ask = nullptr);
+    bool Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask = nullptr);
+    // The same, the hull wearing when the owner is below `wearBelow`
+    // (HullWearBelow: the same for every ship of the tick, so the sea walk
+    // reads it once).
+    bool Move(const SeaWay& sea, uint16_t shipIndex, uint32_t wearBelow, RouteRequest* ask);
     void ClearPath(uint32_t localMerchant, uint16_t shipIndex);
     uint8_t Halt(uint32_t localMerchant, uint16_t shipIndex);
     void PutAtTown(const CWorld& world, const CTownTable& towns);
