@@ -639,6 +639,14 @@ void ShipTick(CGameState& state, uint32_t tick) {
             prev = i;
             continue;
         }
+        // Next most are half way out of port or in: between the first tick
+        // and the last their step only counts the tick.
+        if ((s.state == kShipLeaving || s.state == kShipEntering) && s.timer > 0 && s.timer < kPortTicks) {
+            if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
+            ++s.timer;
+            prev = i;
+            continue;
+        }
         PortStep(state, s, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
