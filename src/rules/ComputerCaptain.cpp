@@ -21,6 +21,8 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace velmora {
 
@@ -142,10 +144,12 @@ void SellOnWayOutOf(Captain& c) {
     s.changeFlags |= kShipChangedCargo;
 }
 
-void BuyForVoyageOf(Captain& c, uint8_t to) {
+// Gives the hold's free room as the closing recount counted it; nothing
+// when there was no voyage to buy for (and no recount).
+std::optional<int32_t> BuyForVoyageOf(Captain& c, uint8_t to) {
     CShip& s = c.s;
     CTown* here = c.Town(s.town);
-    if (!here || !c.Town(to)) return;
+    if (!here || !c.Town(to)) return std::nullopt;
     const int32_t days = s.GetTravelDays(c.World(), to);
     int32_t amount[kGoodsCount] = {};
     float margin[kGoodsCount] = {};
@@ -156,9 +160,13 @@ void BuyForVoyageOf(Captain& c, uint8_t to) {
         amount[g] = a;
         margin[g] = m * static_cast<float>(kGoodWeight[g]);
     }
-    // Each good is looked at once, the best margin first.
+    // Each good is looked at once, the best margin first. After the first
+    // recount the hold holds whole units and a purchase (whole units too)
+    // takes its amount off the room; only a room recounted at the top of its
+    // range is recounted again.
+    int32_t room = 0;
     for (int round = 0; round < kGoodsCount; ++round) {
-        int32_t room = s.RecountCargo();
+        if (round == 0 || room == INT32_MAX) room = s.RecountCargo();
         if (room <= 0) break;
         int g = 0;
         for (int k = 1; k < kGoodsCount; ++k)
@@ -172,12 +180,13 @@ void BuyForVoyageOf(Captain& c, uint8_t to) {
             c.owner.cash += static_cast<int32_t>(i64(cost) * -5 / 6);
             s.routeRevenue -= cost;
             c.owner.RecordPurchaseFromTown(c.World(), s.town, g, cost, take, true);
+            room -= take;
         }
         amount[g] = 0;
         margin[g] = 0.0f;
     }
-    s.RecountCargo();
     s.changeFlags |= kShipChangedCargo;
+    return s.RecountCargo();
 }
 
 int MinCrew(const CShip& s) { return ShipClass(s.shipClass).minCrew; }
@@ -413,8 +422,9 @@ void PortDecision(CGameState& state, uint16_t ship) {
     if (s.fromTown == s.town && s.destTown != s.town) {
         // Traded here already; only the departure is left.
         if (s.GetSailStatus(state.world, state.ships)) {
-            BuyForVoyageOf(c, s.tradeTown);
-            if (s.RecountCargo() <= (s.capacity >> 2)) {
+            const std::optional<int32_t> bought = BuyForVoyageOf(c, s.tradeTown);
+            const int32_t room = bought ? *bought : s.RecountCargo();
+            if (room <= (s.capacity >> 2)) {
                 s.state = kShipLeaving;
                 s.destTown = s.tradeTown;
             } else {

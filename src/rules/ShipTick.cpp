@@ -309,6 +309,7 @@ struct SeaWalk {
     const SeaWay sea; // the tick's SeaOf(state)
     const bool host;  // the host asks for a stranded ship's route with its sail order
     const bool flag32;
+    const uint32_t wearBelow; // the tick's HullWearBelow
 };
 
 // A ship under sail, the walk's common case.
@@ -317,7 +318,7 @@ void SailStep(CGameState& state, const SeaWalk& walk, CShip& s, uint16_t i, uint
     if (IsLocalOwner(state, s.owner)) ++sm.localAtSea;
     if (walk.flag32) EatSupplies(s);
     RouteRequest ask;
-    const bool sailing = s.Move(walk.sea, i, walk.host ? &ask : nullptr);
+    const bool sailing = s.Move(walk.sea, i, walk.wearBelow, walk.host ? &ask : nullptr);
     if (ask.ship != kNoIndex) state.outbox.push_back(ToCommand(cmd::SailShip{ask.ship, ask.town, ask.x, ask.y}));
     if (!sailing) {
         ArriveAlone(state, i, prev);
@@ -638,11 +639,19 @@ void ShipTick(CGameState& state, uint32_t tick) {
             prev = i;
             continue;
         }
+        // Next most are half way out of port or in: between the first tick
+        // and the last their step only counts the tick.
+        if ((s.state == kShipLeaving || s.state == kShipEntering) && s.timer > 0 && s.timer < kPortTicks) {
+            if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
+            ++s.timer;
+            prev = i;
+            continue;
+        }
         PortStep(state, s, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
-    const SeaWalk walk{SeaOf(state), state.seat.IsHost(), flag32};
+    const SeaWalk walk{SeaOf(state), state.seat.IsHost(), flag32, HullWearBelow(state.world)};
     // `link` is where the record before holds this one (records never move,
     // so it stays valid while the step changes the pool).
     uint16_t* link = &sm.seaList;

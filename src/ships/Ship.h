@@ -316,6 +316,10 @@ public:
     // One tick of sailing. A human's ship without a path asks for its route
     // through `ask` on its turn; a machine that does not ask passes null.
     bool Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask = nullptr);
+    // The same, the hull wearing when the owner is below `wearBelow`
+    // (HullWearBelow: the same for every ship of the tick, so the sea walk
+    // reads it once).
+    bool Move(const SeaWay& sea, uint16_t shipIndex, uint32_t wearBelow, RouteRequest* ask);
     void ClearPath(uint32_t localMerchant, uint16_t shipIndex);
     uint8_t Halt(uint32_t localMerchant, uint16_t shipIndex);
     void PutAtTown(const CWorld& world, const CTownTable& towns);
@@ -435,6 +439,9 @@ static_assert(offsetof(CShip, timer) + sizeof(CShip::timer) <= 64, "the sea walk
 // Heading code 0..15 of a leg with absolute steps ax, ay and the signs of its
 // x and y movement.
 uint8_t HeadingCode(int32_t dx, int32_t dy);
+// The tick's bound for CShip::Move: a merchant's ship (owner below the
+// merchant count) wears its hull on every fourth tick; nobody's on the others.
+uint32_t HullWearBelow(const CWorld& world);
 // Town index (below 40) at a chart position, or -1.
 int TownIndexAtPosition(const CWorld& world, const CTownTable& towns, int x, int y);
 // Distance byte between a route's ends, for the world's distance matrix.

@@ -201,8 +201,14 @@ namespace {
 }
 } // namespace
 
+uint32_t HullWearBelow(const CWorld& world) { return (world.tick & 3) == 0 ? world.GetMerchantCount() : 0; }
+
 bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
-    if ((sea.world.tick & 3) == 0 && owner < sea.world.GetMerchantCount()) --hull;
+    return Move(sea, shipIndex, HullWearBelow(sea.world), ask);
+}
+
+bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, uint32_t wearBelow, RouteRequest* ask) {
+    if (owner < wearBelow) --hull;
     if (hull <= 0) return false;
     if (!path) return SailWithoutPath(*this, sea, shipIndex, ask);
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace velmora {
 
@@ -48,13 +49,25 @@ constexpr int kArmedSailorSpace = 10;
 constexpr int kMinSupplies = 256;    // a day of supplies to put to sea
 constexpr uint32_t kIceOrClosed = 0x200 | 0x4000000;
 
-bool IsBarrelGood(int good) {
+constexpr bool IsBarrelGood(int good) {
     switch (good) {
     case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 12: case 13: case 15: case 18:
         return true;
     default:
         return false;
     }
+}
+
+constexpr int UnitOf(int good) {
+    if (IsWeaponGood(good)) return 10;
+    return IsBarrelGood(good) ? 200 : kLoadUnit;
+}
+
+// Each good's remainder taken with its unit as a constant: no division, where
+// a loop over the goods would divide by a unit it looks up (the captains
+// recount their holds after every purchase).
+template <size_t... G> void DropPartUnits(int32_t* cargo, std::index_sequence<G...>) {
+    ((cargo[G] -= cargo[G] % UnitOf(static_cast<int>(G))), ...);
 }
 
 constexpr float kMaxLoadFactorSum = 1000000.0f;
@@ -78,10 +91,7 @@ int WeaponSpace(int kind) { return kind >= 0 && kind < 6 ? kWeaponSpace[kind] : 
 int WeaponStrength(int kind) { return kind >= 0 && kind < 6 ? kWeaponStrength[kind] : 0; }
 bool IsSmallWeapon(int kind) { return kind == 0 || kind == 1 || kind == 5; }
 
-int CargoUnit(int good) {
-    if (IsWeaponGood(good)) return 10;
-    return IsBarrelGood(good) ? 200 : kLoadUnit;
-}
+int CargoUnit(int good) { return UnitOf(good); }
 
 void CShip::Init(uint32_t now) {
     *this = CShip{};
@@ -130,8 +140,9 @@ int CShip::GetTravelDays(const CWorld& world, uint32_t toTown) const {
     return t <= 0 ? 1 : (t + 255) >> 8;
 }
 
+
 int CShip::RecountCargo() {
-    for (int g = 0; g < kGoodsCount; ++g) cargo[g] -= cargo[g] % CargoUnit(g);
+    DropPartUnits(cargo, std::make_index_sequence<kGoodsCount>{});
     return RecountLoad();
 }
 
@@ -142,7 +153,9 @@ int CShip::RecountLoad() {
     int64_t value = 0;
     for (int g = kGoodsCount - 1; g >= 0; --g) {
         sum += cargo[g];
-        value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
+        // Most places of a hold are empty, and nothing times any price (NaN
+        // and infinity too) truncates to 0: they add nothing to the value.
+        if (cargo[g] != 0) value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
     }
     cargoValue = Saturate32(value);
     strength = 0;
