@@ -87,10 +87,16 @@ public:
     // either order and in box order, to `report(a, b)`. The pairs of a box
     // are taken before they are reported: a report may remove boxes.
     template <class Report> void UpdateContacts(Report&& report) {
+        UpdateContacts(report, [](uint16_t) { return true; });
+    }
+    // The same for only the boxes a for which `reportsFrom(a)` holds: a
+    // caller that ignores most boxes' pairs is spared their intersections.
+    template <class Report, class ReportsFrom> void UpdateContacts(Report&& report, ReportsFrom&& reportsFrom) {
         Sort(m_x);
         Sort(m_y);
         std::vector<uint16_t> both;
         for (uint16_t i = 0; i < m_usedBoxes; ++i) {
+            if (!reportsFrom(i)) continue;
             const std::vector<uint16_t>& xs = m_x.overlaps[i];
             const std::vector<uint16_t>& ys = m_y.overlaps[i];
             both.clear();

@@ -156,6 +156,10 @@ void UpdateBattleContacts(CGameState& state, CSeaBattle& battle) {
         }
         if (battle.BoxKind(a) != kBoxHull || (kind > kBoxRock && !(harbour && kind == kBoxHarbourArea))) return;
         pairs.push_back({battle.BoxOwner(a), kind, battle.BoxOwner(b), a, b});
+    }, [&](uint16_t a) {
+        // Only a hull, or a town's gun, has contacts that count.
+        const uint8_t kind = battle.BoxKind(a);
+        return kind == kBoxHull || (harbour && kind == kBoxGun);
     });
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
         return std::tie(x.actor, x.kind, x.owner) < std::tie(y.actor, y.kind, y.owner);
