@@ -317,6 +317,8 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
             }
             if (ChasesToBoard(state, actor, other)) return;
         }
+        // Out of range wherever it will lie: the prediction is spared.
+        if (PredictedBeyond(actor, other, unattended, kLongestRange)) return;
         const PredictedOffset p = PredictOffset(actor, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
