@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class CSeaBattle;
 class CShipActor;
 
 // Kinds of contact boxes.
@@ -45,6 +46,10 @@ public:
     // Two boxes overlap (reported once in each order). The scene's first
     // operation; the harbour traffic leaves it empty.
     virtual void OnContact(uint16_t a, uint16_t b);
+    // The scene as a sea battle (a town attack is one too); null for a scene
+    // that is none. The battle rules ask it for every ship they look at,
+    // where a cast through the type information would cost a search.
+    virtual CSeaBattle* AsSeaBattle() { return nullptr; }
 
     // --- Actors ---
     // The first free slot, growing the slots by four when none is free;

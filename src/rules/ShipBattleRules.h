@@ -42,7 +42,7 @@ inline constexpr uint32_t kBroadsideSound = 60000;
 
 // The battle the actor fights in; null for an actor of a scene that is no
 // battle (the harbour traffic).
-inline CSeaBattle* BattleOf(const CShipActor& actor) { return dynamic_cast<CSeaBattle*>(actor.scene); }
+inline CSeaBattle* BattleOf(const CShipActor& actor) { return actor.scene ? actor.scene->AsSeaBattle() : nullptr; }
 
 inline uint8_t SideOfActor(const CSeaBattle& battle, const CShipActor& actor) {
     return battle.SideOf(actor.participant);
