@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class CSeaBattle;
 class CShipActor;
 
 // Kinds of contact boxes.
@@ -45,6 +46,10 @@ public:
     // Two boxes overlap (reported once in each order). The scene's first
     // operation; the harbour traffic leaves it empty.
     virtual void OnContact(uint16_t a, uint16_t b);
+    // The scene as a sea battle (a town attack is one too); null for a scene
+    // that is none. The battle rules ask it for every ship they look at,
+    // where a cast through the type information would cost a search.
+    virtual CSeaBattle* AsSeaBattle() { return nullptr; }
 
     // --- Actors ---
     // The first free slot, growing the slots by four when none is free;
@@ -87,10 +92,16 @@ public:
     // either order and in box order, to `report(a, b)`. The pairs of a box
     // are taken before they are reported: a report may remove boxes.
     template <class Report> void UpdateContacts(Report&& report) {
+        UpdateContacts(report, [](uint16_t) { return true; });
+    }
+    // The same for only the boxes a for which `reportsFrom(a)` holds: a
+    // caller that ignores most boxes' pairs is spared their intersections.
+    template <class Report, class ReportsFrom> void UpdateContacts(Report&& report, ReportsFrom&& reportsFrom) {
         Sort(m_x);
         Sort(m_y);
         std::vector<uint16_t> both;
         for (uint16_t i = 0; i < m_usedBoxes; ++i) {
+            if (!reportsFrom(i)) continue;
             const std::vector<uint16_t>& xs = m_x.overlaps[i];
             const std::vector<uint16_t>& ys = m_y.overlaps[i];
             both.clear();

@@ -124,17 +124,15 @@ void CShipScene::Sort(Axis& axis) {
         const int16_t a = axis.bounds[before], b = axis.bounds[after];
         return b < a || (b == a && !IsLowEdge(after) && IsLowEdge(before));
     };
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        uint16_t a = axis.head;
-        while (a != kNone) {
-            const uint16_t b = axis.next[a];
-            if (b == kNone) break;
-            if (!mustPass(a, b)) {
-                a = b;
-                continue;
-            }
-            // b moves in front of a.
+    // An insertion sort: each edge in turn moves back past those it must
+    // pass. The list is almost sorted, so most edges stay where they are;
+    // the edges cross in pairs exactly as any sort by adjacent swaps would
+    // cross them, and the overlaps follow from the final order alone.
+    for (uint16_t edge = axis.head; edge != kNone;) {
+        const uint16_t following = axis.next[edge];
+        for (uint16_t a = axis.previous[edge]; a != kNone && mustPass(a, edge); a = axis.previous[edge]) {
+            // edge moves in front of a.
+            const uint16_t b = edge;
             const uint16_t before = axis.previous[a], after = axis.next[b];
             if (before != kNone) axis.next[before] = b;
             else axis.head = b;
@@ -145,8 +143,8 @@ void CShipScene::Sort(Axis& axis) {
             if (after != kNone) axis.previous[after] = a;
             if (!IsLowEdge(b) && IsLowEdge(a)) SetOverlap(axis, BoxOfEdge(a), BoxOfEdge(b), false);
             else if (IsLowEdge(b) && !IsLowEdge(a)) SetOverlap(axis, BoxOfEdge(a), BoxOfEdge(b), true);
-            swapped = true;
         }
+        edge = following;
     }
 }
 

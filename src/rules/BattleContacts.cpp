@@ -156,6 +156,10 @@ void UpdateBattleContacts(CGameState& state, CSeaBattle& battle) {
         }
         if (battle.BoxKind(a) != kBoxHull || (kind > kBoxRock && !(harbour && kind == kBoxHarbourArea))) return;
         pairs.push_back({battle.BoxOwner(a), kind, battle.BoxOwner(b), a, b});
+    }, [&](uint16_t a) {
+        // Only a hull, or a town's gun, has contacts that count.
+        const uint8_t kind = battle.BoxKind(a);
+        return kind == kBoxHull || (harbour && kind == kBoxGun);
     });
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
         return std::tie(x.actor, x.kind, x.owner) < std::tie(y.actor, y.kind, y.owner);
@@ -171,34 +175,49 @@ void UpdateBattleContacts(CGameState& state, CSeaBattle& battle) {
 }
 
 void MarkCoursesToAvoid(CGameState& state, CSeaBattle& battle) {
+    // The halos and the vicinities of ships still fighting, in box order,
+    // gathered once: marking changes only the marking ship's courses, so
+    // every ship sees them alike.
+    struct Avoided {
+        uint8_t kind;
+        uint8_t side;
+        const CShipActor* other;
+        CShipScene::BoxBounds bounds;
+    };
+    std::vector<Avoided> avoided;
     const uint16_t boxes = battle.UsedBoxCount();
+    for (uint16_t box = 0; box < boxes; ++box) {
+        if (!battle.IsBoxUsed(box)) continue;
+        const uint8_t kind = battle.BoxKind(box);
+        if (kind == kBoxReefHalo || kind == kBoxRockHalo) {
+            avoided.push_back({kind, 0, nullptr, battle.Bounds(box)});
+        } else if (kind == kBoxVicinity) {
+            // The other ship's vicinity where it lies now, as a loaded
+            // battle sees it too.
+            const CShipActor* other = battle.Actor(battle.BoxOwner(box));
+            if (!other || (other->flags & kActorOutOfFight)) continue;
+            avoided.push_back({kind, SideOfActor(battle, *other), other,
+                               BoxAround(*other, CSeaBattle::kHullHalfSize[ContactClassOf(state, *other)] + CSeaBattle::kVicinity)});
+        }
+    }
     for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
         CShipActor* a = battle.Actor(slot);
         if (!a || (a->flags & kActorOutOfFight) || !MarksCourses(battle, *a)) continue;
         const CShipScene::BoxBounds hull = BoxAround(*a, CSeaBattle::kHullHalfSize[ContactClassOf(state, *a)]);
         const uint8_t side = SideOfActor(battle, *a);
-        for (uint16_t box = 0; box < boxes; ++box) {
-            if (!battle.IsBoxUsed(box)) continue;
-            const uint8_t kind = battle.BoxKind(box);
-            if (kind == kBoxReefHalo || kind == kBoxRockHalo) {
-                const CShipScene::BoxBounds halo = battle.Bounds(box);
-                if (BoxesOverlap(hull, halo) && CSeaBattle::InsideHalo(halo, *a))
-                    CSeaBattle::MarkAvoidance(halo, kind, *a, kHaloMargin, kHaloReach, 0);
-            } else if (kind == kBoxVicinity) {
-                // The other ship's vicinity where it lies now, as a loaded
-                // battle sees it too.
-                const CShipActor* other = battle.Actor(battle.BoxOwner(box));
-                if (!other || other == a || (other->flags & kActorOutOfFight)) continue;
-                const CShipScene::BoxBounds near =
-                    BoxAround(*other, CSeaBattle::kHullHalfSize[ContactClassOf(state, *other)] + CSeaBattle::kVicinity);
-                if (!BoxesOverlap(hull, near)) continue;
-                const bool enemy = SideOfActor(battle, *other) != side;
-                // A ship closing in to board does not shy away.
-                if (enemy && WantsToBoard(state, *a, *other, false)) continue;
-                if (!CSeaBattle::InsideHalo(near, *a)) continue;
-                if (enemy) CSeaBattle::MarkAvoidance(near, kind, *a, kEnemyMargin, kVicinityReachOf, 0);
-                else CSeaBattle::MarkAvoidance(near, kind, *a, kFriendMargin, kVicinityReachOf, kFriendStrength);
+        for (const Avoided& v : avoided) {
+            if (v.other == a || !BoxesOverlap(hull, v.bounds)) continue;
+            if (!v.other) {
+                if (CSeaBattle::InsideHalo(v.bounds, *a))
+                    CSeaBattle::MarkAvoidance(v.bounds, v.kind, *a, kHaloMargin, kHaloReach, 0);
+                continue;
             }
+            const bool enemy = v.side != side;
+            // A ship closing in to board does not shy away.
+            if (enemy && WantsToBoard(state, *a, *v.other, false)) continue;
+            if (!CSeaBattle::InsideHalo(v.bounds, *a)) continue;
+            if (enemy) CSeaBattle::MarkAvoidance(v.bounds, v.kind, *a, kEnemyMargin, kVicinityReachOf, 0);
+            else CSeaBattle::MarkAvoidance(v.bounds, v.kind, *a, kFriendMargin, kVicinityReachOf, kFriendStrength);
         }
     }
 }

@@ -23,6 +23,8 @@ class CShipManager;
 inline constexpr uint8_t kBroadsideReload = 150;
 // Squared distance beyond which no gun fires (480²).
 inline constexpr int64_t kLongestShot2 = 230400;
+inline constexpr int64_t kLongestRange = 480;
+static_assert(kLongestRange * kLongestRange == kLongestShot2);
 // A ball's flight over 256 steps: the distance covered, in units.
 inline constexpr int64_t kBallFlight256 = 1328;
 // A volley counter stops here; it jumps to kStruckVolley when the side fires
@@ -40,7 +42,7 @@ inline constexpr uint32_t kBroadsideSound = 60000;
 
 // The battle the actor fights in; null for an actor of a scene that is no
 // battle (the harbour traffic).
-inline CSeaBattle* BattleOf(const CShipActor& actor) { return dynamic_cast<CSeaBattle*>(actor.scene); }
+inline CSeaBattle* BattleOf(const CShipActor& actor) { return actor.scene ? actor.scene->AsSeaBattle() : nullptr; }
 
 inline uint8_t SideOfActor(const CSeaBattle& battle, const CShipActor& actor) {
     return battle.SideOf(actor.participant);
@@ -81,6 +83,21 @@ inline PredictedOffset PredictOffsetFrom(int64_t fromX, int64_t fromY, const CSh
 }
 inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& other, bool unattended) {
     return PredictOffsetFrom(from.motion.WorldX(), from.motion.WorldY(), other, unattended);
+}
+// Whether the offset PredictOffset gives is surely longer than `range`,
+// proved from the present offset alone. Each refinement moves the offset by
+// at most c = |v| × 256 / (65536 × 1328) of the one before, so the last one
+// lies at least |base| × (1 - 2c) / (1 - c) away; |v| is bounded by
+// |vx| + |vy| and |base| by its whole root from below.
+inline bool PredictedBeyond(const CShipActor& from, const CShipActor& other, bool unattended, int64_t range) {
+    constexpr int64_t kPerUnit = 65536 * kBallFlight256 / 256;
+    const int64_t vx = unattended ? other.motion.velocityX / 16 : other.motion.velocityX;
+    const int64_t vy = unattended ? other.motion.velocityY / 16 : other.motion.velocityY;
+    const int64_t v = (vx < 0 ? -vx : vx) + (vy < 0 ? -vy : vy);
+    if (2 * v >= kPerUnit) return false;
+    const int64_t bx = other.motion.WorldX() - from.motion.WorldX();
+    const int64_t by = other.motion.WorldY() - from.motion.WorldY();
+    return DistanceRoot(bx * bx + by * by) * (kPerUnit - 2 * v) > range * (kPerUnit - v);
 }
 
 // A value after the captain's fighting skill and the crew's morale (a human

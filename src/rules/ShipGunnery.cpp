@@ -266,18 +266,28 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
     const uint8_t ownSide = SideOfActor(*battle, actor);
     const uint8_t heading = actor.motion.Direction();
 
-    // No broadside is fired across a friend nearer than the enemy.
+    // No broadside is fired across a friend nearer than the enemy. The
+    // friends are only looked at once an aim within range needs them: most
+    // steps find none, and the look changes nothing.
     constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
     int64_t friendNear[2] = {kFar, kFar}; // port, starboard
-    ForEachOfSide(*battle, ownSide, [&](CShipActor& other) {
-        if (&other == &actor || (other.flags & kActorOutOfFight)) return;
-        const PredictedOffset p = PredictOffset(actor, other, unattended);
-        const int64_t d2 = p.Distance2();
-        const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
-        const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, DistanceRoot(d2));
-        if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam) && d2 < friendNear[1]) friendNear[1] = d2 - 80;
-        if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam) && d2 < friendNear[0]) friendNear[0] = d2 - 80;
-    });
+    int64_t best[2] = {kFar, kFar};
+    bool friendsSeen = false;
+    auto seeFriends = [&] {
+        if (friendsSeen) return;
+        friendsSeen = true;
+        ForEachOfSide(*battle, ownSide, [&](CShipActor& other) {
+            if (&other == &actor || (other.flags & kActorOutOfFight)) return;
+            const PredictedOffset p = PredictOffset(actor, other, unattended);
+            const int64_t d2 = p.Distance2();
+            const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
+            const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, DistanceRoot(d2));
+            if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam) && d2 < friendNear[1]) friendNear[1] = d2 - 80;
+            if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam) && d2 < friendNear[0]) friendNear[0] = d2 - 80;
+        });
+        best[0] = friendNear[0];
+        best[1] = friendNear[1];
+    };
 
     // An attack on a town: its guns are targets of the attackers too, and
     // no filter spares a struck or grappled enemy.
@@ -289,7 +299,6 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
         int gun = -1;
         bool Set() const { return actor || gun >= 0; }
     } aim[2]; // port, starboard
-    int64_t best[2] = {friendNear[0], friendNear[1]};
     const bool isAutomatic = battle->automatic[actor.participant] != 0;
     const uint8_t enemySide = ownSide ^ 1;
     ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
@@ -308,6 +317,8 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
             }
             if (ChasesToBoard(state, actor, other)) return;
         }
+        // Out of range wherever it will lie: the prediction is spared.
+        if (PredictedBeyond(actor, other, unattended, kLongestRange)) return;
         const PredictedOffset p = PredictOffset(actor, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
@@ -315,7 +326,9 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
         int side = -1;
         if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam)) side = 1;
         else if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam)) side = 0;
-        if (side < 0 || d2 >= best[side] || d2 > kLongestShot2) return;
+        if (side < 0 || d2 > kLongestShot2) return;
+        seeFriends();
+        if (d2 >= best[side]) return;
         best[side] = d2;
         aim[side] = {&other, d2, p};
     });
@@ -334,13 +347,16 @@ void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
             int side = -1;
             if (u >= kGunBearingFrom && u <= kGunBearingTo) side = 1;
             else if (u >= kGunBearingFrom + 128 && u <= kGunBearingTo + 128) side = 0;
-            if (side < 0 || d2 >= best[side] || d2 > kLongestShot2) continue;
+            if (side < 0 || d2 > kLongestShot2) continue;
+            seeFriends();
+            if (d2 >= best[side]) continue;
             best[side] = d2;
             aim[side] = {nullptr, d2, p, g};
         }
 
     if (force && !aim[0].Set() && !aim[1].Set()) {
         // A forced broadside: the nearest enemy on either hand, unfiltered.
+        seeFriends();
         ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
             if (other.flags & kActorOutOfFight) return;
             const PredictedOffset p = PredictOffset(actor, other, unattended);

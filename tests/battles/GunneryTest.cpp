@@ -361,3 +361,37 @@ TEST_F(GunneryTest, NoBroadsideIsFiredAcrossANearerFriend) {
     EXPECT_EQ(a.portReload, 150);
     EXPECT_EQ(BallsInFlight(), 1);
 }
+
+TEST_F(GunneryTest, AnEnemyProvedOutOfRangeIsOutOfRangeWhereverItWillLie) {
+    // Offsets around the longest shot and velocities up to the fastest the
+    // proof takes, each way and in both kinds of battle: whenever the cheap
+    // proof refuses an enemy, the four refinements put it beyond the range.
+    CShipActor& a = Place(0, NewShip(kComputer, 0), 3000, 3000, 0);
+    CShipActor& b = Place(1, NewShip(kComputer, 0), 3000, 3000, 0);
+    const int32_t speeds[] = {0, 9000, 40000, 65536, 120000, 169983, 169984, 400000};
+    int proved = 0, provedBeyondTwice = 0;
+    for (const bool unattended : {false, true})
+        for (int32_t dx = -1500; dx <= 1500; dx += 125)
+            for (int32_t dy = -1500; dy <= 1500; dy += 125)
+                for (const int32_t sx : speeds)
+                    for (const int32_t sy : {0, 30000, -169983}) {
+                        b.motion.Init(3000 + dx, 3000 + dy, 0);
+                        b.motion.velocityX = dx > 0 ? -sx : sx; // toward the firer
+                        b.motion.velocityY = sy;
+                        if (!PredictedBeyond(a, b, unattended, kLongestRange)) continue;
+                        ++proved;
+                        const int64_t d2 = PredictOffset(a, b, unattended).Distance2();
+                        EXPECT_GT(d2, kLongestShot2) << dx << "," << dy << " v " << sx << "," << sy;
+                        provedBeyondTwice += dx * dx + dy * dy > 4 * kLongestShot2;
+                    }
+    // The proof spares most far enemies, not none.
+    EXPECT_GT(provedBeyondTwice, 1000);
+    EXPECT_GT(proved, provedBeyondTwice);
+    // An enemy at rest just beyond the range is refused; one sailing fast
+    // toward the firer from there is not.
+    b.motion.Init(3000, 3000 + 500, 0);
+    b.motion.velocityX = b.motion.velocityY = 0;
+    EXPECT_TRUE(PredictedBeyond(a, b, false, kLongestRange));
+    b.motion.velocityY = -120000;
+    EXPECT_FALSE(PredictedBeyond(a, b, false, kLongestRange));
+}
