@@ -144,18 +144,41 @@ void SellOnWayOutOf(Captain& c) {
     s.changeFlags |= kShipChangedCargo;
 }
 
+// The carry estimate's end tests, read straight from the towns.
+bool HasSurplus(const CTown& t, int g, int64_t* mark) { return MayCarryFrom(t.stock[g], t.thresholds[g], mark); }
+
+bool MayReceive(const CTown& to, int g, int32_t days, int64_t* expected) {
+    return MayCarryTo(to.stock[g], to.deliveries[g], to.demandToday[g], to.consumedToday[g], to.producedToday[g],
+                      days, to.thresholds[g], expected);
+}
+
+// A market as the carry estimate reads it: its stock and thresholds, no
+// more. The estimate is made for every good of every partner town, and the
+// whole market record would copy fields it never looks at.
+MarketGood CarryEnd(const CTown& t, int g) {
+    MarketGood m;
+    m.stock = t.stock[g];
+    m.thresholds = t.thresholds[g];
+    return m;
+}
+
 // Gives the hold's free room as the closing recount counted it; nothing
 // when there was no voyage to buy for (and no recount).
 std::optional<int32_t> BuyForVoyageOf(Captain& c, uint8_t to) {
     CShip& s = c.s;
     CTown* here = c.Town(s.town);
     if (!here || !c.Town(to)) return std::nullopt;
+    const CTown& there = *c.Town(to);
     const int32_t days = s.GetTravelDays(c.World(), to);
     int32_t amount[kGoodsCount] = {};
     float margin[kGoodsCount] = {};
     for (int g = 0; g < kGoodsCount; ++g) {
+        // The ends' tests first, on the town records: most goods stop there,
+        // and only the others need the estimate itself.
+        int64_t mark = 0, expected = 0;
+        if (!HasSurplus(*here, g, &mark) || !MayReceive(there, g, days, &expected)) continue;
         float m = 0.0f;
-        const int32_t a = c.state.prices.GetCarryAmount(c.World(), s.town, to, g, days, &m);
+        const int32_t a = c.state.prices.GetCarryAmount(CarryEnd(*here, g), CarryEnd(there, g), mark, expected, &m);
         if (a <= 0 || a < WorthCarrying(g)) continue;
         amount[g] = a;
         margin[g] = m * static_cast<float>(kGoodWeight[g]);
@@ -293,14 +316,6 @@ void ArmFromTownOf(Captain& c, CMarketGroup& town) {
     s.RecountCargo();
 }
 
-// The carry estimate's end tests, read straight from the towns.
-bool HasSurplus(const CTown& t, int g, int64_t* mark) { return MayCarryFrom(t.stock[g], t.thresholds[g], mark); }
-
-bool MayReceive(const CTown& to, int g, int32_t days, int64_t* expected) {
-    return MayCarryTo(to.stock[g], to.deliveries[g], to.demandToday[g], to.consumedToday[g], to.producedToday[g],
-                      days, to.thresholds[g], expected);
-}
-
 void ChooseTradeTownOf(Captain& c, uint64_t open) {
     CShip& s = c.s;
     const uint32_t towns = c.World().GetTownCount();
@@ -313,7 +328,7 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
     bool homeSpares[kFirstWeaponGood] = {};
     if (home)
         for (int g = 0; g < kFirstWeaponGood; ++g) {
-            homeMarket[g] = CPriceModel::MarketOf(*home, g);
+            homeMarket[g] = CarryEnd(*home, g);
             homeSpares[g] = HasSurplus(*home, g, &homeMark[g]);
         }
     for (uint32_t i = 0; i < towns && home; ++i) {
@@ -330,11 +345,11 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
             float margin = 0.0f;
             int32_t x = 0;
             if (out)
-                x = c.state.prices.GetCarryAmount(homeMarket[g], CPriceModel::MarketOf(there, g), homeMark[g],
+                x = c.state.prices.GetCarryAmount(homeMarket[g], CarryEnd(there, g), homeMark[g],
                                                   thereExpected, &margin);
             if (x <= 0) {
                 if (!HasSurplus(there, g, &thereMark) || !MayReceive(*home, g, days, &homeExpected)) continue;
-                x = c.state.prices.GetCarryAmount(CPriceModel::MarketOf(there, g), homeMarket[g], thereMark,
+                x = c.state.prices.GetCarryAmount(CarryEnd(there, g), homeMarket[g], thereMark,
                                                   homeExpected, &margin);
             }
             if (x < WorthCarrying(g)) continue;

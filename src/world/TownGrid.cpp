@@ -218,7 +218,7 @@ bool CTownGrid::IsSiteOf(int row, int col, int kind, uint8_t orientation) const 
 // down its left side (its two outer columns), right along the bottom row,
 // up its right side, and back left along the top row, so every cell of the
 // grid is visited exactly once, nearest rings first.
-bool CTownGrid::WalkRings(int row, int col, const std::function<bool(int, int)>& visit) const {
+template <class Visit> bool CTownGrid::WalkRings(int row, int col, Visit&& visit) const {
     if (InGrid(row, col) && visit(row, col)) return true;
     for (int t = 1;; ++t) {
         int top = row - t, bottom = row + t, left = col - 2 * t, right = col + 2 * t;

@@ -177,7 +177,9 @@ private:
     bool SiteTest(int row, int col, int kind, uint8_t orientation, bool occupiedFlag, bool search) const;
     // Walks cells in rings of growing radius around (row, col); stops when
     // `visit` returns true (then gives true) or no ring touches the grid.
-    bool WalkRings(int row, int col, const std::function<bool(int, int)>& visit) const;
+    // A template, so the visit (a test per cell, a town's daily house
+    // search walks many) is compiled into the walk.
+    template <class Visit> bool WalkRings(int row, int col, Visit&& visit) const;
     void ForEachFootprintCell(int row, int col, int footprintClass, const std::function<void(int, int)>& fn) const;
     void ClearOverlappingSites(int row, int col, const FootprintSize& fp, int firstClass, int lastClass);
     void SetSitesAround(int row, int col, const FootprintSize& fp);
