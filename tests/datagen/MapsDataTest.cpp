@@ -224,6 +224,11 @@ TEST(GeneratedMaps, AutomaticBuildingHousesTheBusyTradesWorkersOnATownsGround) {
         std::array<int, 3> before{};
         for (size_t h = 0; h < kHouseKinds.size(); ++h) before[h] = built(kHouseKinds[h]);
         const int businessesBefore = businesses();
+        // The inner ring holds a new game's town and a few houses more: the
+        // newcomers of seven busy trades live within the town's next ring.
+        if (c.busyTrades > 1) {
+            ASSERT_TRUE(ExecuteDebugStep(state, {uint16_t(DebugStepKind::kFinishWall), home}));
+        }
         ASSERT_TRUE(ExecuteDebugStep(state, {uint16_t(DebugStepKind::kAutoBuild), home}));
         for (size_t h = 0; h < kHouseKinds.size(); ++h)
             EXPECT_EQ(built(kHouseKinds[h]) - before[h], c.housesEach) << "houses of kind " << kHouseKinds[h];

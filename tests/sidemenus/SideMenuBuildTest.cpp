@@ -923,13 +923,32 @@ TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseR
     EXPECT_GT(Changed(risen, burning), 200) << "flames over a darkened site";
 }
 
-// The town's grid leaves free some ground its church, hall and guild and
-// the map's own houses stand on, and offers it to the build menu; a farm or
-// house put there would wipe them off the view while the town keeps them.
-// The view refuses such a plot, and a plot of open ground still takes the
-// order.
+// A game saved before the town layouts kept the ground of the town's hall,
+// church and guild covered has that ground free in its grid, and offers it
+// to the build menu; a farm or house put there would wipe them off the view
+// while the town keeps them. The view refuses such a plot, and a plot of
+// open ground still takes the order.
 TEST_F(SideMenuBuildHomeTownTest, APlotOverAStandingBuildingTakesNoOrderAndTheBuildingStays) {
     Rich();
+    // The church's ground as such a grid has it: free, with the sites that
+    // fit on it.
+    CTownGrid& g = State().world.GetTown(home)->grid;
+    const auto church = std::find_if(Town().buildings.begin(), Town().buildings.end(),
+                                     [](const CTownBuilding& b) { return b.kind == kKindCathedral && b.row != 0xFF; });
+    ASSERT_NE(church, Town().buildings.end());
+    const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(kKindCathedral));
+    for (int line = 0; line < fp.lines; ++line)
+        for (int cell = 0; cell < fp.cells; ++cell) {
+            int r = church->row, c = church->col;
+            CTownGrid::StepLattice(r, c, cell, line);
+            if ((line || cell) && (g.Cell(r, c) & 0x3F) == grid::kCovered)
+                g.SetCell(r, c, static_cast<uint8_t>((g.Cell(r, c) & grid::kOccupied) | grid::kFree));
+        }
+    for (int r = church->row - 8; r <= church->row + 8; ++r)
+        for (int c = church->col - 16; c <= church->col + 8; ++c)
+            for (int cls = 0; cls < 5; ++cls)
+                if (g.FitsFootprint(r, c, cls)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | (1 << cls)));
+    g.changed = 1;
     for (int32_t kind : {9, 27}) {
         SCOPED_TRACE(kind);
         const std::vector<std::pair<int, int>> plots = Plots(kind);
