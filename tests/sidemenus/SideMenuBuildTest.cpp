@@ -957,15 +957,14 @@ TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseR
 // open ground still takes the order.
 TEST_F(SideMenuBuildHomeTownTest, APlotOverAStandingBuildingTakesNoOrderAndTheBuildingStays) {
     Rich();
-    // The church's ground as such a grid has it: free, with the sites that
-    // fit on it.
+    // The ground the church is drawn on (6 x 5 cells) as such a grid has
+    // it: free, with the sites that fit on it.
     CTownGrid& g = State().world.GetTown(home)->grid;
     const auto church = std::find_if(Town().buildings.begin(), Town().buildings.end(),
                                      [](const CTownBuilding& b) { return b.kind == kKindCathedral && b.row != 0xFF; });
     ASSERT_NE(church, Town().buildings.end());
-    const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(kKindCathedral));
-    for (int line = 0; line < fp.lines; ++line)
-        for (int cell = 0; cell < fp.cells; ++cell) {
+    for (int line = 0; line < 6; ++line)
+        for (int cell = 0; cell < 5; ++cell) {
             int r = church->row, c = church->col;
             CTownGrid::StepLattice(r, c, cell, line);
             if ((line || cell) && (g.Cell(r, c) & 0x3F) == grid::kCovered)
