@@ -8,8 +8,9 @@
 // work. In the other, he orders a grain farm and a wooden house through the
 // build menu as a player does: their sites appear, the house rises out of
 // its site and the finished farm's field shows its growth stages days
-// apart. All of it lies where the view opens on the town, so nothing is
-// scrolled.
+// apart. The first game's buildings lie where the view opens on the town;
+// in the second the player scrolls to open ground for his farm where the
+// view's first look shows none.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -75,12 +76,15 @@ std::pair<int, int> TileOf(const HomeTown& home, Cell c) {
     return {c.row + int(home.map.gridCol), c.col + int(home.map.gridRow)};
 }
 
-// Where a grid cell shows on the screen while the view shows the town as
-// it opens.
+// The view's top-left map tile: where the view opens on the town until the
+// test scrolls it.
+std::pair<int, int> g_corner;
+
+// Where a grid cell shows on the screen while the view's top-left tile is
+// `g_corner`.
 std::pair<int, int> ScreenOf(const HomeTown& home, Cell c) {
-    const auto [left, top] = StartView(home.map);
     const auto [col, row] = TileOf(home, c);
-    return TileOnScreen(col, row, left, top);
+    return TileOnScreen(col, row, g_corner.first, g_corner.second);
 }
 
 // The part of the screen the test reads around a building's anchor: so
@@ -137,18 +141,17 @@ int FromTheMiddle(const HomeTown& home, Cell c) {
 }
 
 // The free sites of `kind` (in one of the `facings`) on the town's ground
-// as it stands now whose box the view shows whole as the game loads, clear
-// of what is `taken` and, where `accepts` is given, ones it accepts,
-// nearest to the view's middle first: the generated ground decides where
-// the buildings go, not fixed tiles.
-std::vector<Cell> SitesInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box,
-                              const std::vector<Area>& taken, std::initializer_list<uint8_t> facings = {0},
-                              const std::function<bool(Cell)>& accepts = {}) {
+// as it stands now that pass `shown` and, where `accepts` is given, ones it
+// accepts, nearest to the view's middle first: the generated ground decides
+// where the buildings go, not fixed tiles.
+std::vector<Cell> SitesWhere(const HomeTown& home, const CTownGrid& ground, uint8_t kind,
+                             const std::function<bool(Cell)>& shown, std::initializer_list<uint8_t> facings,
+                             const std::function<bool(Cell)>& accepts) {
     std::vector<std::pair<int, Cell>> found;
     for (int r = 0; r < ground.rows; ++r)
         for (int c = 0; c < ground.cols; ++c) {
             if (std::none_of(facings.begin(), facings.end(), [&](uint8_t f) { return ground.IsSiteOf(r, c, kind, f); }) ||
-                !FreeInView(AreaOf(home, {r, c}, box), box, taken) || (accepts && !accepts({r, c})))
+                !shown({r, c}) || (accepts && !accepts({r, c})))
                 continue;
             found.emplace_back(FromTheMiddle(home, {r, c}), Cell{r, c});
         }
@@ -158,11 +161,28 @@ std::vector<Cell> SitesInView(const HomeTown& home, const CTownGrid& ground, uin
     return sites;
 }
 
+// Those whose box the view shows whole, clear of what is `taken`.
+std::vector<Cell> SitesInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box,
+                              const std::vector<Area>& taken, std::initializer_list<uint8_t> facings = {0},
+                              const std::function<bool(Cell)>& accepts = {}) {
+    return SitesWhere(
+        home, ground, kind, [&](Cell at) { return FreeInView(AreaOf(home, at, box), box, taken); }, facings, accepts);
+}
+
 // The nearest of them to the view's middle; row -1 when there is none.
 Cell FreeSiteInView(const HomeTown& home, const CTownGrid& ground, uint8_t kind, Box box, const std::vector<Area>& taken,
                     std::initializer_list<uint8_t> facings = {0}, const std::function<bool(Cell)>& accepts = {}) {
     const std::vector<Cell> sites = SitesInView(home, ground, kind, box, taken, facings, accepts);
     return sites.empty() ? Cell{} : sites.front();
+}
+
+// The view's top-left tile that shows a cell a little left of and above the
+// view's middle, kept on the map, on an even row: the scroll that aims there
+// may pass it by a few columns and rows, which moves the cell up and left.
+std::pair<int, int> Centring(const HomeTown& home, Cell c) {
+    const auto [col, row] = TileOf(home, c);
+    return {std::clamp(col - kViewColumns / 2, 0, int(home.map.width) - kViewColumns),
+            std::clamp(row - kViewRows / 2, 0, int(home.map.height) - kViewRows) & ~1};
 }
 
 // The building the merchant ordered at a cell, as the build menu orders it.
@@ -327,17 +347,22 @@ std::function<void(CGameState&, uint16_t)> ShapeBuildingTown(const HomeTown& hom
         }
         if (g_farmButton < 0 || g_farmButton >= CSideMenu_Build::kKindButtons)
             return void(g_shortOf = "the build menu lists no grain farm in the town");
-        // The plots where the menu lets the farm stand, each with a plot
-        // for the house on the ground the farm leaves. The town's grid
-        // leaves free some ground that buildings of the view stand on, and
-        // the menu refuses a plot over them: the program's view, showing
-        // the town as it will load, says which plots lie on open ground.
+        // The plots where the menu lets the farm stand, anywhere in the
+        // town and nearest the view's middle as it opens first, each with
+        // plots for the house on the ground the farm leaves that a view
+        // centred on the farm shows. The town's grid leaves free some
+        // ground that buildings of the view stand on, and the menu refuses
+        // a plot over them: the program's view, showing the town as it will
+        // load, says which plots lie on open ground.
         TownViewOfGame view;
         if (!view.Show(state, uint8_t(town.index))) return void(g_shortOf = "no town view of the game");
         g_buildPlots.clear();
-        for (Cell farm : SitesInView(home, town.grid, kGrainFarm, kFarmReadBox, {}, {kFacingPlain}, [&](Cell at) {
-                 return view.OnOpenGround(kGrainFarm, CSideMenu_Build::kAnyLook, at.row, at.col);
-             })) {
+        const std::pair<int, int> opens = g_corner;
+        for (Cell farm : SitesWhere(
+                 home, town.grid, kGrainFarm, [](Cell) { return true; }, {kFacingPlain}, [&](Cell at) {
+                     return view.OnOpenGround(kGrainFarm, CSideMenu_Build::kAnyLook, at.row, at.col);
+                 })) {
+            g_corner = Centring(home, farm);
             CTownGrid ground = town.grid;
             ground.MarkBuilding(farm.row, farm.col, kGrainFarm, 0);
             // The menu turns the house either way the plot takes it: open
@@ -353,7 +378,8 @@ std::function<void(CGameState&, uint16_t)> ShapeBuildingTown(const HomeTown& hom
                 });
             if (!houses.empty()) g_buildPlots.emplace_back(farm, std::move(houses));
         }
-        if (g_buildPlots.empty()) return void(g_shortOf = "no plots for the farm and the house in view");
+        g_corner = opens;
+        if (g_buildPlots.empty()) return void(g_shortOf = "no plots for the farm and the house in the town");
     };
 }
 
@@ -476,6 +502,7 @@ protected:
         std::string why;
         home = BuildHomeTown(why);
         ASSERT_TRUE(home) << why;
+        g_corner = StartView(home->map);
         m_dir.Write("VQ.CFG", "[OPTIONS]\nDETAILS=3\nVIDEOS=0\nAUTOSAVE=0\n");
         ASSERT_NO_FATAL_FAILURE(SaveCouncillorsGame(*home, save, shape(*home), pace));
         ASSERT_TRUE(g_shortOf.empty()) << g_shortOf;
@@ -589,28 +616,55 @@ TEST_F(TownWorksOnX, AFarmAndAHouseOrderedFromTheBuildMenuRiseAndTheFieldGrows) 
     ASSERT_NO_FATAL_FAILURE(LoadWorksSave("granja", ShapeBuildingTown, kBuildPace, home));
 
     // He pauses the game while he chooses and places his buildings; the
-    // plots as they lie before the orders.
+    // plots as they lie before the orders. The farm's plot, then the
+    // house's, where the most of them will show: the ground there shows as
+    // open grass now. Buildings standing in front of a plot (lower on the
+    // screen) hide what rises on it. Where none of the plots the view shows
+    // lies on open grass, he scrolls to the nearest plot not yet looked at,
+    // a few times at most.
     Press(XK_Pause);
-    std::optional<Grab> bare = TakeGrab();
-    ASSERT_TRUE(bare) << Log();
-    Keep(*bare, "town_build_bare.png");
-    // The farm's plot, then the house's, where the most of them will
-    // show: the ground there shows as open grass now. Buildings standing
-    // in front of a plot (lower on the screen) hide what rises on it.
+    std::optional<Grab> bare;
+    std::vector<bool> lookedAt(g_buildPlots.size());
+    std::vector<Cell> houses;
+    std::string views;
+    for (int scrolls = 0;; ++scrolls) {
+        bare = scrolls ? Settled() : TakeGrab();
+        ASSERT_TRUE(bare) << Log();
+        Keep(*bare, "town_build_bare_" + std::to_string(scrolls) + ".png");
+        views += " " + std::to_string(g_corner.first) + "," + std::to_string(g_corner.second);
+        houses.clear();
+        int mostGrass = -1;
+        for (size_t k = 0; k < g_buildPlots.size(); ++k) {
+            const auto& [farm, near] = g_buildPlots[k];
+            if (!FreeInView(AreaOf(*home, farm, kFarmReadBox), kFarmReadBox, {})) continue;
+            lookedAt[k] = true;
+            const std::vector<Area> taken{AreaOf(*home, farm, kFieldBox), AreaOf(*home, farm, kFarmReadBox)};
+            std::vector<Cell> shown;
+            for (Cell house : near)
+                if (FreeInView(AreaOf(*home, house, kHouseBox), kHouseBox, taken)) shown.push_back(house);
+            if (shown.empty()) continue;
+            if (const int n = Grass(BoxAt(*bare, *home, farm, kFieldOnlyBox)) + Grass(BoxAt(*bare, *home, farm, kFarmhouseBox));
+                n > mostGrass)
+                mostGrass = n, g_farmPlot = farm, houses = std::move(shown);
+        }
+        if (!houses.empty()) {
+            const std::vector<uint32_t> field = BoxAt(*bare, *home, g_farmPlot, kFieldOnlyBox);
+            if (Grass(field) * 2 > int(field.size())) break;
+        }
+        const auto next = std::find(lookedAt.begin(), lookedAt.end(), false);
+        ASSERT_TRUE(next != lookedAt.end() && scrolls < 4)
+            << "every farm's plot in the views lies behind buildings; views at" << views;
+        const auto [wantLeft, wantTop] = Centring(*home, g_buildPlots[size_t(next - lookedAt.begin())].first);
+        ASSERT_TRUE(ToTheTopAndRight(wantLeft)) << "the view did not scroll; " << Log();
+        ASSERT_TRUE(DownTo(wantTop)) << "the view did not scroll down; " << Log();
+        g_corner = {m_left, m_top};
+    }
     int mostGrass = -1;
-    const std::vector<Cell>* houses = nullptr;
-    for (const auto& [farm, near] : g_buildPlots)
-        if (const int n = Grass(BoxAt(*bare, *home, farm, kFieldOnlyBox)) + Grass(BoxAt(*bare, *home, farm, kFarmhouseBox));
-            n > mostGrass)
-            mostGrass = n, g_farmPlot = farm, houses = &near;
-    ASSERT_NE(houses, nullptr);
-    mostGrass = -1;
-    for (Cell house : *houses)
+    for (Cell house : houses)
         if (const int n = Grass(BoxAt(*bare, *home, house, kRisingBox)); n > mostGrass) mostGrass = n, g_housePlot = house;
     SCOPED_TRACE(Placements(*home));
     const std::vector<uint32_t> bareField = BoxAt(*bare, *home, g_farmPlot, kFieldOnlyBox);
-    ASSERT_GT(Grass(bareField) * 2, int(bareField.size())) << "every farm's plot in view lies behind buildings";
-    const auto [left, top] = StartView(home->map);
+    const auto [left, top] = g_corner;
     const auto [farmCol, farmRow] = TileOf(*home, g_farmPlot);
     const auto [houseCol, houseRow] = TileOf(*home, g_housePlot);
     // The build menu's farms: the grain farm, on its plot. Then its

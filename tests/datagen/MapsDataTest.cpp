@@ -26,8 +26,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace velmora;
 
@@ -224,6 +227,11 @@ TEST(GeneratedMaps, AutomaticBuildingHousesTheBusyTradesWorkersOnATownsGround) {
         std::array<int, 3> before{};
         for (size_t h = 0; h < kHouseKinds.size(); ++h) before[h] = built(kHouseKinds[h]);
         const int businessesBefore = businesses();
+        // The inner ring holds a new game's town and a few houses more: the
+        // newcomers of seven busy trades live within the town's next ring.
+        if (c.busyTrades > 1) {
+            ASSERT_TRUE(ExecuteDebugStep(state, {uint16_t(DebugStepKind::kFinishWall), home}));
+        }
         ASSERT_TRUE(ExecuteDebugStep(state, {uint16_t(DebugStepKind::kAutoBuild), home}));
         for (size_t h = 0; h < kHouseKinds.size(); ++h)
             EXPECT_EQ(built(kHouseKinds[h]) - before[h], c.housesEach) << "houses of kind " << kHouseKinds[h];
@@ -291,4 +299,62 @@ TEST(GeneratedMaps, EveryStandardTownIsBesiegedBeforeAGateOnItsRoad) {
     }
     // The towns' people choose different gates for the breach.
     EXPECT_EQ(breaches.size(), 3u);
+}
+
+namespace {
+
+// The buildings the layout gives a site of their own. It spaces their
+// pictures, not their grounds: the hall's ground reaches over the guild's.
+bool OnFixedSite(uint8_t kind) {
+    return kind == 1 || kind == 3 || kind == 5 || (kind >= 31 && kind <= 37) || kind == 39 || kind == 46 ||
+           kind == 47;
+}
+
+} // namespace
+
+// A year of a new standard game: the towns, the computer merchants and the
+// player's rota put up houses and businesses on the sites their grids
+// offer, and no building's ground reaches over another's, nor over the
+// ground the town's public buildings stand on from the start.
+TEST(GeneratedMaps, AfterAYearNoBuildingOfAStandardTownStandsOnAnother) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    const uint32_t start = session.State().world.tick;
+    test::RunSessionDays(session, 365);
+    const CGameState& state = session.State();
+    ASSERT_GE(state.world.tick, start + 360 * kTicksPerDay);
+    int buildings = 0;
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
+        const CTown& town = *state.world.GetTown(t);
+        std::vector<uint16_t> heads = {town.constructionHead, town.publicHead, town.fireHead};
+        state.world.Kontors().ForEachInChain(town.firstKontor, &CKontor::nextInTown,
+                                             [&](uint16_t, const CKontor& k) {
+                                                 heads.push_back(k.firstBuilding);
+                                                 heads.push_back(k.firstHouse);
+                                             });
+        // Each cell of the grid, and the building whose ground it is.
+        std::map<std::pair<int, int>, const CTownBuilding*> ground;
+        for (uint16_t head : heads)
+            for (uint16_t i = head, steps = 0; i < town.Capacity() && steps++ <= town.Capacity();
+                 i = town.buildings[i].next) {
+                const CTownBuilding& b = town.buildings[i];
+                // A street has no place of its own.
+                if (b.row == 0xFF) continue;
+                ++buildings;
+                const bool turned = b.kind >= 21 && b.kind <= 30 && b.variant == CTownGrid::kOtherOrientation;
+                const FootprintSize fp = CTownGrid::FootprintOf(turned ? 1 : CTownGrid::FootprintClassOf(b.kind));
+                for (int line = 0; line < fp.lines; ++line)
+                    for (int cell = 0; cell < fp.cells; ++cell) {
+                        int r = b.row, c = b.col;
+                        CTownGrid::StepLattice(r, c, cell, line);
+                        const auto [at, fresh] = ground.emplace(std::pair{r, c}, &b);
+                        if (!fresh && OnFixedSite(b.kind) && OnFixedSite(at->second->kind)) continue;
+                        EXPECT_TRUE(fresh) << "town " << t << ": kind " << int(b.kind) << " at (" << int(b.row) << ", "
+                                           << int(b.col) << ") stands on kind " << int(at->second->kind) << " at ("
+                                           << int(at->second->row) << ", " << int(at->second->col) << ")";
+                    }
+            }
+    }
+    EXPECT_GT(buildings, 40 * 10);
 }

@@ -724,6 +724,33 @@ protected:
         }
         return under;
     }
+    // The map tiles the view shows a building on in the shown town: every
+    // object but the animated scenery, which a building may take the place
+    // of.
+    std::set<std::pair<int32_t, int32_t>> StandingTiles() {
+        constexpr int32_t kTypeAnimatedScenery = 20;
+        std::set<std::pair<int32_t, int32_t>> tiles;
+        for (int32_t row = 0; row < int32_t(View().GetMapHeight()); ++row)
+            for (int32_t col = 0; col < int32_t(View().GetMapWidth()); ++col) {
+                const uint32_t* cell = View().CellAt(kLayerObjects, col, row);
+                CStdObj* obj = cell ? View().GetObjects().Get(CellIndex(*cell)) : nullptr;
+                if (obj && obj->GetType() != kTypeAnimatedScenery) tiles.emplace(col, row);
+            }
+        return tiles;
+    }
+    // The map tiles of the grid's footprint of `kind` anchored at the cell.
+    std::vector<std::pair<int32_t, int32_t>> FootprintTiles(int row, int col, int kind, uint8_t orientation) {
+        const bool turned = kind >= 21 && kind <= 30 && orientation == CTownGrid::kOtherOrientation;
+        const FootprintSize fp = CTownGrid::FootprintOf(turned ? 1 : CTownGrid::FootprintClassOf(kind));
+        std::vector<std::pair<int32_t, int32_t>> tiles;
+        for (int line = 0; line < fp.lines; ++line)
+            for (int cell = 0; cell < fp.cells; ++cell) {
+                int r = row, c = col;
+                CTownGrid::StepLattice(r, c, cell, line);
+                tiles.push_back(TileOf(r, c));
+            }
+        return tiles;
+    }
     const CTownBuilding* BuildingAt(int row, int col) const {
         for (const CTownBuilding& b : Town().buildings)
             if (b.row == row && b.col == col && b.owner == local) return &b;
@@ -923,13 +950,31 @@ TEST_F(SideMenuBuildHomeTownTest, AnOrderedGrainFarmRisesAndGrowsItsFieldAHouseR
     EXPECT_GT(Changed(risen, burning), 200) << "flames over a darkened site";
 }
 
-// The town's grid leaves free some ground its church, hall and guild and
-// the map's own houses stand on, and offers it to the build menu; a farm or
-// house put there would wipe them off the view while the town keeps them.
-// The view refuses such a plot, and a plot of open ground still takes the
-// order.
+// A game saved before the town layouts kept the ground of the town's hall,
+// church and guild covered has that ground free in its grid, and offers it
+// to the build menu; a farm or house put there would wipe them off the view
+// while the town keeps them. The view refuses such a plot, and a plot of
+// open ground still takes the order.
 TEST_F(SideMenuBuildHomeTownTest, APlotOverAStandingBuildingTakesNoOrderAndTheBuildingStays) {
     Rich();
+    // The ground the church is drawn on (6 x 5 cells) as such a grid has
+    // it: free, with the sites that fit on it.
+    CTownGrid& g = State().world.GetTown(home)->grid;
+    const auto church = std::find_if(Town().buildings.begin(), Town().buildings.end(),
+                                     [](const CTownBuilding& b) { return b.kind == kKindCathedral && b.row != 0xFF; });
+    ASSERT_NE(church, Town().buildings.end());
+    for (int line = 0; line < 6; ++line)
+        for (int cell = 0; cell < 5; ++cell) {
+            int r = church->row, c = church->col;
+            CTownGrid::StepLattice(r, c, cell, line);
+            if ((line || cell) && (g.Cell(r, c) & 0x3F) == grid::kCovered)
+                g.SetCell(r, c, static_cast<uint8_t>((g.Cell(r, c) & grid::kOccupied) | grid::kFree));
+        }
+    for (int r = church->row - 8; r <= church->row + 8; ++r)
+        for (int c = church->col - 16; c <= church->col + 8; ++c)
+            for (int cls = 0; cls < 5; ++cls)
+                if (g.FitsFootprint(r, c, cls)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | (1 << cls)));
+    g.changed = 1;
     for (int32_t kind : {9, 27}) {
         SCOPED_TRACE(kind);
         const std::vector<std::pair<int, int>> plots = Plots(kind);
@@ -949,6 +994,60 @@ TEST_F(SideMenuBuildHomeTownTest, APlotOverAStandingBuildingTakesNoOrderAndTheBu
         for (const auto& [index, obj] : standing) EXPECT_EQ(View().GetObjects().Get(index), obj) << "object " << index << " stays";
         ASSERT_NO_FATAL_FAILURE(ClickPlotFor(open->first, open->second, 1));
         EXPECT_NE(BuildingAt(open->first, open->second), nullptr);
+    }
+}
+
+// Every planner, the town's, the computer merchants' and the player's menu,
+// asks the town's grid for a site, and a house or business put up there
+// lays its picture over whatever the view shows in its footprint. No town
+// of the standard map offers a site whose footprint reaches over a building
+// the view shows: its hall, church (at its largest, the last stage), guild
+// and the other public buildings, the houses of its map, its walls; and the
+// pictures of its own buildings stand whole where the town has them.
+TEST_F(SideMenuBuildHomeTownTest, NoTownOffersAHouseOrBusinessSiteOverABuildingTheViewShows) {
+    struct Case {
+        int kind;
+        uint8_t orientation;
+    };
+    constexpr uint8_t kTurned = CTownGrid::kOtherOrientation;
+    constexpr Case kCases[] = {{4, 0},  {9, 0},  {20, 0},       {21, 0}, {21, kTurned},
+                               {24, 0}, {27, 0}, {27, kTurned}, {30, 0}};
+    constexpr uint8_t kLastChurchStage = 3;
+    for (uint32_t t = 0; t < State().world.GetTownCount(); ++t) {
+        CTown& town = *State().world.GetTown(t);
+        town.project.stage = kLastChurchStage;
+        View().ShowTown(static_cast<uint16_t>(t), true, false, true, true);
+        ASSERT_EQ(View().GetTown(), int32_t(t));
+        // No picture of the town's own buildings took the place of another.
+        for (uint16_t i = town.publicHead, steps = 0; i < town.Capacity() && steps++ <= town.Capacity();
+             i = town.buildings[i].next) {
+            const CTownBuilding& b = town.buildings[i];
+            // The town's monument has a look in few towns.
+            if (b.kind == kKindStatue) continue;
+            const auto [col, row] = TileOf(b.row, b.col);
+            IsoTile anchor{};
+            const bool whole = View().GetAnchorTile(uint32_t(col), uint32_t(row), kLayerObjects, anchor);
+            EXPECT_TRUE(whole && anchor.col == col && anchor.row == row)
+                << "town " << t << ": kind " << int(b.kind) << " at (" << int(b.row) << ", " << int(b.col) << ")";
+        }
+        const std::set<std::pair<int32_t, int32_t>> standing = StandingTiles();
+        const CTownGrid& g = town.grid;
+        for (const Case& c : kCases) {
+            int offered = 0, over = 0;
+            std::pair<int, int> first{-1, -1};
+            for (int r = 0; r < g.rows; ++r)
+                for (int col = 0; col < g.cols; ++col) {
+                    if (!g.IsSiteOf(r, col, c.kind, c.orientation)) continue;
+                    ++offered;
+                    const auto tiles = FootprintTiles(r, col, c.kind, c.orientation);
+                    const auto stands = [&](const auto& tile) { return standing.contains(tile); };
+                    if (std::none_of(tiles.begin(), tiles.end(), stands)) continue;
+                    if (over++ == 0) first = {r, col};
+                }
+            EXPECT_EQ(over, 0) << "town " << t << ", kind " << c.kind << "/" << int(c.orientation) << ": " << over
+                               << " of " << offered << " sites, the first at (" << first.first << ", " << first.second
+                               << ")";
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 // crosses it, open ground for houses inside the inner ring with a few plots
 // for wells, and free ground with its site bits everywhere else.
 #include "DataGen.h"
+#include "IsoBuildings.h"
 #include "TownLayouts.h"
 
 #include "common/ByteStream.h"
@@ -114,6 +115,40 @@ void PlaceCathedralSite(CTownGrid& g, int cr, int cc, int ring, int east) {
         }
     if (best >= 0) g.SetCell(bestR, bestC, kCathedralSite);
     else PlaceSite(g, wantRow, wantCol, kCathedralSite);
+}
+
+// The town puts up its hall, church, guild, the mines by the shore and the
+// other buildings of the fixed sites without marking their ground (only
+// the site's own cell is not free), so the layout keeps each one's
+// footprint covered from the start: no house or business is sited over a
+// building that stands, or will stand, there. The church's last stages stand one cell further along
+// than its ground class reaches (4 x 5 cells as the view draws them).
+void CoverFixedSites(CTownGrid& g) {
+    // A mine's picture stands 3 x 3 cells; the town takes the university's
+    // ground for it.
+    constexpr uint8_t kMineSite = 15;
+    constexpr int kMineGroundKind = 43;
+    constexpr int kChurchLength = 5;
+    auto cover = [&](int r, int c) {
+        if (IsFree(g, r, c)) g.SetCell(r, c, grid::kCovered);
+    };
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols; ++c) {
+            const uint8_t code = g.Cell(r, c);
+            if (code == kCathedralSite) {
+                const FootprintSize fp = CTownGrid::FootprintOf(CTownGrid::FootprintClassOf(kCathedralKind));
+                for (int line = 0; line < fp.lines; ++line)
+                    for (int cell = 0; cell < std::max(fp.cells, kChurchLength); ++cell) {
+                        int fr = r, fc = c;
+                        CTownGrid::StepLattice(fr, fc, cell, line);
+                        cover(fr, fc);
+                    }
+                continue;
+            }
+            for (const auto& [site, kind] : kSiteKinds)
+                if (code == site) ForEachFootprintCell(r, c, kind, cover);
+            if (code == kMineSite) ForEachFootprintCell(r, c, kMineGroundKind, cover);
+        }
 }
 
 // The column where a road `step` rows below the market's row crosses the
@@ -240,6 +275,7 @@ CTownGrid MakeTown(uint32_t layout) {
         Paint(g, edge[c] - 1, c, 15);     // quay
         Paint(g, edge[c] - 1, c + 6, 28); // harbour gun
     }
+    CoverFixedSites(g);
     // The fishermen's house stands on the water by the shore below the
     // market, off the columns of the quays, the guns and the ships' berths.
     int fishCol = cc + 1;
@@ -282,11 +318,24 @@ CTownGrid MakeTown(uint32_t layout) {
     // no footprint whole. Only a few plots are kept, in threes, where the
     // town digs its wells: a plot with the pair to its right, the cell
     // beside it and the one diagonally across by the column's parity.
+    // The town map stands a house on each plot, on the plot's top cell (the
+    // first it meets), whose footprint reaches over two cells beside the
+    // plot: free ground there is covered, so that nothing is sited over the
+    // house.
     auto wellPlot = [&](int r, int c) {
         c &= ~1;  // an even column: the cell across lies a row up
         const GridPoint cells[3] = {Point(r, c), Point(r, c + 1), Point(r - 1, c + 1)};
+        std::vector<GridPoint> house;
+        for (int line = 0; line < datagen::kHouseFoot; ++line)
+            for (int cell = 0; cell < datagen::kHouseFoot; ++cell) {
+                int hr = r - 1, hc = c + 1;
+                CTownGrid::StepLattice(hr, hc, cell, line);
+                house.push_back(Point(hr, hc));
+            }
         for (const GridPoint& p : cells)
             if (!IsFree(g, p.row, p.col)) return;
+        for (const GridPoint& p : house)
+            if (IsFree(g, p.row, p.col)) g.SetCell(p.row, p.col, grid::kCovered);
         for (const GridPoint& p : cells) g.SetCell(p.row, p.col, grid::kHousePlot);
     };
     for (int side : {-1, 1}) {
