@@ -121,8 +121,9 @@ void PlaceCathedralSite(CTownGrid& g, int cr, int cc, int ring, int east) {
 // other buildings of the fixed sites without marking their ground (only
 // the site's own cell is not free), so the layout keeps each one's
 // footprint covered from the start: no house or business is sited over a
-// building that stands, or will stand, there. The church's last stages stand one cell further along
-// than its ground class reaches (4 x 5 cells as the view draws them).
+// building that stands, or will stand, there. The church's last stages
+// stand one cell further along than its ground class reaches (4 x 5 cells
+// as the view draws them).
 void CoverFixedSites(CTownGrid& g) {
     // A mine's picture stands 3 x 3 cells; the town takes the university's
     // ground for it.
