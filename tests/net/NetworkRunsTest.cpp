@@ -738,10 +738,21 @@ TEST(NetworkRuns, JunkConnectionsAndAPlayerTooManyLeaveTheGameAsItWas) {
         }
         SendAndClose(port, hugeFrame);
         ASSERT_TRUE(hostSaid("slot 1: no login arrived in time"));
-        SendAndClose(port, {});
-        ASSERT_TRUE(hostSaid("slot 1: the connection was lost before the login"));
-        SendAndClose(port, hugeFrame);
-        ASSERT_TRUE(hostSaid("slot 1: a message of 4294967280 bytes"));
+        // Junk still waiting in the listen queue may take the reopened
+        // seat first (and be turned away by what it sends): the seat's own
+        // junk is sent again until it has met the seat.
+        auto sendUntilHostSays = [&](const std::vector<uint8_t>& bytes, const char* what) {
+            const auto end = Clock::now() + std::chrono::seconds(30);
+            do {
+                SendAndClose(port, bytes);
+                if (PollUntil([&] { return host.Errors().find(what) != std::string::npos; },
+                              Clock::now() + std::chrono::seconds(1)))
+                    return true;
+            } while (Clock::now() < end);
+            return false;
+        };
+        ASSERT_TRUE(sendUntilHostSays({}, "slot 1: the connection was lost before the login"));
+        ASSERT_TRUE(sendUntilHostSays(hugeFrame, "slot 1: a message of 4294967280 bytes"));
         ::close(silent);
     };
     NetworkRun run(2, kDays, attacked);
