@@ -77,15 +77,21 @@ TEST_F(CathedralOnX, AGiftOfGoldComesOffTheCashOnTheTopBar) {
                                   << ", " << y;
     const Grab before = *m_grab;
     ASSERT_FALSE(ParchmentOverView(before)) << "a parchment stands over the town before the click";
-    Move(x, y);
-    Click(x, y);
     auto windowShown = [&before](const Grab& g) {
         return Changed(before, g, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom) > 60;
     };
-    std::optional<Grab> shown = Await(windowShown, 15);
+    // A house of the town may stand in front of the church's lower walls:
+    // the click goes higher up its walls until the church answers.
+    std::optional<Grab> shown;
+    for (const int up : {0, 20, 40, 60}) {
+        if (shown) break;
+        Move(x, y - up);
+        Click(x, y - up);
+        shown = Await(windowShown, 8);
+    }
     if (!shown)
         if (std::optional<Grab> seen = TakeGrab()) Keep(*seen, "cathedral_click.png");
-    ASSERT_TRUE(shown) << "no church window after a click at " << x << ", " << y << "; " << Log();
+    ASSERT_TRUE(shown) << "no church window after clicks up from " << x << ", " << y << "; " << Log();
     // The menu unrolled and stays so while its window is open.
     SleepMs(1500);
     std::optional<Grab> open = TakeGrab();
