@@ -12,6 +12,7 @@
 namespace velmora {
 
 CSeaBattle::CSeaBattle(CSeaBattleList& owner, uint8_t index) : list(owner), battleIndex(index) {
+    m_battle = this;
     questionCountdown[0] = kNeverAsked;
     messageBusy = &owner.parchmentBusy;
     serial = ++owner.battlesMade;

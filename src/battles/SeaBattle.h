@@ -101,7 +101,6 @@ public:
     // or repeats an actor, a ship beyond `shipCount`).
     virtual bool Load(ByteReader& r, uint32_t version, uint32_t shipCount);
     virtual bool IsHarbourAttack() const { return false; }
-    CSeaBattle* AsSeaBattle() override { return this; }
     // The starting rows: side 0 comes in from where its first ship met the
     // other, each side strongest first, the unarmed behind the fighting line.
     void PlaceShips(const CShipManager& ships);

@@ -49,7 +49,7 @@ public:
     // The scene as a sea battle (a town attack is one too); null for a scene
     // that is none. The battle rules ask it for every ship they look at,
     // where a cast through the type information would cost a search.
-    virtual CSeaBattle* AsSeaBattle() { return nullptr; }
+    CSeaBattle* AsSeaBattle() const { return m_battle; }
 
     // --- Actors ---
     // The first free slot, growing the slots by four when none is free;
@@ -124,6 +124,10 @@ public:
     uint16_t UsedBoxCount() const { return m_usedBoxes; }
     uint16_t BoxCapacity() const { return m_boxCapacity; }
     uint16_t EdgeCapacity() const { return m_edgeCapacity; }
+
+protected:
+    // Set by a sea battle to itself; the scene is never copied or moved.
+    CSeaBattle* m_battle = nullptr;
 
 private:
     // One axis: the two edges of box i are 2i (left or top) and 2i + 1
