@@ -212,10 +212,14 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, uint32_t wearBelow, Rout
     if (hull <= 0) return false;
     if (!path) return SailWithoutPath(*this, sea, shipIndex, ask);
 
-    const int16_t oldX = ChartX(), oldY = ChartY();
-    posX = static_cast<int32_t>(static_cast<uint32_t>(posX) + static_cast<uint32_t>(stepX));
-    posY = static_cast<int32_t>(static_cast<uint32_t>(posY) + static_cast<uint32_t>(stepY));
-    if (ChartX() != oldX || ChartY() != oldY) changeFlags |= kShipChangedPos;
+    // Whether the ship has crossed into another pixel follows no pattern the
+    // processor could learn over hundreds of ships: the mark is set without
+    // a branch.
+    const uint32_t oldX = static_cast<uint32_t>(posX), oldY = static_cast<uint32_t>(posY);
+    posX = static_cast<int32_t>(oldX + static_cast<uint32_t>(stepX));
+    posY = static_cast<int32_t>(oldY + static_cast<uint32_t>(stepY));
+    const uint32_t crossed = ((static_cast<uint32_t>(posX) ^ oldX) | (static_cast<uint32_t>(posY) ^ oldY)) >> 16;
+    changeFlags = static_cast<uint16_t>(changeFlags | (crossed != 0 ? kShipChangedPos : 0));
 
     const ShipPath::Ahead ahead = path.At(pathIndex);
     const int count = ahead.count;
