@@ -116,27 +116,25 @@ inline int LaySolidUnderWhite(uint32_t* d, const uint32_t* s, int n, uint32_t a)
     return i;
 }
 
-// The row's last register, at n - kWidth, as a row whose first i pixels
-// are done: the lanes done keep what they hold, the rest take `op`'s.
+// A row of n >= kWidth pixels, each d[i] = op(d[i], s[i]) alone: the
+// houses' runs are a few registers long, and their last few pixels go as
+// the row's last register, at n - kWidth. That register is worked out
+// first, from the pixels as they were, and stored last: where it overlaps
+// the registers before it, it lays the very pixels they laid. Read after
+// their stores instead, it waited on them, which cost as much as the rest
+// of a short run.
 template <typename Op>
-inline void FinishRowByLastRegister(uint32_t* d, const uint32_t* s, int n, int i, Op op) {
-    if (i == n) return;
-    // Eight all-ones lanes, then eight clear ones: read from the right
-    // place, the first kWidth - (n - i) lanes, done before, are all ones.
-    alignas(64) static constexpr int32_t kDone[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+inline void WholeRow(uint32_t* d, const uint32_t* s, int n, Op op) {
     const int at = n - kWidth;
-    const V done = Load(reinterpret_cast<const uint32_t*>(kDone + 8 - kWidth + (n - i)));
-    const V dv = Load(d + at);
-    Store(d + at, Or(And(done, dv), AndNot(done, op(dv, Load(s + at)))));
+    const V last = op(Load(d + at), Load(s + at));
+    for (int i = 0; i < at; i += kWidth) Store(d + i, op(Load(d + i), Load(s + i)));
+    Store(d + at, last);
 }
 
-// As LaySolidUnderWhite, the whole of a row of n >= kWidth pixels: the
-// houses' runs are a few registers long, and their last few pixels go as
-// the row's last register.
+// As LaySolidUnderWhite, the whole of a row of n >= kWidth pixels.
 inline void LaySolidUnderWhiteWhole(uint32_t* d, const uint32_t* s, int n, uint32_t a) {
     const V by = Splat16(int(a)), rest = Splat16(int(255 - a));
-    FinishRowByLastRegister(d, s, n, LaySolidUnderWhite(d, s, n, a),
-                            [&](V dv, V sv) { return SolidUnderWhite(dv, sv, by, rest); });
+    WholeRow(d, s, n, [&](V dv, V sv) { return SolidUnderWhite(dv, sv, by, rest); });
 }
 
 // Solid pixels multiplied onto a row of n >= kWidth (the houses' shadows):
@@ -144,10 +142,7 @@ inline void LaySolidUnderWhiteWhole(uint32_t* d, const uint32_t* s, int n, uint3
 // alpha kept (Mul8 by 255 is the value itself).
 inline void MultiplySolidWhole(uint32_t* d, const uint32_t* s, int n) {
     const V opaque = Splat(kOpaque);
-    auto product = [&](V dv, V sv) { return MulPixels(dv, Or(sv, opaque)); };
-    int i = 0;
-    for (; i + kWidth <= n; i += kWidth) Store(d + i, product(Load(d + i), Load(s + i)));
-    FinishRowByLastRegister(d, s, n, i, product);
+    WholeRow(d, s, n, [&](V dv, V sv) { return MulPixels(dv, Or(sv, opaque)); });
 }
 
 // Each pixel's alpha scaled (Mul8) by 32-bit lanes of values below 256.

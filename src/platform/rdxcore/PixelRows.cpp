@@ -266,10 +266,15 @@ int PrepareNormal(uint16_t* out, const uint32_t* s, int n) {
     return i;
 }
 
-// Lerp16 with the source's half of the sum worked out before.
+// Lerp16 with the source's half of the sum worked out before. The fog
+// goes over the whole render buffer, last written long before: the
+// destination ahead is asked for early, 8 KB on (about a screen row at
+// the largest size: nearer, the lines still came late), or the loop waits
+// on every line of it.
 void LayPrepared(uint32_t* d, const uint16_t* p, int n) {
     const V div = Splat16(257);
     for (int i = 0; i < n; i += kWidth, p += kPreparedPerRegister) {
+        _mm_prefetch(reinterpret_cast<const char*>(d + i + 2048), _MM_HINT_T0);
         const V dv = Load(d + i);
         const V lo = MulHi16(Add16(Mul16(Lo8(dv), Load16(p + 32)), Load16(p)), div);
         const V hi = MulHi16(Add16(Mul16(Hi8(dv), Load16(p + 48)), Load16(p + 16)), div);
