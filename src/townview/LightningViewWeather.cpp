@@ -322,12 +322,17 @@ void CLightningView::DrawFogTexture(const Rect& clip) {
 void CLightningView::DrawFogStrips(uint32_t colour) {
     if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
     rdx_SetConstantColor(colour);
-    m_FogStripPass = true;
     m_FogStripRects.clear();
-    m_DeferredCount = 0;
-    DrawRows(kLayerObjects, false);
-    DrawDeferred();
-    m_FogStripPass = false;
+    // The houses and figures in the order the objects' pass drew them this
+    // frame: a figure comes over the strips laid before it.
+    for (const DeferredDraw& d : m_FogStripDraws) {
+        DrawFiguresOverFogStrips(d.creature, d.creaturePart);
+        CStdObj* obj = d.object ? m_Objects.Get(d.object) : nullptr;
+        if (!obj) continue;
+        SetDrawCell(d);
+        obj->DrawFogStrip(d.x, d.y, d.part);
+        NoteFogStrip(*obj, d.x, d.y, d.part);
+    }
 }
 
 void CLightningView::NoteFogStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part) {

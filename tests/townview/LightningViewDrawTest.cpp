@@ -486,11 +486,13 @@ TEST_F(WalkersDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
     EXPECT_EQ(ViewHash(), first) << "every shadow is due again in the next frame";
 }
 
-// In fog the houses are drawn again over it through their fog masks; a
-// figure standing in front of a house stays in front of it, one behind
-// stays hidden, and the open ground lies under the fog.
+// In fog the houses are drawn again over it through their fog masks, the
+// roof reaching up from below the view too; a figure standing in front of a
+// house stays in front of it, one behind stays hidden, and the open ground
+// lies under the fog.
 TEST_F(WalkersDrawTest, InFogAFigureInFrontOfAHouseStaysInFront) {
     static_cast<Piece*>(view.GetObjects().Get(kHouse))->SetFogMask(Texture(34, 40, 0xFFFFFFFF, false));
+    static_cast<Piece*>(view.GetObjects().Get(kTallHouse))->SetFogMask(Texture(34, 80, 0xFFFFFFFF, false));
     state.world.AppendTown(0, 0, state.names);
     state.world.GetTown(0)->viewByte3 = 1;  // fog
     view.SetGameState(&state);
@@ -501,6 +503,7 @@ TEST_F(WalkersDrawTest, InFogAFigureInFrontOfAHouseStaysInFront) {
     EXPECT_EQ(test::PixelAt(68, 110), kFigure) << "in front of the wall";
     EXPECT_EQ(test::PixelAt(60, 110), kWall) << "the wall beside the figure, clear of the fog";
     EXPECT_EQ(test::PixelAt(68, 82), kWall) << "behind the wall";
+    EXPECT_EQ(test::PixelAt(4 * 34 - 17 + 10, kViewTop + kViewH - 3), kRoof) << "the roof from below the view";
     EXPECT_NE(test::PixelAt(17, kViewTop + 60), kGrass) << "the grass under the fog";
 }
 
