@@ -55,7 +55,14 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
     SetDrawCell(index);
     m_FogStripDraws.push_back({x, y, int32_t(index), CellIndex(cell), 0, part, 0});
-    obj->DrawStrip(x, y, part);
+    DrawObjectStrip(*obj, x, y, part);
+}
+
+void CLightningView::DrawObjectStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part) {
+    if (m_FogLaysStripsWhole)
+        obj.DrawStripBeforeWholeFog(x, y, part);
+    else
+        obj.DrawStrip(x, y, part);
 }
 
 void CLightningView::SetDrawCell(size_t index) {
@@ -209,7 +216,7 @@ void CLightningView::DrawDeferred() {
         // The fog strips lay the house again; the figures joined to it here,
         // standing below the view, they leave as drawn.
         m_FogStripDraws.push_back({d.x, d.y, d.cell, d.object, 0, d.part, 0});
-        obj->DrawStrip(d.x, d.y, d.part);
+        DrawObjectStrip(*obj, d.x, d.y, d.part);
     }
 }
 
@@ -486,12 +493,14 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     }
     DrawLateCreatures();
     DrawShipTargetArrows();
+    m_FogLaysStripsWhole = FogLaysStripsWhole();
     DrawObjects();
     DrawShipFlags();
     DrawTowerFlags(m_FlagColour);
     rdx_SetConstantColor(kBirdShadowColour);
     if (m_AmbientEnabled) DrawBirdShadows();
     DrawWeatherOverlay();
+    m_FogLaysStripsWhole = false;
     DrawFlagsUnderFog();
     rdx_SetConstantColor(kUntinted);
     if (m_AmbientEnabled && m_DrawDetails) DrawBirds();

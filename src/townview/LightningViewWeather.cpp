@@ -291,6 +291,16 @@ void CLightningView::DrawWeatherOverlay() {
     rdx_SetConstantColor(colour);
 }
 
+bool CLightningView::FogLaysStripsWhole() const {
+    // As DrawWeatherOverlay decides: the strips come, in plain white, and
+    // the pictures are blended normally.
+    if (!m_WeatherEffects || (!Alpha(m_Tint) && !Alpha(m_TintDrawn))) return false;
+    if (FogStripColourShown() != kWhite || !HasMap() || !IsUsableTileShape(m_Shape)) return false;
+    const int blend = rdx_SetBlendMode(kRdxBlendNormal);
+    rdx_SetBlendMode(blend);
+    return blend == kRdxBlendNormal || blend == kRdxBlendTexture;
+}
+
 void CLightningView::DrawFogTexture(const Rect& clip) {
     if (clip.IsEmpty()) return;
     RdxRect previous{};
