@@ -956,6 +956,9 @@ private:
     void DrawCellStrip(int layer, bool render, size_t index, int32_t x, int32_t y);
     // The objects' view of the cell at `index` of a layer they are drawn from.
     void SetDrawCell(size_t index);
+    void SetDrawCell(const DeferredDraw& d);
+    void DrawObjectStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part);
+    bool FogLaysStripsWhole() const;
     void LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell);
     void InsertDeferred(const DeferredDraw& record);
     void AddDeferredFigures();
@@ -1156,8 +1159,13 @@ private:
     // still there.
     std::array<CCreature*, kFogCloudCount> m_FogClouds{};
     std::array<uint16_t, kFogCloudCount> m_FogCloudSlots{};
-    bool m_FogStripPass = false;
     std::vector<Rect> m_FogStripRects;
+    // The objects' pass notes its houses and figures, in order, for the fog
+    // strips to lay again.
+    std::vector<DeferredDraw> m_FogStripDraws;
+    // This frame's fog strips lay the houses again in plain white: a house
+    // they cover whole need not be drawn under them.
+    bool m_FogLaysStripsWhole = false;
 
     // Detail and late drawing.
     uint8_t m_WallCrossFade = 0;

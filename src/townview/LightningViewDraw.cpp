@@ -37,10 +37,8 @@ constexpr int32_t kFar = 1 << 20;
 
 void CLightningView::DrawCellFigures(uint32_t creatureCell) {
     // The first figure of a tile's chain draws the whole chain.
-    if (m_FogStripPass) {
-        DrawFiguresOverFogStrips(CellIndex(creatureCell), CellPart(creatureCell));
-        return;
-    }
+    if (!CellIndex(creatureCell)) return;
+    m_FogStripDraws.push_back({0, 0, -1, 0, CellIndex(creatureCell), kPartCovered, CellPart(creatureCell)});
     if (CCreature* c = m_Creatures.GetAt(CellIndex(creatureCell))) c->Draw(CellPart(creatureCell));
 }
 
@@ -56,12 +54,15 @@ void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t
     }
     // An object reads the owner of the tile it is drawn on (the fog of rivals).
     SetDrawCell(index);
-    if (m_FogStripPass) {
-        obj->DrawFogStrip(x, y, part);
-        NoteFogStrip(*obj, x, y, part);
-    } else {
-        obj->DrawStrip(x, y, part);
-    }
+    m_FogStripDraws.push_back({x, y, int32_t(index), CellIndex(cell), 0, part, 0});
+    DrawObjectStrip(*obj, x, y, part);
+}
+
+void CLightningView::DrawObjectStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part) {
+    if (m_FogLaysStripsWhole)
+        obj.DrawStripBeforeWholeFog(x, y, part);
+    else
+        obj.DrawStrip(x, y, part);
 }
 
 void CLightningView::SetDrawCell(size_t index) {
@@ -157,6 +158,7 @@ void CLightningView::DrawGround() {
 }
 
 void CLightningView::DrawObjects() {
+    m_FogStripDraws.clear();
     if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
     m_DeferredCount = 0;
     DrawRows(kLayerObjects, false);
@@ -194,28 +196,27 @@ void CLightningView::AddDeferredFigures() {
     }
 }
 
+void CLightningView::SetDrawCell(const DeferredDraw& d) {
+    if (d.cell >= 0) {
+        SetDrawCell(size_t(d.cell));
+    } else {
+        g_ObjectView.drawCellOwner = 0xFF;
+        g_ObjectView.drawCellCol = g_ObjectView.drawCellRow = -1;
+    }
+}
+
 void CLightningView::DrawDeferred() {
     for (uint32_t i = 0; i < m_DeferredCount; ++i) {
         const DeferredDraw& d = m_Deferred[i];
-        if (m_FogStripPass)
-            DrawFiguresOverFogStrips(d.creature, d.creaturePart);
-        else if (CCreature* c = m_Creatures.GetAt(d.creature))
-            c->Draw(d.creaturePart);
+        if (CCreature* c = m_Creatures.GetAt(d.creature)) c->Draw(d.creaturePart);
         if (!d.object || d.part == kPartCovered) continue;
         CStdObj* obj = m_Objects.Get(d.object);
         if (!obj) continue;
-        if (d.cell >= 0) {
-            SetDrawCell(size_t(d.cell));
-        } else {
-            g_ObjectView.drawCellOwner = 0xFF;
-            g_ObjectView.drawCellCol = g_ObjectView.drawCellRow = -1;
-        }
-        if (m_FogStripPass) {
-            obj->DrawFogStrip(d.x, d.y, d.part);
-            NoteFogStrip(*obj, d.x, d.y, d.part);
-        } else {
-            obj->DrawStrip(d.x, d.y, d.part);
-        }
+        SetDrawCell(d);
+        // The fog strips lay the house again; the figures joined to it here,
+        // standing below the view, they leave as drawn.
+        m_FogStripDraws.push_back({d.x, d.y, d.cell, d.object, 0, d.part, 0});
+        DrawObjectStrip(*obj, d.x, d.y, d.part);
     }
 }
 
@@ -492,12 +493,14 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     }
     DrawLateCreatures();
     DrawShipTargetArrows();
+    m_FogLaysStripsWhole = FogLaysStripsWhole();
     DrawObjects();
     DrawShipFlags();
     DrawTowerFlags(m_FlagColour);
     rdx_SetConstantColor(kBirdShadowColour);
     if (m_AmbientEnabled) DrawBirdShadows();
     DrawWeatherOverlay();
+    m_FogLaysStripsWhole = false;
     DrawFlagsUnderFog();
     rdx_SetConstantColor(kUntinted);
     if (m_AmbientEnabled && m_DrawDetails) DrawBirds();

@@ -291,6 +291,16 @@ void CLightningView::DrawWeatherOverlay() {
     rdx_SetConstantColor(colour);
 }
 
+bool CLightningView::FogLaysStripsWhole() const {
+    // As DrawWeatherOverlay decides: the strips come, in plain white, and
+    // the pictures are blended normally.
+    if (!m_WeatherEffects || (!Alpha(m_Tint) && !Alpha(m_TintDrawn))) return false;
+    if (FogStripColourShown() != kWhite || !HasMap() || !IsUsableTileShape(m_Shape)) return false;
+    const int blend = rdx_SetBlendMode(kRdxBlendNormal);
+    rdx_SetBlendMode(blend);
+    return blend == kRdxBlendNormal || blend == kRdxBlendTexture;
+}
+
 void CLightningView::DrawFogTexture(const Rect& clip) {
     if (clip.IsEmpty()) return;
     RdxRect previous{};
@@ -322,12 +332,17 @@ void CLightningView::DrawFogTexture(const Rect& clip) {
 void CLightningView::DrawFogStrips(uint32_t colour) {
     if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
     rdx_SetConstantColor(colour);
-    m_FogStripPass = true;
     m_FogStripRects.clear();
-    m_DeferredCount = 0;
-    DrawRows(kLayerObjects, false);
-    DrawDeferred();
-    m_FogStripPass = false;
+    // The houses and figures in the order the objects' pass drew them this
+    // frame: a figure comes over the strips laid before it.
+    for (const DeferredDraw& d : m_FogStripDraws) {
+        DrawFiguresOverFogStrips(d.creature, d.creaturePart);
+        CStdObj* obj = d.object ? m_Objects.Get(d.object) : nullptr;
+        if (!obj) continue;
+        SetDrawCell(d);
+        obj->DrawFogStrip(d.x, d.y, d.part);
+        NoteFogStrip(*obj, d.x, d.y, d.part);
+    }
 }
 
 void CLightningView::NoteFogStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part) {

@@ -230,7 +230,11 @@ void CScrollRenderBuffer::ClearDirty() {
 
 void CScrollRenderBuffer::InvalidateAll() {
     if (!m_clipper) return;
+    // The whole buffer as one rectangle: the strips already noted lie inside
+    // it, and added to them it would be cut into the pieces around them,
+    // each clipped against by every strip of the ground drawn anew.
     const int previous = rdx_SetActiveClipper(m_clipper);
+    rdx_ResetClipper();
     rdx_AddClipRect_4i(0, 0, m_width, m_height);
     rdx_SetActiveClipper(previous);
     m_wrapX = m_wrapY = 0;

@@ -1,6 +1,7 @@
 #include "townview/StaticObjects.h"
 
 #include "townview/RenderBuffer.h"
+#include "townview/SpritePartTable.h"
 
 #include <string>
 
@@ -61,6 +62,15 @@ bool CWohnhaus::ReadChunk(ByteReader& cursor, CStdObjData& data) {
     if ((type == 3 || type == 4) && LoadFlameTable(type == 4, cursor, data.mainTexture)) return true;
     cursor.Seek(start);
     return false;
+}
+
+void CWohnhaus::DrawStripBeforeWholeFog(int x, int y, int s) {
+    // A house of the player's own, standing whole, is laid again through its
+    // mask as it is drawn here: where the mask is full over all of the
+    // strip, only the tracks, which may reach beyond it, are drawn now.
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || IsFogged() || m_Build.Status() != 0 || !d->FogMaskCoversStrip(s)) return DrawStrip(x, y, s);
+    DrawAnimationTracks(x, y, s, *d, Controllers());
 }
 
 void CWohnhaus::OnCommand(int value, int total, int x, int y, int flag) {

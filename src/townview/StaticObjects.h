@@ -27,6 +27,7 @@ public:
     bool Load(const char* fileName) override;
     bool ReadChunk(ByteReader& cursor, CStdObjData& data) override;
     void OnCommand(int value, int total, int x, int y, int flag) override;
+    void DrawStripBeforeWholeFog(int x, int y, int s) override;
 
     // The look of a house placed during a game: kind by type, variant v,
     // facing f (224 the mirrored house); a region style whose look was

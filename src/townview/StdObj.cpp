@@ -83,6 +83,56 @@ RdxRect CStdObjData::GetImageRect(int s, int x, int y) const {
     return {left, top, left + width, top + height};
 }
 
+bool CStdObjData::FogMaskCoversStrip(int s) const {
+    if (!fogTexture || !mainTexture || s < 0 || s >= int(strips.size())) return false;
+    // The key colour decides which pixels show: snow changes the palettes.
+    if (m_FogCoverMain != mainTexture || m_FogCoverMask != fogTexture ||
+        m_FogCoverPalettes != CTextureCache::PaletteGeneration())
+        WorkOutFogCover();
+    return size_t(s) < m_FogCover.size() && m_FogCover[size_t(s)];
+}
+
+void CStdObjData::WorkOutFogCover() const {
+    m_FogCoverMain = mainTexture;
+    m_FogCoverMask = fogTexture;
+    m_FogCoverPalettes = CTextureCache::PaletteGeneration();
+    m_FogCover.assign(strips.size(), 0);
+    // Only what the graphics layer copies straight through a full mask: an
+    // 8-bit picture without alpha, blended normally, small enough for its
+    // runs to be worked out, and an 8-bit mask.
+    constexpr int kMostRunPixels = 1 << 20;
+    RdxTextureInfo info{}, maskInfo{};
+    if (!rdx_GetTextureInfo(mainTexture, &info) || !rdx_GetTextureInfo(fogTexture, &maskInfo)) return;
+    const unsigned blend = (info.flags & kRdxBlendBits) >> kRdxBlendShift;
+    if (info.bitsPerPixel != 8 || maskInfo.bitsPerPixel != 8 || (info.flags & kRdxFlagAlpha) ||
+        (blend != kRdxBlendTexture && blend != kRdxBlendNormal) || int64_t(info.width) * info.height > kMostRunPixels)
+        return;
+    const bool keyed = info.flags & kRdxFlagColorKey;
+    const uint32_t key = rdx_GetColorKey(mainTexture) & 0xFFFFFF;
+    RdxLockInfo main{}, mask{};
+    const auto* pixels = static_cast<const uint8_t*>(rdx_LockTexture(mainTexture, &main, kRdxLockRead));
+    const auto* values = static_cast<const uint8_t*>(rdx_LockTexture(fogTexture, &mask, kRdxLockRead));
+    if (pixels && values && main.palette && main.bitsPerPixel == 8 && mask.bitsPerPixel == 8)
+        for (size_t i = 0; i < strips.size(); ++i) {
+            const SpriteFrame& r = strips[i];
+            if (r.x + r.width > std::min(main.width, mask.width) || r.y + r.height > std::min(main.height, mask.height))
+                continue;
+            bool covered = true;
+            for (int y = r.y; covered && y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const uint8_t at = pixels[size_t(y) * size_t(main.pitch) + size_t(x)];
+                    const bool shows = !keyed || (main.palette[at] & 0xFFFFFF) != key;
+                    if (shows && values[size_t(y) * size_t(mask.pitch) + size_t(x)] != 0xFF) {
+                        covered = false;
+                        break;
+                    }
+                }
+            m_FogCover[i] = covered;
+        }
+    if (values) rdx_UnlockTexture(fogTexture);
+    if (pixels) rdx_UnlockTexture(mainTexture);
+}
+
 void CStdObj::DrawStrip(int x, int y, int s) {
     const CStdObjData* d = GetSpriteSet();
     if (!d || s < 0 || s >= int(d->strips.size())) return;
@@ -233,6 +283,8 @@ void CStdObjData::Clear() {
     index = sourceX = sourceY = width = height = 0;
     footprintLeft = footprintRight = snow = type = 0;
     tracks.clear();
+    m_FogCover.clear();
+    m_FogCoverMain = m_FogCoverMask = 0;
     winter.reset();
     shadow.reset();
     site.reset();

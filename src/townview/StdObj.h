@@ -74,6 +74,16 @@ struct CStdObjData {
     RdxRect GetImageRect(int s, int x, int y) const;
     // The strip's left edge on screen when its cell's point is (x, y).
     int StripLeft(int s, int x) const;
+    // Whether the fog mask is full over every pixel strip s shows, so that
+    // the strip laid through it untinted is copied whole, whatever lies
+    // under it. Worked out once for the main and fog textures in use.
+    bool FogMaskCoversStrip(int s) const;
+
+private:
+    void WorkOutFogCover() const;
+    mutable std::vector<uint8_t> m_FogCover;
+    mutable int m_FogCoverMain = 0, m_FogCoverMask = 0;
+    mutable uint32_t m_FogCoverPalettes = 0;
 };
 
 // What an object supplies to the loader of its file.
@@ -108,6 +118,10 @@ public:
     virtual void DrawStrip(int x, int y, int strip);
     virtual void ReleaseData();
     virtual void DrawFogStrip(int x, int y, int strip);
+    // The strip in the objects' pass of a frame whose fog strips lay the
+    // houses again untinted over the fog; drawn as ever unless an object
+    // knows its fog strip covers it.
+    virtual void DrawStripBeforeWholeFog(int x, int y, int strip) { DrawStrip(x, y, strip); }
     // Only ground pieces bake themselves into the view's render buffer.
     virtual void RenderStrip(CRenderBuffer& target, int x, int y, int strip);
     virtual void DrawTinted(int x, int y, uint32_t colour);

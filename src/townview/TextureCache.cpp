@@ -10,6 +10,7 @@
 namespace velmora {
 
 std::vector<CTextureCache::Entry> CTextureCache::s_entries;
+uint32_t CTextureCache::s_paletteGeneration = 0;
 
 std::unique_ptr<std::array<uint32_t, 256>> CTextureCache::CopyPalette(int texture) {
     std::unique_ptr<std::array<uint32_t, 256>> copy;
@@ -94,6 +95,7 @@ uint32_t CTextureCache::SnowColour(int paletteIndex, uint32_t saved, int amount)
 }
 
 void CTextureCache::SetSnowLevel(int amount) {
+    ++s_paletteGeneration;
     for (const Entry& e : s_entries) {
         if (!e.flags || !e.palette) continue;
         std::array<uint32_t, 256> work = *e.palette;

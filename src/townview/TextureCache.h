@@ -32,6 +32,9 @@ public:
     static bool GetName(int texture, std::string& name);
     static const char* GetName(int texture);
     static void SetSnowLevel(int amount);
+    // Counts the palette changes of SetSnowLevel: what was worked out from
+    // the pictures' colours holds while it stays the same.
+    static uint32_t PaletteGeneration() { return s_paletteGeneration; }
     static void Clear();
 
     static int Count() { return static_cast<int>(s_entries.size()); }
@@ -52,6 +55,7 @@ private:
     static std::unique_ptr<std::array<uint32_t, 256>> CopyPalette(int texture);
 
     static std::vector<Entry> s_entries;
+    static uint32_t s_paletteGeneration;
 };
 
 } // namespace velmora

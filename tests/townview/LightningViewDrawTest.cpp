@@ -28,6 +28,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct Piece : CStdObjGeneric {
         m_Data.strips = {SpriteFrame{0, 0, uint16_t(w), uint16_t(h)}};
     }
     void SetFogMask(int mask) { m_Data.fogTexture = mask; }
+    const CStdObjData& Data() const { return m_Data; }
     // Only the ground bakes into the render buffer; buildings are drawn each frame.
     void RenderStrip(CRenderBuffer& target, int x, int y, int strip) override {
         if (m_Data.type == 40 || m_Data.type == 14) CStdObjGeneric::RenderStrip(target, x, y, strip);
@@ -486,11 +488,13 @@ TEST_F(WalkersDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
     EXPECT_EQ(ViewHash(), first) << "every shadow is due again in the next frame";
 }
 
-// In fog the houses are drawn again over it through their fog masks; a
-// figure standing in front of a house stays in front of it, one behind
-// stays hidden, and the open ground lies under the fog.
+// In fog the houses are drawn again over it through their fog masks, the
+// roof reaching up from below the view too; a figure standing in front of a
+// house stays in front of it, one behind stays hidden, and the open ground
+// lies under the fog.
 TEST_F(WalkersDrawTest, InFogAFigureInFrontOfAHouseStaysInFront) {
     static_cast<Piece*>(view.GetObjects().Get(kHouse))->SetFogMask(Texture(34, 40, 0xFFFFFFFF, false));
+    static_cast<Piece*>(view.GetObjects().Get(kTallHouse))->SetFogMask(Texture(34, 80, 0xFFFFFFFF, false));
     state.world.AppendTown(0, 0, state.names);
     state.world.GetTown(0)->viewByte3 = 1;  // fog
     view.SetGameState(&state);
@@ -501,7 +505,84 @@ TEST_F(WalkersDrawTest, InFogAFigureInFrontOfAHouseStaysInFront) {
     EXPECT_EQ(test::PixelAt(68, 110), kFigure) << "in front of the wall";
     EXPECT_EQ(test::PixelAt(60, 110), kWall) << "the wall beside the figure, clear of the fog";
     EXPECT_EQ(test::PixelAt(68, 82), kWall) << "behind the wall";
+    EXPECT_EQ(test::PixelAt(4 * 34 - 17 + 10, kViewTop + kViewH - 3), kRoof) << "the roof from below the view";
     EXPECT_NE(test::PixelAt(17, kViewTop + 60), kGrass) << "the grass under the fog";
+}
+
+// An 8-bit picture, as the town's houses and their fog masks are.
+int MakeIndexed(int w, int h, const std::function<uint8_t(int, int)>& value) {
+    const int tex = rdx_CreateMemoryTexture(w, h, kRdxFormatIndexed8);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) base[size_t(y) * size_t(lock.pitch) + size_t(x)] = value(x, y);
+    rdx_UnlockTexture(tex);
+    return tex;
+}
+
+// A house of the town in fog is laid again through its mask over what the
+// objects' pass drew, and where the mask is full over all it shows it is
+// not drawn under the fog at all: whatever the mask, the fogged frame is the
+// one a plain piece of the same pictures gives.
+TEST_F(WalkersDrawTest, InFogATownHouseLooksAsAPlainPieceOfItsPictures) {
+    state.world.AppendTown(0, 0, state.names);
+    state.world.GetTown(0)->viewByte3 = 1;  // fog
+    view.SetGameState(&state);
+    view.SetWeatherOption(2);
+    view.SetViewParams(CLightningView::kDetailRows[1]);
+    ASSERT_EQ(view.GetFogStripColour(), 0xFFFFFFFFu);
+    constexpr int kKeyed = 4;
+    std::array<uint32_t, 256> palette{};
+    palette[1] = kWall;
+    const int wall = MakeIndexed(34, 40, [](int x, int) { return uint8_t(x < kKeyed ? 2 : 1); });
+    textures.push_back(wall);
+    palette[2] = 0xFF000000 | rdx_GetColorKey(wall);
+    RdxLockInfo lock{};
+    rdx_LockTexture(wall, &lock, kRdxLockWrite);
+    std::memcpy(lock.palette, palette.data(), sizeof palette);
+    rdx_UnlockTexture(wall);
+    rdx_ChangeTextureFlags(wall, kRdxFlagColorKey);
+    struct Case {
+        const char* what;
+        Rect hole;  // mask 128 inside
+        bool covers;
+    };
+    const Case cases[] = {
+        {"full", {}, true},
+        {"open over the key colour only", {0, 0, kKeyed, 40}, true},
+        {"open over part of the wall", {10, 8, 20, 14}, false},
+    };
+    for (const Case& c : cases) {
+        const int mask = MakeIndexed(34, 40, [&](int x, int y) {
+            return uint8_t(x >= c.hole.left && x < c.hole.right && y >= c.hole.top && y < c.hole.bottom ? 128 : 255);
+        });
+        textures.push_back(mask);
+        auto* piece = new Piece(kHouse, 3, wall, 34, 40);
+        piece->SetFogMask(mask);
+        view.GetObjects().Remove(kHouse, true);
+        ASSERT_TRUE(view.GetObjects().Put(piece, kHouse));
+        Clear();
+        DrawFrame();
+        const uint32_t plain = ViewHash();
+        CStdObjData& look = CWohnhaus::Look(0);
+        look.Clear();
+        look.mainTexture = wall;
+        look.fogTexture = mask;
+        look.strips = piece->Data().strips;
+        look.footprintLeft = look.footprintRight = 1;
+        look.width = 34;
+        look.height = 40;
+        look.type = 3;
+        look.index = kHouse;
+        EXPECT_EQ(look.FogMaskCoversStrip(0), c.covers) << c.what;
+        view.GetObjects().Remove(kHouse, true);
+        ASSERT_TRUE(view.GetObjects().Put(new CWohnhaus, kHouse));
+        Clear();
+        DrawFrame();
+        EXPECT_EQ(ViewHash(), plain) << c.what;
+        EXPECT_EQ(test::PixelAt(60, 110), kWall) << c.what;
+    }
+    CWohnhaus::ClearLooks();
 }
 
 // The view reaches the harbour ships through their chain: each pass calls
