@@ -84,8 +84,19 @@ struct Context {
     float zoom[3] = {600.0f, 600.0f, 1.0f};
     float depthRange[2] = {1.0f, 1000.0f};
 
-    // Scratch list of the clip rectangles of the current draw.
+    // The clip rectangles of the current draw, kept for the draws after it
+    // while the destination and the clip state stay as they were: a frame's
+    // thousands of draws into one buffer share one list. Every change to a
+    // clipper's region bumps `clipperChanges`.
     std::vector<RdxRect> clips;
+    struct ClipsKey {
+        const Surface* dst = nullptr;
+        int width = 0, height = 0, clipMode = 0, activeClipper = 0;
+        RdxRect clipRect{0, 0, 0, 0};
+        uint64_t clipperChanges = 0;
+    } clipsKey;
+    bool clipsKept = false;
+    uint64_t clipperChanges = 0;
 };
 
 Context& Ctx();

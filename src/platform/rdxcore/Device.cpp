@@ -170,6 +170,7 @@ void ReleaseEverything() {
     FreeAllFonts();
     c.textures.Clear();
     c.clippers.Clear();
+    ++c.clipperChanges;
     c.backBuffer = Surface{};
     c.screen = Surface{};
     c.renderDest = kRdxBackBuffer;

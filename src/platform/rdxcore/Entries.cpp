@@ -32,6 +32,15 @@ Surface* SurfaceOf(int handle) {
 
 const std::vector<RdxRect>& ClipsFor(const Surface& dst) {
     Context& c = Ctx();
+    const Context::ClipsKey key{&dst, dst.width, dst.height, c.clipMode, c.activeClipper, c.clipRect,
+                                c.clipperChanges};
+    const Context::ClipsKey& k = c.clipsKey;
+    if (c.clipsKept && k.dst == key.dst && k.width == key.width && k.height == key.height &&
+        k.clipMode == key.clipMode && k.activeClipper == key.activeClipper && SameRect(k.clipRect, key.clipRect) &&
+        k.clipperChanges == key.clipperChanges)
+        return c.clips;
+    c.clipsKey = key;
+    c.clipsKept = true;
     c.clips.clear();
     RdxRect bounds{0, 0, dst.width, dst.height};
     if (c.clipMode & kRdxClipRect) bounds = Intersect(bounds, c.clipRect);
@@ -372,7 +381,10 @@ int rdx_DrawLine(float x1, float y1, float x2, float y2) {
     return 1;
 }
 
-int rdx_GetRectClipper() { return Ctx().clippers.Add(std::make_unique<Clipper>()); }
+int rdx_GetRectClipper() {
+    ++Ctx().clipperChanges;
+    return Ctx().clippers.Add(std::make_unique<Clipper>());
+}
 int rdx_CreateClipper() { return rdx_GetRectClipper(); }
 
 int rdx_CopyClipper(int dest, int source) {
@@ -380,11 +392,13 @@ int rdx_CopyClipper(int dest, int source) {
     Clipper* s = Ctx().clippers.Get(source);
     if (!d || !s) return 0;
     d->region = s->region;
+    ++Ctx().clipperChanges;
     return 1;
 }
 
 int rdx_FreeClipper(int clipper) {
     if (!Ctx().clippers.Remove(clipper)) return 0;
+    ++Ctx().clipperChanges;
     if (Ctx().activeClipper == clipper) Ctx().activeClipper = 0;
     return 1;
 }
@@ -401,6 +415,7 @@ int rdx_ResetClipper() {
     Clipper* c = Ctx().clippers.Get(Ctx().activeClipper);
     if (!c) return 0;
     c->region.Clear();
+    ++Ctx().clipperChanges;
     return 1;
 }
 
@@ -435,6 +450,7 @@ int rdx_AddClipRect_4i(int left, int top, int right, int bottom) {
     Clipper* c = Ctx().clippers.Get(Ctx().activeClipper);
     if (!c) return 0;
     c->region.Add({left, top, right, bottom});
+    ++Ctx().clipperChanges;
     return 1;
 }
 
@@ -446,6 +462,7 @@ int rdx_SubClipRect_4i(int left, int top, int right, int bottom) {
     Clipper* c = Ctx().clippers.Get(Ctx().activeClipper);
     if (!c) return 0;
     c->region.Subtract({left, top, right, bottom});
+    ++Ctx().clipperChanges;
     return 1;
 }
 

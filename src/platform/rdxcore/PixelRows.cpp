@@ -288,13 +288,13 @@ void LayPrepared(uint32_t* d, const uint16_t* p, int n) {
 
 #if defined(VELMORA_RDX_AVX2)
 namespace {
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
+// Asked once as the library loads: every row asks again, tens of thousands
+// a frame, and a guarded local would check its guard each time.
+const bool g_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+inline bool HasAvx2() { return g_hasAvx2; }
 } // namespace
 #endif
 

@@ -282,9 +282,18 @@ const std::vector<IndexedRuns::Stretch>* PieceStretches(const IndexedRuns& runs,
                                                         int h) {
     if ((sx | sy | w | h) < 0 || sx > 0xFFFF || sy > 0xFFFF || w > 0xFFFF || h > 0xFFFF) return nullptr;
     const uint64_t place = uint64_t(sx) | uint64_t(sy) << 16 | uint64_t(w) << 32 | uint64_t(h) << 48;
+    IndexedRuns::Recent& recent =
+        runs.recent[size_t((place * 0x9E3779B97F4A7C15ull) >> (64 - IndexedRuns::kRecentBits))];
+    if (recent.stretches && recent.place == place) return recent.stretches;
     auto found = runs.pieces.find(place);
-    if (found != runs.pieces.end()) return &found->second;
-    if (runs.pieces.size() >= kMaxPieces) runs.pieces.clear();
+    if (found != runs.pieces.end()) {
+        recent = {place, &found->second};
+        return &found->second;
+    }
+    if (runs.pieces.size() >= kMaxPieces) {
+        runs.pieces.clear();
+        runs.recent.fill({});
+    }
     std::vector<IndexedRuns::Stretch>& out = runs.pieces[place];
     for (int y = 0; y < h; ++y) {
         const uint32_t rowAt = uint32_t((sy + y) * width + sx);
@@ -292,6 +301,7 @@ const std::vector<IndexedRuns::Stretch>* PieceStretches(const IndexedRuns& runs,
             out.push_back({rowAt + uint32_t(at), uint16_t(y), uint16_t(at), uint32_t(count)});
         });
     }
+    recent = {place, &out};
     return &out;
 }
 

@@ -36,6 +36,14 @@ struct IndexedRuns {
         uint32_t count;
     };
     mutable std::unordered_map<uint64_t, std::vector<Stretch>> pieces;
+    // The pieces found last, by their place's hash: a picture's few pieces
+    // drawn a thousand times a frame skip the map's hashing and probing.
+    static constexpr int kRecentBits = 6;
+    struct Recent {
+        uint64_t place = 0;
+        const std::vector<Stretch>* stretches = nullptr;
+    };
+    mutable std::array<Recent, size_t(1) << kRecentBits> recent{};
 };
 
 // A 32-bit picture's pixels through one draw's key, alpha and tint rules,
