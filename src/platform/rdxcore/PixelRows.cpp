@@ -281,6 +281,27 @@ void LayPrepared(uint32_t* d, const uint16_t* p, int n) {
         Store(d + i, Pack16(lo, hi));
     }
 }
+
+// A piece's stretches, eight pixels a store; a stretch's last store
+// overlaps the one before instead of stepping down to narrower ones.
+void CopyStretches(uint32_t* d, size_t pitch, const uint32_t* colours, const IndexedRuns::Stretch* t,
+                   const IndexedRuns::Stretch* last) {
+    for (; t != last; ++t) {
+        uint32_t* to = d + size_t(t->row) * pitch + t->x;
+        const uint32_t* from = colours + t->at;
+        const int n = int(t->count);
+        if (n >= kWidth) {
+            for (int i = 0; i + kWidth < n; i += kWidth) Store(to + i, Load(from + i));
+            Store(to + n - kWidth, Load(from + n - kWidth));
+        } else if (n >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4)));
+        } else {
+            for (int i = 0; i < n; ++i) to[i] = from[i];
+        }
+    }
+}
 } // namespace
 } // namespace avx2
 #pragma GCC pop_options
@@ -297,6 +318,18 @@ const bool g_hasAvx2 = [] {
 inline bool HasAvx2() { return g_hasAvx2; }
 } // namespace
 #endif
+
+bool CopyStretchesWide(uint32_t* d, size_t pitch, const uint32_t* colours, const IndexedRuns::Stretch* first,
+                       const IndexedRuns::Stretch* last) {
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) {
+        avx2::CopyStretches(d, pitch, colours, first, last);
+        return true;
+    }
+#endif
+    (void)d, (void)pitch, (void)colours, (void)first, (void)last;
+    return false;
+}
 
 void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;

@@ -458,6 +458,9 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (stretches && SameRect(r, target)) {
                 uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
                 const uint32_t* colours = runs->colours.data();
+                if (CopyStretchesWide(d, size_t(dst.width), colours, stretches->data(),
+                                      stretches->data() + stretches->size()))
+                    continue;
                 for (const IndexedRuns::Stretch& t : *stretches)
                     CopyPixels(d + size_t(t.row) * size_t(dst.width) + t.x, colours + t.at, int(t.count));
                 continue;

@@ -126,6 +126,11 @@ struct PixelOp {
 // (kept while the picture and the key stay the same). Pictures that are
 // locked, or too large to keep twice, are drawn without.
 void PrepareRuns(Surface& src, const PixelOp& op);
+// The stretches first..last of a piece copied from `colours` to d (the
+// piece's top left, rows `pitch` pixels apart), where the processor has
+// registers wider than every x86-64's; false (nothing copied) otherwise.
+bool CopyStretchesWide(uint32_t* d, size_t pitch, const uint32_t* colours, const IndexedRuns::Stretch* first,
+                       const IndexedRuns::Stretch* last);
 
 // Rectangle copy with key, alpha, tint and blend, limited to each clip
 // rectangle in turn. `mask` (optional) scales the alpha by its value at the
