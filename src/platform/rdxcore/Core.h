@@ -3,6 +3,7 @@
 
 #include "platform/rdxcore/Raster.h"
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,7 @@ struct Context {
     int blendMode = kRdxBlendTexture;
     uint32_t colorKey = 0;
     int clipMode = kRdxClipRect;
-    RdxRect clipRect{0, 0, 0, 0};
+    RdxRect clipRect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};  // nothing clipped until one is set
     int activeClipper = 0;
     RdxFileSource* archive = nullptr;
     float zoom[3] = {600.0f, 600.0f, 1.0f};
@@ -99,10 +100,18 @@ struct Context {
     uint64_t clipperChanges = 0;
 };
 
-Context& Ctx();
+// The one context, set up before anything runs: every draw asks for it
+// several times, and a guarded local would check its guard each time.
+extern Context g_context;
+inline Context& Ctx() { return g_context; }
 
 // The surface a target or source handle names, or null.
-Surface* SurfaceOf(int handle);
+inline Surface* SurfaceOf(int handle) {
+    Context& c = Ctx();
+    if (handle == kRdxBackBuffer || handle == kRdxBackBufferTexture) return &c.backBuffer;
+    if (handle == kRdxScreen) return &c.screen;
+    return c.textures.Get(handle);
+}
 // Computes the clip rectangles for drawing into `dst` into Ctx().clips.
 const std::vector<RdxRect>& ClipsFor(const Surface& dst);
 // Notes that the screen surface changed inside the rectangle.

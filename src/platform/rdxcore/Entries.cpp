@@ -3,7 +3,6 @@
 #include "platform/rdxcore/Core.h"
 #include "platform/rdxcore/Exports.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -11,24 +10,9 @@ namespace velmora::rdx {
 
 namespace {
 constexpr int kMaxTextureSide = 16384;
-constexpr RdxRect kUnbounded{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
 } // namespace
 
-Context& Ctx() {
-    static Context ctx = [] {
-        Context c;
-        c.clipRect = kUnbounded;
-        return c;
-    }();
-    return ctx;
-}
-
-Surface* SurfaceOf(int handle) {
-    Context& c = Ctx();
-    if (handle == kRdxBackBuffer || handle == kRdxBackBufferTexture) return &c.backBuffer;
-    if (handle == kRdxScreen) return &c.screen;
-    return c.textures.Get(handle);
-}
+constinit Context g_context;
 
 const std::vector<RdxRect>& ClipsFor(const Surface& dst) {
     Context& c = Ctx();
