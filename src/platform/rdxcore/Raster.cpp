@@ -472,6 +472,26 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
         }
         return;
     }
+    if (runs) {
+        // The houses' shadows, multiplied: a piece drawn whole goes by its
+        // stretches as the houses do, not row by row through the runs.
+        const auto* stretches = op.keyed ? PieceStretches(*runs, src.width, sx, sy, w, h) : nullptr;
+        for (const RdxRect& c : clips) {
+            const RdxRect r = Intersect(target, c);
+            if (IsEmpty(r)) continue;
+            uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
+            if (stretches && SameRect(r, target)) {
+                const uint32_t* colours = runs->colours.data();
+                for (const IndexedRuns::Stretch& t : *stretches)
+                    MultiplySolidRow(d + size_t(t.row) * size_t(dst.width) + t.x, colours + t.at, int(t.count));
+                continue;
+            }
+            const int n = r.right - r.left, srcX = sx + r.left - dx;
+            for (int y = r.top; y < r.bottom; ++y, d += dst.width)
+                MultiplyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
+        }
+        return;
+    }
     // The other draws of an 8-bit picture (tinted, masked: the fog over the
     // town's houses) take the key and alpha rules, and without a mask the
     // tint too, from a palette worked out once; their rows then skip the
@@ -541,14 +561,6 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
-                if (runs && multiplied) {
-                    MultiplyRunsRow(d, *runs, src.width, srcX, srcY, n, op.keyed);
-                    continue;
-                }
-                if (runs) {
-                    CopyRunsRow(d, *runs, src.width, srcX, srcY, n, op.keyed);
-                    continue;
-                }
                 if (opaqueIndexed) {
                     // The town's pictures: palette colours copied, the key left out.
                     if (op.keyed)
