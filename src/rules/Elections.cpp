@@ -186,7 +186,8 @@ void CountAldermanElection(CGameState& state, CEvent& ev) {
         ev.SetU8At(kTallies + i, tallies[i]);
         ev.SetU8At(kPools + i, 0);
     }
-    for (uint32_t t = 0; t < world.GetTownCount(); ++t) world.GetTown(t)->councilMarks.fill(0xFF);
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t)
+        if (CTown* town = world.GetTown(t)) town->councilMarks.fill(0xFF);
 
     size_t winner = 0;
     for (size_t i = 1; i < 4; ++i)
