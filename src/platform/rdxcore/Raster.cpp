@@ -447,48 +447,36 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const RowRules rules = RowRulesFor(op);
     const bool multiplied = !mask && src.bitsPerPixel == 8 && RunsServe(op) && op.blend == kRdxBlendMultiply;
     const IndexedRuns* runs = (opaqueIndexed || multiplied) && RunsFit(src, op) ? src.runs.get() : nullptr;
-    if (runs && !multiplied) {
-        // The town's ground and houses, thousands of small draws a frame:
-        // their rows are copied run by run with nothing else to decide,
-        // and a piece drawn whole by the stretches worked out for it.
-        const auto* stretches = op.keyed ? PieceStretches(*runs, src.width, sx, sy, w, h) : nullptr;
-        for (const RdxRect& c : clips) {
-            const RdxRect r = Intersect(target, c);
-            if (IsEmpty(r)) continue;
-            if (stretches && SameRect(r, target)) {
-                uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
-                const uint32_t* colours = runs->colours.data();
-                if (CopyStretchesWide(d, size_t(dst.width), colours, stretches->data(),
-                                      stretches->data() + stretches->size()))
-                    continue;
-                for (const IndexedRuns::Stretch& t : *stretches)
-                    CopyPixels(d + size_t(t.row) * size_t(dst.width) + t.x, colours + t.at, int(t.count));
-                continue;
-            }
-            const int n = r.right - r.left, srcX = sx + r.left - dx;
-            uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
-            for (int y = r.top; y < r.bottom; ++y, d += dst.width)
-                CopyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
-        }
-        return;
-    }
     if (runs) {
-        // The houses' shadows, multiplied: a piece drawn whole goes by its
-        // stretches as the houses do, not row by row through the runs.
+        // The town's ground and houses, thousands of small draws a frame, and
+        // the houses' shadows multiplied onto them: their rows go run by run
+        // with nothing else to decide, and a piece drawn whole by the
+        // stretches worked out for it.
         const auto* stretches = op.keyed ? PieceStretches(*runs, src.width, sx, sy, w, h) : nullptr;
+        const size_t pitch = size_t(dst.width);
         for (const RdxRect& c : clips) {
             const RdxRect r = Intersect(target, c);
             if (IsEmpty(r)) continue;
-            uint32_t* d = &dst.argb[size_t(r.top) * size_t(dst.width) + size_t(r.left)];
+            uint32_t* d = &dst.argb[size_t(r.top) * pitch + size_t(r.left)];
             if (stretches && SameRect(r, target)) {
                 const uint32_t* colours = runs->colours.data();
-                for (const IndexedRuns::Stretch& t : *stretches)
-                    MultiplySolidRow(d + size_t(t.row) * size_t(dst.width) + t.x, colours + t.at, int(t.count));
+                if (multiplied) {
+                    for (const IndexedRuns::Stretch& t : *stretches)
+                        MultiplySolidRow(d + size_t(t.row) * pitch + t.x, colours + t.at, int(t.count));
+                } else if (!CopyStretchesWide(d, pitch, colours, stretches->data(),
+                                              stretches->data() + stretches->size())) {
+                    for (const IndexedRuns::Stretch& t : *stretches)
+                        CopyPixels(d + size_t(t.row) * pitch + t.x, colours + t.at, int(t.count));
+                }
                 continue;
             }
             const int n = r.right - r.left, srcX = sx + r.left - dx;
-            for (int y = r.top; y < r.bottom; ++y, d += dst.width)
-                MultiplyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
+            for (int y = r.top; y < r.bottom; ++y, d += dst.width) {
+                if (multiplied)
+                    MultiplyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
+                else
+                    CopyRunsRow(d, *runs, src.width, srcX, sy + y - dy, n, op.keyed);
+            }
         }
         return;
     }
