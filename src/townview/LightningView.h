@@ -958,6 +958,7 @@ private:
     void SetDrawCell(size_t index);
     void SetDrawCell(const DeferredDraw& d);
     void DrawObjectStrip(CStdObj& obj, int32_t x, int32_t y, uint8_t part);
+    bool WeatherOverlayShown() const;
     bool FogLaysStripsWhole() const;
     void LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell);
     void InsertDeferred(const DeferredDraw& record);

@@ -263,8 +263,12 @@ void CLightningView::RemoveFogClouds() {
 
 // --- Drawing ----------------------------------------------------------------------------
 
+bool CLightningView::WeatherOverlayShown() const {
+    return m_WeatherEffects && (Alpha(m_Tint) || Alpha(m_TintDrawn));
+}
+
 void CLightningView::DrawWeatherOverlay() {
-    if (!m_WeatherEffects || (!Alpha(m_Tint) && !Alpha(m_TintDrawn))) return;
+    if (!WeatherOverlayShown()) return;
     const uint32_t colour = rdx_GetConstantColor();
     const Rect view = ViewRect();
     if (m_TintRect.IsEmpty()) {
@@ -294,7 +298,7 @@ void CLightningView::DrawWeatherOverlay() {
 bool CLightningView::FogLaysStripsWhole() const {
     // As DrawWeatherOverlay decides: the strips come, in plain white, and
     // the pictures are blended normally.
-    if (!m_WeatherEffects || (!Alpha(m_Tint) && !Alpha(m_TintDrawn))) return false;
+    if (!WeatherOverlayShown()) return false;
     if (FogStripColourShown() != kWhite || !HasMap() || !IsUsableTileShape(m_Shape)) return false;
     const int blend = rdx_SetBlendMode(kRdxBlendNormal);
     rdx_SetBlendMode(blend);
